@@ -1,0 +1,147 @@
+#include "support/testdb.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace orvane::test {
+
+namespace {
+
+QString serverDir()
+{
+    const QString fromEnv = qEnvironmentVariable("ORVANE_TESTDB_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(ORVANE_TESTDB_DIR) : fromEnv;
+}
+
+struct Loaded {
+    TestDbInfo info;
+    bool ok = false;
+    QString why;
+};
+
+Loaded load()
+{
+    Loaded l;
+    l.info.dir = serverDir();
+    QFile unavailable(l.info.dir + QStringLiteral("/unavailable"));
+    if (unavailable.open(QIODevice::ReadOnly)) {
+        l.why = QString::fromLocal8Bit(unavailable.readAll()).trimmed();
+        return l;
+    }
+    l.info.optionFile = l.info.dir + QStringLiteral("/client.cnf");
+    QFile cnf(l.info.optionFile);
+    if (!cnf.open(QIODevice::ReadOnly)) {
+        l.why = QStringLiteral("no server in %1 (run the tests through ctest, which starts it)").arg(l.info.dir);
+        return l;
+    }
+    QTextStream in(&cnf);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("host"))
+            l.info.host = value;
+        else if (key == QLatin1String("port"))
+            l.info.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            l.info.user = value;
+        else if (key == QLatin1String("password"))
+            l.info.password = value;
+    }
+    if (l.info.port <= 0 || l.info.user.isEmpty()) {
+        l.why = QStringLiteral("incomplete option file %1").arg(l.info.optionFile);
+        return l;
+    }
+    l.ok = true;
+    return l;
+}
+
+const Loaded& loaded()
+{
+    static const Loaded l = load();
+    return l;
+}
+
+QString uniqueSuffix()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(counter.fetchAndAddRelaxed(1))
+        .arg(QRandomGenerator::global()->bounded(1000000));
+}
+
+} // namespace
+
+bool testDbAvailable(QString* why)
+{
+    if (!loaded().ok && why)
+        *why = loaded().why;
+    return loaded().ok;
+}
+
+const TestDbInfo& testDb()
+{
+    return loaded().info;
+}
+
+QSqlDatabase openTestConnection(const QString& connectionName, const QString& database)
+{
+    const TestDbInfo& info = testDb();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    db.setHostName(info.host);
+    db.setPort(info.port);
+    db.setUserName(info.user);
+    db.setPassword(info.password);
+    if (!database.isEmpty())
+        db.setDatabaseName(database);
+    if (!db.open())
+        ADD_FAILURE() << "cannot connect to the throwaway MariaDB: " << db.lastError().text().toStdString();
+    return db;
+}
+
+ScratchDatabase::ScratchDatabase(const QString& prefix)
+    : name_(prefix + QLatin1Char('_') + uniqueSuffix())
+{
+    const QString conn = QStringLiteral("scratch_admin_") + name_;
+    {
+        QSqlDatabase db = openTestConnection(conn);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET latin1").arg(name_)))
+            ADD_FAILURE() << "cannot create " << name_.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    for (const QString& c : std::as_const(connections_)) {
+        QSqlDatabase::database(c, false).close();
+        QSqlDatabase::removeDatabase(c);
+    }
+    const QString conn = QStringLiteral("scratch_drop_") + name_;
+    {
+        QSqlDatabase db = openTestConnection(conn);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+QSqlDatabase ScratchDatabase::connect()
+{
+    const QString conn = name_ + QStringLiteral("_c") + QString::number(connections_.size());
+    connections_.append(conn);
+    return openTestConnection(conn, name_);
+}
+
+} // namespace orvane::test
