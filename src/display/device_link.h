@@ -1,0 +1,84 @@
+#pragma once
+// The device link: carries the frames the display senders build to the
+// display equipment over a serial port (COM1..COM4) or as UDP datagrams, and
+// turns every failure into an integer result code. It only ever writes.
+//
+// Process-wide state, touched only on the GUI thread.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace orvane {
+
+// Result codes the link returns (the texts of every code: DeviceErrorText).
+enum DeviceResult : std::int32_t {
+    DeviceSuccess = 0,
+    DeviceSendError = 2,
+    DevicePortNotDefined = 7,
+    DeviceBaseAddrNotDefined = 8,
+    DevicePortOpenError = 9,
+};
+
+// Module state.
+extern QString ComPortName;       // "COM1".."COM4", "UDP" or empty (start-up)
+extern std::uint16_t PortBaseAddr; // only tested for zero
+extern int PortHandle;             // open serial port, or -1
+extern QByteArray TransmitBuffer;  // the frame being written to the serial port
+
+// Sends one frame: one serial write or one datagram. Returns a result code.
+std::int32_t SendToDisplay(const QByteArray& frame);
+// Opens the serial port named by ComPortName (run by SendToDisplay while no
+// port is open). Returns 0, 7, 8 or 9.
+std::int32_t OpenPort();
+// Closes the serial port if open; the next serial send opens it again.
+void ClosePort();
+
+// The text of a result code; "Unknown error code" for any other value.
+QString DeviceErrorText(std::int32_t code);
+
+// The operator message for a failed send: `text`, CR CR, DeviceErrorText(code),
+// captioned DeviceErrorCaption. The window shows it in a modal message box; the
+// core hands it to the reporter installed here (none: dropped).
+inline constexpr const char* DeviceErrorCaption = "Device Communication Error";
+QString OutputErrorMessage(const QString& text, std::int32_t code);
+using OutputErrorReporter = std::function<void(const QString& caption, const QString& message)>;
+void SetOutputErrorReporter(OutputErrorReporter reporter);
+void ShowOutputError(const QString& text, std::int32_t code);
+
+// ---- Debug copy of the frames ("DebugIOOutput.txt") ------------------------
+
+// Whether the operator asked for the debug copy (the "Debug IO Output?" box);
+// the window installs the source, false without one.
+void SetDebugIOEnabledSource(std::function<bool()> source);
+bool DebugIOEnabled();
+// The folder of the debug file: the executable's folder unless set (tests).
+void SetDebugFileFolder(const QString& folder);
+QString DebugFilePath();
+// Appends every frame of one call, each followed by CR LF, in one opening of
+// the file. Throws FileError when the file cannot be opened, written or
+// closed; callers write it before sending any frame of the call.
+void WriteDebugCopy(const QList<QByteArray>& frames);
+
+// ---- UDP mode ----------------------------------------------------------------
+
+// The UDP display client's target; the window sets them from the settings.
+void SetUdpTarget(const QString& address, std::uint16_t port);
+// Asks the UDP client to connect / disconnect.
+void ConnectUdpClient();
+void DisconnectUdpClient();
+
+// ---- The selected meet's flags -------------------------------------------------
+
+// Read by the senders at the moment of the call; the window installs a source
+// that reads the selected meet (false while no meet is selected).
+struct SelectedMeetFlags {
+    bool useDBonus = false;
+    bool useJNBonus = false;
+};
+void SetSelectedMeetFlagsSource(std::function<SelectedMeetFlags()> source);
+bool MeetUsesDBonus();
+bool MeetUsesJNBonus();
+
+} // namespace orvane
