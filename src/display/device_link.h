@@ -22,10 +22,10 @@ enum DeviceResult : std::int32_t {
 };
 
 // Module state.
-extern QString ComPortName;       // "COM1".."COM4", "UDP" or empty (start-up)
+extern QString ComPortName; // "COM1".."COM4", "UDP" or empty (start-up)
 extern std::uint16_t PortBaseAddr; // only tested for zero
-extern int PortHandle;             // open serial port, or -1
-extern QByteArray TransmitBuffer;  // the frame being written to the serial port
+extern int PortHandle; // open serial port, or -1
+extern QByteArray TransmitBuffer; // the frame being written to the serial port
 
 // Sends one frame: one serial write or one datagram. Returns a result code.
 std::int32_t SendToDisplay(const QByteArray& frame);
@@ -61,13 +61,22 @@ QString DebugFilePath();
 // closed; callers write it before sending any frame of the call.
 void WriteDebugCopy(const QList<QByteArray>& frames);
 
+// The send phase every sender shares: the debug copy of all `frames` when it
+// is enabled (a FileError leaves before anything is sent), then each frame to
+// SendToDisplay in order, even after a failure. Returns the code of the last
+// frame (0 for none).
+std::int32_t SendFrames(const QList<QByteArray>& frames);
+
 // ---- UDP mode ----------------------------------------------------------------
 
-// The UDP display client's target; the window sets them from the settings.
+// The UDP display client's target; the window sets them from the settings
+// (IPAddr, UDPPort). Takes effect with the next connect. None at start-up.
 void SetUdpTarget(const QString& address, std::uint16_t port);
-// Asks the UDP client to connect / disconnect.
+// Asks the UDP client to connect / disconnect. A connect that fails leaves the
+// client disconnected; the next UDP send asks again.
 void ConnectUdpClient();
 void DisconnectUdpClient();
+bool UdpClientConnected();
 
 // ---- The selected meet's flags -------------------------------------------------
 

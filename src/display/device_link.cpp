@@ -1,0 +1,240 @@
+#include "display/device_link.h"
+
+#include "platform/errors.h"
+#include "platform/serial_port.h"
+#include "platform/udp_display_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace orvane {
+
+QString ComPortName;
+std::uint16_t PortBaseAddr = 0;
+int PortHandle = -1;
+QByteArray TransmitBuffer;
+
+namespace {
+
+OutputErrorReporter& outputErrorReporter()
+{
+    static OutputErrorReporter reporter;
+    return reporter;
+}
+
+std::function<bool()>& debugIOEnabledSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+
+QString& debugFileFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::function<SelectedMeetFlags()>& selectedMeetFlagsSource()
+{
+    static std::function<SelectedMeetFlags()> source;
+    return source;
+}
+
+UdpDisplayClient& udpClient()
+{
+    static UdpDisplayClient client;
+    return client;
+}
+
+SelectedMeetFlags selectedMeetFlags()
+{
+    const auto& source = selectedMeetFlagsSource();
+    return source ? source() : SelectedMeetFlags {};
+}
+
+} // namespace
+
+std::int32_t SendToDisplay(const QByteArray& frame)
+{
+    if (ComPortName == QLatin1String("UDP")) {
+        UdpDisplayClient& client = udpClient();
+        if (!client.isConnected()) {
+            client.disconnectFromServer();
+            client.connectToServer();
+        }
+        if (!client.isConnected())
+            return DeviceSendError; // the frame is dropped
+        // A datagram the system refuses is a failed send, not a success.
+        return client.write(frame) ? DeviceSuccess : DeviceSendError;
+    }
+
+    if (PortHandle == -1) {
+        const std::int32_t code = OpenPort();
+        if (code != DeviceSuccess)
+            return code;
+    }
+    TransmitBuffer = frame;
+    if (!SerialWrite(PortHandle, TransmitBuffer.constData(), static_cast<std::size_t>(TransmitBuffer.size())))
+        return DeviceSendError; // the port stays open; the next send writes again
+    return DeviceSuccess;
+}
+
+std::int32_t OpenPort()
+{
+    if (ComPortName.isEmpty())
+        return DevicePortNotDefined;
+    if (PortBaseAddr == 0)
+        return DeviceBaseAddrNotDefined;
+    ClosePort(); // never leak a handle already open
+    const int fd = SerialOpen(ComPortName);
+    if (fd < 0)
+        return DevicePortOpenError;
+    PortHandle = fd;
+    return DeviceSuccess;
+}
+
+void ClosePort()
+{
+    if (PortHandle != -1) {
+        SerialClose(PortHandle);
+        PortHandle = -1;
+    }
+}
+
+QString DeviceErrorText(std::int32_t code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Success");
+    case 1:
+        return QStringLiteral("Timeout waiting for transmit buffer to clear");
+    case 2:
+        return QStringLiteral("Error while sending data");
+    case 3:
+        return QStringLiteral("Error while receiving data");
+    case 4:
+        return QStringLiteral("CheckSum (CRC) error");
+    case 5:
+        return QStringLiteral("Timeout waiting for a response");
+    case 6:
+        return QStringLiteral("Too much data received");
+    case 7:
+        return QStringLiteral("The COM port to use has not been defined");
+    case 8:
+        return QStringLiteral("The COM port base i/o address has not been defined");
+    case 9:
+        return QStringLiteral("Error opening COM port");
+    case 10:
+        return QStringLiteral("Can't open the COM port driver");
+    case 11:
+        return QStringLiteral("Error opening USB port. No Tallyra USB Terzo found");
+    default:
+        return QStringLiteral("Unknown error code");
+    }
+}
+
+QString OutputErrorMessage(const QString& text, std::int32_t code)
+{
+    return text + QStringLiteral("\r\r") + DeviceErrorText(code);
+}
+
+void SetOutputErrorReporter(OutputErrorReporter reporter)
+{
+    outputErrorReporter() = std::move(reporter);
+}
+
+void ShowOutputError(const QString& text, std::int32_t code)
+{
+    const auto& reporter = outputErrorReporter();
+    if (reporter)
+        reporter(QString::fromLatin1(DeviceErrorCaption), OutputErrorMessage(text, code));
+}
+
+void SetDebugIOEnabledSource(std::function<bool()> source)
+{
+    debugIOEnabledSource() = std::move(source);
+}
+
+bool DebugIOEnabled()
+{
+    const auto& source = debugIOEnabledSource();
+    return source && source();
+}
+
+void SetDebugFileFolder(const QString& folder)
+{
+    debugFileFolder() = folder;
+}
+
+QString DebugFilePath()
+{
+    const QString& folder = debugFileFolder();
+    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    return QDir(dir).filePath(QStringLiteral("DebugIOOutput.txt"));
+}
+
+void WriteDebugCopy(const QList<QByteArray>& frames)
+{
+    const QString path = DebugFilePath();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()), path);
+    static const QByteArray lineEnd("\r\n", 2);
+    for (const QByteArray& frame : frames) {
+        if (file.write(frame) != frame.size() || file.write(lineEnd) != lineEnd.size())
+            throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()), path);
+    }
+    if (!file.flush())
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, file.errorString()), path);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot close file \"%1\". %2").arg(path, file.errorString()), path);
+}
+
+std::int32_t SendFrames(const QList<QByteArray>& frames)
+{
+    if (DebugIOEnabled())
+        WriteDebugCopy(frames);
+    std::int32_t code = DeviceSuccess;
+    for (const QByteArray& frame : frames)
+        code = SendToDisplay(frame);
+    return code;
+}
+
+void SetUdpTarget(const QString& address, std::uint16_t port)
+{
+    udpClient().setServer(address, port);
+}
+
+void ConnectUdpClient()
+{
+    udpClient().connectToServer();
+}
+
+void DisconnectUdpClient()
+{
+    udpClient().disconnectFromServer();
+}
+
+bool UdpClientConnected()
+{
+    return udpClient().isConnected();
+}
+
+void SetSelectedMeetFlagsSource(std::function<SelectedMeetFlags()> source)
+{
+    selectedMeetFlagsSource() = std::move(source);
+}
+
+bool MeetUsesDBonus()
+{
+    return selectedMeetFlags().useDBonus;
+}
+
+bool MeetUsesJNBonus()
+{
+    return selectedMeetFlags().useJNBonus;
+}
+
+} // namespace orvane

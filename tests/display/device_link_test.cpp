@@ -1,0 +1,363 @@
+#include "display/device_link.h"
+#include "platform/errors.h"
+#include "support/device_link_state.h"
+#include "support/temp_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <climits>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <termios.h>
+
+using namespace orvane;
+using orvane::test::PseudoTerminal;
+using orvane::test::readFileBytes;
+using orvane::test::ScopedDeviceLinkState;
+using orvane::test::UdpFrameCapture;
+
+namespace {
+
+class DeviceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(debugDir.isValid());
+        SetDebugFileFolder(debugDir.path());
+    }
+
+    // Points "COM1" at the pseudo-terminal and chooses it.
+    static void useSerial(const PseudoTerminal& pty, const char* name = "COM1")
+    {
+        SetSerialDevicePath(name, pty.slavePath());
+        ComPortName = name;
+        PortBaseAddr = 0x3F8;
+    }
+    QString debugFile() const { return debugDir.filePath("DebugIOOutput.txt"); }
+    void enableDebugCopy()
+    {
+        SetDebugIOEnabledSource([] { return true; });
+    }
+
+    ScopedDeviceLinkState state;
+    QTemporaryDir debugDir;
+};
+
+// A frame holding every byte value, so any translation on the way shows.
+QByteArray binaryFrame(int size)
+{
+    QByteArray frame(size, '\0');
+    for (int i = 0; i < size; ++i)
+        frame[i] = static_cast<char>(i * 7 % 256);
+    return frame;
+}
+
+TEST_F(DeviceLinkTest, DeviceErrorTextForEveryCode)
+{
+    const struct {
+        std::int32_t code;
+        const char* text;
+    } cases[] = {
+        {0, "Success"},
+        {1, "Timeout waiting for transmit buffer to clear"},
+        {2, "Error while sending data"},
+        {3, "Error while receiving data"},
+        {4, "CheckSum (CRC) error"},
+        {5, "Timeout waiting for a response"},
+        {6, "Too much data received"},
+        {7, "The COM port to use has not been defined"},
+        {8, "The COM port base i/o address has not been defined"},
+        {9, "Error opening COM port"},
+        {10, "Can't open the COM port driver"},
+        {11, "Error opening USB port. No Tallyra USB Terzo found"},
+        {12, "Unknown error code"},
+        {-1, "Unknown error code"},
+        {INT_MIN, "Unknown error code"},
+        {INT_MAX, "Unknown error code"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceErrorText(c.code), QString(c.text)) << c.code;
+}
+
+TEST_F(DeviceLinkTest, ShowOutputErrorHandsTheReporterCaptionAndMessage)
+{
+    ShowOutputError("Error sending event score", 7); // no reporter yet: dropped quietly
+    QStringList shown;
+    SetOutputErrorReporter([&](const QString& caption, const QString& message) { shown << caption << message; });
+    ShowOutputError("Error sending event score", 7);
+    ShowOutputError("Error blanking event score", -1);
+    EXPECT_EQ(shown,
+        QStringList(
+            {"Device Communication Error", "Error sending event score\r\rThe COM port to use has not been defined",
+                "Device Communication Error", "Error blanking event score\r\rUnknown error code"}));
+}
+
+TEST_F(DeviceLinkTest, SerialSettingsMissingGiveTheirCodeOnEverySendWithoutOpening)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM3", pty.slavePath());
+    const struct {
+        const char* port;
+        std::uint16_t base;
+        std::int32_t code;
+    } cases[] = {{"", 0x3F8, 7}, {"", 0, 7}, {"COM3", 0, 8}};
+    for (const auto& c : cases) {
+        ComPortName = c.port;
+        PortBaseAddr = c.base;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(SendToDisplay("frame"), c.code) << c.port << " " << c.base;
+        EXPECT_EQ(OpenPort(), c.code);
+        EXPECT_EQ(PortHandle, -1);
+    }
+    EXPECT_EQ(pty.readAvailable(), QByteArray());
+}
+
+TEST_F(DeviceLinkTest, AMissingDeviceGives9AndTheNextSendTriesAgain)
+{
+    QTemporaryDir dir;
+    ComPortName = "COM1";
+    PortBaseAddr = 0x3F8;
+    SetSerialDevicePath("COM1", dir.filePath("ttyGone"));
+    EXPECT_EQ(SendToDisplay("first"), 9);
+    EXPECT_EQ(PortHandle, -1);
+
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM1", pty.slavePath());
+    EXPECT_EQ(SendToDisplay("second"), 0);
+    EXPECT_NE(PortHandle, -1);
+    EXPECT_EQ(pty.readAvailable(), QByteArray("second"));
+}
+
+TEST_F(DeviceLinkTest, ADeviceHeldByAnotherProgramGives9UntilReleased)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    const int other = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    useSerial(pty);
+    EXPECT_EQ(SendToDisplay("held"), 9);
+    ::close(other);
+    EXPECT_EQ(SendToDisplay("free"), 0);
+    EXPECT_EQ(pty.readAvailable(), QByteArray("free"));
+}
+
+TEST_F(DeviceLinkTest, ALargeFrameArrivesWholeAt19200Baud8N1)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    const QByteArray frame = binaryFrame(5701);
+    // The write blocks until the device took the whole frame: read meanwhile.
+    auto received = std::async(std::launch::async, [&] { return pty.read(frame.size()); });
+    EXPECT_EQ(SendToDisplay(frame), 0);
+    EXPECT_EQ(received.get(), frame);
+    EXPECT_EQ(TransmitBuffer, frame);
+
+    termios tio {};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
+    EXPECT_EQ(::cfgetospeed(&tio), speed_t(B19200));
+    EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+}
+
+TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
+{
+    PseudoTerminal first;
+    PseudoTerminal second;
+    ASSERT_TRUE(first.isOpen() && second.isOpen());
+    SetSerialDevicePath("COM2", second.slavePath());
+    useSerial(first, "COM1");
+    EXPECT_EQ(SendToDisplay("one"), 0);
+    const int handle = PortHandle;
+
+    ComPortName = "COM2"; // the setting changes; the open port is kept
+    EXPECT_EQ(SendToDisplay("two"), 0);
+    EXPECT_EQ(PortHandle, handle);
+
+    ClosePort();
+    EXPECT_EQ(PortHandle, -1);
+    EXPECT_EQ(SendToDisplay("three"), 0);
+    EXPECT_EQ(first.readAvailable(), QByteArray("onetwo"));
+    EXPECT_EQ(second.readAvailable(), QByteArray("three"));
+}
+
+TEST_F(DeviceLinkTest, AFailedWriteGives2AndThePortStaysOpen)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    ASSERT_EQ(SendToDisplay("before"), 0);
+    pty.closeMaster(); // the device hangs up: every later write fails
+    EXPECT_EQ(SendToDisplay("lost"), 2);
+    EXPECT_NE(PortHandle, -1);
+    EXPECT_EQ(SendToDisplay("lost again"), 2);
+}
+
+TEST_F(DeviceLinkTest, UdpFramesArriveAsSingleDatagrams)
+{
+    UdpFrameCapture capture;
+    const QList<QByteArray> frames {"A", binaryFrame(5701), QByteArray(1, '\x16'), binaryFrame(496)};
+    for (const QByteArray& frame : frames)
+        EXPECT_EQ(SendToDisplay(frame), 0);
+    EXPECT_EQ(capture.receive(static_cast<int>(frames.size())), frames);
+}
+
+TEST_F(DeviceLinkTest, UdpClientThatCannotConnectGives2AndDropsTheFrame)
+{
+    UdpFrameCapture capture;
+    const struct {
+        const char* address;
+        std::uint16_t port;
+    } cases[] = {{"", 12345}, {"127.0.0.1", 0}};
+    for (const auto& c : cases) {
+        DisconnectUdpClient();
+        SetUdpTarget(c.address, c.port);
+        ConnectUdpClient();
+        EXPECT_FALSE(UdpClientConnected());
+        EXPECT_EQ(SendToDisplay("dropped"), 2) << c.address << ":" << c.port;
+    }
+    // A send that finds the client disconnected asks it to connect again.
+    SetUdpTarget("127.0.0.1", capture.port());
+    EXPECT_EQ(SendToDisplay("after"), 0);
+    EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"after"});
+}
+
+TEST_F(DeviceLinkTest, ADatagramTheSystemRefusesGives2)
+{
+    UdpFrameCapture capture;
+    EXPECT_EQ(SendToDisplay(QByteArray(70000, 'x')), 2);
+    EXPECT_EQ(SendToDisplay("next"), 0);
+    EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"next"});
+}
+
+TEST_F(DeviceLinkTest, AfterSwitchingFromSerialToUdpFramesGoOutAsDatagrams)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    ASSERT_EQ(SendToDisplay("serial"), 0);
+    ClosePort(); // what the setup dialog does when the choice changes
+    UdpFrameCapture capture;
+    EXPECT_EQ(SendToDisplay("datagram"), 0);
+    EXPECT_EQ(PortHandle, -1);
+    EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"datagram"});
+    EXPECT_EQ(pty.readAvailable(), QByteArray("serial"));
+}
+
+TEST_F(DeviceLinkTest, DebugFileLivesInTheExecutablesFolderUnlessSet)
+{
+    SetDebugFileFolder(QString());
+    EXPECT_EQ(DebugFilePath(), QCoreApplication::applicationDirPath() + "/DebugIOOutput.txt");
+    SetDebugFileFolder(debugDir.path());
+    EXPECT_EQ(DebugFilePath(), debugDir.path() + "/DebugIOOutput.txt");
+}
+
+TEST_F(DeviceLinkTest, DebugCopyAppendsEachFrameWithCrLf)
+{
+    {
+        QFile existing(debugFile());
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("earlier\r\n");
+    }
+    // A record that already ends in CR LF is followed by an empty line.
+    WriteDebugCopy({QByteArray("\x16"
+                               "00\x01\x02 \x04"
+                               "8C\x17"),
+        QByteArray("REC\r\n")});
+    WriteDebugCopy({QByteArray("\xFF\x80")});
+    EXPECT_EQ(readFileBytes(debugFile()),
+        QByteArray("earlier\r\n"
+                   "\x16"
+                   "00\x01\x02 \x04"
+                   "8C\x17\r\n"
+                   "REC\r\n\r\n"
+                   "\xFF\x80\r\n"));
+}
+
+TEST_F(DeviceLinkTest, SendFramesCopiesAllFramesEvenWhenEverySendFails)
+{
+    enableDebugCopy();
+    EXPECT_EQ(SendFrames({"one", "two", "three"}), 7);
+    EXPECT_EQ(readFileBytes(debugFile()), QByteArray("one\r\ntwo\r\nthree\r\n"));
+}
+
+TEST_F(DeviceLinkTest, SendFramesWithoutDebugCopyWritesNoFile)
+{
+    UdpFrameCapture capture;
+    EXPECT_EQ(SendFrames({"one", "two"}), 0);
+    EXPECT_EQ(capture.receive(2), (QList<QByteArray> {"one", "two"}));
+    EXPECT_FALSE(QFile::exists(debugFile()));
+}
+
+TEST_F(DeviceLinkTest, SendFramesSendsEveryFrameAndReturnsTheLastCode)
+{
+    UdpFrameCapture capture;
+    const QByteArray refused(70000, 'x');
+    const struct {
+        QList<QByteArray> frames;
+        std::int32_t code;
+        QList<QByteArray> arrived;
+    } cases[] = {
+        {{refused, "ok"}, 0, {"ok"}},
+        {{"ok", refused}, 2, {"ok"}},
+        {{"a", refused, "b"}, 0, {"a", "b"}},
+        {{}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SendFrames(c.frames), c.code);
+        EXPECT_EQ(capture.receive(static_cast<int>(c.arrived.size())), c.arrived);
+    }
+}
+
+TEST_F(DeviceLinkTest, ADebugFileErrorStopsTheCallBeforeAnyFrameLeaves)
+{
+    UdpFrameCapture capture;
+    enableDebugCopy();
+    const struct {
+        const char* label;
+        std::function<QString()> prepare; // returns the folder to use
+    } cases[] = {
+        {"folder missing", [&] { return debugDir.filePath("missing"); }},
+        {"file name taken by a folder",
+            [&] {
+                QDir(debugDir.path()).mkpath("taken/DebugIOOutput.txt");
+                return debugDir.filePath("taken");
+            }},
+        {"device full",
+            [&] {
+                QDir(debugDir.path()).mkpath("full");
+                QFile::link("/dev/full", debugDir.filePath("full/DebugIOOutput.txt"));
+                return debugDir.filePath("full");
+            }},
+    };
+    for (const auto& c : cases) {
+        SetDebugFileFolder(c.prepare());
+        EXPECT_THROW(WriteDebugCopy({"frame"}), FileError) << c.label;
+        try {
+            SendFrames({"one", "two"});
+            ADD_FAILURE() << c.label << ": no file error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.path(), DebugFilePath()) << c.label;
+        }
+        EXPECT_EQ(capture.receiveAll(), QList<QByteArray>()) << c.label;
+    }
+}
+
+TEST_F(DeviceLinkTest, SelectedMeetFlagsComeFromTheInstalledSource)
+{
+    EXPECT_FALSE(MeetUsesDBonus());
+    EXPECT_FALSE(MeetUsesJNBonus());
+    SetSelectedMeetFlagsSource([] { return SelectedMeetFlags {true, false}; });
+    EXPECT_TRUE(MeetUsesDBonus());
+    EXPECT_FALSE(MeetUsesJNBonus());
+    SetSelectedMeetFlagsSource([] { return SelectedMeetFlags {false, true}; });
+    EXPECT_FALSE(MeetUsesDBonus());
+    EXPECT_TRUE(MeetUsesJNBonus());
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "platform/serial_port.h"
+#include "support/device_link_state.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <termios.h>
+
+using namespace orvane;
+using orvane::test::PseudoTerminal;
+
+namespace {
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetSerialDevicePaths(); }
+    void TearDown() override { ResetSerialDevicePaths(); }
+};
+
+TEST_F(SerialPortTest, PortNamesNameTheFirstFourSerialDevicesUntilPointedElsewhere)
+{
+    EXPECT_EQ(SerialPortNames(), QStringList({"COM1", "COM2", "COM3", "COM4"}));
+    const struct {
+        const char* name;
+        const char* device;
+    } defaults[] = {{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"}, {"COM4", "/dev/ttyS3"},
+        {"COM5", ""}, {"UDP", ""}, {"", ""}};
+    for (const auto& d : defaults)
+        EXPECT_EQ(SerialDevicePath(d.name), QString(d.device)) << d.name;
+
+    SetSerialDevicePath("COM2", "/dev/ttyUSB0");
+    EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialDevicePath("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(SerialDeviceOverrides(), (QMap<QString, QString> {{"COM2", "/dev/ttyUSB0"}}));
+    SetSerialDevicePath("COM2", QString());
+    EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyS1");
+}
+
+TEST_F(SerialPortTest, OpenRefusesWhatIsNotAnExistingDevice)
+{
+    QTemporaryDir dir;
+    SetSerialDevicePath("COM1", dir.filePath("absent"));
+    EXPECT_EQ(SerialOpen("COM1"), -1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("absent"))) << "the open must not create a file";
+    EXPECT_EQ(SerialOpen("COM5"), -1);
+    EXPECT_EQ(SerialOpen(""), -1);
+}
+
+TEST_F(SerialPortTest, OpenSets19200Baud8N1AndLeavesFlowControlAsItWas)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    // Start from 9600 7E2 with XON/XOFF and hardware flow control.
+    termios before {};
+    ASSERT_EQ(::tcgetattr(pty.slaveFd(), &before), 0);
+    ::cfsetispeed(&before, B9600);
+    ::cfsetospeed(&before, B9600);
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
+    before.c_iflag |= IXON | IXOFF;
+    ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
+
+    SetSerialDevicePath("COM2", pty.slavePath());
+    const int fd = SerialOpen("COM2");
+    ASSERT_GE(fd, 0);
+    termios after {};
+    ASSERT_EQ(::tcgetattr(fd, &after), 0);
+    EXPECT_EQ(::cfgetospeed(&after), speed_t(B19200));
+    EXPECT_EQ(::cfgetispeed(&after), speed_t(B19200));
+    EXPECT_EQ(after.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_FALSE(after.c_cflag & PARENB);
+    EXPECT_FALSE(after.c_cflag & CSTOPB);
+    EXPECT_TRUE(after.c_cflag & CRTSCTS);
+    EXPECT_EQ(after.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
+    EXPECT_FALSE(after.c_oflag & OPOST) << "output translation would change the frame bytes";
+    EXPECT_FALSE(::fcntl(fd, F_GETFL) & O_NONBLOCK) << "writes must block";
+    SerialClose(fd);
+}
+
+TEST_F(SerialPortTest, EveryByteValueArrivesUnchanged)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1");
+    ASSERT_GE(fd, 0);
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(static_cast<char>(i));
+    ASSERT_TRUE(SerialWrite(fd, all.constData(), static_cast<std::size_t>(all.size())));
+    EXPECT_EQ(pty.read(all.size()), all);
+    SerialClose(fd);
+}
+
+TEST_F(SerialPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM3", pty.slavePath());
+    SetSerialDevicePath("COM4", pty.slavePath());
+    const int first = SerialOpen("COM3");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(SerialOpen("COM3"), -1);
+    EXPECT_EQ(SerialOpen("COM4"), -1) << "the same device under another name";
+    SerialClose(first);
+    const int again = SerialOpen("COM4");
+    EXPECT_GE(again, 0);
+    SerialClose(again);
+}
+
+TEST_F(SerialPortTest, ADeviceAnotherProgramHoldsIsRefused)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    const int other = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    SetSerialDevicePath("COM1", pty.slavePath());
+    EXPECT_EQ(SerialOpen("COM1"), -1);
+    ::close(other);
+    const int fd = SerialOpen("COM1");
+    EXPECT_GE(fd, 0);
+    SerialClose(fd);
+}
+
+TEST_F(SerialPortTest, AWriteToAHungUpDeviceFails)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1");
+    ASSERT_GE(fd, 0);
+    pty.closeMaster(); // hangs the slave up: every write now fails with EIO
+    EXPECT_FALSE(SerialWrite(fd, "abc", 3));
+    SerialClose(fd);
+}
+
+} // namespace

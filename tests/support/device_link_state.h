@@ -1,0 +1,144 @@
+#pragma once
+// Test helpers for the device link: putting its process-wide state back to
+// start-up, catching what it sends over UDP on 127.0.0.1, and pseudo-terminals
+// that stand in for serial ports.
+#include "display/device_link.h"
+#include "platform/serial_port.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+#include <QUdpSocket>
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace orvane::test {
+
+// Puts every piece of device-link state a test may change back to start-up,
+// on construction and on destruction.
+class ScopedDeviceLinkState {
+public:
+    ScopedDeviceLinkState() { reset(); }
+    ~ScopedDeviceLinkState() { reset(); }
+    ScopedDeviceLinkState(const ScopedDeviceLinkState&) = delete;
+    ScopedDeviceLinkState& operator=(const ScopedDeviceLinkState&) = delete;
+
+    static void reset()
+    {
+        ClosePort();
+        ComPortName.clear();
+        PortBaseAddr = 0;
+        TransmitBuffer.clear();
+        DisconnectUdpClient();
+        SetUdpTarget(QString(), 0);
+        SetOutputErrorReporter({});
+        SetDebugIOEnabledSource({});
+        SetDebugFileFolder(QString());
+        SetSelectedMeetFlagsSource({});
+        ResetSerialDevicePaths();
+    }
+};
+
+// A UDP socket on 127.0.0.1 (ephemeral port) that the link is pointed at:
+// ComPortName "UDP", the target set and the client connected.
+class UdpFrameCapture {
+public:
+    UdpFrameCapture()
+    {
+        socket_.bind(QHostAddress::LocalHost, 0);
+        ComPortName = QStringLiteral("UDP");
+        SetUdpTarget(QStringLiteral("127.0.0.1"), socket_.localPort());
+        ConnectUdpClient();
+    }
+    quint16 port() const { return socket_.localPort(); }
+
+    // The datagrams that arrive, one entry each, until `count` have come or
+    // `timeoutMs` passed; then whatever else arrives within a short pause.
+    QList<QByteArray> receive(int count, int timeoutMs = 2000)
+    {
+        QList<QByteArray> datagrams;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (datagrams.size() < count && std::chrono::steady_clock::now() < deadline) {
+            if (socket_.hasPendingDatagrams() || socket_.waitForReadyRead(50))
+                takePending(datagrams);
+        }
+        if (socket_.waitForReadyRead(20) || socket_.hasPendingDatagrams())
+            takePending(datagrams);
+        return datagrams;
+    }
+    // Whatever arrives within a short pause.
+    QList<QByteArray> receiveAll() { return receive(0); }
+
+private:
+    void takePending(QList<QByteArray>& datagrams)
+    {
+        while (socket_.hasPendingDatagrams()) {
+            QByteArray datagram(static_cast<qsizetype>(socket_.pendingDatagramSize()), '\0');
+            socket_.readDatagram(datagram.data(), datagram.size());
+            datagrams.append(datagram);
+        }
+    }
+
+    QUdpSocket socket_;
+};
+
+// A pseudo-terminal pair: the slave side is what the link opens as a serial
+// port, the master side reads what was written to it.
+class PseudoTerminal {
+public:
+    PseudoTerminal()
+    {
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0)
+            slavePath_ = QString::fromLocal8Bit(name);
+    }
+    ~PseudoTerminal()
+    {
+        closeMaster();
+        if (slave_ >= 0)
+            ::close(slave_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool isOpen() const { return !slavePath_.isEmpty(); }
+    QString slavePath() const { return slavePath_; }
+    int slaveFd() const { return slave_; }
+    void closeMaster()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+    // Reads from the master side until `count` bytes came or nothing more
+    // arrived for `quietMs`.
+    QByteArray read(qsizetype count, int quietMs = 2000)
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        while (bytes.size() < count) {
+            pollfd p {master_, POLLIN, 0};
+            if (::poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN))
+                break;
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+    // Whatever arrives within a short pause.
+    QByteArray readAvailable(int quietMs = 50) { return read(1 << 20, quietMs); }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString slavePath_;
+};
+
+} // namespace orvane::test
