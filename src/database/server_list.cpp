@@ -1,0 +1,137 @@
+#include "database/server_list.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+QString StripBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString UpperAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
+}
+
+bool SameTextAscii(const QString& a, const QString& b)
+{
+    return UpperAscii(a) == UpperAscii(b);
+}
+
+namespace {
+
+QString EntrySection(int n)
+{
+    return serverlist::EntryPrefix + QString::number(n);
+}
+
+RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
+{
+    const QString section = EntrySection(n);
+    return RegisteredServer {
+        StripBlanks(registry.ReadString(section, QStringLiteral("Name"))),
+        StripBlanks(registry.ReadString(section, QStringLiteral("IP"))),
+        StripBlanks(registry.ReadString(section, QStringLiteral("Host"))),
+        StripBlanks(registry.ReadString(section, QStringLiteral("Location"))),
+    };
+}
+
+} // namespace
+
+QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry)
+{
+    const int count = registry.ReadInteger(serverlist::Section, serverlist::CountValue, 0);
+    QList<RegisteredServer> entries;
+    for (int n = 1; n <= count; ++n)
+        entries.append(ReadEntry(registry, n));
+    return entries;
+}
+
+QList<RegisteredServer> LoadServers(const RegistryIniFile& registry)
+{
+    QList<RegisteredServer> records;
+    for (const RegisteredServer& e : ReadServerEntries(registry)) {
+        if (e.Name.isEmpty())
+            continue;
+        records.append(RegisteredServer {e.Name.left(serverlist::NameSize), e.IP.left(serverlist::IPSize),
+            e.Host.left(serverlist::HostSize), e.Location.left(serverlist::LocationSize)});
+    }
+    std::stable_sort(records.begin(), records.end(),
+        [](const RegisteredServer& a, const RegisteredServer& b) { return a.Name.compare(b.Name) < 0; });
+    return records;
+}
+
+void SaveServers(RegistryIniFile& registry, const QList<RegisteredServer>& records)
+{
+    RegistryIniFile::UpdateScope scope(registry);
+    registry.EraseSection(serverlist::Section);
+    registry.WriteInteger(serverlist::Section, serverlist::CountValue, int(records.size()));
+    int n = 0;
+    for (const RegisteredServer& r : records) {
+        const QString section = EntrySection(++n);
+        registry.WriteString(section, QStringLiteral("Name"), r.Name);
+        registry.WriteString(section, QStringLiteral("IP"), r.IP);
+        registry.WriteString(section, QStringLiteral("Host"), r.Host);
+        registry.WriteString(section, QStringLiteral("Location"), r.Location);
+    }
+}
+
+bool ServerNameExists(const RegistryIniFile& registry, const QString& name)
+{
+    const QString wanted = UpperAscii(StripBlanks(name));
+    for (const RegisteredServer& e : ReadServerEntries(registry)) {
+        if (UpperAscii(e.Name) == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool IsValidIPAddress(const QString& s)
+{
+    if (s.isEmpty() || s.size() > 15 || s.front() == QLatin1Char('.'))
+        return false;
+    int stops = 0;
+    int groupValue = 0;
+    int groupDigits = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('.')) {
+            ++stops;
+            groupValue = 0;
+            groupDigits = 0;
+            if (i + 1 >= s.size() || !(s.at(i + 1) >= QLatin1Char('0') && s.at(i + 1) <= QLatin1Char('9')))
+                return false;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            groupValue = groupValue * 10 + (c.unicode() - '0');
+            if (++groupDigits > 3 || groupValue > 255)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return stops == 3;
+}
+
+QString ReadChosenServer(const RegistryIniFile& registry)
+{
+    return registry.ReadString({}, serverlist::ChosenServerValue);
+}
+
+void WriteChosenServer(RegistryIniFile& registry, const QString& name)
+{
+    registry.WriteString({}, serverlist::ChosenServerValue, name);
+}
+
+} // namespace orvane

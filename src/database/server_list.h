@@ -1,0 +1,74 @@
+#pragma once
+// The registered server list: the named meet servers the operator can choose
+// from, kept in the family key's settings.
+//
+//   (root)               TallyraServerName  the chosen server's name
+//   Servers              NumServers         number of entries
+//   Servers\Server<n>    Name, IP, Host, Location   (n = 1 .. NumServers)
+//
+// Every reader strips leading and trailing blanks and control characters.
+#include "platform/registry_ini.h"
+
+#include <QList>
+#include <QString>
+
+namespace orvane {
+
+namespace serverlist {
+inline const QString ChosenServerValue = QStringLiteral("TallyraServerName");
+inline const QString Section = QStringLiteral("Servers");
+inline const QString CountValue = QStringLiteral("NumServers");
+inline const QString EntryPrefix = QStringLiteral("Servers\\Server");
+// Field sizes of the editing table; longer values are cut when stored.
+inline constexpr int NameSize = 80;
+inline constexpr int IPSize = 15;
+inline constexpr int HostSize = 80;
+inline constexpr int LocationSize = 80;
+// The fixed choices of Location.
+inline const QString LocationLanWan = QStringLiteral("LAN / WAN");
+inline const QString LocationLocalPc = QStringLiteral("Local PC");
+inline const QString LocationRemote = QStringLiteral("Remote");
+} // namespace serverlist
+
+struct RegisteredServer {
+    QString Name;
+    QString IP;
+    QString Host;
+    QString Location;
+    friend bool operator==(const RegisteredServer&, const RegisteredServer&) = default;
+};
+
+// Removes leading and trailing characters with codes 0 to 32.
+QString StripBlanks(const QString& text);
+// Upper-cases the letters a to z only.
+QString UpperAscii(const QString& text);
+// Equal when compared with the letters a to z taken without regard to case.
+bool SameTextAscii(const QString& a, const QString& b);
+
+// Every entry 1 .. NumServers as stored (stripped), empty names included:
+// what the connection procedure searches.
+QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry);
+
+// The entries with a name, cut to the field sizes and sorted by Name
+// (ascending, case-sensitive; equal names keep their stored order).
+QList<RegisteredServer> LoadServers(const RegistryIniFile& registry);
+
+// Rewrites the whole list from `records` (already in table order): the key
+// "Servers" with its subkeys is deleted, NumServers written, and the entries
+// numbered from 1 with all four values each. The rewrite lands as one file
+// write.
+void SaveServers(RegistryIniFile& registry, const QList<RegisteredServer>& records);
+
+// True when a saved entry has `name` (stripped, letters a to z without regard
+// to case). Reads the registry, not any table being edited.
+bool ServerNameExists(const RegistryIniFile& registry, const QString& name);
+
+// A dotted IPv4 address: four groups of 1 to 3 digits, each at most 255,
+// separated by single full stops; leading zeros allowed.
+bool IsValidIPAddress(const QString& s);
+
+// The chosen server's name at the key's root (empty when none is chosen).
+QString ReadChosenServer(const RegistryIniFile& registry);
+void WriteChosenServer(RegistryIniFile& registry, const QString& name);
+
+} // namespace orvane

@@ -1,0 +1,103 @@
+#pragma once
+// Settings of the current user, kept per registry-style key in one INI file.
+//
+// A key path such as "Software\Halvorn\Tallyra" becomes the file
+// <config>/Halvorn/Tallyra.conf (<config> is the user's configuration folder,
+// $XDG_CONFIG_HOME or ~/.config). Inside the file each subkey is a section
+// named by its path relative to the key ("Servers", "Servers\Server3"); the
+// key's own values come before the first section header. Every value is a
+// string: integers are written in decimal, Booleans as "1" and "0".
+//
+// Names of values and subkeys match without regard to case, as registry
+// names do: "ComPort" and "COMPort" are one value. Deleting a subkey deletes
+// its subkeys too. Every change is written at once, through a temporary file
+// that replaces the old one, so a crash never leaves a half-written file.
+// Several changes can be grouped with UpdateScope so they land together.
+//
+// Values that begin or end with blanks, hold control characters or begin with
+// a double quote are written quoted with backslash escapes; everything else is
+// written as it is, so an operator can read and edit the file.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+inline const QString FamilyKey = QStringLiteral("Software\\Halvorn\\Tallyra");
+inline const QString ProgramKey = QStringLiteral("Software\\Halvorn\\Orvane");
+
+class RegistryIniFile {
+public:
+    // Opens the settings of `keyPath` (e.g. FamilyKey) in the user's
+    // configuration folder. The file is created at the first write.
+    explicit RegistryIniFile(const QString& keyPath);
+
+    // Opens the settings kept in `filePath` directly.
+    static RegistryIniFile FromFile(const QString& filePath);
+
+    // The file name that holds a key, e.g. <config>/Halvorn/Tallyra.conf.
+    static QString FileNameForKey(const QString& keyPath);
+
+    const QString& FileName() const { return fileName_; }
+
+    // Reading. A missing value reads as `defaultValue`. An integer value that
+    // is not a decimal number reads as the default; a Boolean is True for any
+    // nonzero integer.
+    QString ReadString(const QString& section, const QString& name, const QString& defaultValue = {}) const;
+    int ReadInteger(const QString& section, const QString& name, int defaultValue = 0) const;
+    bool ReadBool(const QString& section, const QString& name, bool defaultValue = false) const;
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& name) const;
+    // Names of the values of a section, in file order.
+    QStringList ReadSection(const QString& section) const;
+
+    // Writing. Each call rewrites the file (or marks it for the end of the
+    // current UpdateScope). Write failures raise FileError.
+    void WriteString(const QString& section, const QString& name, const QString& value);
+    void WriteInteger(const QString& section, const QString& name, int value);
+    void WriteBool(const QString& section, const QString& name, bool value);
+    // Deletes one value.
+    void DeleteKey(const QString& section, const QString& name);
+    // Deletes a subkey with all its values and all its subkeys. The empty
+    // section name deletes everything.
+    void EraseSection(const QString& section);
+
+    // Groups changes: the file is written once, when the outermost scope ends.
+    class UpdateScope {
+    public:
+        explicit UpdateScope(RegistryIniFile& file);
+        ~UpdateScope() noexcept(false);
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        RegistryIniFile& file_;
+    };
+
+private:
+    struct Value {
+        QString name;
+        QString text;
+    };
+    struct Section {
+        QString name; // path relative to the key; empty for the key itself
+        QList<Value> values;
+    };
+
+    RegistryIniFile() = default;
+    static QString NormalizeSection(const QString& section);
+    QList<Section> Load() const;
+    void Store(const QList<Section>& sections);
+    QList<Section> Current() const;
+    void Change(QList<Section> sections);
+    static const Value* FindValue(const QList<Section>& sections, const QString& section, const QString& name);
+
+    QString fileName_;
+    int updateDepth_ = 0;
+    bool pending_ = false; // inside an UpdateScope: pendingSections_ is the truth
+    bool dirty_ = false;
+    QList<Section> pendingSections_;
+};
+
+} // namespace orvane
