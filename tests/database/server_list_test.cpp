@@ -28,8 +28,7 @@ protected:
 
 RegisteredServer Server(const char* name, const char* ip, const char* host, const char* location)
 {
-    return {
-        QString::fromLatin1(name), QString::fromLatin1(ip), QString::fromLatin1(host), QString::fromLatin1(location)};
+    return {QString::fromUtf8(name), QString::fromUtf8(ip), QString::fromUtf8(host), QString::fromUtf8(location)};
 }
 
 } // namespace
