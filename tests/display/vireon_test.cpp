@@ -1,0 +1,205 @@
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/vireon.h"
+#include "platform/errors.h"
+#include "support/device_link_state.h"
+#include "support/temp_env.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using orvane::test::readFileBytes;
+using orvane::test::ScopedDeviceLinkState;
+using orvane::test::UdpFrameCapture;
+
+namespace {
+
+class VireonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDisplayImage();
+        ASSERT_TRUE(debugDir.isValid());
+        SetDebugFileFolder(debugDir.path());
+    }
+    void TearDown() override { ResetDisplayImage(); }
+
+    static void useMeetFlags(bool dBonus, bool jnBonus)
+    {
+        SetSelectedMeetFlagsSource([=] { return SelectedMeetFlags {dBonus, jnBonus}; });
+    }
+    // Every image byte differs from its neighbours, so a packet carrying the
+    // wrong range shows.
+    static void fillImageWithPattern()
+    {
+        for (int i = 0; i < DisplayImageSize; ++i)
+            DisplayImage[static_cast<std::size_t>(i)] = static_cast<char>(33 + i % 89);
+    }
+    QString debugFile() const { return debugDir.filePath("DebugIOOutput.txt"); }
+
+    ScopedDeviceLinkState state;
+    QTemporaryDir debugDir;
+};
+
+TEST_F(VireonTest, FrameChecksumIsTheLowByteOfTheSumInTwoUpperCaseHexDigits)
+{
+    const struct {
+        QByteArray text;
+        const char* checksum;
+    } cases[] = {
+        {"", "00"},
+        {"\x0A", "0A"},
+        {"\x0F", "0F"},
+        {"ab", "C3"},
+        {"\xFF", "FF"},
+        {"\xFF\x01", "00"},
+        {"\x80\x80\x05", "05"},
+        {QByteArray(256, '\x01'), "00"},
+        {QByteArray(257, '\xFF'), "FF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FrameChecksum(c.text), QByteArray(c.checksum)) << c.text.toHex().toStdString();
+}
+
+TEST_F(VireonTest, PacketsByteForByte)
+{
+    const auto packet = [](const char* offsetDigits, const QByteArray& carried, const char* checksum) {
+        return QByteArray("\x16"
+                          "00000000\x01"
+                          "00401")
+            + offsetDigits + '\x02' + carried + '\x04' + checksum + '\x17';
+    };
+    // Blank event slot 1.
+    const QByteArray blankSlot = VireonPacket(layout::EventSlot(1), layout::EventSlotSize);
+    EXPECT_EQ(blankSlot.size(), 106);
+    EXPECT_EQ(blankSlot, packet("00000", QByteArray(81, ' '), "8C"));
+    // The E+ cell of slot 1 holding three spaces.
+    const QByteArray blankCell = VireonPacket(layout::EBonusCell(1), layout::EBonusCellSize);
+    EXPECT_EQ(blankCell.size(), 28);
+    EXPECT_EQ(blankCell, packet("05681", "   ", "E0"));
+    // A checksum below 16 keeps its leading zero.
+    PutImageField({layout::EBonusCell(1), layout::EBonusCellSize}, std::string_view("..."));
+    EXPECT_EQ(VireonPacket(layout::EBonusCell(1), layout::EBonusCellSize), packet("05681", "...", "0A"));
+}
+
+struct SenderCase {
+    const char* label;
+    bool dBonus;
+    bool jnBonus;
+    std::function<std::int32_t()> send;
+    std::vector<std::pair<int, int>> packets; // image offset, bytes carried
+};
+
+void PrintTo(const SenderCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class VireonSenderTest : public VireonTest, public ::testing::WithParamInterface<SenderCase> { };
+
+TEST_P(VireonSenderTest, SendsItsPacketsInOrderAfterTheDebugCopy)
+{
+    const SenderCase& c = GetParam();
+    fillImageWithPattern();
+    useMeetFlags(c.dBonus, c.jnBonus);
+    SetDebugIOEnabledSource([] { return true; });
+    UdpFrameCapture capture;
+
+    EXPECT_EQ(c.send(), 0);
+
+    const QList<QByteArray> sent = capture.receive(static_cast<int>(c.packets.size()));
+    ASSERT_EQ(sent.size(), static_cast<qsizetype>(c.packets.size()));
+    QByteArray expectedDebug;
+    for (std::size_t i = 0; i < c.packets.size(); ++i) {
+        const auto [offset, length] = c.packets[i];
+        const QByteArray& p = sent[static_cast<qsizetype>(i)];
+        SCOPED_TRACE(testing::Message() << "packet " << i + 1);
+        ASSERT_EQ(p.size(), length + 25);
+        EXPECT_EQ(p.left(15),
+            QByteArray("\x16"
+                       "00000000\x01"
+                       "00401"));
+        EXPECT_EQ(p.mid(15, 5), QByteArray::number(offset).rightJustified(5, '0'));
+        EXPECT_EQ(p.at(20), '\x02');
+        EXPECT_EQ(p.mid(21, length), ImageBytes(offset, length));
+        EXPECT_EQ(p.at(21 + length), '\x04');
+        EXPECT_EQ(p.mid(22 + length, 2), FrameChecksum(p.mid(1, length + 21)));
+        EXPECT_EQ(p.at(24 + length), '\x17');
+        expectedDebug += p + "\r\n";
+    }
+    EXPECT_EQ(readFileBytes(debugFile()), expectedDebug);
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, VireonSenderTest,
+    ::testing::Values(SenderCase {"event score, neither bonus", false, false, [] { return VireonSendEventScore(1); },
+                          {{0, 81}, {2261, 20}}},
+        SenderCase {"event score, D bonus", true, false, [] { return VireonSendEventScore(3); },
+            {{162, 81}, {2301, 20}, {3441, 6}}},
+        SenderCase {"event score, JN bonus", false, true, [] { return VireonSendEventScore(6); },
+            {{405, 81}, {2361, 20}, {3459, 6}, {5696, 3}}},
+        SenderCase {"event score, both bonuses", true, true, [] { return VireonSendEventScore(2); },
+            {{81, 81}, {2281, 20}, {3435, 6}, {5684, 3}}},
+        SenderCase {"now up", true, true, [] { return VireonSendNowUp(4); }, {{5471, 70}}},
+        SenderCase {"leader board 1", false, false, [] { return VireonSendLeaderBoard(1); }, {{486, 471}, {2381, 160}}},
+        SenderCase {
+            "leader board 3", false, false, [] { return VireonSendLeaderBoard(3); }, {{1428, 471}, {2701, 160}}},
+        SenderCase {"NCAA lineups", false, false, [] { return VireonSendNcaaLineups(); },
+            {{1899, 362}, {3465, 316}, {3781, 316}, {4097, 316}, {4413, 316}, {4729, 316}, {5045, 216}}},
+        SenderCase {"NCAA matrix", false, false, [] { return VireonSendNcaaMatrix(); }, {{2861, 308}, {3169, 260}}}));
+
+TEST_F(VireonTest, LeaderBoardPacketCarriesTheNinthLinePosition)
+{
+    const int block = layout::LeaderBoardBlock(2);
+    PutImageField(layout::At(block, layout::board::Title1), std::string_view("TITLE"));
+    PutImageField(layout::At(block + layout::board::Line(8), layout::board::Name), std::string_view("EIGHTH"));
+    UdpFrameCapture capture;
+
+    EXPECT_EQ(VireonSendLeaderBoard(2), 0);
+    const QList<QByteArray> sent = capture.receive(2);
+    ASSERT_EQ(sent.size(), 2);
+    const QByteArray& p = sent[0];
+    ASSERT_EQ(p.size(), 496);
+    EXPECT_EQ(p.mid(15, 5), "00957");
+    EXPECT_EQ(p.mid(21, 20), QByteArray("TITLE").leftJustified(20));
+    EXPECT_EQ(p.mid(21 + layout::board::Line(8), 49), QByteArray("  EIGHTH").leftJustified(49));
+    EXPECT_EQ(p.mid(21 + layout::board::NinthLine.offset, 49), QByteArray(49, ' '));
+    EXPECT_EQ(p.mid(21 + 471), QByteArray("\x04") + FrameChecksum(p.mid(1, 492)) + '\x17');
+}
+
+TEST_F(VireonTest, WithoutAPortEveryPacketFailsAndTheDebugFileStillGetsThemAll)
+{
+    SetDebugIOEnabledSource([] { return true; });
+    EXPECT_EQ(VireonSendNcaaLineups(), 7);
+    const QList<QByteArray> lines = readFileBytes(debugFile()).split('\n');
+    ASSERT_EQ(lines.size(), 8); // seven lines and what follows the last LF
+    const char* offsets[] = {"01899", "03465", "03781", "04097", "04413", "04729", "05045"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(lines[i].mid(15, 5), QByteArray(offsets[i])) << i;
+    EXPECT_EQ(lines[7], QByteArray());
+
+    ComPortName = "COM2"; // base address still 0
+    EXPECT_EQ(VireonSendNcaaMatrix(), 8);
+}
+
+TEST_F(VireonTest, ADebugFileErrorSendsNothing)
+{
+    UdpFrameCapture capture;
+    SetDebugIOEnabledSource([] { return true; });
+    SetDebugFileFolder(debugDir.filePath("missing"));
+    EXPECT_THROW(VireonSendEventScore(1), FileError);
+    EXPECT_EQ(capture.receiveAll(), QList<QByteArray>());
+}
+
+TEST_F(VireonTest, NumbersOutsideTheirAreaAreRefused)
+{
+    UdpFrameCapture capture;
+    EXPECT_THROW(VireonSendEventScore(0), std::out_of_range);
+    EXPECT_THROW(VireonSendEventScore(7), std::out_of_range);
+    EXPECT_THROW(VireonSendNowUp(7), std::out_of_range);
+    EXPECT_THROW(VireonSendLeaderBoard(4), std::out_of_range);
+    EXPECT_EQ(capture.receiveAll(), QList<QByteArray>());
+}
+
+} // namespace
