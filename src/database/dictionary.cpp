@@ -385,4 +385,39 @@ const IndexDesc* DataDictionary::index(const QString& name) const
     return n < 0 ? nullptr : &indexes_[std::size_t(n)];
 }
 
+QStringList DescribeDictionary(const DataDictionary& dictionary)
+{
+    QStringList lines;
+    lines << QStringLiteral("D|block %1|autoinc %2/%3|default %4")
+                 .arg(dictionary.blockSize())
+                 .arg(dictionary.autoIncSeed())
+                 .arg(dictionary.autoIncStep())
+                 .arg(dictionary.defaultIndex());
+    for (const FieldDesc& f : dictionary.fields()) {
+        lines << QStringLiteral("F|%1|%2|%3|%4")
+                     .arg(f.name, FieldTypeName(f.type))
+                     .arg(f.units)
+                     .arg(f.required ? QStringLiteral("R") : QString());
+    }
+    for (std::size_t i = 1; i < dictionary.indexes().size(); ++i) {
+        const IndexDesc& index = dictionary.indexes()[i];
+        QStringList keys;
+        for (const KeyField& k : index.keyFields) {
+            static const char* const suffix[] = {"", "~ic", "~icp", "~ck"};
+            keys << k.field + QLatin1String(suffix[int(k.keyCase)]);
+        }
+        lines << QStringLiteral("I|%1|%2|%3|%4")
+                     .arg(index.name, keys.join(QLatin1Char(',')), DuplicatesText(index.duplicates), index.description);
+    }
+    for (const ReferenceDesc& r : dictionary.references()) {
+        QStringList actions;
+        for (const ActionDesc& a : r.actions)
+            actions << RefActionText(a.action) + (a.marked ? QString() : QStringLiteral(" (unmarked)"));
+        lines << QStringLiteral("R|%1|%2|%3|%4")
+                     .arg(r.sources.join(QLatin1Char(',')), r.targetTable, r.targetIndex,
+                         actions.join(QStringLiteral(", ")));
+    }
+    return lines;
+}
+
 } // namespace orvane

@@ -224,6 +224,15 @@ private:
     std::vector<ReferenceDesc> references_;
 };
 
+// A plain-text listing of a dictionary, one line per field, index and
+// reference, for by-hand checks and comparisons:
+//   F|<name>|<type>|<units>|R (required) or empty
+//   I|<name>|<key field>[~ic|~icp|~ck],...|<duplicates>|<description>
+//   R|<source>,...|<target table>|<target index>|<action>[ (unmarked)], ...
+// plus a header line with the block size, auto-increment seed and step and
+// the default index. Index 0 is not listed.
+QStringList DescribeDictionary(const DataDictionary& dictionary);
+
 // Test hook: the `n`-th dictionary building step from now on (1 = the next
 // one) on this thread fails with a DictionaryError, as an engine error would.
 // 0 switches injection off.
