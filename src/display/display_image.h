@@ -26,6 +26,10 @@ void ResetDisplayImage();
 // `text` is written as a space, so the image never holds one.
 void PutDisplayField(char* destination, int W, std::string_view text);
 void PutDisplayField(char* destination, int W, const QByteArray& text);
+inline void PutDisplayField(char* destination, int W, const char* text)
+{
+    PutDisplayField(destination, W, std::string_view(text));
+}
 
 // A field of the image: absolute offset and width.
 struct ImageField {
@@ -36,6 +40,10 @@ struct ImageField {
 // Writes into / reads from a field of DisplayImage.
 void PutImageField(ImageField field, std::string_view text);
 void PutImageField(ImageField field, const QByteArray& text);
+inline void PutImageField(ImageField field, const char* text)
+{
+    PutImageField(field, std::string_view(text));
+}
 QByteArray ImageBytes(int offset, int length);
 inline QByteArray ImageBytes(ImageField field) { return ImageBytes(field.offset, field.width); }
 // Fills `length` bytes from `offset` with spaces.
