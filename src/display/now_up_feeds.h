@@ -1,0 +1,129 @@
+#pragma once
+// The two UDP now-up feeds: other stations at the meet announce who is up
+// next on an event and when that competitor's score arrives. Each datagram
+// becomes one call of the now-up operation for generator side 1, which fills
+// or blanks the event's now-up slot and sends it.
+//
+//  - `RtcUdpServer1`, UDP 51521: one XML document per datagram;
+//  - `RtcUdpServer2`, UDP 23467: one "QUORVANE," / "QUORVANE-LAST," line.
+//
+// A datagram that fails anywhere is dropped (nothing is written or sent),
+// logged under the category "orvane.nowup", and listening goes on. The feeds
+// run on the thread that owns them (the GUI thread), whether or not scoring
+// has been started.
+#include "display/now_up_messages.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QNetworkDatagram>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+class QUdpSocket;
+
+namespace orvane {
+
+Q_DECLARE_LOGGING_CATEGORY(lcNowUpFeeds)
+
+inline constexpr std::uint16_t NowUpXmlPort = 51521;
+inline constexpr std::uint16_t NowUpTextPort = 23467;
+
+// The now-up operation: (event, side, number, name, team), the texts in
+// Windows-1252. The window binds it to SendNowUpLine. Whatever it throws
+// (a file error of the debug copy) is not caught here: it ends the handling
+// of that datagram and goes on to the application's handler.
+using NowUpAction = std::function<void(
+    std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name, const QByteArray& team)>;
+// The `NameFormat` setting, read anew for every XML datagram.
+using NameFormatSource = std::function<std::int32_t()>;
+
+// One UDP port that listens on its own: when binding fails (the port is
+// taken) or the socket is lost, it tries again every retry interval until it
+// is stopped. Received datagrams are handed on one event-loop turn later, so
+// a handler that waits in a modal box does not hold up the next datagram.
+class NowUpListener : public QObject {
+    Q_OBJECT
+public:
+    NowUpListener(
+        QString feedName, QHostAddress address, std::uint16_t port, int retryIntervalMs, QObject* parent = nullptr);
+    ~NowUpListener() override;
+
+    // Starts listening (again); true when the port is bound now. When it is
+    // not, the listener keeps trying.
+    bool StartListen();
+    // Stops listening; datagrams received but not yet handed on are dropped.
+    void StopListen();
+
+    bool isListening() const;
+    // The bound port (differs from the configured one only when that is 0).
+    std::uint16_t localPort() const;
+    const QString& feedName() const { return feedName_; }
+
+signals:
+    // One datagram as received.
+    void dataReceived(const QNetworkDatagram& datagram);
+
+private:
+    bool bindSocket();
+    void scheduleRetry();
+    void readPending();
+
+    QString feedName_;
+    QHostAddress address_;
+    std::uint16_t port_;
+    int retryIntervalMs_;
+    QUdpSocket* socket_ = nullptr;
+    QTimer* retryTimer_ = nullptr;
+    bool active_ = false;
+    bool bindFailureLogged_ = false;
+    quint64 generation_ = 0; // counts starts and stops; stale deliveries are dropped
+};
+
+struct NowUpFeedsConfig {
+    // Every local interface by default; tests use 127.0.0.1.
+    QHostAddress bindAddress = QHostAddress(QHostAddress::Any);
+    // 0 binds any free port (tests that must not touch a fixed port).
+    std::uint16_t xmlPort = NowUpXmlPort;
+    std::uint16_t textPort = NowUpTextPort;
+    // How soon a port that could not be bound, or was lost, is tried again.
+    int retryIntervalMs = 5000;
+};
+
+class NowUpFeeds : public QObject {
+    Q_OBJECT
+public:
+    enum Outcome {
+        Sent, // the now-up operation ran
+        Ignored, // nothing addressed to the board
+        Dropped, // malformed; logged
+    };
+    Q_ENUM(Outcome)
+
+    NowUpFeeds(
+        NowUpAction action, NameFormatSource nameFormat, NowUpFeedsConfig config = {}, QObject* parent = nullptr);
+
+    // Feed 1 first, then feed 2.
+    void StartListen();
+    void StopListen();
+
+    NowUpListener* const RtcUdpServer1; // XML feed
+    NowUpListener* const RtcUdpServer2; // text feed
+
+    // The handlers of one received datagram each; the listeners call them.
+    Outcome RtcUdpServer1DataReceived(const QNetworkDatagram& datagram);
+    Outcome RtcUdpServer2DataReceived(const QNetworkDatagram& datagram);
+
+signals:
+    // After each datagram: feed 1 or 2 and what became of it.
+    void datagramHandled(int feed, orvane::NowUpFeeds::Outcome outcome);
+
+private:
+    Outcome carryOut(int feed, const QNetworkDatagram& datagram, const NowUpDecision& decision);
+
+    NowUpAction action_;
+    NameFormatSource nameFormat_;
+};
+
+} // namespace orvane
