@@ -3,6 +3,7 @@
 #include "database/table_builders.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvane;
 
@@ -18,6 +19,15 @@ struct Shape {
 };
 
 const Shape shapes[] = {
+    {"ScoreQueue", BuildScoreQueueDictionary, 24, 4, 2, PrimaryKeyIndex},
+    {"QueueDone", BuildQueueDoneDictionary, 2, 3, 2, PrimaryKeyIndex},
+    {"ScoreApps", BuildScoreAppsDictionary, 2, 1, 1, PrimaryKeyIndex},
+    {"Meets", BuildMeetsDictionary, 43, 2, 13, PrimaryKeyIndex},
+    {"Sessions", BuildSessionsDictionary, 11, 5, 4, PrimaryKeyIndex},
+    {"Events", BuildEventsDictionary, 56, 2, 13, PrimaryKeyIndex},
+    {"Rotations", BuildRotationsDictionary, 14, 3, 2, PrimaryKeyIndex},
+    {"Host", BuildHostDictionary, 57, 0, 0, {}},
+    {"DBVersion", BuildDBVersionDictionary, 1, 0, 0, {}},
     {"Gymnasts", BuildGymnastsDictionary, 196, 13, 4, PrimaryKeyIndex},
     {"Gyms", BuildGymsDictionary, 22, 3, 3, PrimaryKeyIndex},
     {"Levels", BuildLevelsDictionary, 10, 3, 10, PrimaryKeyIndex},
@@ -54,6 +64,22 @@ TEST(TableShapes, FieldsThatAreEasyToGetWrong)
         bool required;
     };
     const Case cases[] = {
+        {BuildScoreQueueDictionary, 1, "DataID", FieldType::AutoInc, 10, false},
+        {BuildScoreQueueDictionary, 6, "DT", FieldType::DateTime, 0, true},
+        {BuildScoreQueueDictionary, 24, "EBonus", FieldType::Single, 0, false},
+        {BuildScoreAppsDictionary, 2, "AppName", FieldType::NullString, 25, false},
+        {BuildMeetsDictionary, 23, "BannerImage", FieldType::Blob, 0, false},
+        {BuildMeetsDictionary, 43, "ScoreCatMeetID", FieldType::ShortString, 8, false},
+        {BuildSessionsDictionary, 3, "Desc", FieldType::ShortString, 20, false},
+        {BuildSessionsDictionary, 10, "NumFlights", FieldType::Int8, 3, false},
+        {BuildEventsDictionary, 2, "Group", FieldType::ShortString, 10, false},
+        {BuildEventsDictionary, 22, "Ev6KeypadIDs", FieldType::NullString, 1000, false},
+        {BuildEventsDictionary, 47, "Ev6Short", FieldType::ShortString, 2, false},
+        {BuildEventsDictionary, 56, "Event6Icon", FieldType::Blob, 0, false},
+        {BuildRotationsDictionary, 14, "Squad9", FieldType::ShortString, 9, false},
+        {BuildHostDictionary, 31, "RenumBreak3Goto", FieldType::Int16, 5, false},
+        {BuildHostDictionary, 57, "Team3", FieldType::ShortString, 3, false},
+        {BuildDBVersionDictionary, 1, "Version", FieldType::Word32, 10, false},
         {BuildGymnastsDictionary, 18, "Order", FieldType::Int16, 5, false},
         {BuildGymnastsDictionary, 25, "E1S1", FieldType::Single, 0, false},
         {BuildGymnastsDictionary, 78, "E6Final", FieldType::Single, 0, false},
@@ -95,4 +121,60 @@ TEST(TableShapes, EachCallBuildsAnIndependentDictionary)
     const DataDictionary b = BuildGymsDictionary();
     a.addField("Extra", FieldType::Boolean, 0);
     EXPECT_EQ(b.fields().size(), 22u);
+}
+
+TEST(TableShapes, BlockSizeAndAutoIncrement)
+{
+    EXPECT_EQ(BuildEventsDictionary().blockSize(), 16384u);
+    EXPECT_EQ(BuildMeetsDictionary().blockSize(), 4096u);
+    const DataDictionary rotations = BuildRotationsDictionary();
+    EXPECT_EQ(rotations.autoIncSeed(), 10u);
+    EXPECT_EQ(rotations.autoIncStep(), 1u);
+    EXPECT_TRUE(rotations.hasAdvancedAutoInc());
+    EXPECT_EQ(BuildScoreQueueDictionary().autoIncSeed(), 1u);
+}
+
+TEST(TableShapes, OnlyTheTwoBonusModifyActionsAreUnmarked)
+{
+    for (BuildProcType build : {BuildEventsDictionary, BuildLevelsDictionary}) {
+        int unmarked = 0;
+        const DataDictionary d = build();
+        for (const ReferenceDesc& r : d.references()) {
+            EXPECT_TRUE(r.sourcesMarked);
+            for (const ActionDesc& a : r.actions) {
+                if (!a.marked) {
+                    ++unmarked;
+                    EXPECT_EQ(r.targetTable, "DBonus");
+                    EXPECT_EQ(a.action, RefAction::CascadeModify);
+                }
+            }
+        }
+        EXPECT_EQ(unmarked, 1);
+    }
+}
+
+// A builder that fails at any step passes the error on and leaves no
+// dictionary behind; once injection is off it builds the whole table again.
+TEST(TableShapes, AFailingBuilderLeavesNothing)
+{
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.table);
+        const int before = DataDictionary::liveCount();
+        for (int n = 1;; ++n) {
+            InjectDictionaryFailure(n);
+            std::optional<DataDictionary> built;
+            try {
+                built.emplace(s.build());
+            } catch (const DictionaryError& e) {
+                EXPECT_STREQ(e.what(), "injected dictionary failure");
+                EXPECT_EQ(DataDictionary::liveCount(), before);
+                continue;
+            }
+            InjectDictionaryFailure(0);
+            EXPECT_GT(n, int(s.fields)) << "every field is a step";
+            EXPECT_EQ(built->fields().size(), s.fields);
+            break;
+        }
+        EXPECT_EQ(DataDictionary::liveCount(), before);
+    }
 }
