@@ -1,0 +1,25 @@
+#include "display/output_file.h"
+
+#include "platform/errors.h"
+
+#include <QSaveFile>
+
+namespace orvane {
+
+void ReplaceOutputFile(const QString& path, const QByteArray& content)
+{
+    if (path.isEmpty())
+        throw FileError(QStringLiteral("No output file name has been chosen"), path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()), path);
+    if (file.write(content) != content.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason), path);
+    }
+    if (!file.commit())
+        throw FileError(QStringLiteral("Cannot replace file \"%1\". %2").arg(path, file.errorString()), path);
+}
+
+} // namespace orvane

@@ -1,0 +1,133 @@
+#include "display/white_way.h"
+
+#include "display/device_link.h"
+#include "display/display_image.h"
+
+namespace orvane {
+
+namespace {
+
+using namespace layout;
+
+// Builds one record field by field.
+class Record {
+public:
+    explicit Record(int number) { bytes_ = "w\\99999\\" + QByteArray::number(number); }
+    Record& field(ImageField f)
+    {
+        bytes_.append('\\');
+        bytes_.append(ImageBytes(f));
+        return *this;
+    }
+    QByteArray finish() const { return bytes_ + "\\\\\r\n"; }
+
+private:
+    QByteArray bytes_;
+};
+
+std::int32_t send(const QByteArray& record)
+{
+    if (DebugIOEnabled())
+        WriteDebugCopy({record});
+    return SendToDisplay(record);
+}
+
+} // namespace
+
+QByteArray WhiteWayEventScoreRecord(int s, bool dBonusField, bool eBonusField)
+{
+    const int base = EventSlot(s);
+    Record r(100 + s);
+    for (const ImageField f : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E, slot::ND})
+        r.field(At(base, f));
+    r.field({EventTeamCell(s), EventTeamCellSize});
+    if (dBonusField) {
+        r.field({DBonusCell(s), DBonusCellSize});
+        if (eBonusField)
+            r.field({EBonusCell(s), EBonusCellSize});
+    }
+    return r.finish();
+}
+
+QByteArray WhiteWayNowUpRecord(int s)
+{
+    const int base = NowUpSlot(s);
+    Record r(500 + s);
+    for (const ImageField f : {nowup::Title, nowup::Number, nowup::Name, nowup::Team})
+        r.field(At(base, f));
+    return r.finish();
+}
+
+QByteArray WhiteWayLeaderBoardRecord(int b)
+{
+    const int base = LeaderBoardBlock(b);
+    Record r(200 + b);
+    r.field(At(base, board::Title1)).field(At(base, board::Title2));
+    for (int k = 1; k <= LeaderLineCount; ++k) {
+        const int line = base + board::Line(k);
+        r.field(At(line, board::Place))
+            .field(At(line, board::Name))
+            .field({LeaderTeamCell(b, k), LeaderTeamCellSize})
+            .field(At(line, board::Score));
+    }
+    return r.finish();
+}
+
+QByteArray WhiteWayNcaaLineupsRecord()
+{
+    Record r(301);
+    for (int k = 1; k <= NcaaTeamCount; ++k) {
+        const int base = NcaaTeamBlock(k);
+        r.field(At(base, ncaa::TeamName)).field(At(base, ncaa::Event));
+        for (int i = 1; i <= ncaa::LineupCount; ++i) {
+            const int entry = base + ncaa::Lineup(i);
+            r.field(At(entry, ncaa::LineupName)).field(At(entry, ncaa::LineupScore));
+        }
+        r.field(At(base, ncaa::EventTotal)).field(At(base, ncaa::TeamTotal));
+    }
+    return r.finish();
+}
+
+QByteArray WhiteWayNcaaMatrixRecord()
+{
+    Record r(401);
+    for (int i = 1; i <= 6; ++i) {
+        const int header = NcaaMatrixBase + matrix::Header(i);
+        r.field(At(header, matrix::HeaderTitle)).field(At(header, matrix::HeaderShortName));
+    }
+    for (int k = 1; k <= NcaaMatrixRowCount; ++k) {
+        const int row = NcaaMatrixBase + matrix::Row(k);
+        r.field(At(row, matrix::Place)).field(At(row, matrix::Team)).field(At(row, matrix::Total));
+        for (int i = 1; i <= 6; ++i)
+            r.field(At(row, matrix::EventScore(i)));
+    }
+    return r.finish();
+}
+
+std::int32_t WhiteWaySendEventScore(int slot)
+{
+    const bool jnBonus = MeetUsesJNBonus();
+    return send(WhiteWayEventScoreRecord(slot, MeetUsesDBonus() || jnBonus, jnBonus));
+}
+
+std::int32_t WhiteWaySendNowUp(int slot)
+{
+    return send(WhiteWayNowUpRecord(slot));
+}
+
+std::int32_t WhiteWaySendLeaderBoard(int board)
+{
+    return send(WhiteWayLeaderBoardRecord(board));
+}
+
+std::int32_t WhiteWaySendNcaaLineups()
+{
+    return send(WhiteWayNcaaLineupsRecord());
+}
+
+std::int32_t WhiteWaySendNcaaMatrix()
+{
+    return send(WhiteWayNcaaMatrixRecord());
+}
+
+} // namespace orvane

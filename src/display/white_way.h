@@ -1,0 +1,31 @@
+#pragma once
+// White Way records: one text record per area of the display image, naming
+// the area by a record number and listing its fields, each after a
+// backslash, at their full image width:
+//   "w\99999\" number "\" field ... "\" field "\\" CR LF
+// Field bytes are copied as they are; nothing is escaped or trimmed.
+#include <QByteArray>
+#include <cstdint>
+
+namespace orvane {
+
+// The records as the image holds them now. The event-score record carries
+// the D+ field when `dBonusField` and then the E+ field when `eBonusField`.
+QByteArray WhiteWayEventScoreRecord(int slot, bool dBonusField, bool eBonusField); // 101..106
+QByteArray WhiteWayNowUpRecord(int slot); // 501..506
+QByteArray WhiteWayLeaderBoardRecord(int board); // 201..203
+QByteArray WhiteWayNcaaLineupsRecord(); // 301
+QByteArray WhiteWayNcaaMatrixRecord(); // 401
+
+// The senders: build the record (the event score with D+ when the selected
+// meet uses the D or the JN bonus, E+ when it uses the JN bonus), append it
+// to the debug file when the debug copy is on, send it as one frame and
+// return the device-link result code. A debug-file failure throws FileError
+// before anything is sent.
+std::int32_t WhiteWaySendEventScore(int slot);
+std::int32_t WhiteWaySendNowUp(int slot);
+std::int32_t WhiteWaySendLeaderBoard(int board);
+std::int32_t WhiteWaySendNcaaLineups();
+std::int32_t WhiteWaySendNcaaMatrix();
+
+} // namespace orvane

@@ -1,0 +1,53 @@
+#include "display/whole_image.h"
+
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/generator_state.h"
+#include "display/output_file.h"
+#include "display/xml_output.h"
+
+namespace orvane {
+
+QByteArray BarcoFrame()
+{
+    return STX + ImageBytes(0, DisplayImageSize) + ETX;
+}
+
+std::int32_t BarcoSendImage()
+{
+    const QByteArray frame = BarcoFrame();
+    if (DebugIOEnabled())
+        WriteDebugCopy({frame});
+    return SendToDisplay(frame);
+}
+
+QByteArray ImageFileContent(bool stxEtx)
+{
+    const QByteArray image = ImageBytes(0, DisplayImageSize);
+    return (stxEtx ? STX + image + ETX : image) + "\r\n";
+}
+
+std::int32_t WriteImageFile()
+{
+    const GeneratorState& g = Generator();
+    ReplaceOutputFile(g.OutputFileName, ImageFileContent(g.chkSTXETX));
+    return 0;
+}
+
+std::optional<QString> Timer2Timer()
+{
+    switch (Generator().output) {
+    case OutputType::Barco:
+        BarcoSendImage();
+        return std::nullopt;
+    case OutputType::File:
+        WriteImageFile();
+        return std::nullopt;
+    case OutputType::Xml:
+        return QString::fromLatin1(WriteXmlFile() == 0 ? XmlStatusSuccess : XmlStatusFailed);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace orvane

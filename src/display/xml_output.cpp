@@ -1,0 +1,279 @@
+#include "display/xml_output.h"
+
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/field_format.h"
+#include "display/generator_state.h"
+#include "display/output_file.h"
+#include "platform/errors.h"
+
+namespace orvane {
+
+QList<QByteArray> XmlLines;
+
+namespace {
+
+using namespace layout;
+
+void appendLine(const QByteArray& name, const QByteArray& attributes, int indent, const char* close)
+{
+    QByteArray line(indent, ' ');
+    line += '<' + name;
+    if (!attributes.isEmpty())
+        line += ' ' + attributes;
+    line += close;
+    XmlLines.append(line);
+}
+
+// Builds the attribute text of one element.
+class Attributes {
+public:
+    Attributes& number(const char* name, int value)
+    {
+        XmlAddAttribute(text_, name, QByteArray::number(value));
+        return *this;
+    }
+    Attributes& field(const QByteArray& name, ImageField f)
+    {
+        XmlAddAttribute(text_, name, TrimDisplayText(ImageBytes(f)));
+        return *this;
+    }
+    // evscore1..evscore6 from the event-score row of team k.
+    Attributes& eventScores(int k)
+    {
+        for (int i = 1; i <= 6; ++i)
+            field("evscore" + QByteArray::number(i), {NcaaEventScoreCell(k, i), NcaaEventScoreCellSize});
+        return *this;
+    }
+    const QByteArray& text() const { return text_; }
+
+private:
+    QByteArray text_;
+};
+
+void lineups(int k, int indent)
+{
+    const int base = NcaaTeamBlock(k);
+    for (int i = 1; i <= ncaa::LineupCount; ++i) {
+        const int entry = base + ncaa::Lineup(i);
+        Attributes a;
+        a.number("order", i).field("name", At(entry, ncaa::LineupName)).field("score", At(entry, ncaa::LineupScore));
+        XmlEmptyElement("lineup", a.text(), indent);
+    }
+}
+
+// team, event, eventscore, teamscore of NCAA team block k.
+Attributes& teamTotals(Attributes& a, int k)
+{
+    const int base = NcaaTeamBlock(k);
+    return a.field("team", At(base, ncaa::TeamName))
+        .field("event", At(base, ncaa::Event))
+        .field("eventscore", At(base, ncaa::EventTotal))
+        .field("teamscore", At(base, ncaa::TeamTotal));
+}
+
+void events()
+{
+    const bool jnBonus = MeetUsesJNBonus();
+    const bool dBonus = MeetUsesDBonus() || jnBonus;
+    XmlStartElement("events", {}, 3);
+    for (int s = 1; s <= EventSlotCount; ++s) {
+        const int base = EventSlot(s);
+        Attributes a;
+        a.number("eventnum", s)
+            .field("title", At(base, slot::Title))
+            .field("num", At(base, slot::Number))
+            .field("name", At(base, slot::Name))
+            .field("gym", {EventTeamCell(s), EventTeamCellSize})
+            .field("score", At(base, slot::Final))
+            .field("dscore", At(base, slot::D))
+            .field("escore", At(base, slot::E));
+        if (dBonus)
+            a.field("dbonus", {DBonusCell(s), DBonusCellSize});
+        if (jnBonus)
+            a.field("ebonus", {EBonusCell(s), EBonusCellSize});
+        a.field("nd", At(base, slot::ND));
+        XmlEmptyElement("event", a.text(), 6);
+    }
+    XmlEndElement("events", 3);
+}
+
+void nowUps()
+{
+    XmlStartElement("nowups", {}, 3);
+    for (int s = 1; s <= 6; ++s) {
+        const int base = NowUpSlot(s);
+        Attributes a;
+        a.number("nowupnum", s)
+            .field("title", At(base, nowup::Title))
+            .field("num", At(base, nowup::Number))
+            .field("name", At(base, nowup::Name))
+            .field("gym", At(base, nowup::Team));
+        XmlEmptyElement("nowup", a.text(), 6);
+    }
+    XmlEndElement("nowups", 3);
+}
+
+void leaders()
+{
+    XmlStartElement("leaders", {}, 3);
+    for (int b = 1; b <= LeaderBoardCount; ++b) {
+        const int base = LeaderBoardBlock(b);
+        Attributes head;
+        head.number("leadernum", b).field("title1", At(base, board::Title1)).field("title2", At(base, board::Title2));
+        XmlStartElement("leader", head.text(), 6);
+        for (int k = 1; k <= LeaderLineCount; ++k) {
+            const int line = base + board::Line(k);
+            Attributes a;
+            a.number("linenum", k)
+                .field("rank", At(line, board::Place))
+                .field("name", At(line, board::Name))
+                .field("gym", {LeaderTeamCell(b, k), LeaderTeamCellSize})
+                .field("score", At(line, board::Score));
+            XmlEmptyElement("line", a.text(), 9);
+        }
+        XmlEndElement("leader", 6);
+    }
+    XmlEndElement("leaders", 3);
+}
+
+void ncaaLineups(int rotation)
+{
+    Attributes cycle;
+    cycle.number("rotation", rotation);
+    teamTotals(cycle, 1).eventScores(1);
+    XmlStartElement("ncaacycle", cycle.text(), 3);
+    lineups(1, 6);
+    XmlEndElement("ncaacycle", 3);
+
+    Attributes grids;
+    grids.number("rotation", rotation);
+    XmlStartElement("ncaagrids", grids.text(), 3);
+    for (int g = 1; g <= NcaaTeamCount; ++g) {
+        Attributes a;
+        a.number("num", g);
+        teamTotals(a, g).eventScores(g);
+        XmlStartElement("grid", a.text(), 6);
+        lineups(g, 9);
+        XmlEndElement("grid", 6);
+    }
+    XmlEndElement("ncaagrids", 3);
+}
+
+void ncaaMatrix()
+{
+    Attributes head;
+    for (int i = 1; i <= 6; ++i) {
+        const int header = NcaaMatrixBase + matrix::Header(i);
+        head.field("evtitle" + QByteArray::number(i), At(header, matrix::HeaderTitle))
+            .field("evshort" + QByteArray::number(i), At(header, matrix::HeaderShortName));
+    }
+    XmlStartElement("ncaamatrix", head.text(), 3);
+    for (int k = 1; k <= NcaaMatrixRowCount; ++k) {
+        const int row = NcaaMatrixBase + matrix::Row(k);
+        Attributes a;
+        a.number("linenum", k)
+            .field("rank", At(row, matrix::Place))
+            .field("gym", At(row, matrix::Team))
+            .field("teamscore", At(row, matrix::Total));
+        for (int i = 1; i <= 6; ++i)
+            a.field("evscore" + QByteArray::number(i), At(row, matrix::EventScore(i)));
+        XmlEmptyElement("line", a.text(), 6);
+    }
+    XmlEndElement("ncaamatrix", 3);
+}
+
+bool saveOnce(const QString& path, const QByteArray& content)
+{
+    try {
+        ReplaceOutputFile(path, content);
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void XmlStartElement(const QByteArray& name, const QByteArray& attributes, int indent)
+{
+    appendLine(name, attributes, indent, ">");
+}
+
+void XmlEmptyElement(const QByteArray& name, const QByteArray& attributes, int indent)
+{
+    appendLine(name, attributes, indent, "/>");
+}
+
+void XmlEndElement(const QByteArray& name, int indent)
+{
+    XmlLines.append(QByteArray(indent, ' ') + "</" + name + '>');
+}
+
+QByteArray XmlEscapeAttribute(const QByteArray& value)
+{
+    QByteArray out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+void XmlAddAttribute(QByteArray& attributes, const QByteArray& name, const QByteArray& value)
+{
+    attributes += name + "=\"" + XmlEscapeAttribute(value) + "\" ";
+}
+
+void BuildXmlLines()
+{
+    XmlLines.clear();
+    XmlStartElement("?xml", R"(version="1.0" encoding="ISO-8859-1"?)", 0);
+    XmlStartElement("scoring", {}, 0);
+    events();
+    nowUps();
+    leaders();
+    ncaaLineups(Generator().rotation());
+    ncaaMatrix();
+    XmlEndElement("scoring", 0);
+}
+
+std::int32_t WriteXmlFile()
+{
+    BuildXmlLines();
+    QByteArray content;
+    for (const QByteArray& line : XmlLines)
+        content += line + "\r\n";
+    const QString path = Generator().OutputFileName;
+    for (int attempt = 0; attempt < XmlSaveAttempts; ++attempt) {
+        if (saveOnce(path, content))
+            return 0;
+    }
+    return 2;
+}
+
+} // namespace orvane

@@ -1,0 +1,39 @@
+#pragma once
+// The XML file output: the whole display image as named elements and
+// attributes, rebuilt and saved on every call. Attribute values are the
+// image's fields, trimmed and escaped; the bytes are the image's single-byte
+// characters, declared ISO-8859-1. Each line ends with CR LF.
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+
+namespace orvane {
+
+// The lines of the last file built (without line ends).
+extern QList<QByteArray> XmlLines;
+
+// Line builders, each appending one line to XmlLines:
+//   indent spaces, "<" name [" " attributes] ">"      (start)
+//   indent spaces, "<" name [" " attributes] "/>"     (empty)
+//   indent spaces, "</" name ">"                      (end)
+void XmlStartElement(const QByteArray& name, const QByteArray& attributes, int indent);
+void XmlEmptyElement(const QByteArray& name, const QByteArray& attributes, int indent);
+void XmlEndElement(const QByteArray& name, int indent);
+// Appends name="value" and one space to `attributes`, with the value escaped
+// (XmlEscapeAttribute).
+void XmlAddAttribute(QByteArray& attributes, const QByteArray& name, const QByteArray& value);
+
+// A value made safe inside a double-quoted attribute: & < > " become entity
+// references, tab, LF and CR character references (so that a reader keeps
+// them), and the other control characters, which XML cannot carry, spaces.
+QByteArray XmlEscapeAttribute(const QByteArray& value);
+
+// Fills XmlLines with the 119 lines of the file for the image as it is now.
+void BuildXmlLines();
+
+inline constexpr int XmlSaveAttempts = 5;
+// Builds the lines and saves them to the output file name, trying up to five
+// times at once. 0 when saved, 2 when every attempt failed.
+std::int32_t WriteXmlFile();
+
+} // namespace orvane

@@ -1,0 +1,98 @@
+#pragma once
+// Shared set-up of the composition and output tests: a blank image, a fresh
+// generator state whose meet flags feed the device link, the start-up
+// output sinks, and captured operator messages.
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/generator_state.h"
+#include "display/slot_output.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::test {
+
+// Records every slot it is asked to send, with the slot's bytes at that moment.
+class FakeSlotOutput : public SlotOutputSink {
+public:
+    struct Call {
+        std::string kind; // "event" or "nowup"
+        int slot;
+        int side;
+    };
+    std::int32_t SendEventScore(int slot, int side) override
+    {
+        calls.push_back({"event", slot, side});
+        return result;
+    }
+    std::int32_t SendNowUp(int slot, int side) override
+    {
+        calls.push_back({"nowup", slot, side});
+        return result;
+    }
+    std::vector<Call> calls;
+    std::int32_t result = 0;
+};
+
+class CompositionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDisplayImage();
+        ResetGenerator();
+        UseGeneratorMeetFlags();
+        ResetSlotOutputs();
+        SetOutputErrorReporter(
+            [this](const QString& caption, const QString& message) { messages.append(caption + "|" + message); });
+        Generator().EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});
+        Generator().EventDisp2 = group(4, {"vt", "ub", "bb", "fx"});
+    }
+    void TearDown() override
+    {
+        SetOutputErrorReporter(nullptr);
+        ResetSlotOutputs();
+        ResetGenerator();
+        ResetDisplayImage();
+    }
+
+    static EventGroupRecord group(int numEvents, std::vector<QByteArray> names)
+    {
+        EventGroupRecord r;
+        r.NumEvents = numEvents;
+        for (std::size_t i = 0; i < names.size() && i < 6; ++i)
+            r.Event[i] = names[i];
+        return r;
+    }
+    // Checks the listed events of a side (and clears the others).
+    static void check(int side, std::vector<int> events)
+    {
+        for (int e = 1; e <= 6; ++e)
+            Generator().setChkEvent(e, side, false);
+        for (int e : events)
+            Generator().setChkEvent(e, side, true);
+    }
+    // Installs a fake sink for `type` and chooses that output.
+    std::shared_ptr<FakeSlotOutput> useFakeOutput(OutputType type = OutputType::Vireon)
+    {
+        auto fake = std::make_shared<FakeSlotOutput>();
+        SetSlotOutput(type, fake);
+        Generator().output = type;
+        return fake;
+    }
+    static void put(ImageField f, std::string_view text) { PutImageField(f, text); }
+    static std::string bytes(int offset, int length) { return ImageBytes(offset, length).toStdString(); }
+    static std::string bytes(ImageField f) { return ImageBytes(f).toStdString(); }
+    static std::string pad(const std::string& text, std::size_t width)
+    {
+        return text.size() >= width ? text.substr(0, width) : text + std::string(width - text.size(), ' ');
+    }
+
+    QStringList messages;
+};
+
+} // namespace orvane::test

@@ -1,0 +1,135 @@
+#include "composition_fixture.h"
+#include "display/whole_image.h"
+#include "platform/errors.h"
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+using namespace orvane::layout;
+
+namespace {
+
+class WholeImageTest : public CompositionTest {
+protected:
+    void SetUp() override
+    {
+        CompositionTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        SetDebugFileFolder(dir.path());
+        ComPortName.clear();
+        Generator().OutputFileName = dir.filePath("scoreboard.txt");
+    }
+    void TearDown() override
+    {
+        SetDebugIOEnabledSource(nullptr);
+        CompositionTest::TearDown();
+    }
+    QByteArray outputFile() const { return readFileBytes(Generator().OutputFileName); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WholeImageTest, BarcoFrameOfTheBlankImage)
+{
+    EXPECT_EQ(BarcoFrame(), '\x02' + QByteArray(DisplayImageSize, ' ') + '\x03');
+}
+
+TEST_F(WholeImageTest, BarcoSendLogsTheFrameAsOneLineAndReturnsTheLinkCode)
+{
+    SetDebugIOEnabledSource([] { return true; });
+    put({EventSlot(1), 5}, "VAULT");
+    EXPECT_EQ(BarcoSendImage(), 7);
+    const QByteArray frame = BarcoFrame();
+    EXPECT_EQ(frame.size(), 5701);
+    EXPECT_EQ(frame.mid(1, 5), "VAULT");
+    EXPECT_EQ(readFileBytes(DebugFilePath()), frame + "\r\n");
+}
+
+TEST_F(WholeImageTest, TextFileIsReplacedWithTheImageAsOneLine)
+{
+    const struct {
+        bool stxEtx;
+        int size;
+    } cases[] = {{false, 5701}, {true, 5703}, {false, 5701}};
+    int round = 0;
+    for (const auto& c : cases) {
+        Generator().chkSTXETX = c.stxEtx;
+        put({NowUpSlot(6), 6}, "ROUND" + std::to_string(++round));
+        EXPECT_EQ(WriteImageFile(), 0);
+        const QByteArray content = outputFile();
+        ASSERT_EQ(content.size(), c.size) << "never appended";
+        const QByteArray image = ImageBytes(0, DisplayImageSize);
+        EXPECT_EQ(content, c.stxEtx ? '\x02' + image + '\x03' + "\r\n" : image + "\r\n");
+    }
+}
+
+TEST_F(WholeImageTest, AReaderOfTheOldFileNeverSeesItRewritten)
+{
+    put({0, 3}, "OLD");
+    WriteImageFile();
+    QFile reader(Generator().OutputFileName);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    put({0, 3}, "NEW");
+    WriteImageFile();
+    const QByteArray seen = reader.readAll();
+    EXPECT_EQ(seen.size(), 5701);
+    EXPECT_EQ(seen.left(3), "OLD") << "the old file stays whole for its reader";
+    EXPECT_EQ(outputFile().left(3), "NEW");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {"scoreboard.txt"}) << "no temporary file left";
+}
+
+TEST_F(WholeImageTest, TextFileFailuresRaiseFileError)
+{
+    for (const QString& name : {QString(), dir.filePath("missing/folder/out.txt")}) {
+        Generator().OutputFileName = name;
+        EXPECT_THROW(WriteImageFile(), FileError) << name.toStdString();
+    }
+}
+
+TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
+{
+    SetDebugIOEnabledSource([] { return true; });
+    const struct {
+        OutputType output;
+        bool textFile;
+        bool xmlFile;
+        bool barcoLogged;
+        std::optional<QString> status;
+    } cases[] = {
+        {OutputType::Barco, false, false, true, std::nullopt},
+        {OutputType::File, true, false, false, std::nullopt},
+        {OutputType::Xml, false, true, false, QString("Success")},
+        {OutputType::Vireon, false, false, false, std::nullopt},
+        {OutputType::WhiteWay, false, false, false, std::nullopt},
+        {OutputType::Xpression, false, false, false, std::nullopt},
+        {OutputType::None, false, false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Generator().OutputFileName);
+        QFile::remove(DebugFilePath());
+        Generator().output = c.output;
+        EXPECT_EQ(Timer2Timer(), c.status) << static_cast<int>(c.output);
+        const QByteArray file = outputFile();
+        EXPECT_EQ(file.size() == 5701, c.textFile) << static_cast<int>(c.output);
+        EXPECT_EQ(file.startsWith("<?xml"), c.xmlFile) << static_cast<int>(c.output);
+        EXPECT_EQ(readFileBytes(DebugFilePath()) == BarcoFrame() + "\r\n", c.barcoLogged) << static_cast<int>(c.output);
+    }
+}
+
+TEST_F(WholeImageTest, XmlStatusIsFailedOnAnUnwritablePathAndSuccessOnTheNextGoodOne)
+{
+    Generator().output = OutputType::Xml;
+    Generator().OutputFileName = dir.filePath("missing/out.xml");
+    EXPECT_EQ(Timer2Timer(), QString("FAILED"));
+    EXPECT_TRUE(messages.isEmpty()) << "no message box";
+    Generator().OutputFileName = dir.filePath("out.xml");
+    EXPECT_EQ(Timer2Timer(), QString("Success"));
+    EXPECT_TRUE(outputFile().startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"));
+}
+
+} // namespace
