@@ -3,6 +3,7 @@
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
+#include "display/now_up_messages.h"
 #include "display/slot_output.h"
 
 namespace orvane {
@@ -73,22 +74,6 @@ QByteArray EventTitle(int event, int side)
     return title;
 }
 
-QByteArray FormatCompetitorName(std::int32_t nameFormat, const QByteArray& firstName, const QByteArray& lastName)
-{
-    switch (nameFormat) {
-    case 0:
-        return firstName + ' ' + lastName;
-    case 1:
-        return lastName + ", " + firstName;
-    case 2:
-        return firstName.left(1) + ' ' + lastName;
-    case 3:
-        return lastName;
-    default:
-        return {};
-    }
-}
-
 void SendEventScore(const TDisplay_Data& record, int side)
 {
     const int s = DisplaySlot(record.Event, side);
@@ -97,7 +82,7 @@ void SendEventScore(const TDisplay_Data& record, int side)
     const int base = EventSlot(s);
     PutImageField(At(base, slot::Title), EventTitle(record.Event, side));
     PutImageField(At(base, slot::Number), QByteArray::number(record.Num));
-    PutImageField(At(base, slot::Name), FormatCompetitorName(Generator().NameFormat, record.FName, record.LName));
+    PutImageField(At(base, slot::Name), FormatNowUpName(Generator().NameFormat, record.FName, record.LName));
     PutImageField(At(base, slot::Final), RightAligned(FormatFixed(record.Score, 3), slot::Final.width));
     PutImageField(At(base, slot::D), FormatFixed(record.Start, 2));
     PutImageField(At(base, slot::E), FormatFixed(record.BScore, 3));

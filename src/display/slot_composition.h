@@ -22,11 +22,6 @@ int DisplaySlot(int event, int side);
 // become A to Z; nothing else changes).
 QByteArray EventTitle(int event, int side);
 
-// The competitor name by name format: 0 "First Last", 1 "Last, First",
-// 2 first letter of the first name, a space, last name, 3 "Last"; any other
-// format gives an empty name.
-QByteArray FormatCompetitorName(std::int32_t nameFormat, const QByteArray& firstName, const QByteArray& lastName);
-
 // Texts passed to ShowOutputError when an output reports a failure.
 inline constexpr const char* ErrorSendingEventScore = "Error sending event score";
 inline constexpr const char* ErrorBlankingEventScore = "Error blanking event score";

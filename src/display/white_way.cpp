@@ -27,9 +27,7 @@ private:
 
 std::int32_t send(const QByteArray& record)
 {
-    if (DebugIOEnabled())
-        WriteDebugCopy({record});
-    return SendToDisplay(record);
+    return SendFrames({record});
 }
 
 } // namespace

@@ -15,10 +15,7 @@ QByteArray BarcoFrame()
 
 std::int32_t BarcoSendImage()
 {
-    const QByteArray frame = BarcoFrame();
-    if (DebugIOEnabled())
-        WriteDebugCopy({frame});
-    return SendToDisplay(frame);
+    return SendFrames({BarcoFrame()});
 }
 
 QByteArray ImageFileContent(bool stxEtx)

@@ -6,6 +6,7 @@
 #include "display/display_image.h"
 #include "display/generator_state.h"
 #include "display/slot_output.h"
+#include "support/device_link_state.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,6 +44,7 @@ class CompositionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ScopedDeviceLinkState::reset();
         ResetDisplayImage();
         ResetGenerator();
         UseGeneratorMeetFlags();
@@ -54,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        SetOutputErrorReporter(nullptr);
+        ScopedDeviceLinkState::reset();
         ResetSlotOutputs();
         ResetGenerator();
         ResetDisplayImage();

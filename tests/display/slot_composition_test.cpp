@@ -1,6 +1,8 @@
 #include "composition_fixture.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
+#include "display/vireon.h"
+#include "display/white_way.h"
 
 #include <gtest/gtest.h>
 
@@ -58,26 +60,6 @@ TEST(TrimDisplayText, RemovesCodesUpTo32AtBothEndsOnly)
                   4)),
         QByteArray("x\x7f"));
     EXPECT_EQ(TrimDisplayText("    "), "");
-}
-
-TEST(FormatCompetitorName, TheFourFormats)
-{
-    const struct {
-        int format;
-        const char* first;
-        const char* last;
-        const char* expected;
-    } cases[] = {
-        {0, "Mary", "Smith", "Mary Smith"},
-        {1, "Mary", "Smith", "Smith, Mary"},
-        {2, "Mary", "Smith", "M Smith"},
-        {2, "", "Smith", " Smith"},
-        {3, "Mary", "Smith", "Smith"},
-        {4, "Mary", "Smith", ""},
-        {-1, "Mary", "Smith", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatCompetitorName(c.format, c.first, c.last).toStdString(), c.expected) << "format " << c.format;
 }
 
 // ---- Display slots -----------------------------------------------------------
@@ -172,6 +154,31 @@ TEST_F(CompositionTest, EventScoreFillsEveryFieldOfItsSlot)
     EXPECT_EQ(fake->calls[0].slot, 2);
     EXPECT_EQ(fake->calls[0].side, 1);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CompositionTest, NameFieldFollowsTheNameFormat)
+{
+    check(1, {1});
+    const struct {
+        int format;
+        const char* first;
+        const char* expected;
+    } cases[] = {
+        {0, "Mary", "Mary Smith"},
+        {1, "Mary", "Smith, Mary"},
+        {2, "Mary", "M Smith"},
+        {2, "", " Smith"},
+        {3, "Mary", "Smith"},
+        {4, "Mary", ""},
+        {-1, "Mary", ""},
+    };
+    for (const auto& c : cases) {
+        Generator().NameFormat = c.format;
+        TDisplay_Data r = sampleScore(1);
+        r.FName = c.first;
+        SendEventScore(r, 1);
+        EXPECT_EQ(bytes(At(EventSlot(1), slot::Name)), pad(c.expected, 40)) << "format " << c.format;
+    }
 }
 
 TEST_F(CompositionTest, NoValueBlanksTheBonusAndDeductionCellsButZeroShows)
@@ -395,6 +402,48 @@ TEST(SumTopScores, CountsAndRounding)
     // Rounded after every addition: exactly 0.3, not 0.30000000000000004.
     EXPECT_EQ(SumTopScores(2, BestScores {0.1, 0.2, 0, 0, 0, 0}), 0.3);
     EXPECT_EQ(SumTopScores(2, BestScores {0.0004, 0.0004, 0, 0, 0, 0}), 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- End to end over the device link ---------------------------------------------
+
+TEST_F(CompositionTest, SlotChangesReachTheBoardOverUdp)
+{
+    check(1, {1, 2});
+    UdpFrameCapture capture;
+    Generator().meetFlags = {true, false};
+
+    Generator().output = OutputType::WhiteWay;
+    SendEventScore(sampleScore(2), 1);
+    QList<QByteArray> frames = capture.receive(1);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0], WhiteWayEventScoreRecord(2, true, false));
+    EXPECT_TRUE(frames[0].startsWith("w\\99999\\102\\BARS  \\123 \\Mary Smith"));
+
+    Generator().output = OutputType::Vireon;
+    SendNowUpLine(1, 1, "7", "Ann Lee", "Gym B");
+    frames = capture.receive(1);
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames[0], VireonPacket(NowUpSlot(1), NowUpSlotSize));
+
+    BlankEventScore(2, 1); // slot, team cell and D+ cell
+    frames = capture.receive(3);
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_EQ(frames[0], VireonPacket(EventSlot(2), EventSlotSize));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CompositionTest, ALinkFailureIsShownWithTheLinksText)
+{
+    check(1, {1});
+    Generator().output = OutputType::WhiteWay; // no port chosen
+    BlankEventScore(1, 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
+        "Device Communication Error|Error blanking event score\r\rThe COM port to use has not been defined");
 }
 
 } // namespace

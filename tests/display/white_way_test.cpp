@@ -62,12 +62,6 @@ protected:
         CompositionTest::SetUp();
         ASSERT_TRUE(debugDir.isValid());
         SetDebugFileFolder(debugDir.path());
-        ComPortName.clear();
-    }
-    void TearDown() override
-    {
-        SetDebugIOEnabledSource(nullptr);
-        CompositionTest::TearDown();
     }
     QByteArray debugFile() const { return readFileBytes(DebugFilePath()); }
 

@@ -21,13 +21,7 @@ protected:
         CompositionTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         SetDebugFileFolder(dir.path());
-        ComPortName.clear();
         Generator().OutputFileName = dir.filePath("scoreboard.txt");
-    }
-    void TearDown() override
-    {
-        SetDebugIOEnabledSource(nullptr);
-        CompositionTest::TearDown();
     }
     QByteArray outputFile() const { return readFileBytes(Generator().OutputFileName); }
 
