@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QSaveFile>
+#include <exception>
 
 namespace orvane {
 
@@ -20,6 +21,19 @@ void ReplaceOutputFile(const QString& path, const QByteArray& content)
     }
     if (!file.commit())
         throw FileError(QStringLiteral("Cannot replace file \"%1\". %2").arg(path, file.errorString()), path);
+}
+
+bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt)
+{
+    for (int i = 0; i < attempts; ++i) {
+        try {
+            attempt();
+            return true;
+        } catch (const std::exception&) {
+            // Counts as a failed attempt; the next one starts at once.
+        }
+    }
+    return false;
 }
 
 } // namespace orvane

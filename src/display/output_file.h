@@ -5,6 +5,7 @@
 // half-written one.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace orvane {
 
@@ -12,5 +13,9 @@ namespace orvane {
 // cannot be written (no name, missing folder, no permission); the old file
 // then stays as it was.
 void ReplaceOutputFile(const QString& path, const QByteArray& content);
+
+// Runs `attempt` until it returns without throwing, at most `attempts` times
+// back to back. True when one attempt succeeded; the errors are discarded.
+bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt);
 
 } // namespace orvane

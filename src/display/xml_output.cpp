@@ -5,7 +5,6 @@
 #include "display/field_format.h"
 #include "display/generator_state.h"
 #include "display/output_file.h"
-#include "platform/errors.h"
 
 namespace orvane {
 
@@ -183,16 +182,6 @@ void ncaaMatrix()
     XmlEndElement("ncaamatrix", 3);
 }
 
-bool saveOnce(const QString& path, const QByteArray& content)
-{
-    try {
-        ReplaceOutputFile(path, content);
-        return true;
-    } catch (const FileError&) {
-        return false;
-    }
-}
-
 } // namespace
 
 void XmlStartElement(const QByteArray& name, const QByteArray& attributes, int indent)
@@ -269,11 +258,7 @@ std::int32_t WriteXmlFile()
     for (const QByteArray& line : XmlLines)
         content += line + "\r\n";
     const QString path = Generator().OutputFileName;
-    for (int attempt = 0; attempt < XmlSaveAttempts; ++attempt) {
-        if (saveOnce(path, content))
-            return 0;
-    }
-    return 2;
+    return AttemptRepeatedly(XmlSaveAttempts, [&] { ReplaceOutputFile(path, content); }) ? 0 : 2;
 }
 
 } // namespace orvane

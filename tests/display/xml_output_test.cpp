@@ -1,5 +1,7 @@
 #include "composition_fixture.h"
+#include "display/output_file.h"
 #include "display/xml_output.h"
+#include "platform/errors.h"
 #include "support/temp_env.h"
 
 #include <QFile>
@@ -313,6 +315,29 @@ TEST_F(XmlOutputTest, FailedSavesGiveTwoAndKeepNothingHalfWritten)
     const QByteArray first = file();
     EXPECT_EQ(WriteXmlFile(), 0);
     EXPECT_EQ(file(), first) << "replaced, not appended";
+}
+
+} // namespace
+
+namespace {
+
+TEST(AttemptRepeatedly, StopsAtTheFirstSuccessAndGivesUpAfterTheLast)
+{
+    const struct {
+        int failuresBeforeSuccess;
+        bool succeeded;
+        int calls;
+    } cases[] = {{0, true, 1}, {4, true, 5}, {5, false, 5}, {100, false, 5}};
+    for (const auto& c : cases) {
+        int calls = 0;
+        const bool ok = AttemptRepeatedly(XmlSaveAttempts, [&] {
+            if (++calls <= c.failuresBeforeSuccess)
+                throw FileError("locked", "x");
+        });
+        EXPECT_EQ(ok, c.succeeded) << c.failuresBeforeSuccess;
+        EXPECT_EQ(calls, c.calls) << c.failuresBeforeSuccess;
+    }
+    EXPECT_EQ(XmlSaveAttempts, 5);
 }
 
 } // namespace
