@@ -1,0 +1,428 @@
+#include "platform/meet_client.h"
+
+#include "platform/mysql_option_file.h"
+#include "platform/registry_ini.h"
+#include "platform/server_discovery.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QHostAddress>
+#include <QSqlRecord>
+#include <QTcpSocket>
+
+namespace orvane {
+
+namespace {
+
+const QString DriverName = QStringLiteral("QMYSQL");
+
+QString NextConnectionName()
+{
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("meet_transport_%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// The driver's own message: the client library's text when there is one.
+QString DriverMessage(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+} // namespace
+
+// ---- Settings ---------------------------------------------------------------
+
+MeetServerSettings MeetServerSettings::Defaults()
+{
+    MeetServerSettings s;
+    s.optionFile = QDir::homePath() + QStringLiteral("/.my.cnf");
+    return s;
+}
+
+MeetServerSettings MeetServerSettings::Load(const RegistryIniFile& programKey)
+{
+    MeetServerSettings s = Defaults();
+    s.port = programKey.ReadInteger(Section, QStringLiteral("Port"), s.port);
+    s.optionFile = programKey.ReadString(Section, QStringLiteral("OptionFile"), s.optionFile);
+    s.optionGroup = programKey.ReadString(Section, QStringLiteral("OptionGroup"), s.optionGroup);
+    s.connectTimeoutSeconds
+        = programKey.ReadInteger(Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds);
+    s.discoveryAddress = programKey.ReadString(Section, QStringLiteral("DiscoveryAddress"), s.discoveryAddress);
+    s.discoveryPort = programKey.ReadInteger(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort);
+    return s;
+}
+
+MeetServerSettings MeetServerSettings::LoadUser()
+{
+    return Load(RegistryIniFile(ProgramKey));
+}
+
+void MeetServerSettings::Save(RegistryIniFile& programKey) const
+{
+    RegistryIniFile::UpdateScope scope(programKey);
+    programKey.WriteInteger(Section, QStringLiteral("Port"), port);
+    programKey.WriteString(Section, QStringLiteral("OptionFile"), optionFile);
+    programKey.WriteString(Section, QStringLiteral("OptionGroup"), optionGroup);
+    programKey.WriteInteger(Section, QStringLiteral("ConnectTimeout"), connectTimeoutSeconds);
+    programKey.WriteString(Section, QStringLiteral("DiscoveryAddress"), discoveryAddress);
+    programKey.WriteInteger(Section, QStringLiteral("DiscoveryPort"), discoveryPort);
+}
+
+// ---- Errors -------------------------------------------------------------------
+
+bool IsConnectionLostError(const QSqlError& error)
+{
+    // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("2006") || code == QLatin1String("2013") || code == QLatin1String("2055");
+}
+
+void ThrowDatabaseError(const QSqlError& error, const QString& context)
+{
+    QString message = DriverMessage(error);
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    if (IsConnectionLostError(error))
+        throw DatabaseError(message, DatabaseError::ConnectionLost, error.nativeErrorCode());
+    throw DatabaseError(message, 0, error.nativeErrorCode());
+}
+
+// ---- Transport ------------------------------------------------------------------
+
+Transport::Transport(MeetServerSettings settings)
+    : settings_(std::move(settings))
+{
+}
+
+Transport::~Transport()
+{
+    SetActive(false);
+}
+
+void Transport::SetServerName(const QString& serverName)
+{
+    if (active_)
+        throw DatabaseError(QStringLiteral("The server name cannot change while the transport is active."));
+    serverName_ = serverName;
+}
+
+QString Transport::Address() const
+{
+    const qsizetype at = serverName_.indexOf(QLatin1Char('@'));
+    return (at < 0 ? serverName_ : serverName_.mid(at + 1)).trimmed();
+}
+
+void Transport::SetActive(bool active)
+{
+    if (active == active_)
+        return;
+    if (!active) {
+        if (!connectionName_.isEmpty()) {
+            QSqlDatabase::database(connectionName_, false).close();
+            QSqlDatabase::removeDatabase(connectionName_);
+            connectionName_.clear();
+        }
+        active_ = false;
+        return;
+    }
+
+    const QString address = Address();
+    if (address.isEmpty())
+        throw TransportError(QStringLiteral("No server address given."));
+
+    if (probeOnly_) {
+        QTcpSocket socket;
+        socket.connectToHost(address, quint16(settings_.port));
+        if (!socket.waitForConnected(qMax(1, settings_.connectTimeoutSeconds) * 1000))
+            throw TransportError(socket.errorString());
+        socket.abort();
+        active_ = true;
+        return;
+    }
+
+    const QString name = NextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, name);
+        if (!db.isValid()) {
+            QSqlDatabase::removeDatabase(name);
+            throw TransportError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
+        }
+        db.setHostName(address);
+        db.setPort(settings_.port);
+        // User and password come from the option file only.
+        const MySqlAccount account = ReadMySqlOptionFile(settings_.optionFile, settings_.optionGroup);
+        db.setUserName(account.user);
+        db.setPassword(account.password);
+        db.setConnectOptions(
+            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(qMax(1, settings_.connectTimeoutSeconds)));
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw TransportError(DriverMessage(error), 0, error.nativeErrorCode());
+        }
+    }
+    connectionName_ = name;
+    active_ = true;
+}
+
+QSqlDatabase Transport::Connection() const
+{
+    if (!active_ || connectionName_.isEmpty())
+        throw DatabaseError(QStringLiteral("The transport to the meet server is not active."));
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+void Transport::GetServerNames(QStringList& list, int timeoutMs)
+{
+    list = DiscoverServers(QHostAddress(settings_.discoveryAddress), quint16(settings_.discoveryPort), timeoutMs);
+}
+
+// ---- Remote engine and session ------------------------------------------------------
+
+void RemoteServerEngine::SetTransport(Transport* transport)
+{
+    if (active_)
+        throw DatabaseError(QStringLiteral("The transport cannot change while the server engine is active."));
+    transport_ = transport;
+}
+
+void RemoteServerEngine::SetActive(bool active)
+{
+    if (active && !(transport_ && transport_->Active()))
+        throw TransportError(QStringLiteral("The transport to the meet server is not active."));
+    active_ = active;
+}
+
+bool RemoteServerEngine::Active() const
+{
+    return active_ && transport_ && transport_->Active();
+}
+
+void Session::SetServerEngine(RemoteServerEngine* engine)
+{
+    engine_ = engine;
+}
+
+void Session::SetActive(bool active)
+{
+    if (active && !(engine_ && engine_->Active()))
+        throw TransportError(QStringLiteral("The server engine of the session is not active."));
+    active_ = active;
+}
+
+bool Session::Active() const
+{
+    return active_ && engine_ && engine_->Active();
+}
+
+QSqlDatabase Session::Connection() const
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("The session is not active."));
+    return engine_->GetTransport()->Connection();
+}
+
+QString Session::GetAliasPath(const QString& alias) const
+{
+    QSqlQuery q(Connection());
+    q.prepare(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE BINARY SCHEMA_NAME = ?"));
+    q.addBindValue(alias);
+    if (!q.exec())
+        ThrowDatabaseError(q.lastError(), QStringLiteral("Alias lookup"));
+    if (!q.next())
+        return {};
+    return engine_->GetTransport()->Address() + QLatin1Char('/') + q.value(0).toString();
+}
+
+// ---- Database ---------------------------------------------------------------------------
+
+void Database::SetActive(bool active)
+{
+    if (!active) {
+        active_ = false;
+        return;
+    }
+    if (active_ && Active())
+        return;
+    if (!session_)
+        throw DatabaseError(QStringLiteral("The database has no session."));
+    QSqlQuery q(session_->Connection());
+    if (!q.exec(QStringLiteral("USE ") + QuoteIdentifier(alias_)))
+        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening the database %1").arg(alias_));
+    active_ = true;
+}
+
+bool Database::Active() const
+{
+    return active_ && session_ && session_->Active();
+}
+
+QSqlDatabase Database::Connection() const
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("The database %1 is not open.").arg(alias_));
+    return session_->Connection();
+}
+
+// ---- Table ----------------------------------------------------------------------------------
+
+Table::Table(Database* database, const QString& tableName)
+    : database_(database)
+    , tableName_(tableName)
+{
+}
+
+Table::~Table() = default;
+
+void Table::Open()
+{
+    if (query_)
+        return;
+    auto q = std::make_unique<QSqlQuery>(database_->Connection());
+    if (!q->exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_)))
+        ThrowDatabaseError(q->lastError(), QStringLiteral("Opening the table %1").arg(tableName_));
+    query_ = std::move(q);
+    First();
+}
+
+void Table::Close()
+{
+    query_.reset();
+    eof_ = true;
+}
+
+void Table::Refresh()
+{
+    Close();
+    Open();
+}
+
+bool Table::IsEmpty() const
+{
+    return !query_ || query_->size() == 0 || (query_->size() < 0 && eof_);
+}
+
+void Table::First()
+{
+    eof_ = !(query_ && query_->first());
+}
+
+void Table::Next()
+{
+    eof_ = !(query_ && query_->next());
+}
+
+QVariant Table::FieldByName(const QString& field) const
+{
+    if (!query_ || eof_)
+        return {};
+    const int index = query_->record().indexOf(field);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(tableName_, field));
+    return query_->value(index);
+}
+
+// ---- Query --------------------------------------------------------------------------------------
+
+Query::Query(Database* database)
+    : database_(database)
+{
+}
+
+Query::~Query() = default;
+
+void Query::SetSQL(const QString& sql)
+{
+    Close();
+    sql_ = sql;
+    named_.clear();
+    positional_.clear();
+}
+
+void Query::BindValue(const QString& placeholder, const QVariant& value)
+{
+    named_.append({placeholder, value});
+}
+
+void Query::AddBindValue(const QVariant& value)
+{
+    positional_.append(value);
+}
+
+void Query::Prepare()
+{
+    query_ = std::make_unique<QSqlQuery>(database_->Connection());
+    if (!query_->prepare(sql_))
+        ThrowDatabaseError(query_->lastError());
+    for (const auto& [placeholder, value] : named_)
+        query_->bindValue(placeholder, value);
+    for (const QVariant& value : std::as_const(positional_))
+        query_->addBindValue(value);
+}
+
+void Query::Open()
+{
+    Close();
+    Prepare();
+    if (!query_->exec()) {
+        const QSqlError error = query_->lastError();
+        query_.reset();
+        ThrowDatabaseError(error);
+    }
+    open_ = true;
+    eof_ = !query_->first();
+}
+
+int Query::ExecSQL()
+{
+    Close();
+    Prepare();
+    if (!query_->exec()) {
+        const QSqlError error = query_->lastError();
+        query_.reset();
+        ThrowDatabaseError(error);
+    }
+    const int affected = query_->numRowsAffected();
+    query_.reset();
+    return affected;
+}
+
+void Query::Close()
+{
+    query_.reset();
+    open_ = false;
+    eof_ = true;
+}
+
+void Query::Next()
+{
+    eof_ = !(query_ && query_->next());
+}
+
+QVariant Query::Value(const QString& field) const
+{
+    if (!query_ || eof_)
+        return {};
+    const int index = query_->record().indexOf(field);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+    return query_->value(index);
+}
+
+QVariant Query::Value(int index) const
+{
+    if (!query_ || eof_)
+        return {};
+    return query_->value(index);
+}
+
+} // namespace orvane

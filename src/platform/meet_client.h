@@ -1,0 +1,213 @@
+#pragma once
+// The client chain to the meet server: transport -> remote engine -> session
+// -> database -> tables and queries. The meet server is a MariaDB/MySQL
+// server reached with Qt's QMYSQL driver; the chain keeps the roles the rest
+// of the program is written against:
+//
+// - Transport: addressed as "NexusDB@" + address (an IP address or a host
+//   name). Activating it logs in. A server that cannot be reached or refuses
+//   the login raises TransportError with the driver's message.
+// - RemoteServerEngine and Session: active only on an active transport. The
+//   session answers the path of an alias, which exists exactly when the
+//   server holds a database of that name.
+// - Database: opened by alias on the session's connection.
+// - Table and Query: result sets on an open database.
+//
+// An established connection that is lost (the server went away, or the
+// connection broke during a query) raises DatabaseError with the code
+// DatabaseError::ConnectionLost (11276); the application's exception handler
+// restarts the program on it.
+//
+// The account is never part of the program: the port, the MySQL option file
+// and its group come from the section "MeetServer" of the program's settings
+// (see README.md); the option file holds user and password.
+#include "platform/errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace orvane {
+
+class RegistryIniFile;
+
+// A meet server could not be reached, or it refused the login.
+class TransportError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// How the client reaches meet servers. Kept in the program key's settings,
+// section "MeetServer".
+struct MeetServerSettings {
+    static inline const QString Section = QStringLiteral("MeetServer");
+
+    int port = 3306; // "Port": TCP port of the meet server
+    QString optionFile; // "OptionFile": default ~/.my.cnf
+    QString optionGroup = QStringLiteral("client"); // "OptionGroup"
+    int connectTimeoutSeconds = 5; // "ConnectTimeout"
+    QString discoveryAddress = QStringLiteral("255.255.255.255"); // "DiscoveryAddress"
+    int discoveryPort = 27436; // "DiscoveryPort": UDP port of the responders
+
+    static MeetServerSettings Defaults();
+    static MeetServerSettings Load(const RegistryIniFile& programKey);
+    // Reads the program key's settings file of the current user.
+    static MeetServerSettings LoadUser();
+    void Save(RegistryIniFile& programKey) const;
+};
+
+// True for the driver errors of a connection that was established and then
+// lost (server gone away, connection lost during a query).
+bool IsConnectionLostError(const QSqlError& error);
+
+// Raises the exception for a failed statement: DatabaseError with code 11276
+// when the connection was lost, otherwise DatabaseError with code 0. The
+// message is the driver's, preceded by `context` when given.
+[[noreturn]] void ThrowDatabaseError(const QSqlError& error, const QString& context = {});
+
+class Transport {
+public:
+    explicit Transport(MeetServerSettings settings = MeetServerSettings::LoadUser());
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    const MeetServerSettings& Settings() const { return settings_; }
+
+    // "NexusDB@" + address; changing it while active is refused.
+    void SetServerName(const QString& serverName);
+    const QString& ServerName() const { return serverName_; }
+    // The part after the first "@" (the whole name when it has none).
+    QString Address() const;
+
+    // With probe-only set, activating merely checks that the meet server's
+    // port answers at the address; no login is made.
+    void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
+
+    void SetActive(bool active);
+    bool Active() const { return active_; }
+
+    // The logged-in connection (valid while active and not probe-only).
+    QSqlDatabase Connection() const;
+
+    // Sends one discovery datagram to the configured discovery address and
+    // collects, until `timeoutMs` passes, one entry per answering server in
+    // the form name + "@" + address, in the order the answers came.
+    void GetServerNames(QStringList& list, int timeoutMs);
+
+private:
+    MeetServerSettings settings_;
+    QString serverName_;
+    QString connectionName_;
+    bool probeOnly_ = false;
+    bool active_ = false;
+};
+
+class RemoteServerEngine {
+public:
+    void SetTransport(Transport* transport);
+    Transport* GetTransport() const { return transport_; }
+    void SetActive(bool active);
+    bool Active() const;
+
+private:
+    Transport* transport_ = nullptr;
+    bool active_ = false;
+};
+
+class Session {
+public:
+    void SetServerEngine(RemoteServerEngine* engine);
+    RemoteServerEngine* ServerEngine() const { return engine_; }
+    void SetActive(bool active);
+    bool Active() const;
+
+    // The path of `alias` on the server: non-empty exactly when the server
+    // holds a database of that name (matched exactly).
+    QString GetAliasPath(const QString& alias) const;
+
+    QSqlDatabase Connection() const;
+
+private:
+    RemoteServerEngine* engine_ = nullptr;
+    bool active_ = false;
+};
+
+class Database {
+public:
+    void SetSession(Session* session) { session_ = session; }
+    void SetAliasName(const QString& alias) { alias_ = alias; }
+    const QString& AliasName() const { return alias_; }
+    void SetActive(bool active);
+    bool Active() const;
+
+    // The connection, with the alias's database as its default database.
+    QSqlDatabase Connection() const;
+
+private:
+    Session* session_ = nullptr;
+    QString alias_;
+    bool active_ = false;
+};
+
+// A whole table as a result set, opened by name.
+class Table {
+public:
+    Table(Database* database, const QString& tableName);
+    ~Table();
+    void Open();
+    void Close();
+    bool Active() const { return query_ != nullptr; }
+    // Reads the table again (raises when the connection is gone).
+    void Refresh();
+
+    bool IsEmpty() const;
+    bool Eof() const { return eof_; }
+    void First();
+    void Next();
+    // The current record's field; a null QVariant when there is no record.
+    QVariant FieldByName(const QString& field) const;
+
+private:
+    Database* database_;
+    QString tableName_;
+    std::unique_ptr<QSqlQuery> query_;
+    bool eof_ = true;
+};
+
+// A statement with bound parameters on an open database.
+class Query {
+public:
+    explicit Query(Database* database);
+    ~Query();
+    void SetSQL(const QString& sql);
+    void BindValue(const QString& placeholder, const QVariant& value);
+    void AddBindValue(const QVariant& value);
+    // Runs a statement that returns rows and moves to the first one.
+    void Open();
+    // Runs a statement without rows; returns the number of affected rows.
+    int ExecSQL();
+    void Close();
+    bool Active() const { return open_; }
+    bool Eof() const { return eof_; }
+    void Next();
+    QVariant Value(const QString& field) const;
+    QVariant Value(int index) const;
+
+private:
+    void Prepare();
+
+    Database* database_;
+    QString sql_;
+    std::unique_ptr<QSqlQuery> query_;
+    QList<std::pair<QString, QVariant>> named_;
+    QVariantList positional_;
+    bool open_ = false;
+    bool eof_ = true;
+};
+
+} // namespace orvane

@@ -1,0 +1,248 @@
+#include "platform/meet_client.h"
+
+#include "platform/registry_ini.h"
+#include "support/temp_env.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+MeetServerSettings TestDbSettings()
+{
+    MeetServerSettings s = MeetServerSettings::Defaults();
+    s.port = testDb().port;
+    s.optionFile = testDb().optionFile;
+    s.optionGroup = QStringLiteral("client");
+    s.discoveryAddress = QStringLiteral("127.0.0.1");
+    return s;
+}
+
+// A TCP port on 127.0.0.1 where nothing listens.
+int ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// The client chain of the program, wired in its order.
+struct Chain {
+    explicit Chain(const MeetServerSettings& settings)
+        : transport(settings)
+    {
+        engine.SetTransport(&transport);
+        session.SetServerEngine(&engine);
+        database.SetSession(&session);
+    }
+    void Connect(const QString& address)
+    {
+        transport.SetServerName(QStringLiteral("NexusDB@") + address);
+        transport.SetActive(true);
+        engine.SetActive(true);
+        session.SetActive(true);
+    }
+    Transport transport;
+    RemoteServerEngine engine;
+    Session session;
+    Database database;
+};
+
+} // namespace
+
+TEST(MeetServerSettings, DefaultsAndProgramKeySection)
+{
+    ScopedConfigHome home;
+    const MeetServerSettings d = MeetServerSettings::LoadUser();
+    EXPECT_EQ(d.port, 3306);
+    EXPECT_EQ(d.optionFile, QDir::homePath() + QStringLiteral("/.my.cnf"));
+    EXPECT_EQ(d.optionGroup, QStringLiteral("client"));
+    EXPECT_EQ(d.discoveryAddress, QStringLiteral("255.255.255.255"));
+
+    RegistryIniFile program(ProgramKey);
+    program.WriteString(QStringLiteral("meetserver"), QStringLiteral("PORT"), QStringLiteral("3310"));
+    program.WriteString(QStringLiteral("MeetServer"), QStringLiteral("OptionFile"), QStringLiteral("/etc/meet.cnf"));
+    program.WriteString(QStringLiteral("MeetServer"), QStringLiteral("DiscoveryAddress"), QStringLiteral("127.0.0.1"));
+    const MeetServerSettings s = MeetServerSettings::LoadUser();
+    EXPECT_EQ(s.port, 3310);
+    EXPECT_EQ(s.optionFile, QStringLiteral("/etc/meet.cnf"));
+    EXPECT_EQ(s.discoveryAddress, QStringLiteral("127.0.0.1"));
+}
+
+TEST(Transport, AddressIsThePartAfterTheAt)
+{
+    Transport t(MeetServerSettings::Defaults());
+    const std::pair<const char*, const char*> cases[] = {
+        {"NexusDB@192.168.1.20", "192.168.1.20"},
+        {"NexusDB@meet-pc", "meet-pc"},
+        {"Main@10.0.0.1", "10.0.0.1"},
+        {"meet-pc", "meet-pc"},
+        {"NexusDB@", ""},
+    };
+    for (const auto& [name, address] : cases) {
+        t.SetServerName(QString::fromLatin1(name));
+        EXPECT_EQ(t.Address(), QString::fromLatin1(address)) << name;
+    }
+}
+
+TEST(Transport, UnreachableServerRaisesTransportErrorWithTheDriversMessage)
+{
+    ORVANE_REQUIRE_TESTDB();
+    MeetServerSettings s = TestDbSettings();
+    s.port = ClosedPort();
+    Chain chain(s);
+    try {
+        chain.Connect(QStringLiteral("127.0.0.1"));
+        FAIL() << "connected to a closed port";
+    } catch (const TransportError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("127.0.0.1"))) << e.what();
+        EXPECT_NE(e.code(), DatabaseError::ConnectionLost);
+    }
+    EXPECT_FALSE(chain.transport.Active());
+    EXPECT_FALSE(chain.session.Active());
+}
+
+TEST(Transport, RefusedLoginRaisesTransportErrorWithoutThePassword)
+{
+    ORVANE_REQUIRE_TESTDB();
+    QTemporaryDir dir;
+    const QString cnf = dir.filePath(QStringLiteral("bad.cnf"));
+    const QByteArray secret = "not-the-password-4711";
+    {
+        QFile f(cnf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[meet]\nuser=" + testDb().user.toUtf8() + "\npassword=" + secret + "\n");
+    }
+    MeetServerSettings s = TestDbSettings();
+    s.optionFile = cnf;
+    s.optionGroup = QStringLiteral("meet");
+    Chain chain(s);
+    try {
+        chain.Connect(QStringLiteral("127.0.0.1"));
+        FAIL() << "a wrong password was accepted";
+    } catch (const TransportError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Access denied"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QString::fromLatin1(secret)));
+        EXPECT_EQ(e.nativeCode(), QStringLiteral("1045"));
+    }
+}
+
+TEST(Transport, ProbeOnlyChecksThatThePortAnswers)
+{
+    ORVANE_REQUIRE_TESTDB();
+    Transport open(TestDbSettings());
+    open.SetProbeOnly(true);
+    open.SetServerName(QStringLiteral("NexusDB@127.0.0.1"));
+    EXPECT_NO_THROW(open.SetActive(true));
+    open.SetActive(false);
+
+    MeetServerSettings s = TestDbSettings();
+    s.port = ClosedPort();
+    Transport closed(s);
+    closed.SetProbeOnly(true);
+    closed.SetServerName(QStringLiteral("NexusDB@127.0.0.1"));
+    EXPECT_THROW(closed.SetActive(true), TransportError);
+}
+
+TEST(Session, AliasPathExistsExactlyForADatabaseOfThatName)
+{
+    ORVANE_REQUIRE_TESTDB();
+    ScratchDatabase scratch(QStringLiteral("Alias"));
+    Chain chain(TestDbSettings());
+    chain.Connect(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(chain.session.GetAliasPath(scratch.name()).isEmpty());
+    EXPECT_TRUE(chain.session.GetAliasPath(scratch.name().toLower()).isEmpty());
+    EXPECT_TRUE(chain.session.GetAliasPath(scratch.name() + QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(chain.session.GetAliasPath(QStringLiteral("' OR '1'='1")).isEmpty());
+}
+
+TEST(Database, TablesAndQueriesOnTheAlias)
+{
+    ORVANE_REQUIRE_TESTDB();
+    ScratchDatabase scratch;
+    {
+        QSqlQuery q(scratch.connect());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE DBVersion (Version INT UNSIGNED)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO DBVersion VALUES (84542720)")));
+    }
+    Chain chain(TestDbSettings());
+    chain.Connect(QStringLiteral("127.0.0.1"));
+    chain.database.SetAliasName(scratch.name());
+    chain.database.SetActive(true);
+
+    Table table(&chain.database, QStringLiteral("DBVersion"));
+    table.Open();
+    ASSERT_FALSE(table.IsEmpty());
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Version")).toUInt(), 0x050A0500u);
+    table.Close();
+
+    Query insert(&chain.database);
+    insert.SetSQL(QStringLiteral("INSERT INTO DBVersion (Version) VALUES (:v)"));
+    insert.BindValue(QStringLiteral(":v"), 7);
+    EXPECT_EQ(insert.ExecSQL(), 1);
+
+    Query select(&chain.database);
+    select.SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM DBVersion WHERE Version = ?"));
+    select.AddBindValue(7);
+    select.Open();
+    EXPECT_EQ(select.Value(QStringLiteral("n")).toInt(), 1);
+
+    Table missing(&chain.database, QStringLiteral("NoSuchTable"));
+    try {
+        missing.Open();
+        FAIL() << "a missing table opened";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), 0);
+        EXPECT_EQ(e.nativeCode(), QStringLiteral("1146"));
+    }
+
+    Database other;
+    other.SetSession(&chain.session);
+    other.SetAliasName(scratch.name() + QStringLiteral("_absent"));
+    EXPECT_THROW(other.SetActive(true), DatabaseError);
+}
+
+TEST(Database, KilledConnectionUnderAnOpenTableRaisesConnectionLost)
+{
+    ORVANE_REQUIRE_TESTDB();
+    ScratchDatabase scratch;
+    QSqlDatabase admin = scratch.connect();
+    {
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE DBVersion (Version INT UNSIGNED)")));
+    }
+    Chain chain(TestDbSettings());
+    chain.Connect(QStringLiteral("127.0.0.1"));
+    chain.database.SetAliasName(scratch.name());
+    chain.database.SetActive(true);
+    Table table(&chain.database, QStringLiteral("DBVersion"));
+    table.Open();
+
+    Query id(&chain.database);
+    id.SetSQL(QStringLiteral("SELECT CONNECTION_ID()"));
+    id.Open();
+    const qulonglong connectionId = id.Value(0).toULongLong();
+    id.Close();
+    QSqlQuery kill(admin);
+    ASSERT_TRUE(kill.exec(QStringLiteral("KILL %1").arg(connectionId)));
+
+    // Every later use of the connection reports the loss with code 11276.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            table.Refresh();
+            FAIL() << "the killed connection still answered";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+        }
+    }
+}
