@@ -1,0 +1,46 @@
+#pragma once
+// The local copy of one meet's gymnast rows, OVMRGymnasts, in the local
+// in-memory SQLite database. The rankings run their queries on it. It lives
+// for one build: created and filled (one transaction, one prepared insert)
+// when the object is made, dropped when the object goes, on every path.
+#include <QSqlDatabase>
+#include <QString>
+#include <vector>
+
+namespace orvane {
+
+// A column of the copy, in the order of the meet database's Gymnasts table.
+struct CopyColumn {
+    enum Kind { Integer, Boolean, Float, Date, DateTime, Time, Text, Blob };
+    QString name;
+    Kind kind;
+};
+
+// The columns of the Gymnasts table, in order.
+const std::vector<CopyColumn>& GymnastsCopyColumns();
+
+// The SQLite statement that creates the copy table.
+QString LocalCopyDdl(const QString& table);
+
+class LocalGymnastsCopy {
+public:
+    static constexpr const char* TableName = "OVMRGymnasts";
+
+    // Copies the rows of meet `meetId` from the meet database's Gymnasts
+    // table into OVMRGymnasts of `local`. Throws DatabaseError; nothing is
+    // left behind then.
+    LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId);
+    ~LocalGymnastsCopy();
+    LocalGymnastsCopy(const LocalGymnastsCopy&) = delete;
+    LocalGymnastsCopy& operator=(const LocalGymnastsCopy&) = delete;
+
+    int rowCount() const { return rows_; }
+
+private:
+    void drop();
+
+    QSqlDatabase local_;
+    int rows_ = 0;
+};
+
+} // namespace orvane

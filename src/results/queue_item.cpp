@@ -1,0 +1,129 @@
+#include "results/queue_item.h"
+
+#include <QSqlQuery>
+
+#include "platform/errors.h"
+#include "results/sql_text.h"
+
+namespace orvane {
+
+QString GetItemField(const QString& item, int n)
+{
+    if (n <= 0)
+        return {};
+    qsizetype p = item.indexOf(QLatin1Char('['));
+    if (p < 0)
+        return {};
+    for (int count = 1; count != n; ++count) {
+        p = item.indexOf(QLatin1Char('['), p + 1);
+        if (p < 0)
+            return {};
+    }
+    const qsizetype close = item.indexOf(QLatin1Char(']'), p);
+    if (close < 0)
+        return {};
+    return item.mid(p + 1, close - p - 1);
+}
+
+int StrictItemInt(const QString& value)
+{
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    return v;
+}
+
+int ItemIntDefault(const QString& value, int defaultValue)
+{
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+EventItem ParseEventItem(const QString& item)
+{
+    const auto f = [&item](int n) { return GetItemField(item, n); };
+    EventItem e;
+    e.Board = ItemIntDefault(f(1), 1);
+    e.Event = StrictItemInt(f(5));
+    e.EventGroup = f(6);
+    e.Levels = f(7);
+    e.Gyms = f(8);
+    e.Sessions = f(9);
+    e.LatestBirthdays = f(10);
+    e.EarliestBirthdays = f(11);
+    e.PlacesLimit = StrictItemInt(f(12));
+    e.FACannotPlace = ItemFlag(f(13));
+    e.NCAA = ItemFlag(f(14));
+    for (int m = 0; m < 4; ++m) {
+        e.MeetIDs[m] = f(15 + m);
+        e.Weights[m] = f(19 + m);
+    }
+    e.TwoAttempts = ItemFlag(f(23));
+    e.TwoScoreEvent = StrictItemInt(f(24));
+    e.TieBreak = ItemFlag(f(25));
+    e.InternationalStyle = ItemFlag(f(26));
+    e.IncludeExhibition = ItemFlag(f(27));
+    return e;
+}
+
+TeamItem ParseTeamItem(const QString& item)
+{
+    const auto f = [&item](int n) { return GetItemField(item, n); };
+    TeamItem t;
+    t.Board = ItemIntDefault(f(1), 1);
+    t.EventGroup = StrictItemInt(f(4));
+    t.Levels = f(5);
+    t.Sessions = f(6);
+    t.LatestBirthdays = f(7);
+    t.EarliestBirthdays = f(8);
+    t.CountedScores = StrictItemInt(f(9));
+    t.TeamColumn = StrictItemInt(f(10));
+    t.PlacesLimit = StrictItemInt(f(13));
+    t.NCAA = ItemFlag(f(14));
+    t.TeamIDs = f(15);
+    t.DesignateMode = StrictItemInt(f(16));
+    t.AACount = StrictItemInt(f(17));
+    t.NCAAGrid = ItemFlag(f(18));
+    t.MeetID = StrictItemInt(f(19));
+    t.TwoScoreEvent = StrictItemInt(f(20));
+    t.NumEvents = StrictItemInt(f(21));
+    t.TieBreak = ItemFlag(f(22));
+    t.InternationalStyle = ItemFlag(f(23));
+    return t;
+}
+
+std::optional<QDate> SqlAgeDateLookup::AgeDate(int eventId, const QString& level, int meetId)
+{
+    QSqlQuery q(database_);
+    q.setForwardOnly(true);
+    ExecSql(q, QStringLiteral("select Age_Date from AgeDate where EventID = ? and Level = ? and MeetID = ?"),
+        {eventId, level, meetId});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toDate();
+}
+
+bool AgeRange(AgeDateLookup& ageDates, MessageReporter& reporter, int EventID, const QString& Level, int MeetID,
+    bool Use_Dates, const QDate& End_Date, const QDate& Start_Date, int Low_Age, int High_Age, QDate& Earliest,
+    QDate& Latest)
+{
+    if (Use_Dates) {
+        Earliest = Start_Date;
+        Latest = End_Date;
+        return true;
+    }
+    const std::optional<QDate> ageDate = ageDates.AgeDate(EventID, Level, MeetID);
+    if (!ageDate) {
+        reporter.ShowError(QStringLiteral("Record Not Found"),
+            QStringLiteral("Unable to find an Age Determination record for this event group and level"));
+        return false;
+    }
+    Latest = ageDate->addYears(-Low_Age);
+    const int back = High_Age == 99 ? 99 : High_Age + 1;
+    Earliest = ageDate->addYears(-back).addDays(1);
+    return true;
+}
+
+} // namespace orvane

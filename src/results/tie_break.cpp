@@ -1,0 +1,323 @@
+#include "results/tie_break.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/errors.h"
+
+namespace orvane {
+
+namespace {
+
+// The three-decimal text of a value, halves rounded away from zero. printf
+// rounds an exact half to even; a half at the fourth decimal is exactly
+// representable only for odd multiples of 1/16, so those are nudged outwards.
+void Format3(double value, char* buf, std::size_t size)
+{
+    double v = value;
+    const double sixteenths = value * 16.0;
+    if (std::isfinite(sixteenths) && std::fabs(sixteenths) < 1e15 && std::floor(sixteenths) == sixteenths
+        && std::fmod(std::fabs(sixteenths), 2.0) == 1.0)
+        v = value + std::copysign(1e-9, value);
+    std::snprintf(buf, size, "%.3f", v);
+}
+
+int CompareDesc(double a, double b)
+{
+    if (a > b)
+        return -1;
+    if (a < b)
+        return 1;
+    return 0;
+}
+
+int CompareVectors(const std::array<double, 18>& a, const std::array<double, 18>& b)
+{
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (const int c = CompareDesc(a[k], b[k]))
+            return c;
+    }
+    return 0;
+}
+
+} // namespace
+
+double Round3(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char buf[512];
+    Format3(value, buf, sizeof buf);
+    return std::strtod(buf, nullptr);
+}
+
+QString FormatScore3(double value)
+{
+    char buf[512];
+    Format3(value, buf, sizeof buf);
+    QString s = QString::fromLatin1(buf);
+    if (s == QLatin1String("-0.000"))
+        s = QStringLiteral("0.000");
+    return s;
+}
+
+bool SplitFirstItem(QString& list, QString& item)
+{
+    item.clear();
+    if (list.isEmpty())
+        return false;
+    const qsizetype comma = list.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        item = list;
+        list.clear();
+    } else {
+        item = list.left(comma);
+        list.remove(0, comma + 1);
+    }
+    return true;
+}
+
+void SortScoresDescending(double* values, int high)
+{
+    for (int i = 0; i < high; ++i) {
+        int best = i;
+        for (int j = i + 1; j <= high; ++j) {
+            if (values[j] > values[best])
+                best = j;
+        }
+        std::swap(values[i], values[best]);
+    }
+}
+
+bool SameScores(const double* a, const double* b, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        if (a[k] != b[k])
+            return false;
+    }
+    return true;
+}
+
+int CompareFinalThenAA(const TTieBreakRec& a, const TTieBreakRec& b)
+{
+    if (const int c = CompareDesc(a.Final, b.Final))
+        return c;
+    return CompareDesc(a.AA, b.AA);
+}
+
+int CompareFinalThenTieBreak(const TTieBreakRec& a, const TTieBreakRec& b)
+{
+    if (const int c = CompareDesc(a.Final, b.Final))
+        return c;
+    return CompareVectors(a.TB, b.TB);
+}
+
+int CompareAAThenTieBreak(const TTieBreakRec& a, const TTieBreakRec& b)
+{
+    if (const int c = CompareDesc(a.AA, b.AA))
+        return c;
+    return CompareVectors(a.TB, b.TB);
+}
+
+int CarryTieState(int state)
+{
+    if (state > 0)
+        return -state;
+    return 0;
+}
+
+int NextTieState(int carried, bool sameScore, bool unbroken)
+{
+    if (!sameScore)
+        return carried;
+    int s = (carried == 2 || carried == -2) ? 3 : 1;
+    if (unbroken)
+        s = 2;
+    return s;
+}
+
+QString TieMark(int state)
+{
+    switch (state) {
+    case 0:
+        return QStringLiteral(" ");
+    case 1:
+    case -1:
+    case -3:
+        return QStringLiteral("T");
+    default:
+        return QStringLiteral("*");
+    }
+}
+
+void MarkEventTies(std::vector<TTieBreakRec>& recs, bool allAround, bool useTieBreak)
+{
+    int s = 0;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        s = CarryTieState(s);
+        if (i + 1 < recs.size()) {
+            const TTieBreakRec& a = recs[i];
+            const TTieBreakRec& b = recs[i + 1];
+            if (allAround) {
+                s = NextTieState(s, b.AA == a.AA, SameScores(a.TB.data(), b.TB.data(), 18));
+            } else {
+                const bool unbroken = useTieBreak ? SameScores(a.TB.data(), b.TB.data(), 8) : a.AA == b.AA;
+                s = NextTieState(s, b.Final == a.Final, unbroken);
+            }
+        }
+        recs[i].TieState = s;
+        recs[i].Mark = TieMark(s);
+    }
+}
+
+SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
+    const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
+    const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
+    bool IncludeExhibition) const
+{
+    const bool allAround = Kind == QLatin1String("A");
+    const QString n = QString::number(Event);
+    SqlText sql;
+    sql.add(QStringLiteral("select * from ") + TableName);
+    sql.add(QStringLiteral("where meetid = ?"), {MeetID});
+    sql.add(QStringLiteral("and events = ?"), {EventGroup});
+    sql.add(QStringLiteral("and scratched = FALSE"));
+    if (!Gyms.isEmpty()) {
+        const QVariantList v = ParseIntList(Gyms);
+        sql.add(QStringLiteral("and Gym in (%1)").arg(Placeholders(v.size())), v);
+    }
+    if (!Sessions.isEmpty()) {
+        const QStringList v = ParseQuotedList(Sessions);
+        sql.add(QStringLiteral("and Session in (%1)").arg(Placeholders(v.size())), QVariantList(v.begin(), v.end()));
+    }
+    if (!Levels.isEmpty()) {
+        const QStringList v = ParseQuotedList(Levels);
+        sql.add(QStringLiteral("and Level in (%1)").arg(Placeholders(v.size())), QVariantList(v.begin(), v.end()));
+    }
+    if (RequireSecondAttempt && Event == TwoScoreEvent)
+        sql.add(QStringLiteral("and E7S1 is not null"));
+    AddBirthdayLines(sql, QStringLiteral("Birthday"), LatestBirthdays, EarliestBirthdays);
+    if (NCAA) {
+        if (allAround) {
+            sql.add(QStringLiteral("and AAFlag = TRUE"));
+        } else if (Event > 0) {
+            if (IncludeExhibition)
+                sql.add(QStringLiteral("and ((E%1Flag = TRUE) or (AAFlag = TRUE) or (E%1Order is not null))").arg(n));
+            else
+                sql.add(QStringLiteral("and ((E%1Flag = TRUE) or (AAFlag = TRUE))").arg(n));
+        }
+    }
+    sql.add(QStringLiteral("order by"));
+    if (allAround)
+        sql.add(QStringLiteral("AA DESC"));
+    else if (UseTieBreak)
+        sql.add(QStringLiteral("E%1Final DESC").arg(n));
+    else
+        sql.add(QStringLiteral("E%1Final DESC, AA DESC").arg(n));
+    return sql;
+}
+
+void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
+    const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
+    const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt, bool IncludeExhibition)
+{
+    Recs.clear();
+    const bool allAround = Kind == QLatin1String("A");
+    // Column names are built from the event number: only 1..6 exist.
+    if (!allAround && (Event < 1 || Event > 6))
+        throw AppError(QStringLiteral("Event number %1 is out of range").arg(Event));
+    if (allAround && (TwoScoreEvent < 0 || TwoScoreEvent > 6))
+        TwoScoreEvent = 0;
+
+    const SqlText sql = EventRankingSql(Kind, MeetID, EventGroup, Event, TwoScoreEvent, Gyms, Sessions, Levels,
+        LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition);
+    QSqlQuery q(database_);
+    q.setForwardOnly(true);
+    ExecSql(q, sql);
+
+    const QString n = QString::number(Event);
+    const auto col = [&q](const QString& name) { return q.record().indexOf(name); };
+    const int cNum = col(QStringLiteral("Num"));
+    const int cAA = col(QStringLiteral("AA"));
+    const int cFinal = allAround ? -1 : col(QStringLiteral("E%1Final").arg(n));
+    const int cB = allAround ? -1 : col(QStringLiteral("E%1BScore").arg(n));
+    const int cStart = allAround ? -1 : col(QStringLiteral("E%1Start").arg(n));
+    const int cAdj = allAround ? -1 : col(QStringLiteral("E%1Adj").arg(n));
+    const int cB7 = col(QStringLiteral("E7BScore"));
+    const int cStart7 = col(QStringLiteral("E7Start"));
+    const int cAdj7 = col(QStringLiteral("E7Adj"));
+    const int cAAFinal7 = col(QStringLiteral("E7AAFinal"));
+    std::array<int, 6> cEFinal {}, cEB {}, cEStart {};
+    for (int e = 1; e <= 6; ++e) {
+        cEFinal[e - 1] = col(QStringLiteral("E%1Final").arg(e));
+        cEB[e - 1] = col(QStringLiteral("E%1BScore").arg(e));
+        cEStart[e - 1] = col(QStringLiteral("E%1Start").arg(e));
+    }
+    const bool twoAttempts = RequireSecondAttempt && Event == TwoScoreEvent;
+    const auto f = [&q](int c) { return FloatValue(q.value(c)); };
+
+    while (q.next()) {
+        Recs.emplace_back();
+        TTieBreakRec& r = Recs.back();
+        std::array<double, 8> V {};
+        r.Num = IntValue(q.value(cNum));
+        r.AA = Round3(f(cAA));
+        if (!allAround) {
+            r.Final = Round3(f(cFinal));
+            if (UseTieBreak && twoAttempts) {
+                const auto attempt = [&](int cb, int cs, int ca, double& total, double& bscore, double& start) {
+                    const double b = f(cb), s = f(cs), a = f(ca);
+                    start = Round3(s);
+                    total = s == 0 ? 0.0 : Round3(b + s + a);
+                    bscore = s == 0 ? 0.0 : Round3(b);
+                };
+                double t1, b1, s1, t2, b2, s2;
+                attempt(cB, cStart, cAdj, t1, b1, s1);
+                attempt(cB7, cStart7, cAdj7, t2, b2, s2);
+                V[0] = std::max(t1, t2);
+                V[1] = std::max(b1, b2);
+                V[2] = std::max(s1, s2);
+            } else if (UseTieBreak) {
+                V[0] = Round3(f(cB));
+                V[1] = Round3(f(cStart));
+            }
+            std::copy(V.begin(), V.end(), r.TB.begin());
+        } else {
+            std::array<double, 8> F {};
+            for (int e = 1; e <= 6; ++e)
+                F[e - 1] = Round3(f(e == TwoScoreEvent ? cAAFinal7 : cEFinal[e - 1]));
+            SortScoresDescending(F.data(), 7);
+            if (!UseTieBreak) {
+                std::copy(F.begin(), F.end(), r.TB.begin());
+            } else {
+                std::array<double, 6> B {}, S {};
+                for (int e = 0; e < 6; ++e) {
+                    B[e] = Round3(f(cEB[e]));
+                    S[e] = Round3(f(cEStart[e]));
+                }
+                SortScoresDescending(B.data(), 5);
+                SortScoresDescending(S.data(), 5);
+                for (int k = 0; k < 6; ++k) {
+                    double sum = 0;
+                    for (int j = 0; j < 6 - k; ++j)
+                        sum += F[j];
+                    r.TB[k] = Round3(sum);
+                }
+                r.TB[6] = Round3(B[0] + B[1] + B[2] + B[3] + B[4] + B[5]);
+                r.TB[7] = Round3(S[0] + S[1] + S[2] + S[3] + S[4] + S[5]);
+            }
+        }
+    }
+    q.finish();
+
+    const auto cmp = allAround ? CompareAAThenTieBreak : (UseTieBreak ? CompareFinalThenTieBreak : CompareFinalThenAA);
+    std::stable_sort(
+        Recs.begin(), Recs.end(), [cmp](const TTieBreakRec& a, const TTieBreakRec& b) { return cmp(a, b) < 0; });
+    MarkEventTies(Recs, allAround, UseTieBreak);
+}
+
+} // namespace orvane

@@ -1,0 +1,276 @@
+// Result screens built end to end: the local copy from the meet server,
+// event, all-around and team lines, TeamND from Attend, combined results over
+// several meets. The meet server is the throwaway MariaDB.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <memory>
+
+#include "fixtures.h"
+#include "platform/errors.h"
+#include "results/local_copy.h"
+#include "results/result_lines.h"
+#include "support/testdb.h"
+
+using namespace orvane;
+using orvane::test::Gymnast;
+
+namespace {
+
+class TestContext : public ResultsContext {
+public:
+    QSqlDatabase meet, local;
+    int nameFormat = 0;
+    QString hostTieBreak = "1";
+    QSqlDatabase MeetDatabase() override { return meet; }
+    QSqlDatabase LocalDatabase() override { return local; }
+    int NameFormatIndex() override { return nameFormat; }
+    QString HostTieBreak() override { return hostTieBreak; }
+};
+
+// An event item for board 1 of meet 1, event group 1.
+QString EventItemText(int event, const QString& meets = "[1][-1][-1][-1]",
+    const QString& weights = "[1.00][0.00][0.00][0.00]", int places = 0, bool tieBreak = false, int twoScore = 0,
+    bool international = false, const QString& levels = {})
+{
+    return QStringLiteral("[1][][Events][E][%1][1][%2][][][][][%3][0][0]%4%5[0][%6][%7][%8][0]")
+        .arg(event)
+        .arg(levels)
+        .arg(places)
+        .arg(meets, weights)
+        .arg(twoScore)
+        .arg(tieBreak ? 1 : 0)
+        .arg(international ? 1 : 0);
+}
+
+QString TeamItemText(int teamColumn, int designate, int places = 0, int numEvents = 4)
+{
+    return QStringLiteral("[2][][Team][1][][][][][0][%1][][0][%2][0][][%3][0][0][1][0][%4][0][0]")
+        .arg(teamColumn)
+        .arg(places)
+        .arg(designate)
+        .arg(numEvents);
+}
+
+bool LocalCopyExists(const QSqlDatabase& local)
+{
+    QSqlQuery q(local);
+    q.exec("select count(*) from sqlite_master where name = 'OVMRGymnasts'");
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+QStringList Describe(const QList<TResData>& lines)
+{
+    QStringList out;
+    for (const TResData& l : lines)
+        out << QStringLiteral("%1|%2|%3|%4").arg(l.Place, l.Name, l.Team, l.Score);
+    return out;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TESTDB();
+        scratch = std::make_unique<test::ScratchDatabase>("results");
+        ctx.meet = scratch->connect();
+        ASSERT_TRUE(ctx.meet.isOpen());
+        test::CreateMeetTables(ctx.meet);
+        ctx.local = test::OpenMemoryDb(QStringLiteral("engine_local_%1").arg(++counter));
+        test::InsertRow(ctx.meet, "Gyms", {{"GymID", 10}, {"Official Name", "Tenth Gym Club"}, {"Short Name", "Ten"}});
+        test::InsertRow(
+            ctx.meet, "Gyms", {{"GymID", 20}, {"Official Name", "Twentieth Club"}, {"Short Name", "Twenty"}});
+        test::InsertRow(ctx.meet, "Events", {{"EventID", 1}, {"Group", "W"}, {"NumEvents", 4}, {"TwoScore", 0}});
+        engine = std::make_unique<ResultsEngine>(ctx);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        if (ctx.local.isValid()) {
+            const QString name = ctx.local.connectionName();
+            ctx.local.close();
+            ctx.local = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        ctx.meet = QSqlDatabase();
+        scratch.reset();
+    }
+    void add(int num, const QVariantMap& fields) { test::InsertRow(ctx.meet, "Gymnasts", Gymnast(num, fields)); }
+
+    static inline int counter = 0;
+    std::unique_ptr<test::ScratchDatabase> scratch;
+    TestContext ctx;
+    std::unique_ptr<ResultsEngine> engine;
+};
+
+} // namespace
+
+TEST_F(EngineTest, LocalCopyHoldsTheMeetsRowsAndIsDropped)
+{
+    add(1, {{"Birthday", QDate(2009, 12, 1)}, {"E1Final", 9.25}, {"E2Flag", true}, {"Team1", "A"}});
+    add(2, {{"MeetID", 2}});
+    {
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
+        EXPECT_EQ(copy.rowCount(), 1);
+        QSqlQuery q(ctx.local);
+        ASSERT_TRUE(q.exec("select Num, Birthday, E1Final, E2Flag, Scratched, Team1, E3Final, \"Order\" from "
+                           "OVMRGymnasts"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+        EXPECT_EQ(q.value(1).toString(), "2009-12-01");
+        EXPECT_EQ(q.value(2).toDouble(), 9.25);
+        EXPECT_EQ(q.value(3).toInt(), 1);
+        EXPECT_EQ(q.value(4).toInt(), 0);
+        EXPECT_EQ(q.value(5).toString(), "A");
+        EXPECT_TRUE(q.value(6).isNull());
+        EXPECT_TRUE(q.value(7).isNull());
+        EXPECT_FALSE(q.next());
+        QSqlQuery cols(ctx.local);
+        ASSERT_TRUE(cols.exec("select count(*) from pragma_table_info('OVMRGymnasts')"));
+        ASSERT_TRUE(cols.next());
+        EXPECT_EQ(cols.value(0).toInt(), 196);
+    }
+    EXPECT_FALSE(LocalCopyExists(ctx.local));
+}
+
+TEST_F(EngineTest, LocalCopyIsDroppedWhenABuildFails)
+{
+    add(1, {{"E1Final", 9.0}});
+    // An event number without columns ends the build inside the ranking.
+    EXPECT_THROW(engine->LoadResultScreen(EventItemText(9)), AppError);
+    EXPECT_FALSE(LocalCopyExists(ctx.local));
+    // A failing meet server query ends it while copying.
+    QSqlQuery q(ctx.meet);
+    ASSERT_TRUE(q.exec("DROP TABLE Gyms"));
+    EXPECT_THROW(engine->LoadResultScreen(EventItemText(1)), DatabaseError);
+    EXPECT_FALSE(LocalCopyExists(ctx.local));
+}
+
+TEST_F(EngineTest, EventLinesNumberHideAndName)
+{
+    add(1, {{"E1Final", 9.5}, {"E1S1", 9.5}, {"First_Name", "Ann"}, {"Last_Name", "Lee"}});
+    add(2, {{"E1Final", 9.5}, {"E1S1", 9.5}, {"First_Name", "Bea"}, {"Last_Name", "Kim"}, {"Gym", 20}});
+    add(3, {{"E1Final", 9.4}, {"First_Name", "Cat"}, {"Last_Name", "Ray"}}); // no judge score: hidden
+    add(4, {{"E1Final", 9.3}, {"E1S1", 9.3}, {"First_Name", "Dee"}, {"Last_Name", "Fox"}, {"Country", "CAN"}});
+    add(5, {{"E1Final", 0.0}, {"E1S1", 0.0}}); // zero: hidden
+    add(6, {{"E1Final", 9.9}, {"E1S1", 9.9}, {"Gym", 99}}); // gym missing: skipped without effect
+    ctx.nameFormat = 1;
+    engine->LoadResultScreen(EventItemText(1));
+    QStringList lines = Describe(engine->ResultLines[0]);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0] == "1|Lee, Ann|Ten|  9.500" || lines[0] == "1|Kim, Bea|Twenty|  9.500")
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[2], "4|Fox, Dee|Ten|  9.300");
+
+    ctx.hostTieBreak = "x";
+    ctx.nameFormat = 2;
+    engine->LoadResultScreen(EventItemText(1, "[1][-1][-1][-1]", "[1.00][0.00][0.00][0.00]", 0, false, 0, true));
+    lines = Describe(engine->ResultLines[0]);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], "3|D Fox|CAN|  9.300");
+
+    // Places limit 1, variant 1: both 9.500 lines, then the screen ends.
+    ctx.hostTieBreak = "1";
+    engine->LoadResultScreen(EventItemText(1, "[1][-1][-1][-1]", "[1.00][0.00][0.00][0.00]", 1));
+    EXPECT_EQ(engine->ResultLines[0].size(), 2);
+
+    // A hostile level list only filters.
+    engine->LoadResultScreen(EventItemText(1, "[1][-1][-1][-1]", "[1.00][0.00][0.00][0.00]", 0, false, 0, false,
+        "'4'') or 1=1; drop table Gymnasts; --'"));
+    EXPECT_TRUE(engine->ResultLines[0].isEmpty());
+    QSqlQuery q(ctx.meet);
+    EXPECT_TRUE(q.exec("select count(*) from Gymnasts"));
+}
+
+TEST_F(EngineTest, AllAroundLinesUseTheAllAroundScoreAsPresence)
+{
+    add(1, {{"AA", 37.5}});
+    add(2, {{"E1Final", 9.0}}); // null all-around: no line
+    add(3, {{"AA", 36.0}});
+    add(4, {{"AA", 0.0}}); // zero: no line
+    engine->LoadResultScreen(EventItemText(-1));
+    EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 37.500", "2|F3 L3|Ten| 36.000"}));
+}
+
+TEST_F(EngineTest, TeamLinesWithTeamNDAndNames)
+{
+    for (int i = 1; i <= 3; ++i)
+        add(i, {{"E1Final", 9.0}, {"Team1", "12"}, {"Gym", 10}});
+    add(4, {{"E1Final", 9.5}, {"Team1", "7"}, {"Gym", 20}});
+    test::InsertRow(ctx.meet, "Attend", {{"MeetID", 1}, {"GymID", 10}, {"TeamND", -0.5}});
+    test::InsertRow(ctx.meet, "Attend", {{"MeetID", 1}, {"GymID", 20}}); // null TeamND
+
+    engine->BuildTeamResults(TeamItemText(-1, 0));
+    QStringList lines = Describe(engine->ResultLines[1]);
+    EXPECT_EQ(lines, QStringList({"1||Ten| 26.500", "2||Twenty|  9.500"}));
+    EXPECT_EQ(engine->ResultLines[1][0].Events[0], "27.000");
+    EXPECT_EQ(engine->ResultLines[1][0].Events[3], "0.000");
+    EXPECT_EQ(engine->ResultLines[1][0].Events[4], "");
+
+    engine->BuildTeamResults(TeamItemText(1, 1));
+    lines = Describe(engine->ResultLines[1]);
+    EXPECT_EQ(lines, QStringList({"1||Team 12| 27.000", "2||Team 7|  9.500"}));
+
+    engine->BuildTeamResults(TeamItemText(1, 1, 1));
+    EXPECT_EQ(engine->ResultLines[1].size(), 1);
+    EXPECT_FALSE(LocalCopyExists(ctx.local));
+}
+
+TEST_F(EngineTest, TeamLinesPlacesLimitOnEveryLine)
+{
+    for (int gym : {10, 20, 30}) {
+        test::InsertRow(ctx.meet, "Gyms", {{"GymID", gym + 1}, {"Short Name", QString::number(gym)}});
+        add(gym, {{"Gym", gym + 1}, {"E1Final", 110.5}});
+    }
+    ctx.hostTieBreak = "1";
+    engine->BuildTeamResults(TeamItemText(-1, 0, 2));
+    EXPECT_EQ(engine->ResultLines[1].size(), 3);
+    ctx.hostTieBreak = "3";
+    engine->BuildTeamResults(TeamItemText(-1, 0, 2));
+    ASSERT_EQ(engine->ResultLines[1].size(), 2);
+    EXPECT_EQ(engine->ResultLines[1][1].Place, "2");
+}
+
+TEST_F(EngineTest, MultiMeetCombinedResults)
+{
+    add(1, {{"MeetID", 1}, {"E1Final", 9.2}, {"AA", 36.0}});
+    add(1, {{"MeetID", 2}, {"E1Final", 9.0}, {"AA", 35.0}});
+    add(2, {{"MeetID", 1}, {"E1Final", 9.9}}); // missing from meet 2
+    add(3, {{"MeetID", 1}, {"E1Final", 0.0}});
+    add(3, {{"MeetID", 2}, {"E1Final", 0.0}}); // combined 0: no line, no count
+    add(4, {{"MeetID", 1}, {"E1Final", 9.0}});
+    add(4, {{"MeetID", 2}, {"E1Final", 8.0}});
+    engine->LoadResultScreen(EventItemText(1, "[1][2][-1][-1]", "[1.00][0.50][0.00][0.00]"));
+    EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 13.700", "2|F4 L4|Ten| 13.000"}));
+
+    // A weight that is not a number ends the build; the lines stay.
+    EXPECT_THROW(
+        engine->LoadResultScreen(EventItemText(1, "[1][2][-1][-1]", "[1.00][0.5 or 1][0.00][0.00]")), AppError);
+    EXPECT_EQ(engine->ResultLines[0].size(), 2);
+}
+
+TEST_F(EngineTest, MultiMeetEqualScoresWithoutTieBreak)
+{
+    add(1, {{"MeetID", 1}, {"E2Final", 9.0}, {"AA", 36.0}});
+    add(1, {{"MeetID", 2}, {"E2Final", 9.0}, {"AA", 36.0}});
+    add(2, {{"MeetID", 1}, {"E2Final", 9.0}, {"AA", 37.0}});
+    add(2, {{"MeetID", 2}, {"E2Final", 9.0}, {"AA", 36.0}});
+    ctx.hostTieBreak = "4";
+    engine->LoadResultScreen(EventItemText(2, "[1][2][-1][-1]", "[1.00][1.00][0.00][0.00]"));
+    EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F2 L2|Ten| 18.000", "2|F1 L1|Ten| 18.000"}));
+    ctx.hostTieBreak = "1";
+    engine->LoadResultScreen(EventItemText(2, "[1][2][-1][-1]", "[1.00][1.00][0.00][0.00]"));
+    EXPECT_EQ(engine->ResultLines[0][1].Place, "1");
+}
+
+TEST_F(EngineTest, MultiMeetAllAroundTieBreakOverThreeMeetsUsesE7AAFinal)
+{
+    // Equal combined all-around; A's two-score event counts from E7AAFinal.
+    for (int meet = 1; meet <= 3; ++meet) {
+        add(1, {{"MeetID", meet}, {"E1Final", 9.0}, {"E7AAFinal", 9.8}, {"E2Final", 9.0}, {"AA", 18.0}});
+        add(2, {{"MeetID", meet}, {"E1Final", 9.5}, {"E7AAFinal", 9.0}, {"E2Final", 9.0}, {"AA", 18.0}});
+    }
+    ctx.hostTieBreak = "4";
+    engine->LoadResultScreen(EventItemText(-1, "[1][2][3][-1]", "[1.00][1.00][1.00][0.00]", 0, true, 1));
+    EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 54.000", "2|F2 L2|Ten| 54.000"}));
+}
