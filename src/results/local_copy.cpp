@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "database/table_builders.h"
 #include "platform/errors.h"
 #include "results/sql_text.h"
 
@@ -12,70 +13,43 @@ namespace orvane {
 
 namespace {
 
+CopyColumn::Kind KindOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean:
+        return CopyColumn::Boolean;
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::Word32:
+    case FieldType::AutoInc:
+        return CopyColumn::Integer;
+    case FieldType::Single:
+    case FieldType::Currency:
+        return CopyColumn::Float;
+    case FieldType::Date:
+        return CopyColumn::Date;
+    case FieldType::Time:
+        return CopyColumn::Time;
+    case FieldType::DateTime:
+        return CopyColumn::DateTime;
+    case FieldType::Blob:
+        return CopyColumn::Blob;
+    case FieldType::ShortString:
+    case FieldType::NullString:
+    case FieldType::BlobMemo:
+        return CopyColumn::Text;
+    }
+    return CopyColumn::Text;
+}
+
 std::vector<CopyColumn> BuildColumns()
 {
-    using K = CopyColumn::Kind;
-    std::vector<CopyColumn> c;
-    const auto add = [&c](const QString& name, K kind) { c.push_back({name, kind}); };
-    add(QStringLiteral("MeetID"), K::Integer);
-    add(QStringLiteral("Num"), K::Integer);
-    add(QStringLiteral("First_Name"), K::Text);
-    add(QStringLiteral("Last_Name"), K::Text);
-    add(QStringLiteral("Level"), K::Text);
-    add(QStringLiteral("Birthday"), K::Date);
-    add(QStringLiteral("USAG"), K::Text);
-    add(QStringLiteral("Session"), K::Text);
-    add(QStringLiteral("Gym"), K::Integer);
-    add(QStringLiteral("Team1"), K::Text);
-    add(QStringLiteral("Team2"), K::Text);
-    add(QStringLiteral("Team3"), K::Text);
-    add(QStringLiteral("TSize"), K::Text);
-    add(QStringLiteral("Scratched"), K::Boolean);
-    add(QStringLiteral("Events"), K::Integer);
-    add(QStringLiteral("USCitizen"), K::Boolean);
-    add(QStringLiteral("Squad"), K::Text);
-    add(QStringLiteral("Order"), K::Integer);
-    for (const char* t : {"Hometown", "Country", "State", "Flight", "AltID", "Phonetic"})
-        add(QString::fromLatin1(t), K::Text);
-    for (int n = 1; n <= 6; ++n) {
-        for (int s = 1; s <= 7; ++s)
-            add(QStringLiteral("E%1S%2").arg(n).arg(s), K::Float);
-        add(QStringLiteral("E%1Adj").arg(n), K::Float);
-        add(QStringLiteral("E%1Final").arg(n), K::Float);
-    }
-    for (int s = 1; s <= 7; ++s)
-        add(QStringLiteral("E7S%1").arg(s), K::Float);
-    add(QStringLiteral("E7Adj"), K::Float);
-    add(QStringLiteral("E7AAFinal"), K::Float);
-    add(QStringLiteral("AAAdj"), K::Float);
-    add(QStringLiteral("AA"), K::Float);
-    for (int n = 1; n <= 6; ++n)
-        add(QStringLiteral("E%1Flag").arg(n), K::Boolean);
-    add(QStringLiteral("AAFlag"), K::Boolean);
-    for (int n = 1; n <= 6; ++n)
-        add(QStringLiteral("E%1Order").arg(n), K::Integer);
-    for (int n = 1; n <= 7; ++n)
-        add(QStringLiteral("E%1Start").arg(n), K::Float);
-    add(QStringLiteral("MSOUpdate"), K::Boolean);
-    for (int n = 1; n <= 7; ++n)
-        add(QStringLiteral("E%1BScore").arg(n), K::Float);
-    add(QStringLiteral("USAGVerified"), K::Boolean);
-    for (const char* t : {"Hold", "Cover"}) {
-        for (int n = 1; n <= 7; ++n)
-            add(QStringLiteral("E%1%2").arg(n).arg(QLatin1String(t)), K::Integer);
-    }
-    for (const char* t : {"SelectTime", "HoldTime", "ReadyTime", "StartTime", "StopTime", "SaveTime"}) {
-        for (int n = 1; n <= 7; ++n)
-            add(QStringLiteral("E%1%2").arg(n).arg(QLatin1String(t)), K::DateTime);
-    }
-    for (int n = 1; n <= 7; ++n)
-        add(QStringLiteral("E%1Status").arg(n), K::Text);
-    for (int n = 1; n <= 7; ++n)
-        add(QStringLiteral("E%1DBonus").arg(n), K::Float);
-    add(QStringLiteral("TwoAttempts"), K::Boolean);
-    for (int n = 1; n <= 7; ++n)
-        add(QStringLiteral("E%1EBonus").arg(n), K::Float);
-    return c;
+    std::vector<CopyColumn> columns;
+    const DataDictionary gymnasts = BuildGymnastsDictionary();
+    for (const FieldDesc& f : gymnasts.fields())
+        columns.push_back({f.name, KindOf(f.type)});
+    return columns;
 }
 
 const char* SqliteType(CopyColumn::Kind kind)

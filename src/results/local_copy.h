@@ -16,7 +16,7 @@ struct CopyColumn {
     Kind kind;
 };
 
-// The columns of the Gymnasts table, in order.
+// The columns of the Gymnasts table, in the order of its dictionary.
 const std::vector<CopyColumn>& GymnastsCopyColumns();
 
 // The SQLite statement that creates the copy table.
