@@ -1,0 +1,154 @@
+#pragma once
+// The score-queue pollers: every tick of a generator side takes, for each free
+// event of the side, the oldest queue row this program has not consumed yet,
+// keeps it in the event's live record, marks it consumed in QueueDone and puts
+// it on the boards; a score stays at least Interval seconds, and a slot
+// without a new score for IntervalMax seconds is blanked (and blanked again on
+// every tick while it stays idle).
+//
+// The main window's timers drive Tick (Timer1Timer = side 1, Timer3Timer =
+// side 2); tests call it directly with a clock of their own.
+#include "display/generator_state.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace orvane {
+
+// This program's number in the queue tables, and its ScoreApps name.
+inline constexpr std::int32_t OrvaneAppID = 4;
+inline constexpr const char* OrvaneAppName = "Orvane";
+
+// Milliseconds of a monotonic clock, as a 64-bit count that does not wrap.
+using TickClock = std::function<std::int64_t()>;
+// The steady clock of the machine.
+std::int64_t SteadyTickCount();
+
+// What the pollers call to put a slot on the boards. Production uses the
+// composition rules of the display image; tests count the calls.
+class EventSlotWriter {
+public:
+    virtual ~EventSlotWriter() = default;
+    virtual void SendEventScore(const TDisplay_Data& record, int side) = 0;
+    virtual void BlankEventScore(int event, int side) = 0;
+    virtual void SendNowUpLine(
+        int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
+        = 0;
+};
+// The writer that composes into the display image and sends the slot.
+EventSlotWriter& DisplayImageSlotWriter();
+
+// The operator's choices the pollers and Start read, kept current by the main
+// window like GeneratorState (session boxes, row pause boxes, the meet, the
+// timing settings).
+struct SideChoices {
+    // cboSession<k>, cboSession<k>x, y, z: the primary session box first.
+    std::array<QString, 4> sessions;
+    // chkPause<i><k>: event i's queue is held back.
+    std::array<bool, 6> paused {};
+
+    bool pause(int event) const { return event >= 1 && event <= 6 && paused[event - 1]; }
+};
+
+struct ScoringChoices {
+    bool meetSelected = false; // the Meets dataset has a current record
+    std::int32_t MeetID = 0; // the selected meet
+    std::array<SideChoices, 2> sides;
+    bool chkNCAA = false; // "NCAA Mode"
+    bool chkPause = false; // "Pause Scoreboard Display"
+    std::int32_t Interval = 60; // minimum display seconds
+    std::int32_t IntervalMax = 180; // seconds until an idle slot is blanked
+    std::int32_t CycleRate = 20; // NCAA rotation seconds
+
+    SideChoices& side(int k) { return sides[k == 2 ? 1 : 0]; }
+    const SideChoices& side(int k) const { return sides[k == 2 ? 1 : 0]; }
+};
+
+// The three read-only status edits of event row i of side k: "EditNum<i><k>",
+// "EditScore<i><k>", "EditWait<i><k>".
+struct RowStatus {
+    QString EditNum; // competitor number
+    QString EditScore; // score
+    QString EditWait; // rows still waiting
+
+    bool operator==(const RowStatus&) const = default;
+};
+
+// The generator status columns of both sides. The window binds `changed` and
+// copies the row into its edits.
+class GeneratorStatus {
+public:
+    const RowStatus& row(int event, int side) const { return rows_[side == 2 ? 1 : 0][event - 1]; }
+    void set(int event, int side, const RowStatus& status);
+    // Empties the 18 status edits of side 1 / side 2.
+    void ClearGeneratorStatus1() { clearSide(1); }
+    void ClearGeneratorStatus2() { clearSide(2); }
+
+    std::function<void(int event, int side, const RowStatus& status)> changed;
+
+private:
+    void clearSide(int side);
+    std::array<std::array<RowStatus, 6>, 2> rows_;
+};
+
+// The object name of a row control: prefix, event digit, side digit
+// ("chkEvent31", "EditScore12").
+QString RowControlName(const char* prefix, int event, int side);
+
+// The queue query of one event of one side, with its values to bind in order
+// (meet, event group, event number, then each session text). The session
+// condition is there only when the primary session is not empty; it then
+// holds the primary and every non-empty additional session.
+struct QueueQuery {
+    QString sql;
+    QVariantList values;
+};
+QueueQuery BuildQueueQuery(
+    std::int32_t meetID, std::int32_t eventID, int event, const std::array<QString, 4>& sessions);
+
+// Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
+// can refer to it. Raises DatabaseError on failure.
+void EnsureScoreAppsRow(QSqlDatabase db);
+
+class ScorePoller {
+public:
+    ScorePoller(GeneratorState& state, ScoringChoices& choices, GeneratorStatus& status, EventSlotWriter& writer,
+        TickClock clock = SteadyTickCount);
+
+    // The meet database (the connection the main window keeps open).
+    void SetDatabase(QSqlDatabase db) { db_ = db; }
+
+    // One poller tick of side k (1 or 2): pass 1 takes new scores, pass 2
+    // sends, keeps and blanks. A database error raises DatabaseError and ends
+    // the tick; the next tick starts afresh. A tick of a side that arrives
+    // while one of the same side is still running (an error box's nested
+    // event loop) is skipped.
+    void Tick(int side);
+    void Timer1Timer() { Tick(1); }
+    void Timer3Timer() { Tick(2); }
+
+    // Sets DisplayUntil and BlankAt of all twelve live records to 0
+    // (main window creation; nothing else resets them).
+    void ResetDisplayTimes();
+
+private:
+    void pass1(int side);
+    void pass2(int side);
+    std::int64_t now() const { return clock_(); }
+
+    GeneratorState& state_;
+    ScoringChoices& choices_;
+    GeneratorStatus& status_;
+    EventSlotWriter& writer_;
+    TickClock clock_;
+    QSqlDatabase db_;
+    std::array<bool, 2> ticking_ {};
+};
+
+} // namespace orvane

@@ -1,0 +1,225 @@
+#include "display/scoring_controller.h"
+
+#include <QVariant>
+
+namespace orvane {
+
+namespace {
+
+QVariant fieldOf(const QSqlRecord& record, const char* name)
+{
+    // QSqlRecord matches field names without regard to case.
+    return record.value(QLatin1String(name));
+}
+
+QStringList sessionBoxes(int side)
+{
+    const QString box = QStringLiteral("cboSession%1").arg(side);
+    return {box, box + QLatin1Char('x'), box + QLatin1Char('y'), box + QLatin1Char('z')};
+}
+
+const QStringList outputRadios = {
+    QStringLiteral("rdoVireon"),
+    QStringLiteral("rdoBarco"),
+    QStringLiteral("rdoWhiteWay"),
+    QStringLiteral("rdoFile"),
+    QStringLiteral("rdoXML"),
+    QStringLiteral("rdoXpression"),
+};
+
+QStringList commandControls()
+{
+    return QStringList {QStringLiteral("dxbtnSetupUnits"), QStringLiteral("dxbtnLocateServer"),
+               QStringLiteral("btnClear"), QStringLiteral("btnShowTest"), QStringLiteral("chkEventTest")}
+    + outputRadios + QStringList {QStringLiteral("chkNCAA")};
+}
+
+bool usesWholeImageTimer(OutputType type)
+{
+    return type == OutputType::Barco || type == OutputType::File || type == OutputType::Xml;
+}
+
+} // namespace
+
+SelectedMeet SelectedMeetFromRecord(const QSqlRecord& record)
+{
+    SelectedMeet meet;
+    meet.MeetID = fieldOf(record, "MeetID").toInt();
+    meet.UseDBonus = fieldOf(record, "UseDBonus").toBool();
+    meet.UseJNBonus = fieldOf(record, "UseJNBonus").toBool();
+    meet.ScoreMethod = fieldOf(record, "ScoreMethod").toInt();
+    return meet;
+}
+
+void ApplySelectedMeet(GeneratorState& state, ScoringChoices& choices, const std::optional<SelectedMeet>& meet)
+{
+    choices.meetSelected = meet.has_value();
+    choices.MeetID = meet ? meet->MeetID : 0;
+    state.meetFlags.useDBonus = meet && meet->UseDBonus;
+    state.meetFlags.useJNBonus = meet && meet->UseJNBonus;
+    state.scoreMethodIsOne = meet && meet->ScoreMethod == 1;
+}
+
+std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, const ScoringChoices& choices)
+{
+    const QString caption = QString::fromLatin1(DataValidationErrorCaption);
+    const QString& session1 = choices.side(1).sessions[0];
+    const QString& session2 = choices.side(2).sessions[0];
+    if (state.chkDual) {
+        const QString needed = QStringLiteral("A session number must be entered for dual-session generation");
+        if (session1.isEmpty())
+            return ValidationFailure {caption, needed, QStringLiteral("cboSession1")};
+        if (session2.isEmpty())
+            return ValidationFailure {caption, needed, QStringLiteral("cboSession2")};
+        if (session1 == session2 && state.EventDisp1.EventID == state.EventDisp2.EventID)
+            return ValidationFailure {caption,
+                QStringLiteral("The sessions must be different in a dual session using the same events"),
+                QStringLiteral("cboSession1")};
+    }
+    if (choices.chkNCAA && session1.isEmpty())
+        return ValidationFailure {
+            caption, QStringLiteral("A session number must be entered for NCAA Mode"), QStringLiteral("cboSession1")};
+    return std::nullopt;
+}
+
+QStringList StartDisabledControls()
+{
+    return QStringList {QStringLiteral("chkDual"), QStringLiteral("dblcboMeets"), QStringLiteral("dblcboEvent1")}
+    + sessionBoxes(1) + QStringList {QStringLiteral("dblcboEvent2")} + sessionBoxes(2) + commandControls();
+}
+
+QStringList StopEnabledControls(bool dual)
+{
+    QStringList names = {QStringLiteral("dxbtnSetupUnits"), QStringLiteral("dxbtnLocateServer"),
+        QStringLiteral("chkDual"), QStringLiteral("dblcboMeets"), QStringLiteral("dblcboEvent1")};
+    names += sessionBoxes(1);
+    if (dual)
+        names += QStringList {QStringLiteral("dblcboEvent2")} + sessionBoxes(2);
+    names += commandControls().mid(2); // the setup and server buttons lead the list
+    return names;
+}
+
+ScoringController::ScoringController(
+    GeneratorState& state, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock)
+    : generator_(state)
+    , choices_(choices)
+    , writer_(writer)
+    , poller_(state, choices, status_, writer, std::move(clock))
+{
+}
+
+void ScoringController::SetDatabase(QSqlDatabase db)
+{
+    db_ = db;
+    poller_.SetDatabase(db);
+}
+
+void ScoringController::Initialise()
+{
+    status_.ClearGeneratorStatus1();
+    status_.ClearGeneratorStatus2();
+    timers_[0].intervalMs = PollerIntervalMs;
+    timers_[2].intervalMs = PollerIntervalMs;
+    poller_.ResetDisplayTimes();
+    notify();
+}
+
+std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
+{
+    if (state_ != ScoringState::Stopped)
+        return std::nullopt; // "Start" is hidden while scoring runs
+
+    // QueueDone rows refer to this program's ScoreApps row.
+    EnsureScoreAppsRow(db_);
+    if (generator_.output == OutputType::Xpression && hooks.connectXpression)
+        hooks.connectXpression();
+    if (hooks.refreshSelection)
+        hooks.refreshSelection();
+
+    if (auto failure = ValidateStart(generator_, choices_))
+        return failure;
+
+    status_.ClearGeneratorStatus1();
+    status_.ClearGeneratorStatus2();
+    if (hooks.setGymnastsOpen)
+        hooks.setGymnastsOpen(true);
+
+    state_ = choices_.chkPause ? ScoringState::Paused : ScoringState::Running;
+    setRunningPanel();
+    enable(StartDisabledControls(), false);
+
+    timers_[0].intervalMs = PollerIntervalMs;
+    timers_[2].intervalMs = PollerIntervalMs;
+    setPollerTimers(!choices_.chkPause);
+    if (usesWholeImageTimer(generator_.output))
+        timers_[1] = {WholeImageIntervalMs, true};
+    if (choices_.chkNCAA) {
+        if (hooks.startNcaa)
+            hooks.startNcaa();
+        timers_[3] = {choices_.CycleRate * 1000, true};
+    }
+    notify();
+
+    // Empty now-up slots on every event that has a display slot.
+    for (int e = 1; e <= 6; ++e) {
+        writer_.SendNowUpLine(e, 1, {}, {}, {});
+        writer_.SendNowUpLine(e, 2, {}, {}, {});
+    }
+    return std::nullopt;
+}
+
+void ScoringController::btnScoreStopClick()
+{
+    if (hooks.setGymnastsOpen)
+        hooks.setGymnastsOpen(false);
+    state_ = ScoringState::Stopped;
+    panel_ = {QStringLiteral("Stopped"), Red};
+    for (TimerSetting& timer : timers_)
+        timer.enabled = false;
+    enable(StopEnabledControls(generator_.chkDual), true);
+    notify();
+}
+
+void ScoringController::chkPauseClick(bool checked)
+{
+    choices_.chkPause = checked;
+    if (state_ == ScoringState::Stopped)
+        return; // Start reads the box
+    state_ = checked ? ScoringState::Paused : ScoringState::Running;
+    setRunningPanel();
+    setPollerTimers(!checked);
+    notify();
+}
+
+void ScoringController::StopTimers()
+{
+    for (TimerSetting& timer : timers_)
+        timer.enabled = false;
+    notify();
+}
+
+void ScoringController::setRunningPanel()
+{
+    panel_ = state_ == ScoringState::Paused ? StatusPanel {QStringLiteral("Paused"), Yellow}
+                                            : StatusPanel {QStringLiteral("Running"), LimeGreen};
+}
+
+void ScoringController::setPollerTimers(bool enabled)
+{
+    timers_[0].enabled = enabled;
+    timers_[2].enabled = enabled && generator_.chkDual;
+}
+
+void ScoringController::notify()
+{
+    if (viewChanged)
+        viewChanged();
+}
+
+void ScoringController::enable(const QStringList& names, bool enabled)
+{
+    if (setControlsEnabled)
+        setControlsEnabled(names, enabled);
+}
+
+} // namespace orvane

@@ -1,0 +1,165 @@
+#pragma once
+// Start, Stop and Pause of scoring on the main window, as a controller the
+// window binds: it checks the operator's choices, registers this program in
+// ScoreApps, drives the poller timers and says which controls are usable,
+// which button shows and what the status panel reads. The window applies that
+// data to its widgets and runs the timers; the pollers' ticks come back here.
+#include "display/generator_state.h"
+#include "display/score_poller.h"
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+// ---- The selected meet's flags -----------------------------------------------
+
+// The fields of the current Meets record the generator acts on.
+struct SelectedMeet {
+    std::int32_t MeetID = 0;
+    bool UseDBonus = false;
+    bool UseJNBonus = false;
+    std::int32_t ScoreMethod = 0;
+};
+// Reads them from a Meets record (fields matched without regard to case; a
+// null reads as 0 / false).
+SelectedMeet SelectedMeetFromRecord(const QSqlRecord& record);
+// Makes `meet` the selected one: MeetUsesDBonus, MeetUsesJNBonus and
+// ScoreMethodIsOne answer from it and the pollers read its MeetID. No meet
+// (the Meets table closed or empty): all three answer false.
+void ApplySelectedMeet(GeneratorState& state, ScoringChoices& choices, const std::optional<SelectedMeet>& meet);
+
+// ---- What Start, Stop and Pause show -------------------------------------------
+
+struct PanelColour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const PanelColour&) const = default;
+};
+inline constexpr PanelColour Yellow {255, 255, 0};
+inline constexpr PanelColour LimeGreen {0, 255, 0};
+inline constexpr PanelColour Red {255, 0, 0};
+
+// The status panel grpStatus: "Running", "Paused" or "Stopped" on its colour.
+struct StatusPanel {
+    QString text;
+    PanelColour colour;
+    bool operator==(const StatusPanel&) const = default;
+};
+
+struct TimerSetting {
+    int intervalMs = 0;
+    bool enabled = false;
+    bool operator==(const TimerSetting&) const = default;
+};
+
+enum class ScoringState { Stopped, Running, Paused };
+
+// A refused Start: a message box with `caption` and `text` (error icon), then
+// the focus goes to the control named `focus`.
+inline constexpr const char* DataValidationErrorCaption = "Data Validation Error";
+struct ValidationFailure {
+    QString caption;
+    QString text;
+    QString focus;
+    bool operator==(const ValidationFailure&) const = default;
+};
+// The checks Start makes before it starts anything.
+std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, const ScoringChoices& choices);
+
+// The controls (object names) Start disables; the rows' event and pause
+// boxes, chkPause, "Results", "About Orvane", "Output Status" and the debug
+// and STX/ETX boxes stay usable.
+QStringList StartDisabledControls();
+// The controls Stop enables again (side 2's selection only in dual mode).
+QStringList StopEnabledControls(bool dual);
+
+// Steps of Start that other parts of the program carry out. Any may be empty.
+struct ScoringHooks {
+    // Xpression output chosen: open the MySQL connection when it is not open.
+    std::function<void()> connectXpression;
+    // Read the meets, sessions and both event groups again (and bring the
+    // state and choices up to date from them).
+    std::function<void()> refreshSelection;
+    // Open (Start) or close (Stop) the Gymnasts table.
+    std::function<void(bool open)> setGymnastsOpen;
+    // NCAA mode: build the team lists and put the single-lineup rotation on
+    // team 1.
+    std::function<void()> startNcaa;
+};
+
+class ScoringController {
+public:
+    ScoringController(GeneratorState& state, ScoringChoices& choices,
+        EventSlotWriter& writer = DisplayImageSlotWriter(), TickClock clock = SteadyTickCount);
+
+    void SetDatabase(QSqlDatabase db);
+
+    ScoringHooks hooks;
+    // Called after the button, the panel or a timer changed.
+    std::function<void()> viewChanged;
+    // Enables or disables the named controls.
+    std::function<void(const QStringList& names, bool enabled)> setControlsEnabled;
+
+    // "Start": nullopt when scoring started, else the validation failure to
+    // show (what ran before the checks stays done). Database errors raise
+    // DatabaseError.
+    std::optional<ValidationFailure> btnScoreStartClick();
+    // "Stop".
+    void btnScoreStopClick();
+    // "Pause Scoreboard Display" changed to `checked`.
+    void chkPauseClick(bool checked);
+
+    // The poller ticks the window's Timer1 and Timer3 run.
+    void Timer1Timer() { poller_.Tick(1); }
+    void Timer3Timer() { poller_.Tick(2); }
+
+    // Main window creation: both status columns empty, the live records'
+    // display times at 0.
+    void Initialise();
+
+    ScoringState State() const { return state_; }
+    bool StartVisible() const { return state_ == ScoringState::Stopped; }
+    bool StopVisible() const { return state_ != ScoringState::Stopped; }
+    const StatusPanel& grpStatus() const { return panel_; }
+    const TimerSetting& Timer1() const { return timers_[0]; }
+    const TimerSetting& Timer2() const { return timers_[1]; }
+    const TimerSetting& Timer3() const { return timers_[2]; }
+    const TimerSetting& Timer4() const { return timers_[3]; }
+    // Lost connection: all four timers stop, nothing else changes.
+    void StopTimers();
+
+    GeneratorStatus& Status() { return status_; }
+    ScorePoller& Poller() { return poller_; }
+    void ClearGeneratorStatus1() { status_.ClearGeneratorStatus1(); }
+    void ClearGeneratorStatus2() { status_.ClearGeneratorStatus2(); }
+
+    static constexpr int PollerIntervalMs = 4000;
+    static constexpr int WholeImageIntervalMs = 2000;
+
+private:
+    void setRunningPanel();
+    void setPollerTimers(bool enabled);
+    void notify();
+    void enable(const QStringList& names, bool enabled);
+
+    GeneratorState& generator_;
+    ScoringChoices& choices_;
+    EventSlotWriter& writer_;
+    GeneratorStatus status_;
+    ScorePoller poller_;
+    QSqlDatabase db_;
+    ScoringState state_ = ScoringState::Stopped;
+    StatusPanel panel_ {QStringLiteral("Stopped"), Red};
+    // Timer1, Timer2, Timer3, Timer4 as the window has them before Start.
+    std::array<TimerSetting, 4> timers_ {
+        {{PollerIntervalMs, false}, {WholeImageIntervalMs, false}, {PollerIntervalMs, false}, {10000, false}}};
+};
+
+} // namespace orvane

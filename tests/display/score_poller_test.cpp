@@ -1,0 +1,275 @@
+#include "display/score_poller.h"
+#include "platform/errors.h"
+#include "queue_db_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace orvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using PollerTest = QueueDbTest;
+
+TEST_F(PollerTest, OlderRowFirstNewerOneTickAfterTheDisplayPeriod)
+{
+    addScoreApp();
+    addGymnast(11);
+    addGymnast(12);
+    // The newer row is queued first: the order is the stamp's, not the id's.
+    const int newer = queue(Group1, 2, "1", 30, 12, 9.125);
+    const int older = queue(Group1, 2, "1", 10, 11, 9.5);
+
+    const std::int64_t t0 = clock;
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 2/1 11"));
+    EXPECT_EQ(status.row(2, 1), (RowStatus {"11", "9.500", "1"}));
+    EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, older}}));
+    const TDisplay_Data& shown = writer.sent.back();
+    EXPECT_EQ(shown.FName, "First11");
+    EXPECT_EQ(shown.LName, "Last11");
+    EXPECT_EQ(shown.ShortName, "C11");
+    EXPECT_EQ(shown.Session, "1");
+    EXPECT_EQ(shown.EventID, Group1);
+    EXPECT_NEAR(shown.Start, 5.8, 1e-6);
+    EXPECT_DOUBLE_EQ(shown.DBonus, -99);
+    EXPECT_DOUBLE_EQ(shown.Judge1, 0); // null reads as 0
+
+    // Sent once, never blanked while on show; the next row goes up in the
+    // first tick after the 60 seconds passed.
+    std::int64_t newerAt = 0;
+    for (int i = 0; i < 20 && newerAt == 0; ++i) {
+        const std::int64_t at = clock;
+        const QStringList calls = tick();
+        EXPECT_THAT(only(calls, "blank 2/"), IsEmpty());
+        if (!only(calls, "send").isEmpty()) {
+            EXPECT_THAT(only(calls, "send"), ElementsAre("send 2/1 12"));
+            newerAt = at;
+        }
+    }
+    EXPECT_EQ(newerAt - t0, 64000);
+    EXPECT_EQ(status.row(2, 1), (RowStatus {"12", "9.125", "0"}));
+    EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, older}, {4, newer}}));
+}
+
+TEST_F(PollerTest, IdleSlotBlankedFromIntervalMaxOnEveryTick)
+{
+    addScoreApp();
+    addGymnast(11);
+    queue(Group1, 1, "1", 0, 11);
+    const std::int64_t t0 = clock;
+    tick();
+    std::vector<std::int64_t> blanks;
+    for (int i = 0; i < 48; ++i) {
+        const std::int64_t at = clock;
+        if (at - t0 == 180000) { // the status shows the score until the blank
+            EXPECT_EQ(status.row(1, 1).EditNum, "11");
+        }
+        if (only(tick(), "blank 1/1").size() == 1)
+            blanks.push_back(at - t0);
+    }
+    EXPECT_EQ(blanks, (std::vector<std::int64_t> {180000, 184000, 188000, 192000}));
+    EXPECT_EQ(status.row(1, 1), RowStatus {});
+}
+
+TEST_F(PollerTest, RowWithoutGymnastOrGymIsNeverTaken)
+{
+    addScoreApp();
+    addGymnast(21, /*withGym=*/false);
+    queue(Group1, 1, "1", 0, 21); // gymnast without a gym
+    queue(Group1, 2, "1", 0, 22); // no gymnast at all
+    for (int i = 0; i < 20; ++i)
+        EXPECT_THAT(only(tick(), "send"), IsEmpty());
+    EXPECT_THAT(queueDone(), IsEmpty());
+    EXPECT_EQ(status.row(1, 1), RowStatus {});
+}
+
+// A held event (box cleared or row paused) keeps its rows; released, they
+// come up in order, one per display period.
+struct HoldCase {
+    const char* name;
+    void (*hold)(ScoringChoices&, bool held);
+};
+void PrintTo(const HoldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+class HeldEventTest : public PollerTest, public ::testing::WithParamInterface<HoldCase> { };
+
+TEST_P(HeldEventTest, KeepsItsRowsUntilReleased)
+{
+    addScoreApp();
+    addGymnast(31);
+    addGymnast(32);
+    const int first = queue(Group1, 3, "1", 1, 31);
+    const int second = queue(Group1, 3, "1", 2, 32);
+    GetParam().hold(choices, true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_THAT(only(tick(), "send"), IsEmpty());
+    EXPECT_THAT(queueDone(), IsEmpty());
+    EXPECT_EQ(status.row(3, 1), RowStatus {});
+
+    GetParam().hold(choices, false);
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 3/1 31"));
+    EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}}));
+    int ticks = 1;
+    while (only(tick(), "send").isEmpty() && ticks < 30)
+        ++ticks;
+    EXPECT_EQ(ticks, 16); // 64 s later
+    EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldEventTest,
+    ::testing::Values(
+        HoldCase {"EventBoxCleared", [](ScoringChoices&, bool held) { Generator().setChkEvent(3, 1, !held); }},
+        HoldCase {"RowPaused", [](ScoringChoices& c, bool held) { c.side(1).paused[2] = held; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One row per event, each in its own session; which events take theirs.
+struct SessionCase {
+    const char* name;
+    std::array<QString, 4> boxes;
+    std::vector<int> takenEvents;
+};
+void PrintTo(const SessionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+class SessionFilterTest : public PollerTest, public ::testing::WithParamInterface<SessionCase> { };
+
+TEST_P(SessionFilterTest, PrimaryBoxDecidesWhetherSessionsFilter)
+{
+    addScoreApp();
+    const char* sessions[] = {"1", "2", "3", "O'K"};
+    for (int e = 1; e <= 4; ++e) {
+        addGymnast(40 + e);
+        queue(Group1, e, QString::fromLatin1(sessions[e - 1]), e, 40 + e);
+    }
+    choices.side(1).sessions = GetParam().boxes;
+    std::vector<int> taken;
+    for (const QString& call : only(tick(), "send"))
+        taken.push_back(call.mid(5, 1).toInt());
+    EXPECT_EQ(taken, GetParam().takenEvents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionFilterTest,
+    ::testing::Values(SessionCase {"AllEmpty", {"", "", "", ""}, {1, 2, 3, 4}},
+        SessionCase {"OnlyAdditionalBoxes", {"", "2", "3", ""}, {1, 2, 3, 4}},
+        SessionCase {"PrimaryAlone", {"2", "", "", ""}, {2}},
+        SessionCase {"PrimaryAndTwoAdditional", {"1", "", "3", "O'K"}, {1, 3, 4}},
+        SessionCase {"QuoteMatchedExactly", {"O'K", "", "", ""}, {4}},
+        SessionCase {"QuoteCannotWidenTheCondition", {"1' or '1'='1", "x') or ('1'='1", "", ""}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PollerTest, QueueQueryBindsEveryValue)
+{
+    const QueueQuery q = BuildQueueQuery(3, 9, 2, {"A'B", "", "C", ""});
+    EXPECT_FALSE(q.sql.contains("A'B"));
+    EXPECT_EQ(q.sql.count('?'), 5);
+    EXPECT_EQ(q.values, (QVariantList {3, 9, 2, "A'B", "C"}));
+    EXPECT_FALSE(BuildQueueQuery(3, 9, 2, {"", "B", "C", "D"}).sql.contains("Session"));
+}
+
+TEST_F(PollerTest, FailedQueueDoneInsertStillShowsTheScore)
+{
+    addScoreApp();
+    addGymnast(51);
+    const int id = queue(Group1, 1, "1", 0, 51);
+    exec(QStringLiteral("CREATE TRIGGER refuse_done BEFORE INSERT ON QueueDone FOR EACH ROW"
+                        " SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"));
+    try {
+        poller->Tick(1);
+        FAIL() << "the refused insert must raise";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), 0);
+    }
+    EXPECT_THAT(writer.take(), IsEmpty()); // the error ended the tick
+    clock += 4000;
+    exec(QStringLiteral("DROP TRIGGER refuse_done"));
+
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 1/1 51"));
+    EXPECT_THAT(queueDone(), IsEmpty());
+    // Not marked, so taken again once its display period is over.
+    int ticks = 1;
+    while (only(tick(), "send").isEmpty() && ticks < 30)
+        ++ticks;
+    EXPECT_EQ(ticks, 15); // 64 s after the tick that took it
+    EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, id}}));
+}
+
+TEST_F(PollerTest, LostConnectionRaisesConnectionLost)
+{
+    addScoreApp();
+    QSqlQuery id = exec(QStringLiteral("SELECT CONNECTION_ID()"));
+    ASSERT_TRUE(id.next());
+    {
+        QSqlDatabase admin = scratch->connect();
+        QSqlQuery kill(admin);
+        ASSERT_TRUE(kill.exec(QStringLiteral("KILL CONNECTION %1").arg(id.value(0).toLongLong())));
+    }
+    try {
+        poller->Tick(1);
+        FAIL() << "a lost connection must raise";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), DatabaseError::ConnectionLost);
+    }
+    // The next tick runs again (and fails again) rather than being skipped.
+    EXPECT_THROW(poller->Tick(1), DatabaseError);
+}
+
+TEST_F(PollerTest, SidesKeepTheirOwnRecordsAndGroups)
+{
+    addScoreApp();
+    addGymnast(61);
+    addGymnast(62);
+    queue(Group1, 1, "1", 0, 61);
+    queue(Group2, 1, "1", 0, 62);
+    EXPECT_THAT(only(tick(2), "send"), ElementsAre("send 1/2 62"));
+    EXPECT_EQ(status.row(1, 2).EditNum, "62");
+    EXPECT_EQ(status.row(1, 1), RowStatus {});
+    EXPECT_THAT(only(tick(1), "send"), ElementsAre("send 1/1 61"));
+}
+
+TEST_F(PollerTest, OnlyTheEventGroupsEventsArePolled)
+{
+    addScoreApp();
+    addGymnast(71);
+    queue(Group1, 5, "1", 0, 71); // event 5 of a four-event group
+    const QStringList calls = tick();
+    EXPECT_THAT(only(calls, "send"), IsEmpty());
+    EXPECT_THAT(calls, ElementsAre("blank 1/1", "blank 2/1", "blank 3/1", "blank 4/1"));
+}
+
+// A send that opens an error box runs a nested event loop: a tick of the same
+// side arriving meanwhile is skipped, one of the other side runs.
+class ReenteringWriter : public RecordingSlotWriter {
+public:
+    std::function<void()> duringSend;
+    void SendEventScore(const TDisplay_Data& record, int side) override
+    {
+        RecordingSlotWriter::SendEventScore(record, side);
+        if (duringSend)
+            std::exchange(duringSend, nullptr)();
+    }
+};
+
+TEST_F(PollerTest, NestedTickOfTheSameSideIsSkipped)
+{
+    addScoreApp();
+    addGymnast(81);
+    addGymnast(82);
+    queue(Group1, 1, "1", 0, 81);
+    queue(Group2, 1, "1", 0, 82);
+    ReenteringWriter reentering;
+    ScorePoller p(Generator(), choices, status, reentering, [this] { return clock; });
+    p.SetDatabase(db);
+    reentering.duringSend = [&] {
+        p.Tick(1);
+        p.Tick(2);
+    };
+    p.Tick(1);
+    EXPECT_THAT(only(reentering.calls, "send"), ElementsAre("send 1/1 81", "send 1/2 82"));
+}
+
+} // namespace
+} // namespace orvane::test
