@@ -38,6 +38,33 @@ QString QuoteIdentifier(const QString& name)
 
 } // namespace
 
+void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port)
+{
+    *host = address.trimmed();
+    *port = defaultPort;
+    if (host->startsWith(QLatin1Char('['))) { // [IPv6] or [IPv6]:port
+        const qsizetype close = host->indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QString rest = host->mid(close + 1);
+            bool ok = false;
+            const int p = rest.mid(1).toInt(&ok);
+            if (rest.startsWith(QLatin1Char(':')) && ok && p > 0 && p < 65536)
+                *port = p;
+            *host = host->mid(1, close - 1);
+        }
+        return;
+    }
+    if (host->count(QLatin1Char(':')) != 1)
+        return; // no port, or a bare IPv6 address
+    const qsizetype colon = host->indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int p = host->mid(colon + 1).toInt(&ok);
+    if (ok && p > 0 && p < 65536) {
+        *port = p;
+        host->truncate(colon);
+    }
+}
+
 // ---- Settings ---------------------------------------------------------------
 
 MeetServerSettings MeetServerSettings::Defaults()
@@ -134,13 +161,15 @@ void Transport::SetActive(bool active)
         return;
     }
 
-    const QString address = Address();
+    QString address;
+    int port = 0;
+    SplitServerAddress(Address(), settings_.port, &address, &port);
     if (address.isEmpty())
         throw TransportError(QStringLiteral("No server address given."));
 
     if (probeOnly_) {
         QTcpSocket socket;
-        socket.connectToHost(address, quint16(settings_.port));
+        socket.connectToHost(address, quint16(port));
         if (!socket.waitForConnected(qMax(1, settings_.connectTimeoutSeconds) * 1000))
             throw TransportError(socket.errorString());
         socket.abort();
@@ -156,7 +185,7 @@ void Transport::SetActive(bool active)
             throw TransportError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
         }
         db.setHostName(address);
-        db.setPort(settings_.port);
+        db.setPort(port);
         // User and password come from the option file only.
         const MySqlAccount account = ReadMySqlOptionFile(settings_.optionFile, settings_.optionGroup);
         db.setUserName(account.user);

@@ -5,7 +5,7 @@
 // of the program is written against:
 //
 // - Transport: addressed as "NexusDB@" + address (an IP address or a host
-//   name). Activating it logs in. A server that cannot be reached or refuses
+//   name, optionally followed by ":" and a port). Activating it logs in. A server that cannot be reached or refuses
 //   the login raises TransportError with the driver's message.
 // - RemoteServerEngine and Session: active only on an active transport. The
 //   session answers the path of an alias, which exists exactly when the
@@ -59,6 +59,10 @@ struct MeetServerSettings {
     static MeetServerSettings LoadUser();
     void Save(RegistryIniFile& programKey) const;
 };
+
+// Splits a transport address into host and port: "host", "host:port",
+// "[IPv6]" or "[IPv6]:port"; without a port the default is used.
+void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port);
 
 // True for the driver errors of a connection that was established and then
 // lost (server gone away, connection lost during a query).
