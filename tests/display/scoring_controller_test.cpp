@@ -1,0 +1,381 @@
+#include "display/scoring_controller.h"
+
+#include "composition_fixture.h"
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/slot_output.h"
+#include "queue_db_fixture.h"
+
+#include <QSqlRecord>
+#include <gmock/gmock.h>
+#include <optional>
+
+namespace orvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class ControllerTest : public QueueDbTest {
+protected:
+    void SetUp() override
+    {
+        QueueDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        controller = std::make_unique<ScoringController>(Generator(), choices, writer, [this] { return clock; });
+        controller->SetDatabase(db);
+        controller->setControlsEnabled = [this](const QStringList& names, bool enabled) {
+            for (const QString& n : names)
+                enabledChanges.append((enabled ? "+" : "-") + n);
+        };
+        controller->viewChanged = [this] { ++viewChanges; };
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        QueueDbTest::TearDown();
+    }
+
+    std::vector<std::pair<int, QString>> scoreApps()
+    {
+        std::vector<std::pair<int, QString>> rows;
+        QSqlQuery q = exec(QStringLiteral("SELECT AppID, AppName FROM ScoreApps ORDER BY AppID"));
+        while (q.next())
+            rows.push_back({q.value(0).toInt(), q.value(1).toString()});
+        return rows;
+    }
+
+    std::unique_ptr<ScoringController> controller;
+    QStringList enabledChanges;
+    int viewChanges = 0;
+};
+
+// ---- Validation -------------------------------------------------------------------
+
+struct ValidationCase {
+    const char* name;
+    bool dual;
+    bool ncaa;
+    const char* session1;
+    const char* session2;
+    bool sameGroups;
+    const char* text; // nullptr: Start goes on
+    const char* focus;
+};
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const char* const NeedSession = "A session number must be entered for dual-session generation";
+const char* const MustDiffer = "The sessions must be different in a dual session using the same events";
+const char* const NeedNcaaSession = "A session number must be entered for NCAA Mode";
+
+class StartValidationTest : public ControllerTest, public ::testing::WithParamInterface<ValidationCase> { };
+
+TEST_P(StartValidationTest, RefusesOrStarts)
+{
+    const ValidationCase& c = GetParam();
+    Generator().chkDual = c.dual;
+    choices.chkNCAA = c.ncaa;
+    choices.side(1).sessions[0] = QString::fromLatin1(c.session1);
+    choices.side(2).sessions[0] = QString::fromLatin1(c.session2);
+    if (c.sameGroups)
+        Generator().EventDisp2.EventID = Generator().EventDisp1.EventID;
+
+    const std::optional<ValidationFailure> failure = controller->btnScoreStartClick();
+    // Registering this program comes before the checks and stays done.
+    EXPECT_EQ(scoreApps(), (std::vector<std::pair<int, QString>> {{4, "Orvane"}}));
+    if (!c.text) {
+        EXPECT_EQ(failure, std::nullopt);
+        EXPECT_TRUE(controller->StopVisible());
+        return;
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, (ValidationFailure {"Data Validation Error", c.text, c.focus}));
+    EXPECT_EQ(controller->State(), ScoringState::Stopped);
+    EXPECT_TRUE(controller->StartVisible());
+    EXPECT_FALSE(controller->Timer1().enabled);
+    EXPECT_FALSE(controller->Timer3().enabled);
+    EXPECT_THAT(enabledChanges, IsEmpty());
+    EXPECT_THAT(writer.calls, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartValidationTest,
+    ::testing::Values(ValidationCase {"SingleWithoutSessions", false, false, "", "", true, nullptr, nullptr},
+        ValidationCase {"DualWithoutPrimary", true, false, "", "2", false, NeedSession, "cboSession1"},
+        ValidationCase {"DualWithoutSecond", true, false, "1", "", false, NeedSession, "cboSession2"},
+        ValidationCase {"DualWithNeither", true, false, "", "", false, NeedSession, "cboSession1"},
+        ValidationCase {"DualSameSessionSameGroup", true, false, "1", "1", true, MustDiffer, "cboSession1"},
+        ValidationCase {"DualSameSessionOtherGroup", true, false, "1", "1", false, nullptr, nullptr},
+        ValidationCase {"DualOtherSessionSameGroup", true, false, "1", "2", true, nullptr, nullptr},
+        ValidationCase {"NcaaWithoutPrimary", false, true, "", "", false, NeedNcaaSession, "cboSession1"},
+        ValidationCase {"NcaaWithPrimary", false, true, "1", "", false, nullptr, nullptr},
+        ValidationCase {"DualChecksComeFirst", true, true, "", "2", false, NeedSession, "cboSession1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- ScoreApps ----------------------------------------------------------------------
+
+TEST_F(ControllerTest, StartRegistersTheProgramOnceBeforeTakingScores)
+{
+    exec(QStringLiteral("INSERT INTO ScoreApps (AppID, AppName) VALUES (1, 'Scorer')"));
+    addGymnast(11);
+    const int id = queue(Group1, 1, "1", 0, 11);
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->Timer1Timer(); // the QueueDone row needs ScoreApps' row 4
+    EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, id}}));
+    controller->btnScoreStopClick();
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    EXPECT_EQ(scoreApps(), (std::vector<std::pair<int, QString>> {{1, "Scorer"}, {4, "Orvane"}}));
+}
+
+// ---- Start, Pause, Stop -------------------------------------------------------------
+
+struct RunCase {
+    const char* name;
+    bool pause;
+    bool dual;
+    OutputType output;
+    bool ncaa;
+    StatusPanel panel;
+    TimerSetting timer1, timer2, timer3, timer4;
+};
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StartStateTest : public ControllerTest, public ::testing::WithParamInterface<RunCase> { };
+
+TEST_P(StartStateTest, PanelAndTimers)
+{
+    const RunCase& c = GetParam();
+    choices.chkPause = c.pause;
+    Generator().chkDual = c.dual;
+    Generator().output = c.output;
+    choices.chkNCAA = c.ncaa;
+    choices.CycleRate = 15;
+    choices.side(1).sessions[0] = "1";
+    choices.side(2).sessions[0] = "2";
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    EXPECT_EQ(controller->grpStatus(), c.panel);
+    EXPECT_FALSE(controller->StartVisible());
+    EXPECT_TRUE(controller->StopVisible());
+    EXPECT_EQ(controller->Timer1(), c.timer1);
+    EXPECT_EQ(controller->Timer2(), c.timer2);
+    EXPECT_EQ(controller->Timer3(), c.timer3);
+    EXPECT_EQ(controller->Timer4(), c.timer4);
+    EXPECT_GE(viewChanges, 1);
+
+    controller->btnScoreStopClick();
+    EXPECT_EQ(controller->grpStatus(), (StatusPanel {"Stopped", Red}));
+    EXPECT_TRUE(controller->StartVisible());
+    for (const TimerSetting* t :
+        {&controller->Timer1(), &controller->Timer2(), &controller->Timer3(), &controller->Timer4()})
+        EXPECT_FALSE(t->enabled);
+}
+
+const StatusPanel Running {"Running", LimeGreen};
+const StatusPanel Paused {"Paused", Yellow};
+const TimerSetting PollerOn {4000, true};
+const TimerSetting PollerOff {4000, false};
+const TimerSetting WholeImageOn {2000, true};
+const TimerSetting WholeImageOff {2000, false};
+const TimerSetting NcaaOff {10000, false};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartStateTest,
+    ::testing::Values(RunCase {"SingleVireon", false, false, OutputType::Vireon, false, Running, PollerOn,
+                          WholeImageOff, PollerOff, NcaaOff},
+        RunCase {
+            "DualBarco", false, true, OutputType::Barco, false, Running, PollerOn, WholeImageOn, PollerOn, NcaaOff},
+        RunCase {
+            "PausedDualXml", true, true, OutputType::Xml, false, Paused, PollerOff, WholeImageOn, PollerOff, NcaaOff},
+        RunCase {"NcaaFile", false, false, OutputType::File, true, Running, PollerOn, WholeImageOn, PollerOff,
+            TimerSetting {15000, true}},
+        RunCase {"WhiteWay", false, false, OutputType::WhiteWay, false, Running, PollerOn, WholeImageOff, PollerOff,
+            NcaaOff},
+        RunCase {"Xpression", false, false, OutputType::Xpression, false, Running, PollerOn, WholeImageOff, PollerOff,
+            NcaaOff}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
+{
+    // Stopped: the box only changes state; Start reads it.
+    controller->chkPauseClick(true);
+    EXPECT_EQ(controller->State(), ScoringState::Stopped);
+    EXPECT_EQ(controller->grpStatus(), (StatusPanel {"Stopped", Red}));
+
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    EXPECT_EQ(controller->State(), ScoringState::Paused);
+    EXPECT_FALSE(controller->Timer1().enabled);
+
+    // Lifting the pause in single-session mode starts only side 1's poller.
+    controller->chkPauseClick(false);
+    EXPECT_EQ(controller->grpStatus(), Running);
+    EXPECT_TRUE(controller->Timer1().enabled);
+    EXPECT_FALSE(controller->Timer3().enabled);
+
+    controller->chkPauseClick(true);
+    EXPECT_EQ(controller->grpStatus(), Paused);
+    EXPECT_FALSE(controller->Timer1().enabled);
+}
+
+TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
+{
+    Generator().chkDual = true;
+    Generator().output = OutputType::Xml;
+    choices.side(1).sessions[0] = "1";
+    choices.side(2).sessions[0] = "2";
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->chkPauseClick(true);
+    EXPECT_FALSE(controller->Timer1().enabled);
+    EXPECT_FALSE(controller->Timer3().enabled);
+    EXPECT_TRUE(controller->Timer2().enabled); // whole-image output goes on
+    controller->chkPauseClick(false);
+    EXPECT_TRUE(controller->Timer1().enabled);
+    EXPECT_TRUE(controller->Timer3().enabled);
+}
+
+TEST_F(ControllerTest, StartLocksTheSelectionAndStopReleasesIt)
+{
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    const QStringList locked = {"-chkDual", "-dblcboMeets", "-dblcboEvent1", "-cboSession1", "-cboSession1x",
+        "-cboSession1y", "-cboSession1z", "-dblcboEvent2", "-cboSession2", "-cboSession2x", "-cboSession2y",
+        "-cboSession2z", "-dxbtnSetupUnits", "-dxbtnLocateServer", "-btnClear", "-btnShowTest", "-chkEventTest",
+        "-rdoVireon", "-rdoBarco", "-rdoWhiteWay", "-rdoFile", "-rdoXML", "-rdoXpression", "-chkNCAA"};
+    EXPECT_THAT(std::exchange(enabledChanges, {}), ::testing::UnorderedElementsAreArray(locked));
+
+    controller->btnScoreStopClick();
+    QStringList released;
+    for (const QString& name : locked)
+        if (!name.startsWith("-dblcboEvent2") && !name.startsWith("-cboSession2"))
+            released.append("+" + name.mid(1));
+    EXPECT_THAT(std::exchange(enabledChanges, {}), ::testing::UnorderedElementsAreArray(released));
+
+    // In dual mode Stop gives side 2's selection back too.
+    Generator().chkDual = true;
+    choices.side(1).sessions[0] = "1";
+    choices.side(2).sessions[0] = "2";
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    enabledChanges.clear();
+    controller->btnScoreStopClick();
+    EXPECT_EQ(enabledChanges.size(), locked.size());
+}
+
+TEST_F(ControllerTest, StartRunsItsStepsInOrder)
+{
+    QStringList steps;
+    controller->hooks.connectXpression = [&] { steps.append("xpression"); };
+    controller->hooks.refreshSelection = [&] {
+        steps.append("refresh");
+        choices.side(1).sessions[0] = "1"; // the refreshed choices are the ones checked
+    };
+    controller->hooks.setGymnastsOpen = [&](bool open) { steps.append(open ? "gymnasts open" : "gymnasts closed"); };
+    controller->hooks.startNcaa = [&] { steps.append("ncaa"); };
+    controller->Status().set(2, 1, {"1", "2", "3"});
+    choices.chkNCAA = true;
+    Generator().output = OutputType::Xpression;
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->btnScoreStopClick();
+    EXPECT_THAT(steps, ElementsAre("xpression", "refresh", "gymnasts open", "ncaa", "gymnasts closed"));
+    EXPECT_EQ(controller->Status().row(2, 1), RowStatus {}); // status columns emptied by Start
+
+    steps.clear();
+    Generator().output = OutputType::Vireon;
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    EXPECT_THAT(steps, ElementsAre("refresh", "gymnasts open", "ncaa"));
+}
+
+TEST_F(ControllerTest, StartEmptiesTheNowUpSlotsOfBothSides)
+{
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    QStringList expected;
+    for (int e = 1; e <= 6; ++e)
+        expected << QStringLiteral("nowup %1/1 ||").arg(e) << QStringLiteral("nowup %1/2 ||").arg(e);
+    EXPECT_EQ(writer.calls, expected);
+}
+
+// ---- Through the real composition ----------------------------------------------------
+
+TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEveryTick)
+{
+    ResetDisplayImage();
+    ResetSlotOutputs();
+    auto sink = std::make_shared<FakeSlotOutput>();
+    SetSlotOutput(OutputType::Vireon, sink);
+    Generator().output = OutputType::Vireon;
+    Generator().setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
+    PutImageField({layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
+
+    ScoringController real(Generator(), choices, DisplayImageSlotWriter(), [this] { return clock; });
+    real.SetDatabase(db);
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    int nowUps = 0;
+    for (const auto& call : sink->calls)
+        nowUps += call.kind == "nowup";
+    EXPECT_EQ(nowUps, 3);
+
+    for (int t = 0; t < 3; ++t) {
+        sink->calls.clear();
+        real.Timer1Timer();
+        clock += 4000;
+        std::vector<int> sentSlots;
+        for (const auto& call : sink->calls)
+            if (call.kind == "event")
+                sentSlots.push_back(call.slot);
+        EXPECT_EQ(sentSlots, (std::vector<int> {1, 2, 3})) << "tick " << t;
+    }
+    const char* titles[] = {"VAULT ", "BEAM  ", "FLOOR "};
+    for (int s = 1; s <= 3; ++s) {
+        EXPECT_EQ(ImageBytes(layout::EventSlot(s), 6), titles[s - 1]);
+        EXPECT_EQ(ImageBytes(layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
+    }
+    ResetSlotOutputs();
+    ResetDisplayImage();
+}
+
+// ---- The selected meet's flags -----------------------------------------------------
+
+struct MeetCase {
+    const char* name;
+    const char* values; // UseDBonus, UseJNBonus, ScoreMethod
+    bool dBonus, jnBonus, methodOne;
+};
+void PrintTo(const MeetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+class MeetFlagsTest : public ControllerTest, public ::testing::WithParamInterface<MeetCase> { };
+
+TEST_P(MeetFlagsTest, ReadFromTheMeetsRecord)
+{
+    UseGeneratorMeetFlags();
+    exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, UseDBonus, UseJNBonus, ScoreMethod)"
+                        " VALUES (5, 'Fall Classic', 7, %1)")
+             .arg(QString::fromLatin1(GetParam().values)));
+    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Meets WHERE MeetID = ?"), {5});
+    ASSERT_TRUE(q.next());
+    ApplySelectedMeet(Generator(), choices, SelectedMeetFromRecord(q.record()));
+    EXPECT_EQ(choices.MeetID, 5);
+    EXPECT_EQ(MeetUsesDBonus(), GetParam().dBonus);
+    EXPECT_EQ(MeetUsesJNBonus(), GetParam().jnBonus);
+    EXPECT_EQ(ScoreMethodIsOne(), GetParam().methodOne);
+
+    // No meet (the table closed or empty): all false.
+    ApplySelectedMeet(Generator(), choices, std::nullopt);
+    EXPECT_FALSE(choices.meetSelected);
+    EXPECT_FALSE(MeetUsesDBonus());
+    EXPECT_FALSE(MeetUsesJNBonus());
+    EXPECT_FALSE(ScoreMethodIsOne());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeetFlagsTest,
+    ::testing::Values(MeetCase {"DBonusMethodOne", "1, 0, 1", true, false, true},
+        MeetCase {"JNBonusMethodTwo", "0, 1, 2", false, true, false},
+        MeetCase {"BothBonuses", "1, 1, 0", true, true, false},
+        MeetCase {"Nulls", "NULL, NULL, NULL", false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace orvane::test
