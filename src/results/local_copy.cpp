@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 
 #include "database/table_builders.h"
+#ifdef ORVANE_HAVE_SQLITE3
+#include <sqlite3.h>
+#endif
 #include "platform/errors.h"
 #include "results/sql_text.h"
 
@@ -99,6 +102,101 @@ QString Quoted(const QSqlDatabase& db, const QString& name)
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
 }
 
+#ifdef ORVANE_HAVE_SQLITE3
+// Inserts rows through SQLite's own API on the connection behind the Qt
+// driver: Qt's positional binding costs far more than the insert itself.
+class RowInserter {
+public:
+    RowInserter(const QSqlDatabase& db, const QString& sql)
+    {
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            handle_ = *static_cast<sqlite3* const*>(h.constData());
+        if (!handle_)
+            throw DatabaseError(QStringLiteral("The local database is not SQLite"));
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~RowInserter() { finish(); }
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+
+    void bind(int i, const QVariant& v)
+    {
+        int rc;
+        const int pos = i + 1;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt_, pos);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(stmt_, pos, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt_, pos, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt_, pos, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(stmt_, pos, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    void exec()
+    {
+        if (sqlite3_step(stmt_) != SQLITE_DONE)
+            fail();
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    void finish()
+    {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw DatabaseError(QStringLiteral("Local copy failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+#else
+class RowInserter {
+public:
+    RowInserter(const QSqlDatabase& db, const QString& sql)
+        : query_(db)
+    {
+        if (!query_.prepare(sql))
+            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
+    }
+    void bind(int i, const QVariant& v) { query_.bindValue(i, v); }
+    void exec()
+    {
+        if (!query_.exec())
+            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
+    }
+    void finish() { query_.finish(); }
+
+private:
+    QSqlQuery query_;
+};
+#endif
+
 } // namespace
 
 const std::vector<CopyColumn>& GymnastsCopyColumns()
@@ -141,16 +239,13 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
-        QSqlQuery insert(local_);
-        if (!insert.prepare(
-                QStringLiteral("insert into \"%1\" values (%2)").arg(table, Placeholders(qsizetype(columns.size())))))
-            ThrowSqlError(insert, QStringLiteral("Local copy failed"));
+        RowInserter insert(local_,
+            QStringLiteral("insert into \"%1\" values (%2)").arg(table, Placeholders(qsizetype(columns.size()))));
         const int n = int(columns.size());
         while (source.next()) {
             for (int i = 0; i < n; ++i)
-                insert.bindValue(i, CopyValue(source.value(i), columns[std::size_t(i)].kind));
-            if (!insert.exec())
-                ThrowSqlError(insert, QStringLiteral("Local copy failed"));
+                insert.bind(i, CopyValue(source.value(i), columns[std::size_t(i)].kind));
+            insert.exec();
             ++rows_;
         }
         if (source.lastError().isValid())

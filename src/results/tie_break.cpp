@@ -182,7 +182,20 @@ SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int Eve
     const bool allAround = Kind == QLatin1String("A");
     const QString n = QString::number(Event);
     SqlText sql;
-    sql.add(QStringLiteral("select * from ") + TableName);
+    // Only the fields the records are read from: the copy has ~200 columns.
+    QStringList fields {QStringLiteral("Num"), QStringLiteral("AA")};
+    if (allAround) {
+        for (int e = 1; e <= 6; ++e)
+            fields << QStringLiteral("E%1Final").arg(e) << QStringLiteral("E%1BScore").arg(e)
+                   << QStringLiteral("E%1Start").arg(e);
+        fields << QStringLiteral("E7AAFinal");
+    } else {
+        fields << QStringLiteral("E%1Final").arg(n) << QStringLiteral("E%1BScore").arg(n)
+               << QStringLiteral("E%1Start").arg(n) << QStringLiteral("E%1Adj").arg(n) << QStringLiteral("E7BScore")
+               << QStringLiteral("E7Start") << QStringLiteral("E7Adj");
+    }
+    fields.removeDuplicates();
+    sql.add(QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), TableName));
     sql.add(QStringLiteral("where meetid = ?"), {MeetID});
     sql.add(QStringLiteral("and events = ?"), {EventGroup});
     sql.add(QStringLiteral("and scratched = FALSE"));
@@ -240,7 +253,8 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     ExecSql(q, sql);
 
     const QString n = QString::number(Event);
-    const auto col = [&q](const QString& name) { return q.record().indexOf(name); };
+    const QSqlRecord record = q.record();
+    const auto col = [&record](const QString& name) { return record.indexOf(name); };
     const int cNum = col(QStringLiteral("Num"));
     const int cAA = col(QStringLiteral("AA"));
     const int cFinal = allAround ? -1 : col(QStringLiteral("E%1Final").arg(n));

@@ -107,14 +107,16 @@ protected:
 
 TEST_F(EngineTest, LocalCopyHoldsTheMeetsRowsAndIsDropped)
 {
-    add(1, {{"Birthday", QDate(2009, 12, 1)}, {"E1Final", 9.25}, {"E2Flag", true}, {"Team1", "A"}});
+    add(1,
+        {{"Birthday", QDate(2009, 12, 1)}, {"E1Final", 9.25}, {"E2Flag", true}, {"Team1", "A"},
+            {"First_Name", QString::fromUtf8("Zoë")}});
     add(2, {{"MeetID", 2}});
     {
         LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
         EXPECT_EQ(copy.rowCount(), 1);
         QSqlQuery q(ctx.local);
-        ASSERT_TRUE(q.exec("select Num, Birthday, E1Final, E2Flag, Scratched, Team1, E3Final, \"Order\" from "
-                           "OVMRGymnasts"));
+        ASSERT_TRUE(q.exec("select Num, Birthday, E1Final, E2Flag, Scratched, Team1, E3Final, \"Order\", First_Name "
+                           "from OVMRGymnasts"));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 1);
         EXPECT_EQ(q.value(1).toString(), "2009-12-01");
@@ -124,6 +126,7 @@ TEST_F(EngineTest, LocalCopyHoldsTheMeetsRowsAndIsDropped)
         EXPECT_EQ(q.value(5).toString(), "A");
         EXPECT_TRUE(q.value(6).isNull());
         EXPECT_TRUE(q.value(7).isNull());
+        EXPECT_EQ(q.value(8).toString(), QString::fromUtf8("Zoë"));
         EXPECT_FALSE(q.next());
         QSqlQuery cols(ctx.local);
         ASSERT_TRUE(cols.exec("select count(*) from pragma_table_info('OVMRGymnasts')"));
