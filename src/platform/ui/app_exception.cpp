@@ -1,0 +1,66 @@
+#include "platform/ui/app_exception.h"
+
+#include "platform/errors.h"
+#include "platform/ui/message_box.h"
+
+namespace orvane {
+
+OrvaneApplication::OrvaneApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+void OrvaneApplication::SetExceptionHandler(ExceptionHandler handler)
+{
+    handler_ = std::move(handler);
+}
+
+bool OrvaneApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); }, receiver, handler_);
+}
+
+bool OrvaneApplication::DeliverGuarded(
+    const std::function<bool()>& deliver, QObject* receiver, const ExceptionHandler& handler)
+{
+    try {
+        return deliver();
+    } catch (...) {
+        const std::exception_ptr e = std::current_exception();
+        try {
+            if (handler)
+                handler(receiver, e);
+            else
+                ShowStandardException(ExceptionText(e));
+        } catch (...) {
+            // The handler itself failed: there is no one left to tell, and
+            // letting it through Qt would end the program.
+        }
+        return false;
+    }
+}
+
+QString ExceptionText(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
+}
+
+void ShowStandardException(const QString& message)
+{
+    MessageBoxRequest r;
+    r.parent = QApplication::activeWindow();
+    r.caption = QApplication::applicationDisplayName();
+    r.text = message;
+    r.icon = QMessageBox::Critical;
+    MessageBox(r);
+}
+
+} // namespace orvane

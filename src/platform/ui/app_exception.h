@@ -1,0 +1,39 @@
+#pragma once
+// The application object: exceptions thrown by any event handler, timer tick
+// or socket event are caught where Qt delivers the event and handed to one
+// handler (the main window installs its AppException); nothing escapes
+// through Qt's event loop.
+#include <QApplication>
+#include <exception>
+#include <functional>
+
+namespace orvane {
+
+using ExceptionHandler = std::function<void(QObject* sender, std::exception_ptr e)>;
+
+class OrvaneApplication : public QApplication {
+    Q_OBJECT
+public:
+    OrvaneApplication(int& argc, char** argv);
+
+    // Installs the handler; an empty one restores the standard display.
+    void SetExceptionHandler(ExceptionHandler handler);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs `deliver` and routes any exception it raises to `handler` (or,
+    // without one, to ShowStandardException). Returns false after an
+    // exception.
+    static bool DeliverGuarded(
+        const std::function<bool()>& deliver, QObject* receiver, const ExceptionHandler& handler);
+
+private:
+    ExceptionHandler handler_;
+};
+
+// The standard display of an exception: an error box with the application's
+// title and the exception's message.
+void ShowStandardException(const QString& message);
+QString ExceptionText(std::exception_ptr e);
+
+} // namespace orvane
