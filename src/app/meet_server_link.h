@@ -1,0 +1,37 @@
+#pragma once
+// What the main window needs of its link to the meet server: the chosen
+// server, the "Manage Servers" choice, the connection procedure with its
+// dialogs, the window title and the application's exception handler. The
+// window owns one link for its whole life.
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace orvane {
+
+class MeetServerLink {
+public:
+    virtual ~MeetServerLink() = default;
+
+    // Installs the application's exception handler. On a lost connection it
+    // runs `stopTimers` before it tells the operator and restarts.
+    virtual void InstallAppException(std::function<void()> stopTimers) = 0;
+
+    virtual QString ServerName() const = 0;
+    virtual void SetServerName(const QString& name) = 0;
+
+    // "Manage Servers": true when the operator chose a server (then recorded
+    // as the chosen server and shown in the title).
+    virtual bool SelectServer() = 0;
+    // Connects to the chosen server and checks its meet database; returns
+    // with Abort true when the operator gave up. Does nothing when Abort is
+    // already true.
+    virtual void ConnectToServer(bool& Abort) = 0;
+    // The program's version and the server in use into the window title.
+    virtual void UpdateCaption() = 0;
+
+    // The connection on the verified meet database (after ConnectToServer).
+    virtual QSqlDatabase MeetDatabase() = 0;
+};
+
+} // namespace orvane

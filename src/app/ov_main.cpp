@@ -1,0 +1,661 @@
+#include "app/ov_main.h"
+
+#include "database/server_list.h"
+#include "display/device_link.h"
+#include "display/slot_composition.h"
+#include "display/whole_image.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/registry_ini.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+const char* const SideSuffix[4] = {"", "x", "y", "z"};
+
+QString rowName(const char* prefix, int event, int side)
+{
+    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(event).arg(side);
+}
+
+template<typename W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLabel* caption(const QString& text, QWidget* parent = nullptr)
+{
+    return new QLabel(text, parent);
+}
+
+void selectByData(QComboBox* box, const QVariant& value)
+{
+    box->setCurrentIndex(box->findData(value));
+}
+
+} // namespace
+
+TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent)
+    , options_(std::move(options))
+{
+    setObjectName(QStringLiteral("frmOVMain"));
+    feeds_ = std::make_unique<NowUpFeeds>(
+        [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
+            const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
+        [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
+    buildWindow();
+}
+
+TfrmOVMain::~TfrmOVMain() = default;
+
+const QString& TfrmOVMain::ServerName() const
+{
+    return serverName_;
+}
+
+// ---- The controls ---------------------------------------------------------------
+
+void TfrmOVMain::buildWindow()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(buildRibbon());
+
+    auto* modes = new QHBoxLayout;
+    chkDual = named(new QCheckBox(QStringLiteral("Enable dual-session display")), QStringLiteral("chkDual"));
+    modes->addWidget(chkDual);
+    rgrpRotation = named(new QGroupBox(QStringLiteral("NCAA Rotation")), QStringLiteral("rgrpRotation"));
+    rotationLayout = new QGridLayout(rgrpRotation);
+    rotationGroup = new QButtonGroup(this);
+    modes->addWidget(rgrpRotation, 1);
+    layout->addLayout(modes);
+
+    auto* sides = new QHBoxLayout;
+    sides->addWidget(buildSide(1));
+    sides->addWidget(buildSide(2));
+    layout->addLayout(sides, 1);
+
+    // A hidden marker whose far corner fixes the design size of the window.
+    btnWindowSize = named(new QPushButton(central), QStringLiteral("btnWindowSize"));
+    btnWindowSize->setGeometry(1000, 640, 9, 9);
+    btnWindowSize->hide();
+    setCentralWidget(central);
+
+    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
+    Timer2 = named(new QTimer(this), QStringLiteral("Timer2"));
+    Timer3 = named(new QTimer(this), QStringLiteral("Timer3"));
+    Timer4 = named(new QTimer(this), QStringLiteral("Timer4"));
+    Timer1->setInterval(4000);
+    Timer2->setInterval(2000);
+    Timer3->setInterval(4000);
+    Timer4->setInterval(10000);
+    connect(Timer2, &QTimer::timeout, this, [this] {
+        if (const auto status = Timer2Timer())
+            lblStatus->setText(*status);
+    });
+
+    connect(dblcboMeets, &QComboBox::activated, this, [this](int index) {
+        datasets_.Meets.Locate(QStringLiteral("MeetID"), dblcboMeets->itemData(index));
+        dblcboMeetsChange();
+    });
+    for (int side = 1; side <= 2; ++side) {
+        connect(dblcboEvent[side - 1], &QComboBox::activated, this, [this, side](int index) {
+            datasets_.SelectEventGroup(side, dblcboEvent[side - 1]->itemData(index).toInt());
+            dblcboEvent1Change(side);
+        });
+        connect(
+            cboSession[side - 1][0], &QComboBox::currentIndexChanged, this, [this] { cboSession1PropertiesChange(); });
+    }
+    connect(chkDual, &QCheckBox::clicked, this, [this] { chkDualClick(); });
+    connect(chkNCAA, &QCheckBox::clicked, this, [this] { chkDualClick(); });
+    connect(rotationGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        rotation_.itemIndex = id;
+        syncGenerator();
+    });
+    connect(outputGroup, &QButtonGroup::buttonClicked, this, [this] { rdoVireonClick(); });
+    connect(chkSTXETX, &QCheckBox::toggled, this, [this] { syncGenerator(); });
+    connect(dxbtnLocateServer, &QPushButton::clicked, this, [this] { dxbtnLocateServerClick(); });
+
+    chkDualClick();
+    const QRect marker = btnWindowSize->geometry();
+    resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
+}
+
+QWidget* TfrmOVMain::buildRibbon()
+{
+    dxRibbon1 = named(new QTabWidget, QStringLiteral("dxRibbon1"));
+    dxTabMain = named(new QWidget, QStringLiteral("dxTabMain"));
+    auto* row = new QHBoxLayout(dxTabMain);
+
+    auto* meetGroup = named(new QGroupBox(QStringLiteral("Select a Meet")), QStringLiteral("dxRibbonGroupMeet"));
+    auto* meetLayout = new QHBoxLayout(meetGroup);
+    meetLayout->addWidget(caption(QStringLiteral("Meet")));
+    dblcboMeets = named(new QComboBox, QStringLiteral("dblcboMeets"));
+    dblcboMeets->setMaxVisibleItems(20);
+    dblcboMeets->setMinimumContentsLength(30);
+    meetLayout->addWidget(dblcboMeets);
+    row->addWidget(meetGroup);
+
+    auto* serverGroup = named(new QGroupBox(QStringLiteral("Server")), QStringLiteral("dxRibbonGroupServer"));
+    auto* serverLayout = new QVBoxLayout(serverGroup);
+    dxbtnLocateServer = named(new QPushButton(QStringLiteral("Manage Servers")), QStringLiteral("dxbtnLocateServer"));
+    serverLayout->addWidget(dxbtnLocateServer);
+    row->addWidget(serverGroup);
+
+    auto* outputBox = named(new QGroupBox(QStringLiteral("Output")), QStringLiteral("dxRibbonGroupOutput"));
+    auto* outputLayout = new QGridLayout(outputBox);
+    outputGroup = new QButtonGroup(this);
+    const std::pair<QRadioButton**, std::pair<const char*, const char*>> radios[] = {
+        {&rdoVireon, {"rdoVireon", "Vireon"}},
+        {&rdoBarco, {"rdoBarco", "Barco"}},
+        {&rdoWhiteWay, {"rdoWhiteWay", "White Way"}},
+        {&rdoFile, {"rdoFile", "File Output"}},
+        {&rdoXML, {"rdoXML", "XML File"}},
+        {&rdoXpression, {"rdoXpression", "Xpression"}},
+    };
+    int i = 0;
+    for (const auto& [member, names] : radios) {
+        *member = named(new QRadioButton(QString::fromLatin1(names.second)), QString::fromLatin1(names.first));
+        outputGroup->addButton(*member);
+        outputLayout->addWidget(*member, i % 3, i / 3);
+        ++i;
+    }
+    rdoVireon->setChecked(true);
+    chkNCAA = named(new QCheckBox(QStringLiteral("NCAA Mode")), QStringLiteral("chkNCAA"));
+    outputLayout->addWidget(chkNCAA, 0, 2);
+    chkDebugIO = named(new QCheckBox(QStringLiteral("Debug IO Output?")), QStringLiteral("chkDebugIO"));
+    outputLayout->addWidget(chkDebugIO, 1, 2);
+    chkSTXETX = named(new QCheckBox(QStringLiteral("Include STX/ETX characters?")), QStringLiteral("chkSTXETX"));
+    outputLayout->addWidget(chkSTXETX, 2, 2);
+    lblFileName = named(new QLabel, QStringLiteral("lblFileName"));
+    outputLayout->addWidget(lblFileName, 3, 0, 1, 2);
+    lblStatus = named(new QLabel, QStringLiteral("lblStatus"));
+    outputLayout->addWidget(lblStatus, 3, 2);
+    row->addWidget(outputBox);
+    row->addStretch(1);
+
+    dxRibbon1->addTab(dxTabMain, QStringLiteral("Orvane"));
+    SetDebugIOEnabledSource([this] { return chkDebugIO->isChecked(); });
+    return dxRibbon1;
+}
+
+QWidget* TfrmOVMain::buildSide(int side)
+{
+    const int k = side - 1;
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    QList<QWidget*>& labels = sideLabels[k];
+
+    auto* eventsLabel = caption(QStringLiteral("Events to Display:"));
+    labels << eventsLabel;
+    layout->addWidget(eventsLabel);
+    dblcboEvent[k] = named(new QComboBox, QStringLiteral("dblcboEvent%1").arg(side));
+    dblcboEvent[k]->setProperty("tag", side);
+    layout->addWidget(dblcboEvent[k]);
+
+    auto* sessions = new QGridLayout;
+    auto* primary = caption(QStringLiteral("Primary"));
+    auto* additional = caption(QStringLiteral("-------- Additional --------"));
+    labels << primary << additional;
+    sessions->addWidget(primary, 0, 0);
+    sessions->addWidget(additional, 0, 1, 1, 3);
+    for (int box = 0; box < 4; ++box) {
+        auto* combo
+            = named(new QComboBox, QStringLiteral("cboSession%1%2").arg(side).arg(QLatin1String(SideSuffix[box])));
+        combo->setMaxVisibleItems(20);
+        combo->setMinimumContentsLength(6);
+        combo->addItem(QString());
+        cboSession[k][box] = combo;
+        sessions->addWidget(combo, 1, box);
+    }
+    lblMust[k] = named(new QLabel(QStringLiteral("(Required)")), QStringLiteral("lblMust%1").arg(side));
+    labels << lblMust[k];
+    sessions->addWidget(lblMust[k], 2, 0);
+    layout->addLayout(sessions);
+
+    grpStatus[k] = named(new QGroupBox(QStringLiteral("Generator Status")), QStringLiteral("grpStatus%1").arg(side));
+    auto* rows = new QGridLayout(grpStatus[k]);
+    rowsLayout[k] = rows;
+    const char* const headers[] = {"Display", "Comp", "Score", "Waiting", "Pause"};
+    for (int c = 0; c < 5; ++c) {
+        auto* header = caption(QString::fromLatin1(headers[c]));
+        labels << header;
+        rows->addWidget(header, 0, c == 4 ? 6 : c + 1);
+    }
+    for (int event = 1; event <= 6; ++event) {
+        auto* label = named(new QLabel(QStringLiteral("Event%1").arg(event)), rowName("lblEvent", event, side));
+        auto* display = named(new QCheckBox, rowName("chkEvent", event, side));
+        display->setChecked(true);
+        auto* num = named(new QLineEdit, rowName("EditNum", event, side));
+        auto* score = named(new QLineEdit, rowName("EditScore", event, side));
+        auto* wait = named(new QLineEdit, rowName("EditWait", event, side));
+        auto* pause = named(new QCheckBox, rowName("chkPause", event, side));
+        for (QLineEdit* edit : {num, score, wait}) {
+            edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::NoFocus);
+            edit->setMaximumWidth(70);
+        }
+        rows->addWidget(label, event, 0);
+        rows->addWidget(display, event, 1);
+        rows->addWidget(num, event, 2);
+        rows->addWidget(score, event, 3);
+        rows->addWidget(wait, event, 4);
+        rows->addWidget(pause, event, 6);
+        connect(display, &QCheckBox::toggled, this, [this] { syncGenerator(); });
+    }
+    Bevel[k] = named(new QFrame, QStringLiteral("Bevel%1").arg(side));
+    Bevel[k]->setFrameShape(QFrame::VLine);
+    Bevel[k]->setFrameShadow(QFrame::Sunken);
+    rows->addWidget(Bevel[k], 1, 5, 6, 1);
+    rows->setRowStretch(7, 1);
+    layout->addWidget(grpStatus[k], 1);
+    return panel;
+}
+
+QList<QWidget*> TfrmOVMain::side2Controls() const
+{
+    QList<QWidget*> controls {grpStatus[1], dblcboEvent[1]};
+    for (QComboBox* box : cboSession[1])
+        controls << box;
+    controls << sideLabels[1];
+    for (int event = 1; event <= 6; ++event)
+        for (const char* prefix : {"lblEvent", "chkEvent", "chkPause", "EditNum", "EditScore", "EditWait"})
+            controls << findChild<QWidget*>(rowName(prefix, event, 2));
+    return controls;
+}
+
+// ---- Creation, show and close ------------------------------------------------------
+
+void TfrmOVMain::message(QMessageBox::Icon icon, const QString& captionText, const QString& text)
+{
+    if (options_.showMessage) {
+        options_.showMessage(icon, captionText, text);
+        return;
+    }
+    QMessageBox box(icon, captionText, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TfrmOVMain::terminate()
+{
+    if (options_.requestTermination) {
+        options_.requestTermination();
+        return;
+    }
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TfrmOVMain::stopAllTimers()
+{
+    for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4})
+        timer->stop();
+}
+
+void TfrmOVMain::FormCreate()
+{
+    MeetServerLink* link = options_.link.get();
+    if (link)
+        link->InstallAppException([this] { stopAllTimers(); });
+    closing_ = false;
+    if (link)
+        link->UpdateCaption();
+    try {
+        Registry = std::make_unique<RegistryIniFile>(FamilyKey);
+        AppRegistry = std::make_unique<RegistryIniFile>(ProgramKey);
+        dxRibbon1->setCurrentWidget(dxTabMain);
+        bool Abort = false;
+        serverName_ = ReadChosenServer(*Registry);
+        if (link) {
+            link->SetServerName(serverName_);
+            if (serverName_.isEmpty())
+                Abort = !link->SelectServer();
+            link->ConnectToServer(Abort);
+            serverName_ = link->ServerName();
+        } else {
+            Abort = true;
+        }
+        if (Abort) {
+            closing_ = true;
+            terminate();
+        }
+    } catch (const std::exception& e) {
+        closing_ = true;
+        const auto* appError = dynamic_cast<const AppError*>(&e);
+        message(QMessageBox::Critical, QStringLiteral("Application Error"),
+            appError ? appError->message() : QString::fromLocal8Bit(e.what()));
+        terminate();
+    }
+    if (closing_)
+        return;
+
+    link->UpdateCaption();
+    Timer1->setInterval(4000);
+    Timer3->setInterval(4000);
+    for (auto& row : Generator().liveRecords)
+        for (TDisplay_Data& record : row) {
+            record.DisplayUntil = 0;
+            record.BlankAt = 0;
+        }
+    applyOutputChoice(LoadOutputChoice(*AppRegistry));
+    GeneratorSettings_.LoadMySQLValues(*AppRegistry);
+    UseGeneratorMeetFlags();
+    SetOutputErrorReporter(
+        [this](const QString& captionText, const QString& text) { message(QMessageBox::Critical, captionText, text); });
+}
+
+void TfrmOVMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    FormShow();
+}
+
+void TfrmOVMain::FormShow()
+{
+    if (closing_)
+        return;
+    openTables();
+    selectLastMeet();
+
+    GeneratorSettings_.LoadShowValues(*AppRegistry);
+    syncGenerator();
+    ComPortName = GeneratorSettings_.ComPort;
+    PortBaseAddr = PortBaseAddress(GeneratorSettings_.BaseAddr);
+    SetUdpTarget(GeneratorSettings_.IPAddr, GeneratorSettings_.UDPPort.toUShort());
+    if (GeneratorSettings_.ComPort == QLatin1String("UDP"))
+        ConnectUdpClient();
+    feeds_->StartListen();
+    chkDualClick();
+}
+
+void TfrmOVMain::closeEvent(QCloseEvent* event)
+{
+    if (!closing_ && shown_)
+        FormClose();
+    event->accept();
+}
+
+void TfrmOVMain::FormClose()
+{
+    Timer1->stop();
+    Timer3->stop();
+    datasets_.CloseTables();
+    SaveOutputChoice(*AppRegistry, outputChoice());
+    DisconnectUdpClient();
+    feeds_->StopListen();
+}
+
+void TfrmOVMain::openTables()
+{
+    datasets_.SetConnection(options_.link->MeetDatabase());
+    datasets_.OpenTables();
+    fillLookupLists();
+}
+
+void TfrmOVMain::fillLookupLists()
+{
+    const QSignalBlocker blockMeets(dblcboMeets);
+    dblcboMeets->clear();
+    const Dataset& meets = datasets_.Meets;
+    for (int i = 0; i < meets.RecordCount(); ++i)
+        dblcboMeets->addItem(
+            meets.Record(i).value(QStringLiteral("Name")).toString(), meets.Record(i).value(QStringLiteral("MeetID")));
+    dblcboMeets->setCurrentIndex(-1);
+    for (int side = 1; side <= 2; ++side) {
+        QComboBox* box = dblcboEvent[side - 1];
+        const QSignalBlocker blockEvents(box);
+        box->clear();
+        const Dataset& groups = datasets_.EventDisp(side);
+        for (int i = 0; i < groups.RecordCount(); ++i)
+            box->addItem(groups.Record(i).value(QStringLiteral("Group")).toString(),
+                groups.Record(i).value(QStringLiteral("EventID")));
+        box->setCurrentIndex(-1);
+    }
+}
+
+void TfrmOVMain::selectLastMeet()
+{
+    if (const auto meet = datasets_.SelectLastMeet()) {
+        const QSignalBlocker block(dblcboMeets);
+        selectByData(dblcboMeets, *meet);
+        dblcboMeetsChange();
+    }
+}
+
+// ---- Output choice ---------------------------------------------------------------------
+
+OutputType TfrmOVMain::checkedOutput() const
+{
+    const std::pair<QRadioButton*, OutputType> buttons[] = {
+        {rdoVireon, OutputType::Vireon},
+        {rdoBarco, OutputType::Barco},
+        {rdoWhiteWay, OutputType::WhiteWay},
+        {rdoFile, OutputType::File},
+        {rdoXML, OutputType::Xml},
+        {rdoXpression, OutputType::Xpression},
+    };
+    for (const auto& [button, type] : buttons)
+        if (button->isChecked())
+            return type;
+    return OutputType::None;
+}
+
+void TfrmOVMain::applyOutputChoice(const OutputChoice& choice)
+{
+    outputGroup->setExclusive(false);
+    rdoVireon->setChecked(choice.output == OutputType::Vireon);
+    rdoBarco->setChecked(choice.output == OutputType::Barco);
+    rdoWhiteWay->setChecked(choice.output == OutputType::WhiteWay);
+    rdoFile->setChecked(choice.output == OutputType::File);
+    rdoXML->setChecked(choice.output == OutputType::Xml);
+    rdoXpression->setChecked(choice.output == OutputType::Xpression);
+    outputGroup->setExclusive(true);
+    chkNCAA->setChecked(choice.NCAAMode);
+    GeneratorSettings_.OutputFileName = choice.OutputFileName;
+    chkSTXETX->setChecked(choice.STXETX);
+    lblFileName->setText(choice.OutputFileName);
+    rdoVireonClick();
+}
+
+OutputChoice TfrmOVMain::outputChoice() const
+{
+    return {checkedOutput(), chkNCAA->isChecked(), GeneratorSettings_.OutputFileName, chkSTXETX->isChecked()};
+}
+
+void TfrmOVMain::rdoVireonClick()
+{
+    const OutputType type = checkedOutput();
+    lblFileName->setVisible(ShowsFileControls(type));
+    lblStatus->setVisible(ShowsFileControls(type));
+    chkSTXETX->setVisible(ShowsStxEtx(type));
+    syncGenerator();
+}
+
+// ---- The generator state the composition reads -------------------------------------------
+
+void TfrmOVMain::syncGenerator()
+{
+    GeneratorState& g = Generator();
+    for (int side = 1; side <= 2; ++side)
+        for (int event = 1; event <= 6; ++event)
+            if (auto* box = findChild<QCheckBox*>(rowName("chkEvent", event, side)))
+                g.setChkEvent(event, side, box->isChecked());
+    g.chkDual = chkDual->isChecked();
+    g.EventDisp1 = datasets_.EventGroup(1);
+    g.EventDisp2 = datasets_.EventGroup(2);
+    g.output = checkedOutput();
+    g.NameFormat = GeneratorSettings_.NameFormat;
+    g.chkSTXETX = chkSTXETX->isChecked();
+    g.OutputFileName = GeneratorSettings_.OutputFileName;
+    g.meetFlags = datasets_.MeetFlags();
+    g.scoreMethodIsOne = datasets_.MeetScoreMethodIsOne();
+    g.rotationItemIndex = rotation_.itemIndex;
+}
+
+// ---- Meet, event and session selection -------------------------------------------------
+
+QString TfrmOVMain::sessionText(int side, int box) const
+{
+    return cboSession[side - 1][box]->currentData().toString();
+}
+
+void TfrmOVMain::dblcboMeetsChange()
+{
+    const std::int32_t defaultEvent = datasets_.SelectedMeetID() ? datasets_.DefaultEventID() : 0;
+    for (int side = 1; side <= 2; ++side) {
+        QComboBox* box = dblcboEvent[side - 1];
+        const QVariant old = box->currentData();
+        datasets_.SelectEventGroup(side, defaultEvent);
+        {
+            const QSignalBlocker block(box);
+            selectByData(box, defaultEvent);
+        }
+        if (box->currentData() != old)
+            dblcboEvent1Change(side);
+    }
+    if (resultsSetMeet) {
+        if (const auto meet = datasets_.SelectedMeetID())
+            resultsSetMeet(*meet);
+    }
+    LoadSessions();
+    syncGenerator();
+}
+
+void TfrmOVMain::LoadSessions()
+{
+    for (auto& side : cboSession)
+        for (QComboBox* box : side) {
+            const QSignalBlocker block(box);
+            box->clear();
+            box->addItem(QString());
+        }
+    datasets_.LoadSessions();
+    for (const MemSession& session : datasets_.dxmemSessions)
+        for (auto& side : cboSession)
+            for (QComboBox* box : side) {
+                const QSignalBlocker block(box);
+                box->addItem(QStringLiteral("%1  %2").arg(session.Session, session.Desc), session.Session);
+            }
+    cboSession1PropertiesChange();
+}
+
+void TfrmOVMain::cboSession1PropertiesChange()
+{
+    if (!datasets_.Sessions.Active())
+        return;
+    const int n = datasets_.RotationButtonCount(sessionText(1, 0), chkDual->isChecked(), sessionText(2, 0));
+    if (rotation_.SetCount(n))
+        buildRotationButtons();
+    syncGenerator();
+}
+
+void TfrmOVMain::buildRotationButtons()
+{
+    for (QAbstractButton* button : rotationGroup->buttons()) {
+        rotationGroup->removeButton(button);
+        delete button;
+    }
+    for (int i = 0; i < rotation_.columns; ++i) {
+        auto* button = named(new QRadioButton(QString::number(i + 1)), QStringLiteral("rgrpRotationItem%1").arg(i + 1));
+        rotationGroup->addButton(button, i);
+        rotationLayout->addWidget(button, 0, i);
+    }
+    if (auto* first = rotationGroup->button(rotation_.itemIndex))
+        first->setChecked(true);
+}
+
+void TfrmOVMain::chkDualClick()
+{
+    const bool dual = chkDual->isChecked();
+    for (QWidget* control : side2Controls())
+        if (control)
+            control->setEnabled(dual);
+    rgrpRotation->setEnabled(chkNCAA->isChecked());
+    lblMust[0]->setText(PrimarySessionNote(dual, chkNCAA->isChecked()));
+    if (datasets_.Sessions.Active())
+        cboSession1PropertiesChange();
+    syncGenerator();
+}
+
+void TfrmOVMain::dblcboEvent1Change(int side)
+{
+    const int n = datasets_.NumEvents(side);
+    const EventGroupRecord group = datasets_.EventGroup(side);
+    QGridLayout* rows = rowsLayout[side - 1];
+    int lastShown = 0;
+    for (int event = 1; event <= 6; ++event) {
+        const bool visible = event <= n;
+        if (visible) {
+            findChild<QLabel*>(rowName("lblEvent", event, side))->setText(FromWin1252(group.Event[event - 1]));
+            lastShown = event;
+        }
+        for (const char* prefix : {"lblEvent", "EditNum", "EditScore", "EditWait", "chkEvent", "chkPause"})
+            findChild<QWidget*>(rowName(prefix, event, side))->setVisible(visible);
+    }
+    // The bevel down the pause column ends at the last row shown.
+    QFrame* bevel = Bevel[side - 1];
+    rows->removeWidget(bevel);
+    if (lastShown > 0) {
+        rows->addWidget(bevel, 1, 5, lastShown, 1);
+        bevel->show();
+    } else {
+        bevel->hide();
+    }
+    syncGenerator();
+}
+
+// ---- Manage Servers ---------------------------------------------------------------------
+
+void TfrmOVMain::dxbtnLocateServerClick()
+{
+    if (closeResultsWindow && closeResultsWindow()) {
+        message(QMessageBox::Warning, QStringLiteral("Open Window Warning"),
+            QStringLiteral("All windows must be closed before the server can be changed.\r\r"
+                           "Please save any changes and close any open windows and then try again."));
+        return;
+    }
+    datasets_.CloseForServerChange();
+    bool Abort = false;
+    MeetServerLink* link = options_.link.get();
+    link->SelectServer();
+    link->ConnectToServer(Abort);
+    serverName_ = link->ServerName();
+    if (Abort) {
+        terminate();
+        return;
+    }
+    // The connection may be a new one: every dataset reads from it now.
+    datasets_.Rotations.Close();
+    openTables();
+    if (datasets_.Host.HasRecord()) {
+        selectLastMeet();
+        dblcboEvent1Change(1);
+        dblcboEvent1Change(2);
+    }
+    syncGenerator();
+}
+
+} // namespace orvane

@@ -1,0 +1,155 @@
+#pragma once
+// The main window: the operator's choices (meet, event groups, sessions,
+// events shown, output type), the generator status columns, the timers that
+// drive the pollers and the whole-image outputs, the now-up listeners, and
+// the settings kept in "Options". The logic lives in the core; this window
+// binds its controls to it and keeps GeneratorState current.
+//
+// Controls carry their names as objectName; the rows are found by name
+// ("chkEvent31", "EditScore12", ...).
+#include "app/meet_server_link.h"
+#include "display/generator_settings.h"
+#include "display/meet_selection.h"
+#include "display/now_up_feeds.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+namespace orvane {
+
+class RegistryIniFile;
+
+// Shows a modal message box (tests replace it).
+using MessageBoxFunction = std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>;
+
+struct MainWindowOptions {
+    std::unique_ptr<MeetServerLink> link;
+    // Where the now-up listeners bind (every interface on the fixed ports).
+    NowUpFeedsConfig feeds;
+    // Modal message boxes; a QMessageBox when empty.
+    MessageBoxFunction showMessage;
+    // Ends the program once the message loop runs; a queued quit when empty.
+    std::function<void()> requestTermination;
+};
+
+class TfrmOVMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmOVMain(MainWindowOptions options, QWidget* parent = nullptr);
+    ~TfrmOVMain() override;
+
+    // Creation: exception handler, settings, connection. Run once, right
+    // after construction and before the window is shown.
+    void FormCreate();
+    // Start-up was abandoned; the window does no work and writes nothing.
+    bool Closing() const { return closing_; }
+
+    const GeneratorSettings& Settings() const { return GeneratorSettings_; }
+    MeetDatasets& Datasets() { return datasets_; }
+    NowUpFeeds& Feeds() { return *feeds_; }
+    const QString& ServerName() const;
+
+    // The results window's part in a change of server: asked to close, it
+    // answers whether it is still open. None until the results window exists.
+    std::function<bool()> closeResultsWindow;
+    // Tells the results window that the meet changed.
+    std::function<void(std::int32_t meetID)> resultsSetMeet;
+
+    // Handlers (public so tests can run them as the operator would).
+    void dblcboMeetsChange();
+    void LoadSessions();
+    void cboSession1PropertiesChange();
+    void chkDualClick();
+    void dblcboEvent1Change(int side);
+    void dxbtnLocateServerClick();
+    void rdoVireonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildRibbon();
+    QWidget* buildSide(int side);
+    void FormShow();
+    void FormClose();
+    void openTables();
+    void fillLookupLists();
+    void selectLastMeet();
+    void buildRotationButtons();
+    void applyOutputChoice(const OutputChoice& choice);
+    OutputChoice outputChoice() const;
+    OutputType checkedOutput() const;
+    void syncGenerator();
+    void stopAllTimers();
+    void message(QMessageBox::Icon icon, const QString& caption, const QString& text);
+    void terminate();
+    QString sessionText(int side, int box) const;
+    QList<QWidget*> side2Controls() const;
+
+    MainWindowOptions options_;
+    std::unique_ptr<NowUpFeeds> feeds_;
+    bool closing_ = false;
+    bool shown_ = false;
+    std::unique_ptr<RegistryIniFile> Registry;
+    std::unique_ptr<RegistryIniFile> AppRegistry;
+    GeneratorSettings GeneratorSettings_;
+    MeetDatasets datasets_;
+    RotationButtons rotation_;
+    QString serverName_;
+
+    // Ribbon.
+    QTabWidget* dxRibbon1 = nullptr;
+    QWidget* dxTabMain = nullptr;
+    QComboBox* dblcboMeets = nullptr;
+    QPushButton* dxbtnLocateServer = nullptr;
+    QButtonGroup* outputGroup = nullptr;
+    QRadioButton* rdoVireon = nullptr;
+    QRadioButton* rdoBarco = nullptr;
+    QRadioButton* rdoWhiteWay = nullptr;
+    QRadioButton* rdoFile = nullptr;
+    QRadioButton* rdoXML = nullptr;
+    QRadioButton* rdoXpression = nullptr;
+    QCheckBox* chkNCAA = nullptr;
+    QCheckBox* chkSTXETX = nullptr;
+    QCheckBox* chkDebugIO = nullptr;
+    QLabel* lblFileName = nullptr;
+    QLabel* lblStatus = nullptr;
+    QPushButton* btnWindowSize = nullptr;
+
+    // Selection and the two sides.
+    QCheckBox* chkDual = nullptr;
+    QGroupBox* rgrpRotation = nullptr;
+    QGridLayout* rotationLayout = nullptr;
+    QButtonGroup* rotationGroup = nullptr;
+    QComboBox* dblcboEvent[2] = {};
+    QComboBox* cboSession[2][4] = {};
+    QLabel* lblMust[2] = {};
+    QGroupBox* grpStatus[2] = {};
+    QGridLayout* rowsLayout[2] = {};
+    QFrame* Bevel[2] = {};
+    QList<QWidget*> sideLabels[2];
+
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+};
+
+} // namespace orvane

@@ -1,0 +1,89 @@
+#include "display/generator_settings.h"
+
+#include "platform/registry_ini.h"
+
+namespace orvane {
+
+namespace {
+QString name(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+} // namespace
+
+void GeneratorSettings::LoadShowValues(const RegistryIniFile& key)
+{
+    const GeneratorSettings d;
+    ComPort = key.ReadString(OptionsSection, name("COMPort"), d.ComPort);
+    UDPPort = key.ReadString(OptionsSection, name("UDPPort"), d.UDPPort);
+    IPAddr = key.ReadString(OptionsSection, name("IPAddr"), d.IPAddr);
+    BaseAddr = key.ReadInteger(OptionsSection, name("BaseAddr"), d.BaseAddr);
+    Interval = key.ReadInteger(OptionsSection, name("Interval"), d.Interval);
+    IntervalMax = key.ReadInteger(OptionsSection, name("IntervalMax"), d.IntervalMax);
+    CycleRate = key.ReadInteger(OptionsSection, name("CycleRate"), d.CycleRate);
+    NameFormat = key.ReadInteger(OptionsSection, name("NameFormat"), d.NameFormat);
+    UseSingleNCAA = key.ReadBool(OptionsSection, name("UseSingleNCAA"), d.UseSingleNCAA);
+    NCAATeam = key.ReadInteger(OptionsSection, name("NCAATeam"), d.NCAATeam);
+}
+
+void GeneratorSettings::LoadMySQLValues(const RegistryIniFile& key)
+{
+    MySQLServer = key.ReadString(OptionsSection, name("MySQLServer"));
+    MySQLDatabase = key.ReadString(OptionsSection, name("MySQLDatabase"));
+    MySQLUser = key.ReadString(OptionsSection, name("MySQLUser"));
+    MySQLPass = key.ReadString(OptionsSection, name("MySQLPass"));
+}
+
+OutputChoice LoadOutputChoice(const RegistryIniFile& key)
+{
+    OutputChoice choice;
+    // The design state of the buttons: none checked until a flag checks one.
+    choice.output = OutputType::None;
+    for (const OutputFlag& flag : OutputFlags) {
+        const bool byDefault = flag.type == OutputType::Vireon;
+        if (key.ReadBool(OptionsSection, name(flag.name), byDefault))
+            choice.output = flag.type;
+        else if (choice.output == flag.type)
+            choice.output = OutputType::None;
+    }
+    choice.NCAAMode = key.ReadBool(OptionsSection, name("NCAAMode"), false);
+    choice.OutputFileName = key.ReadString(OptionsSection, name("OutputFileName"));
+    choice.STXETX = key.ReadBool(OptionsSection, name("STXETX"), false);
+    return choice;
+}
+
+void SaveOutputChoice(RegistryIniFile& key, const OutputChoice& choice)
+{
+    RegistryIniFile::UpdateScope scope(key);
+    for (const OutputFlag& flag : OutputFlags)
+        key.WriteBool(OptionsSection, name(flag.name), choice.output == flag.type);
+    key.WriteBool(OptionsSection, name("NCAAMode"), choice.NCAAMode);
+    key.WriteString(OptionsSection, name("OutputFileName"), choice.OutputFileName);
+    key.WriteBool(OptionsSection, name("STXETX"), choice.STXETX);
+}
+
+QStringList OutputChoiceValueNames()
+{
+    QStringList names;
+    for (const OutputFlag& flag : OutputFlags)
+        names << name(flag.name);
+    names << name("NCAAMode") << name("OutputFileName") << name("STXETX");
+    return names;
+}
+
+bool ShowsFileControls(OutputType type)
+{
+    return type == OutputType::File || type == OutputType::Xml;
+}
+
+bool ShowsStxEtx(OutputType type)
+{
+    return type == OutputType::File;
+}
+
+std::uint16_t PortBaseAddress(std::int32_t baseAddr)
+{
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(baseAddr) & 0xFFFFu);
+}
+
+} // namespace orvane
