@@ -3,9 +3,11 @@
 // server, the "Manage Servers" choice, the connection procedure with its
 // dialogs, the window title and the application's exception handler. The
 // window owns one link for its whole life.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
+
+class QTimer;
 
 namespace orvane {
 
@@ -14,8 +16,8 @@ public:
     virtual ~MeetServerLink() = default;
 
     // Installs the application's exception handler. On a lost connection it
-    // runs `stopTimers` before it tells the operator and restarts.
-    virtual void InstallAppException(std::function<void()> stopTimers) = 0;
+    // stops `timers` before it tells the operator and restarts the program.
+    virtual void InstallAppException(const QList<QTimer*>& timers) = 0;
 
     virtual QString ServerName() const = 0;
     virtual void SetServerName(const QString& name) = 0;

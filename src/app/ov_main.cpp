@@ -32,11 +32,6 @@ namespace {
 
 const char* const SideSuffix[4] = {"", "x", "y", "z"};
 
-QString rowName(const char* prefix, int event, int side)
-{
-    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(event).arg(side);
-}
-
 template<typename W> W* named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
@@ -64,6 +59,7 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
+    scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
     buildWindow();
 }
 
@@ -136,6 +132,33 @@ void TfrmOVMain::buildWindow()
     connect(outputGroup, &QButtonGroup::buttonClicked, this, [this] { rdoVireonClick(); });
     connect(chkSTXETX, &QCheckBox::toggled, this, [this] { syncGenerator(); });
     connect(dxbtnLocateServer, &QPushButton::clicked, this, [this] { dxbtnLocateServerClick(); });
+    connect(btnScoreStart, &QPushButton::clicked, this, [this] { btnScoreStartClick(); });
+    connect(btnScoreStop, &QPushButton::clicked, this, [this] { btnScoreStopClick(); });
+    connect(chkPause, &QCheckBox::clicked, this, [this](bool checked) { scoring_->chkPauseClick(checked); });
+    connect(Timer1, &QTimer::timeout, this, [this] { scoring_->Timer1Timer(); });
+    connect(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
+
+    scoring_->viewChanged = [this] { applyScoringView(); };
+    scoring_->setControlsEnabled = [this](const QStringList& names, bool enabled) {
+        for (const QString& name : names)
+            if (auto* control = findChild<QWidget*>(name))
+                control->setEnabled(enabled);
+    };
+    scoring_->Status().changed = [this](int event, int side, const RowStatus& status) {
+        findChild<QLineEdit*>(RowControlName("EditNum", event, side))->setText(status.EditNum);
+        findChild<QLineEdit*>(RowControlName("EditScore", event, side))->setText(status.EditScore);
+        findChild<QLineEdit*>(RowControlName("EditWait", event, side))->setText(status.EditWait);
+    };
+    scoring_->hooks.refreshSelection = [this] {
+        datasets_.RefreshSelection();
+        syncGenerator();
+    };
+    scoring_->hooks.setGymnastsOpen = [this](bool open) {
+        if (open)
+            datasets_.Gymnasts.Open();
+        else
+            datasets_.Gymnasts.Close();
+    };
 
     chkDualClick();
     const QRect marker = btnWindowSize->geometry();
@@ -162,6 +185,22 @@ QWidget* TfrmOVMain::buildRibbon()
     dxbtnLocateServer = named(new QPushButton(QStringLiteral("Manage Servers")), QStringLiteral("dxbtnLocateServer"));
     serverLayout->addWidget(dxbtnLocateServer);
     row->addWidget(serverGroup);
+
+    auto* scoringGroup = named(new QGroupBox(QStringLiteral("Scoring")), QStringLiteral("dxRibbonGroupScoring"));
+    auto* scoringLayout = new QGridLayout(scoringGroup);
+    btnScoreStart = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("btnScoreStart"));
+    btnScoreStop = named(new QPushButton(QStringLiteral("Stop")), QStringLiteral("btnScoreStop"));
+    btnScoreStop->hide();
+    scoringLayout->addWidget(btnScoreStart, 0, 0);
+    scoringLayout->addWidget(btnScoreStop, 0, 0);
+    grpStatus = named(new QLabel(QStringLiteral("Stopped")), QStringLiteral("grpStatus"));
+    grpStatus->setAlignment(Qt::AlignCenter);
+    grpStatus->setMinimumWidth(90);
+    grpStatus->setAutoFillBackground(true);
+    scoringLayout->addWidget(grpStatus, 0, 1);
+    chkPause = named(new QCheckBox(QStringLiteral("Pause Scoreboard Display")), QStringLiteral("chkPause"));
+    scoringLayout->addWidget(chkPause, 1, 0, 1, 2);
+    row->addWidget(scoringGroup);
 
     auto* outputBox = named(new QGroupBox(QStringLiteral("Output")), QStringLiteral("dxRibbonGroupOutput"));
     auto* outputLayout = new QGridLayout(outputBox);
@@ -227,6 +266,7 @@ QWidget* TfrmOVMain::buildSide(int side)
         combo->setMinimumContentsLength(6);
         combo->addItem(QString());
         cboSession[k][box] = combo;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { syncGenerator(); });
         sessions->addWidget(combo, 1, box);
     }
     lblMust[k] = named(new QLabel(QStringLiteral("(Required)")), QStringLiteral("lblMust%1").arg(side));
@@ -234,8 +274,9 @@ QWidget* TfrmOVMain::buildSide(int side)
     sessions->addWidget(lblMust[k], 2, 0);
     layout->addLayout(sessions);
 
-    grpStatus[k] = named(new QGroupBox(QStringLiteral("Generator Status")), QStringLiteral("grpStatus%1").arg(side));
-    auto* rows = new QGridLayout(grpStatus[k]);
+    grpStatusSide[k]
+        = named(new QGroupBox(QStringLiteral("Generator Status")), QStringLiteral("grpStatus%1").arg(side));
+    auto* rows = new QGridLayout(grpStatusSide[k]);
     rowsLayout[k] = rows;
     const char* const headers[] = {"Display", "Comp", "Score", "Waiting", "Pause"};
     for (int c = 0; c < 5; ++c) {
@@ -244,13 +285,13 @@ QWidget* TfrmOVMain::buildSide(int side)
         rows->addWidget(header, 0, c == 4 ? 6 : c + 1);
     }
     for (int event = 1; event <= 6; ++event) {
-        auto* label = named(new QLabel(QStringLiteral("Event%1").arg(event)), rowName("lblEvent", event, side));
-        auto* display = named(new QCheckBox, rowName("chkEvent", event, side));
+        auto* label = named(new QLabel(QStringLiteral("Event%1").arg(event)), RowControlName("lblEvent", event, side));
+        auto* display = named(new QCheckBox, RowControlName("chkEvent", event, side));
         display->setChecked(true);
-        auto* num = named(new QLineEdit, rowName("EditNum", event, side));
-        auto* score = named(new QLineEdit, rowName("EditScore", event, side));
-        auto* wait = named(new QLineEdit, rowName("EditWait", event, side));
-        auto* pause = named(new QCheckBox, rowName("chkPause", event, side));
+        auto* num = named(new QLineEdit, RowControlName("EditNum", event, side));
+        auto* score = named(new QLineEdit, RowControlName("EditScore", event, side));
+        auto* wait = named(new QLineEdit, RowControlName("EditWait", event, side));
+        auto* pause = named(new QCheckBox, RowControlName("chkPause", event, side));
         for (QLineEdit* edit : {num, score, wait}) {
             edit->setReadOnly(true);
             edit->setFocusPolicy(Qt::NoFocus);
@@ -263,25 +304,26 @@ QWidget* TfrmOVMain::buildSide(int side)
         rows->addWidget(wait, event, 4);
         rows->addWidget(pause, event, 6);
         connect(display, &QCheckBox::toggled, this, [this] { syncGenerator(); });
+        connect(pause, &QCheckBox::toggled, this, [this] { syncGenerator(); });
     }
     Bevel[k] = named(new QFrame, QStringLiteral("Bevel%1").arg(side));
     Bevel[k]->setFrameShape(QFrame::VLine);
     Bevel[k]->setFrameShadow(QFrame::Sunken);
     rows->addWidget(Bevel[k], 1, 5, 6, 1);
     rows->setRowStretch(7, 1);
-    layout->addWidget(grpStatus[k], 1);
+    layout->addWidget(grpStatusSide[k], 1);
     return panel;
 }
 
 QList<QWidget*> TfrmOVMain::side2Controls() const
 {
-    QList<QWidget*> controls {grpStatus[1], dblcboEvent[1]};
+    QList<QWidget*> controls {grpStatusSide[1], dblcboEvent[1]};
     for (QComboBox* box : cboSession[1])
         controls << box;
     controls << sideLabels[1];
     for (int event = 1; event <= 6; ++event)
         for (const char* prefix : {"lblEvent", "chkEvent", "chkPause", "EditNum", "EditScore", "EditWait"})
-            controls << findChild<QWidget*>(rowName(prefix, event, 2));
+            controls << findChild<QWidget*>(RowControlName(prefix, event, 2));
     return controls;
 }
 
@@ -306,17 +348,11 @@ void TfrmOVMain::terminate()
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
-void TfrmOVMain::stopAllTimers()
-{
-    for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4})
-        timer->stop();
-}
-
 void TfrmOVMain::FormCreate()
 {
     MeetServerLink* link = options_.link.get();
     if (link)
-        link->InstallAppException([this] { stopAllTimers(); });
+        link->InstallAppException({Timer1, Timer2, Timer3, Timer4});
     closing_ = false;
     if (link)
         link->UpdateCaption();
@@ -350,13 +386,8 @@ void TfrmOVMain::FormCreate()
         return;
 
     link->UpdateCaption();
-    Timer1->setInterval(4000);
-    Timer3->setInterval(4000);
-    for (auto& row : Generator().liveRecords)
-        for (TDisplay_Data& record : row) {
-            record.DisplayUntil = 0;
-            record.BlankAt = 0;
-        }
+    // Start showing, the status columns empty, the live records free.
+    scoring_->Initialise();
     applyOutputChoice(LoadOutputChoice(*AppRegistry));
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     UseGeneratorMeetFlags();
@@ -410,7 +441,9 @@ void TfrmOVMain::FormClose()
 
 void TfrmOVMain::openTables()
 {
-    datasets_.SetConnection(options_.link->MeetDatabase());
+    const QSqlDatabase db = options_.link->MeetDatabase();
+    datasets_.SetConnection(db);
+    scoring_->SetDatabase(db);
     datasets_.OpenTables();
     fillLookupLists();
 }
@@ -501,7 +534,7 @@ void TfrmOVMain::syncGenerator()
     GeneratorState& g = Generator();
     for (int side = 1; side <= 2; ++side)
         for (int event = 1; event <= 6; ++event)
-            if (auto* box = findChild<QCheckBox*>(rowName("chkEvent", event, side)))
+            if (auto* box = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
                 g.setChkEvent(event, side, box->isChecked());
     g.chkDual = chkDual->isChecked();
     g.EventDisp1 = datasets_.EventGroup(1);
@@ -510,9 +543,65 @@ void TfrmOVMain::syncGenerator()
     g.NameFormat = GeneratorSettings_.NameFormat;
     g.chkSTXETX = chkSTXETX->isChecked();
     g.OutputFileName = GeneratorSettings_.OutputFileName;
-    g.meetFlags = datasets_.MeetFlags();
-    g.scoreMethodIsOne = datasets_.MeetScoreMethodIsOne();
     g.rotationItemIndex = rotation_.itemIndex;
+    ApplySelectedMeet(g, choices_, datasets_.CurrentMeet());
+
+    // What the pollers and Start read.
+    for (int side = 1; side <= 2; ++side) {
+        SideChoices& choice = choices_.side(side);
+        for (int box = 0; box < 4; ++box)
+            choice.sessions[box] = sessionText(side, box);
+        for (int event = 1; event <= 6; ++event)
+            if (auto* box = findChild<QCheckBox*>(RowControlName("chkPause", event, side)))
+                choice.paused[event - 1] = box->isChecked();
+    }
+    choices_.chkNCAA = chkNCAA->isChecked();
+    choices_.chkPause = chkPause->isChecked();
+    choices_.Interval = GeneratorSettings_.Interval;
+    choices_.IntervalMax = GeneratorSettings_.IntervalMax;
+    choices_.CycleRate = GeneratorSettings_.CycleRate;
+}
+
+// ---- Start, Stop and Pause ------------------------------------------------------------------
+
+void TfrmOVMain::btnScoreStartClick()
+{
+    syncGenerator();
+    if (const auto failure = scoring_->btnScoreStartClick()) {
+        message(QMessageBox::Critical, failure->caption, failure->text);
+        if (auto* control = findChild<QWidget*>(failure->focus))
+            control->setFocus();
+    }
+}
+
+void TfrmOVMain::btnScoreStopClick()
+{
+    scoring_->btnScoreStopClick();
+}
+
+void TfrmOVMain::applyScoringView()
+{
+    btnScoreStart->setVisible(scoring_->StartVisible());
+    btnScoreStop->setVisible(scoring_->StopVisible());
+    const StatusPanel& panel = scoring_->grpStatus();
+    grpStatus->setText(panel.text);
+    QPalette palette = grpStatus->palette();
+    palette.setColor(QPalette::Window, QColor(panel.colour.red, panel.colour.green, panel.colour.blue));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    grpStatus->setPalette(palette);
+    const std::pair<QTimer*, TimerSetting> timers[] = {
+        {Timer1, scoring_->Timer1()},
+        {Timer2, scoring_->Timer2()},
+        {Timer3, scoring_->Timer3()},
+        {Timer4, scoring_->Timer4()},
+    };
+    for (const auto& [timer, setting] : timers) {
+        timer->setInterval(setting.intervalMs);
+        if (!setting.enabled)
+            timer->stop();
+        else if (!timer->isActive())
+            timer->start();
+    }
 }
 
 // ---- Meet, event and session selection -------------------------------------------------
@@ -609,11 +698,11 @@ void TfrmOVMain::dblcboEvent1Change(int side)
     for (int event = 1; event <= 6; ++event) {
         const bool visible = event <= n;
         if (visible) {
-            findChild<QLabel*>(rowName("lblEvent", event, side))->setText(FromWin1252(group.Event[event - 1]));
+            findChild<QLabel*>(RowControlName("lblEvent", event, side))->setText(FromWin1252(group.Event[event - 1]));
             lastShown = event;
         }
         for (const char* prefix : {"lblEvent", "EditNum", "EditScore", "EditWait", "chkEvent", "chkPause"})
-            findChild<QWidget*>(rowName(prefix, event, side))->setVisible(visible);
+            findChild<QWidget*>(RowControlName(prefix, event, side))->setVisible(visible);
     }
     // The bevel down the pause column ends at the last row shown.
     QFrame* bevel = Bevel[side - 1];

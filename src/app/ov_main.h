@@ -11,6 +11,7 @@
 #include "display/generator_settings.h"
 #include "display/meet_selection.h"
 #include "display/now_up_feeds.h"
+#include "display/scoring_controller.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -62,6 +63,8 @@ public:
     const GeneratorSettings& Settings() const { return GeneratorSettings_; }
     MeetDatasets& Datasets() { return datasets_; }
     NowUpFeeds& Feeds() { return *feeds_; }
+    ScoringController& Scoring() { return *scoring_; }
+    const ScoringChoices& Choices() const { return choices_; }
     const QString& ServerName() const;
 
     // The results window's part in a change of server: asked to close, it
@@ -78,6 +81,8 @@ public:
     void dblcboEvent1Change(int side);
     void dxbtnLocateServerClick();
     void rdoVireonClick();
+    void btnScoreStartClick();
+    void btnScoreStopClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -97,7 +102,7 @@ private:
     OutputChoice outputChoice() const;
     OutputType checkedOutput() const;
     void syncGenerator();
-    void stopAllTimers();
+    void applyScoringView();
     void message(QMessageBox::Icon icon, const QString& caption, const QString& text);
     void terminate();
     QString sessionText(int side, int box) const;
@@ -113,12 +118,18 @@ private:
     MeetDatasets datasets_;
     RotationButtons rotation_;
     QString serverName_;
+    ScoringChoices choices_;
+    std::unique_ptr<ScoringController> scoring_;
 
     // Ribbon.
     QTabWidget* dxRibbon1 = nullptr;
     QWidget* dxTabMain = nullptr;
     QComboBox* dblcboMeets = nullptr;
     QPushButton* dxbtnLocateServer = nullptr;
+    QPushButton* btnScoreStart = nullptr;
+    QPushButton* btnScoreStop = nullptr;
+    QCheckBox* chkPause = nullptr;
+    QLabel* grpStatus = nullptr;
     QButtonGroup* outputGroup = nullptr;
     QRadioButton* rdoVireon = nullptr;
     QRadioButton* rdoBarco = nullptr;
@@ -141,7 +152,7 @@ private:
     QComboBox* dblcboEvent[2] = {};
     QComboBox* cboSession[2][4] = {};
     QLabel* lblMust[2] = {};
-    QGroupBox* grpStatus[2] = {};
+    QGroupBox* grpStatusSide[2] = {};
     QGridLayout* rowsLayout[2] = {};
     QFrame* Bevel[2] = {};
     QList<QWidget*> sideLabels[2];

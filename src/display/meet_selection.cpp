@@ -72,16 +72,11 @@ std::optional<std::int32_t> MeetDatasets::SelectedMeetID() const
     return Meets.IntField(field("MeetID"));
 }
 
-SelectedMeetFlags MeetDatasets::MeetFlags() const
+std::optional<SelectedMeet> MeetDatasets::CurrentMeet() const
 {
     if (!Meets.Active() || !Meets.HasRecord())
-        return {};
-    return {Meets.BoolField(field("UseDBonus")), Meets.BoolField(field("UseJNBonus"))};
-}
-
-bool MeetDatasets::MeetScoreMethodIsOne() const
-{
-    return Meets.Active() && Meets.HasRecord() && Meets.IntField(field("ScoreMethod")) == 1;
+        return std::nullopt;
+    return SelectedMeetFromRecord(Meets.Record(Meets.RecNo()));
 }
 
 EventGroupRecord MeetDatasets::EventGroup(int side) const

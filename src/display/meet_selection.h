@@ -5,6 +5,7 @@
 // and the slot composition read the current records at the moment they run.
 #include "database/datasets.h"
 #include "display/generator_state.h"
+#include "display/scoring_controller.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -63,9 +64,8 @@ public:
     std::optional<std::int32_t> SelectedMeetID() const;
     // The current meet's default event group.
     std::int32_t DefaultEventID() const { return Meets.IntField(QStringLiteral("Def_EventID")); }
-    // The selected meet's flags for the senders.
-    SelectedMeetFlags MeetFlags() const;
-    bool MeetScoreMethodIsOne() const;
+    // The selected meet's MeetID and flags; nothing without a current meet.
+    std::optional<SelectedMeet> CurrentMeet() const;
 
     Dataset& EventDisp(int side) { return side == 2 ? EventDisp2 : EventDisp1; }
     const Dataset& EventDisp(int side) const { return side == 2 ? EventDisp2 : EventDisp1; }
