@@ -93,6 +93,9 @@ void CreateMeetTables(const QSqlDatabase& db)
         "CREATE TABLE Events (EventID INT NOT NULL PRIMARY KEY, `Group` VARCHAR(10), NumEvents SMALLINT, "
         "TwoScore SMALLINT)");
     Exec(db, "CREATE TABLE Host (Name VARCHAR(40), TieBreak VARCHAR(1))");
+    Exec(db,
+        "CREATE TABLE AgeDate (EventID INT NOT NULL, Level VARCHAR(3) NOT NULL, MeetID INT NOT NULL, Age_Date "
+        "DATE, PRIMARY KEY (EventID, Level, MeetID))");
 }
 
 } // namespace orvane::test

@@ -18,7 +18,7 @@ void InsertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
 QVariantMap Gymnast(int num, const QVariantMap& fields = {});
 
 // The meet tables the results read, created on a MariaDB database: Gymnasts,
-// Gyms, Attend, Events, Host.
+// Gyms, Attend, Events, Host, AgeDate.
 void CreateMeetTables(const QSqlDatabase& db);
 
 } // namespace orvane::test

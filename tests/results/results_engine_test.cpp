@@ -246,10 +246,18 @@ TEST_F(EngineTest, MultiMeetCombinedResults)
     engine->LoadResultScreen(EventItemText(1, "[1][2][-1][-1]", "[1.00][0.50][0.00][0.00]"));
     EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 13.700", "2|F4 L4|Ten| 13.000"}));
 
+    // Birthday ranges are bound as dates on the meet server too.
+    QSqlQuery q(ctx.meet);
+    ASSERT_TRUE(q.exec("UPDATE Gymnasts SET Birthday = '2009-12-01' WHERE Num = 1"));
+    ASSERT_TRUE(q.exec("UPDATE Gymnasts SET Birthday = '2005-01-01' WHERE Num = 4"));
+    engine->LoadResultScreen(QStringLiteral("[1][][Events][E][1][1][][][][2010-06-02][2009-06-03][0][0][0][1][2][-1]"
+                                            "[-1][1.00][0.50][0.00][0.00][0][0][0][0][0]"));
+    EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 13.700"}));
+
     // A weight that is not a number ends the build; the lines stay.
     EXPECT_THROW(
         engine->LoadResultScreen(EventItemText(1, "[1][2][-1][-1]", "[1.00][0.5 or 1][0.00][0.00]")), AppError);
-    EXPECT_EQ(engine->ResultLines[0].size(), 2);
+    EXPECT_EQ(engine->ResultLines[0].size(), 1);
 }
 
 TEST_F(EngineTest, MultiMeetEqualScoresWithoutTieBreak)
@@ -276,4 +284,18 @@ TEST_F(EngineTest, MultiMeetAllAroundTieBreakOverThreeMeetsUsesE7AAFinal)
     ctx.hostTieBreak = "4";
     engine->LoadResultScreen(EventItemText(-1, "[1][2][3][-1]", "[1.00][1.00][1.00][0.00]", 0, true, 1));
     EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 54.000", "2|F2 L2|Ten| 54.000"}));
+}
+
+TEST_F(EngineTest, HostTieBreakAndAgeDatesFromTheMeetDatabase)
+{
+    EXPECT_EQ(ReadHostTieBreak(ctx.meet), "");
+    test::InsertRow(ctx.meet, "Host", {{"Name", "Host"}, {"TieBreak", "3"}});
+    EXPECT_EQ(ReadHostTieBreak(ctx.meet), "3");
+
+    test::InsertRow(
+        ctx.meet, "AgeDate", {{"EventID", 1}, {"Level", "4"}, {"MeetID", 1}, {"Age_Date", QDate(2014, 6, 1)}});
+    SqlAgeDateLookup lookup(ctx.meet);
+    EXPECT_EQ(lookup.AgeDate(1, "4", 1), std::optional<QDate>(QDate(2014, 6, 1)));
+    EXPECT_EQ(lookup.AgeDate(1, "5", 1), std::nullopt);
+    EXPECT_EQ(lookup.AgeDate(1, "4' or '1'='1", 1), std::nullopt);
 }
