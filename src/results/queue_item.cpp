@@ -46,6 +46,8 @@ EventItem ParseEventItem(const QString& item)
     const auto f = [&item](int n) { return GetItemField(item, n); };
     EventItem e;
     e.Board = ItemIntDefault(f(1), 1);
+    e.Title = f(2);
+    e.Label = f(4);
     e.Event = StrictItemInt(f(5));
     e.EventGroup = f(6);
     e.Levels = f(7);
@@ -73,6 +75,7 @@ TeamItem ParseTeamItem(const QString& item)
     const auto f = [&item](int n) { return GetItemField(item, n); };
     TeamItem t;
     t.Board = ItemIntDefault(f(1), 1);
+    t.Title = f(2);
     t.EventGroup = StrictItemInt(f(4));
     t.Levels = f(5);
     t.Sessions = f(6);
@@ -92,6 +95,71 @@ TeamItem ParseTeamItem(const QString& item)
     t.TieBreak = ItemFlag(f(22));
     t.InternationalStyle = ItemFlag(f(23));
     return t;
+}
+
+namespace {
+
+QString Bracketed(const QStringList& fields)
+{
+    QString s;
+    for (const QString& f : fields)
+        s += QLatin1Char('[') + f + QLatin1Char(']');
+    return s;
+}
+
+} // namespace
+
+QString QuotedItemList(const QStringList& values)
+{
+    QStringList quoted;
+    for (QString v : values)
+        quoted << QLatin1Char('\'') + v.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return quoted.join(QLatin1Char(','));
+}
+
+QString PlainItemList(const QStringList& values)
+{
+    return values.join(QLatin1Char(','));
+}
+
+QString DateItemList(const QList<QDate>& dates)
+{
+    QStringList texts;
+    for (const QDate& d : dates)
+        texts << d.toString(QStringLiteral("yyyy-MM-dd"));
+    return texts.join(QLatin1Char(','));
+}
+
+QString WeightFactor(int percent)
+{
+    return QString::number(percent / 100.0, 'f', 2);
+}
+
+int ItemBoard(bool teamItem, bool ncaa, bool ncaaGrid, int leaderBoard)
+{
+    if (teamItem && ncaa && ncaaGrid)
+        return 4;
+    return leaderBoard;
+}
+
+QString ComposeEventItem(const EventItem& e)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    return Bracketed({n(e.Board), e.Title, QStringLiteral("Events"), e.Label, n(e.Event), e.EventGroup, e.Levels,
+        e.Gyms, e.Sessions, e.LatestBirthdays, e.EarliestBirthdays, n(e.PlacesLimit), ItemFlagText(e.FACannotPlace),
+        ItemFlagText(e.NCAA), e.MeetIDs[0], e.MeetIDs[1], e.MeetIDs[2], e.MeetIDs[3], e.Weights[0], e.Weights[1],
+        e.Weights[2], e.Weights[3], ItemFlagText(e.TwoAttempts), n(e.TwoScoreEvent), ItemFlagText(e.TieBreak),
+        ItemFlagText(e.InternationalStyle), ItemFlagText(e.IncludeExhibition)});
+}
+
+QString ComposeTeamItem(const TeamItem& t)
+{
+    const auto n = [](int v) { return QString::number(v); };
+    return Bracketed({n(t.Board), t.Title, QStringLiteral("Team"), n(t.EventGroup), t.Levels, t.Sessions,
+        t.LatestBirthdays, t.EarliestBirthdays, n(t.CountedScores), n(t.TeamColumn), QString(), QStringLiteral("0"),
+        n(t.PlacesLimit), ItemFlagText(t.NCAA), t.TeamColumn == -1 ? QString() : t.TeamIDs, n(t.DesignateMode),
+        n(t.AACount), ItemFlagText(t.NCAAGrid), n(t.MeetID), n(t.TwoScoreEvent), n(t.NumEvents),
+        ItemFlagText(t.TieBreak), ItemFlagText(t.InternationalStyle)});
 }
 
 std::optional<QDate> SqlAgeDateLookup::AgeDate(int eventId, const QString& level, int meetId)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -27,6 +28,8 @@ inline bool ItemFlag(const QString& value)
 // The fields of an event or all-around item as the loaders read them.
 struct EventItem {
     int Board = 1;
+    QString Title;
+    QString Label; // the event's name, or "AA"
     int Event = -1; // -1 for the all-around
     QString EventGroup;
     QString Levels;
@@ -50,6 +53,7 @@ EventItem ParseEventItem(const QString& item);
 // The fields of a team item as the loader reads them.
 struct TeamItem {
     int Board = 1;
+    QString Title;
     int EventGroup = 0;
     QString Levels;
     QString Sessions;
@@ -70,6 +74,29 @@ struct TeamItem {
     bool InternationalStyle = false;
 };
 TeamItem ParseTeamItem(const QString& item);
+
+// Writing items. Values are written as they are: no escaping, so a bracket
+// in a title or event name ends or shifts fields when the item is read.
+// A quoted list: each value in single quotes with quotes inside doubled,
+// joined by "," ('4','5').
+QString QuotedItemList(const QStringList& values);
+// A plain list joined by "," (12,17,30).
+QString PlainItemList(const QStringList& values);
+// Dates "yyyy-mm-dd" joined by ",".
+QString DateItemList(const QList<QDate>& dates);
+// A weight in percent as a factor "0.00" (100 gives 1.00, 33 gives 0.33).
+QString WeightFactor(int percent);
+inline QString ItemFlagText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+// The board of an item: a team item with NCAA mode and the NCAA grid goes to
+// board 4; every other item to the chosen leader board (1 to 3).
+int ItemBoard(bool teamItem, bool ncaa, bool ncaaGrid, int leaderBoard);
+// The whole item text, fields 1 to 27 (event and all-around) or 1 to 23
+// (team), from the values as the readers give them back.
+QString ComposeEventItem(const EventItem& item);
+QString ComposeTeamItem(const TeamItem& item);
 
 // Shows an error message to the operator (a message box in the window).
 class MessageReporter {

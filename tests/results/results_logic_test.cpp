@@ -431,3 +431,48 @@ TEST(ResultLines, NameFormatsAndScores)
     EXPECT_EQ(LineScore(110.5), "110.500");
     EXPECT_EQ(LineScore(1234.5), "1234.50"); // cut to 7
 }
+
+TEST(QueueItems, ComposedItemsReadBack)
+{
+    EventItem e;
+    e.Board = 2;
+    e.Label = "AA";
+    e.Event = -1;
+    e.EventGroup = "3";
+    e.Levels = QuotedItemList({"4", "5"});
+    e.MeetIDs = {"7", "-1", "-1", "-1"};
+    e.Weights = {WeightFactor(100), "0.00", "0.00", "0.00"};
+    e.TwoScoreEvent = 4;
+    e.TieBreak = true;
+    e.IncludeExhibition = true;
+    const QString text = ComposeEventItem(e);
+    EXPECT_EQ(text,
+        "[2][][Events][AA][-1][3]['4','5'][][][][][0][0][0][7][-1][-1][-1][1.00][0.00][0.00][0.00][0][4]"
+        "[1][0][1]");
+    const EventItem back = ParseEventItem(text);
+    EXPECT_EQ(ComposeEventItem(back), text);
+    EXPECT_EQ(back.Label, "AA");
+
+    TeamItem t;
+    t.Board = ItemBoard(true, true, true, 1);
+    t.Title = "Teams";
+    t.EventGroup = 3;
+    t.TeamColumn = -1;
+    t.TeamIDs = "'A'"; // ignored without a team column
+    t.NCAA = t.NCAAGrid = true;
+    t.MeetID = 7;
+    t.NumEvents = 4;
+    const QString team = ComposeTeamItem(t);
+    EXPECT_EQ(team, "[4][Teams][Team][3][][][][][0][-1][][0][0][1][][0][0][1][7][0][4][0][0]");
+    EXPECT_EQ(GetItemField(team, 15), "");
+    EXPECT_EQ(ParseTeamItem(team).MeetID, 7);
+
+    EXPECT_EQ(ItemBoard(false, true, true, 2), 2);
+    EXPECT_EQ(ItemBoard(true, true, false, 3), 3);
+    EXPECT_EQ(WeightFactor(33), "0.33");
+    EXPECT_EQ(WeightFactor(1), "0.01");
+    EXPECT_EQ(QuotedItemList({"O'B", "5"}), "'O''B','5'");
+    EXPECT_EQ(ParseQuotedList(QuotedItemList({"O'B", "a,b"})), QStringList({"O'B", "a,b"}));
+    EXPECT_EQ(PlainItemList({"12", "17", "30"}), "12,17,30");
+    EXPECT_EQ(DateItemList({QDate(2010, 6, 2), QDate(2008, 6, 2)}), "2010-06-02,2008-06-02");
+}
