@@ -125,7 +125,7 @@ void TfrmFindNXServer::btnScanClick()
     WaitCursor hourglass;
     lstServers_->clear();
     btnOK_->setEnabled(false);
-    lstServers_->addItems(ScanForServers(*nxWinsockTransport1_));
+    lstServers_->addItems(ScanForServers(*nxWinsockTransport1_, ScanTimeoutMs));
     if (lstServers_->count() > 0) {
         lstServers_->setCurrentRow(0);
         btnOK_->setEnabled(true);

@@ -2,6 +2,7 @@
 // "Locate Server": probes this machine and asks the network for meet servers;
 // the operator picks one and the caller reads SelectedServerAddress.
 // A scan starts as soon as the dialog is visible.
+#include "database/server_scan.h"
 #include "platform/meet_client.h"
 
 #include <QDialog>
@@ -21,6 +22,9 @@ public:
 
     // The address part of the selected entry; empty when none is selected.
     QString SelectedServerAddress() const;
+
+    // How long the discovery broadcast waits for answers.
+    int ScanTimeoutMs = ServerScanTimeoutMs;
 
     // Lets pending events run (so the dialog is painted), then scans.
     Q_INVOKABLE void WMStartScan();

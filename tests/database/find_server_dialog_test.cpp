@@ -1,0 +1,130 @@
+#include "database/ui/find_nx_server.h"
+
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace orvane;
+
+namespace {
+
+// The responder program on 127.0.0.1 and a free port.
+class Responder {
+public:
+    Responder(const QString& name, const QString& address)
+    {
+        process_.setProgram(QStringLiteral(MEET_RESPONDER));
+        process_.setArguments({QStringLiteral("--name"), name, QStringLiteral("--address"), address,
+            QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+        process_.start();
+        if (process_.waitForStarted() && process_.waitForReadyRead(5000))
+            port_ = QString::fromUtf8(process_.readLine()).trimmed().section(QLatin1Char(':'), -1).toUShort();
+    }
+    ~Responder()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    quint16 Port() const { return port_; }
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+quint16 ClosedTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+quint16 ClosedUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+QStringList Entries(QListWidget* list)
+{
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i)
+        entries << list->item(i)->text();
+    return entries;
+}
+
+} // namespace
+
+TEST(LocateServerDialog, ScansAsSoonAsVisible)
+{
+    struct Case {
+        const char* what;
+        bool localServer; // a meet server listens on 127.0.0.1
+        bool responder; // a responder answers the discovery
+        QStringList entries;
+        QString address;
+    };
+    const Case cases[] = {
+        {"local and responder", true, true, {QStringLiteral("NexusDB@127.0.0.1"), QStringLiteral("Main@192.168.1.20")},
+            QStringLiteral("127.0.0.1")},
+        {"responder only", false, true, {QStringLiteral("Main@192.168.1.20")}, QStringLiteral("192.168.1.20")},
+        {"local only", true, false, {QStringLiteral("NexusDB@127.0.0.1")}, QStringLiteral("127.0.0.1")},
+        {"nothing", false, false, {}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpServer meetServer;
+        std::unique_ptr<Responder> responder;
+        MeetServerSettings settings = MeetServerSettings::Defaults();
+        settings.discoveryAddress = QStringLiteral("127.0.0.1");
+        if (c.localServer) {
+            ASSERT_TRUE(meetServer.listen(QHostAddress::LocalHost, 0));
+            settings.port = meetServer.serverPort();
+        } else {
+            settings.port = ClosedTcpPort();
+        }
+        if (c.responder) {
+            responder = std::make_unique<Responder>(QStringLiteral("Main"), QStringLiteral("192.168.1.20"));
+            ASSERT_NE(responder->Port(), 0);
+            settings.discoveryPort = responder->Port();
+        } else {
+            settings.discoveryPort = ClosedUdpPort();
+        }
+
+        TfrmFindNXServer dialog(nullptr, settings);
+        dialog.ScanTimeoutMs = 300;
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstServers"));
+        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btnOK"));
+        ASSERT_TRUE(list && ok);
+        EXPECT_FALSE(ok->isEnabled());
+        dialog.show();
+        QCoreApplication::processEvents(); // the posted start of the scan
+
+        EXPECT_EQ(Entries(list), c.entries);
+        EXPECT_EQ(ok->isEnabled(), !c.entries.isEmpty());
+        EXPECT_EQ(list->currentRow(), c.entries.isEmpty() ? -1 : 0);
+        EXPECT_EQ(dialog.SelectedServerAddress(), c.address);
+        EXPECT_FALSE(QApplication::overrideCursor()); // the hourglass is gone
+        EXPECT_EQ(dialog.size(), QSize(329, 303));
+    }
+}
+
+TEST(LocateServerDialog, SelectedAddressOfAnEntryAndOk)
+{
+    MeetServerSettings settings = MeetServerSettings::Defaults();
+    settings.discoveryAddress = QStringLiteral("127.0.0.1");
+    settings.discoveryPort = ClosedUdpPort();
+    settings.port = ClosedTcpPort();
+    TfrmFindNXServer dialog(nullptr, settings);
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstServers"));
+    list->addItems({QStringLiteral("NexusDB@127.0.0.1"), QStringLiteral("Main@192.168.1.20")});
+    EXPECT_EQ(dialog.SelectedServerAddress(), QString());
+    list->setCurrentRow(1);
+    EXPECT_EQ(dialog.SelectedServerAddress(), QStringLiteral("192.168.1.20"));
+}
