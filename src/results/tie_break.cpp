@@ -50,6 +50,17 @@ double Round3(double value)
 {
     if (!std::isfinite(value))
         return value;
+    // Fast path: the nearest thousandth k/1000, where value * 1000 is safely
+    // away from a half (the multiplication's error is far below 1e-6 there);
+    // k / 1000.0 is then the same double as the parsed text. Near a half the
+    // text decides.
+    const double scaled = value * 1000.0;
+    if (std::fabs(scaled) < 1e12) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 1e-6)
+            return (fraction < 0.5 ? whole : whole + 1.0) / 1000.0;
+    }
     char buf[512];
     Format3(value, buf, sizeof buf);
     return std::strtod(buf, nullptr);

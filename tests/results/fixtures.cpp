@@ -5,7 +5,8 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
-#include "results/local_copy.h"
+#include "database/database_version.h"
+#include "database/meet_schema.h"
 
 namespace orvane::test {
 
@@ -43,59 +44,25 @@ QVariantMap Gymnast(int num, const QVariantMap& fields)
     return m;
 }
 
-namespace {
-
-QString MariaType(CopyColumn::Kind kind)
+void CreateMeetFixture(QSqlDatabase& db)
 {
-    switch (kind) {
-    case CopyColumn::Integer:
-        return "INT";
-    case CopyColumn::Boolean:
-        return "BOOLEAN";
-    case CopyColumn::Float:
-        return "FLOAT";
-    case CopyColumn::Date:
-        return "DATE";
-    case CopyColumn::DateTime:
-        return "DATETIME";
-    case CopyColumn::Time:
-        return "TIME";
-    case CopyColumn::Blob:
-        return "BLOB";
-    case CopyColumn::Text:
-        return "VARCHAR(255)";
+    CreateMeetTables(db, DatabaseVersion);
+    InsertRow(db, "Events", {{"EventID", 1}, {"Group", "W"}, {"NumEvents", 4}, {"TwoScore", 0}});
+    for (int meet = 1; meet <= 3; ++meet)
+        InsertRow(db, "Meets", {{"MeetID", meet}, {"Name", QStringLiteral("Meet %1").arg(meet)}, {"Def_EventID", 1}});
+    InsertRow(db, "Levels", {{"EventID", 1}, {"Level", "4"}});
+    InsertRow(db, "Gyms", {{"GymID", 10}, {"Official Name", "Tenth Gym Club"}, {"Short Name", "Ten"}});
+    InsertRow(db, "Gyms", {{"GymID", 20}, {"Official Name", "Twentieth Club"}, {"Short Name", "Twenty"}});
+}
+
+void ResetMeetFixture(const QSqlDatabase& db)
+{
+    for (const char* sql : {"DELETE FROM Gymnasts", "DELETE FROM Attend", "DELETE FROM Host", "DELETE FROM AgeDate",
+             "DELETE FROM Gyms WHERE GymID NOT IN (10, 20)"}) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(sql)))
+            ADD_FAILURE() << sql << ": " << q.lastError().text().toStdString();
     }
-    return "TEXT";
-}
-
-void Exec(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        ADD_FAILURE() << sql.left(200).toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-} // namespace
-
-void CreateMeetTables(const QSqlDatabase& db)
-{
-    QStringList cols;
-    for (const CopyColumn& c : GymnastsCopyColumns())
-        cols << QStringLiteral("`%1` %2").arg(c.name, MariaType(c.kind));
-    Exec(db, QStringLiteral("CREATE TABLE Gymnasts (%1, PRIMARY KEY (MeetID, Num))").arg(cols.join(", ")));
-    Exec(db,
-        "CREATE TABLE Gyms (GymID INT NOT NULL PRIMARY KEY, `Official Name` VARCHAR(40), `Short Name` "
-        "VARCHAR(20))");
-    Exec(db,
-        "CREATE TABLE Attend (MeetID INT NOT NULL, GymID INT NOT NULL, Short_Name VARCHAR(20), TeamND FLOAT, "
-        "PRIMARY KEY (MeetID, GymID))");
-    Exec(db,
-        "CREATE TABLE Events (EventID INT NOT NULL PRIMARY KEY, `Group` VARCHAR(10), NumEvents SMALLINT, "
-        "TwoScore SMALLINT)");
-    Exec(db, "CREATE TABLE Host (Name VARCHAR(40), TieBreak VARCHAR(1))");
-    Exec(db,
-        "CREATE TABLE AgeDate (EventID INT NOT NULL, Level VARCHAR(3) NOT NULL, MeetID INT NOT NULL, Age_Date "
-        "DATE, PRIMARY KEY (EventID, Level, MeetID))");
 }
 
 } // namespace orvane::test

@@ -17,8 +17,11 @@ void InsertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& 
 // with the given fields on top.
 QVariantMap Gymnast(int num, const QVariantMap& fields = {});
 
-// The meet tables the results read, created on a MariaDB database: Gymnasts,
-// Gyms, Attend, Events, Host, AgeDate.
-void CreateMeetTables(const QSqlDatabase& db);
+// A meet database (every table) holding event group 1 with four events and
+// level "4", meets 1 to 3 and gyms 10 ("Ten") and 20 ("Twenty").
+void CreateMeetFixture(QSqlDatabase& db);
+// Empties what the tests fill: gymnasts, attendance, host, age dates and any
+// gym but 10 and 20.
+void ResetMeetFixture(const QSqlDatabase& db);
 
 } // namespace orvane::test

@@ -69,18 +69,25 @@ QStringList Describe(const QList<TResData>& lines)
 
 class EngineTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite()
+    {
+        meetDb = QSqlDatabase();
+        scratch.reset();
+    }
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<test::ScratchDatabase>("results");
-        ctx.meet = scratch->connect();
-        ASSERT_TRUE(ctx.meet.isOpen());
-        test::CreateMeetTables(ctx.meet);
+        // One meet database for the whole suite: creating every table takes
+        // a while; each test starts from the same base rows.
+        if (!scratch) {
+            scratch = std::make_unique<test::ScratchDatabase>("results");
+            meetDb = scratch->connect();
+            ASSERT_TRUE(meetDb.isOpen());
+            ASSERT_NO_THROW(test::CreateMeetFixture(meetDb));
+        }
+        ctx.meet = meetDb;
+        test::ResetMeetFixture(ctx.meet);
         ctx.local = test::OpenMemoryDb(QStringLiteral("engine_local_%1").arg(++counter));
-        test::InsertRow(ctx.meet, "Gyms", {{"GymID", 10}, {"Official Name", "Tenth Gym Club"}, {"Short Name", "Ten"}});
-        test::InsertRow(
-            ctx.meet, "Gyms", {{"GymID", 20}, {"Official Name", "Twentieth Club"}, {"Short Name", "Twenty"}});
-        test::InsertRow(ctx.meet, "Events", {{"EventID", 1}, {"Group", "W"}, {"NumEvents", 4}, {"TwoScore", 0}});
         engine = std::make_unique<ResultsEngine>(ctx);
     }
     void TearDown() override
@@ -93,12 +100,12 @@ protected:
             QSqlDatabase::removeDatabase(name);
         }
         ctx.meet = QSqlDatabase();
-        scratch.reset();
     }
     void add(int num, const QVariantMap& fields) { test::InsertRow(ctx.meet, "Gymnasts", Gymnast(num, fields)); }
 
     static inline int counter = 0;
-    std::unique_ptr<test::ScratchDatabase> scratch;
+    static inline std::unique_ptr<test::ScratchDatabase> scratch;
+    static inline QSqlDatabase meetDb;
     TestContext ctx;
     std::unique_ptr<ResultsEngine> engine;
 };
@@ -144,9 +151,10 @@ TEST_F(EngineTest, LocalCopyIsDroppedWhenABuildFails)
     EXPECT_FALSE(LocalCopyExists(ctx.local));
     // A failing meet server query ends it while copying.
     QSqlQuery q(ctx.meet);
-    ASSERT_TRUE(q.exec("DROP TABLE Gyms"));
+    ASSERT_TRUE(q.exec("RENAME TABLE Gymnasts TO GymnastsAway"));
     EXPECT_THROW(engine->LoadResultScreen(EventItemText(1)), DatabaseError);
     EXPECT_FALSE(LocalCopyExists(ctx.local));
+    ASSERT_TRUE(q.exec("RENAME TABLE GymnastsAway TO Gymnasts"));
 }
 
 TEST_F(EngineTest, EventLinesNumberHideAndName)
@@ -156,7 +164,7 @@ TEST_F(EngineTest, EventLinesNumberHideAndName)
     add(3, {{"E1Final", 9.4}, {"First_Name", "Cat"}, {"Last_Name", "Ray"}}); // no judge score: hidden
     add(4, {{"E1Final", 9.3}, {"E1S1", 9.3}, {"First_Name", "Dee"}, {"Last_Name", "Fox"}, {"Country", "CAN"}});
     add(5, {{"E1Final", 0.0}, {"E1S1", 0.0}}); // zero: hidden
-    add(6, {{"E1Final", 9.9}, {"E1S1", 9.9}, {"Gym", 99}}); // gym missing: skipped without effect
+    add(6, {{"E1Final", 9.9}, {"E1S1", 9.9}, {"Gym", QVariant()}}); // no gym: skipped without effect
     ctx.nameFormat = 1;
     engine->LoadResultScreen(EventItemText(1));
     QStringList lines = Describe(engine->ResultLines[0]);

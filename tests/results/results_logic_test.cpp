@@ -35,6 +35,26 @@ TEST(Round3, RoundsToThreeDecimalsHalfAwayFromZero)
     EXPECT_EQ(Round3(9.1 + 9.0 + 8.9), Round3(27.0));
 }
 
+TEST(Round3, AgreesWithTheThreeDecimalText)
+{
+    // Round3 must give exactly the double that its three-decimal text parses
+    // to; compare with the text for many single-precision scores and sums.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const float a = float(next() % 20000) / 1000.0f;
+        const float b = float(next() % 20000) / 1000.0f;
+        const double v = (i % 2) ? double(a) : double(a) + double(b) * 0.5 - 3.0;
+        const QString text = FormatScore3(v);
+        EXPECT_EQ(Round3(v), text.toDouble()) << v;
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST(SplitFirstItem, TakesItemsUpToTheComma)
 {
     struct Case {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "database/database_version.h"
+#include "database/meet_schema.h"
 #include "results/local_copy.h"
 #include "results/result_lines.h"
 
@@ -74,25 +76,39 @@ QString ColumnType(CopyColumn::Kind kind)
 void CreateMeet(const QSqlDatabase& db)
 {
     const auto q = [&db](const QString& n) { return db.driver()->escapeIdentifier(n, QSqlDriver::FieldName); };
-    QStringList cols;
-    for (const CopyColumn& c : GymnastsCopyColumns())
-        cols << q(c.name) + QLatin1Char(' ') + ColumnType(c.kind);
-    Exec(db, QStringLiteral("CREATE TABLE Gymnasts (%1, PRIMARY KEY (MeetID, Num))").arg(cols.join(", ")));
-    Exec(db,
-        QStringLiteral("CREATE TABLE Gyms (GymID INT NOT NULL PRIMARY KEY, %1 VARCHAR(40), %2 VARCHAR(20))")
-            .arg(q("Official Name"), q("Short Name")));
-    Exec(
-        db, "CREATE TABLE Attend (MeetID INT NOT NULL, GymID INT NOT NULL, TeamND FLOAT, PRIMARY KEY (MeetID, GymID))");
-    Exec(db, "CREATE TABLE Events (EventID INT NOT NULL PRIMARY KEY, NumEvents SMALLINT, TwoScore SMALLINT)");
-    Exec(db, "INSERT INTO Events VALUES (1, 4, 0)");
+    if (db.driverName() == QLatin1String("QMYSQL")) {
+        // The real meet database, with its keys and references.
+        QSqlDatabase target = db;
+        CreateMeetTables(target, DatabaseVersion);
+        Exec(db, "INSERT INTO Events (EventID, NumEvents, TwoScore) VALUES (1, 4, 0)");
+        Exec(db, "INSERT INTO Meets (MeetID, Def_EventID) VALUES (1, 1), (2, 1)");
+        for (int level = 4; level <= 9; ++level)
+            Exec(db, QStringLiteral("INSERT INTO Levels (EventID, Level) VALUES (1, '%1')").arg(level));
+    } else {
+        QStringList cols;
+        for (const CopyColumn& c : GymnastsCopyColumns())
+            cols << q(c.name) + QLatin1Char(' ') + ColumnType(c.kind);
+        Exec(db, QStringLiteral("CREATE TABLE Gymnasts (%1, PRIMARY KEY (MeetID, Num))").arg(cols.join(", ")));
+        Exec(db,
+            QStringLiteral("CREATE TABLE Gyms (GymID INT NOT NULL PRIMARY KEY, %1 VARCHAR(40), %2 VARCHAR(20))")
+                .arg(q("Official Name"), q("Short Name")));
+        Exec(db,
+            "CREATE TABLE Attend (MeetID INT NOT NULL, GymID INT NOT NULL, TeamND FLOAT, PRIMARY KEY (MeetID, "
+            "GymID))");
+        Exec(db, "CREATE TABLE Events (EventID INT NOT NULL PRIMARY KEY, NumEvents SMALLINT, TwoScore SMALLINT)");
+        Exec(db, "INSERT INTO Events VALUES (1, 4, 0)");
+    }
 
     QRandomGenerator rng(20261213);
     const auto score = [&rng]() { return 8.0 + double(rng.bounded(2000)) / 1000.0; };
     db.driver()->beginTransaction();
     for (int g = 1; g <= Gyms; ++g) {
-        Exec(db, QStringLiteral("INSERT INTO Gyms VALUES (%1, 'Gym Club %1', 'Gym %1')").arg(g));
+        Exec(db,
+            QStringLiteral("INSERT INTO Gyms (GymID, %2, %3) VALUES (%1, 'Gym Club %1', 'Gym %1')")
+                .arg(QString::number(g), q("Official Name"), q("Short Name")));
         for (int meet = 1; meet <= 2; ++meet)
-            Exec(db, QStringLiteral("INSERT INTO Attend VALUES (%1, %2, -0.5)").arg(meet).arg(g));
+            Exec(db,
+                QStringLiteral("INSERT INTO Attend (MeetID, GymID, TeamND) VALUES (%1, %2, -0.5)").arg(meet).arg(g));
     }
     QStringList names;
     for (const char* n : {"MeetID", "Num", "First_Name", "Last_Name", "Level", "Birthday", "Session", "Gym", "Team1",
