@@ -78,6 +78,20 @@ TEST(Meetdb, CreatesFillsAndQueues)
     EXPECT_EQ(q.value(2).toString(), "101 Lopez 9.35 9.4 2024-03-16 10:20:00.000");
 }
 
+TEST(Meetdb, ListsTablesAndPrintsTheSchemaWithoutAServer)
+{
+    Result r = meetdb({"tables"});
+    EXPECT_EQ(r.code, 0);
+    const QStringList tables = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(tables.size(), 38);
+    EXPECT_EQ(tables.first(), "Category");
+    EXPECT_EQ(tables.last(), "Triggers");
+    r = meetdb({"schema"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.count("CREATE TABLE"), 38);
+    EXPECT_TRUE(r.out.contains("CREATE TRIGGER `Levels$AfterUpdate`"));
+}
+
 // Every failure is one line on stderr and a non-zero exit code.
 TEST(Meetdb, FailuresAreOneClearLine)
 {

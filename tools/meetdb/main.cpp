@@ -42,9 +42,13 @@ Commands:
       --changed.
   tables
       List the 38 tables in the order they are created.
+  schema
+      Print the statements that create the tables and triggers, in a form
+      the mariadb client reads (statements end with a line "//" after
+      "DELIMITER //").
 
 Options:
-  --defaults-file=FILE  the MySQL option file (required except for tables)
+  --defaults-file=FILE  the MySQL option file (not needed by tables, schema)
   --database=NAME       the meet database (default: the option file's
                         database, else "Tallyra")
   -h, --help            show this text
@@ -137,7 +141,7 @@ int run(const QStringList& arguments)
         {"time", "time", "T"},
         {"changed", "changed"},
     });
-    p.addPositionalArgument("command", "create, sample, score or tables");
+    p.addPositionalArgument("command", "create, sample, score, tables or schema");
     if (!p.parse(arguments))
         usage(p.errorText());
     if (p.isSet("help")) {
@@ -165,6 +169,14 @@ int run(const QStringList& arguments)
             out << QString(t.TableName) << '\n';
         return 0;
     }
+    if (command == QLatin1String("schema")) {
+        QTextStream out(stdout);
+        out << "DELIMITER //\n";
+        for (const QString& statement : MeetSchema::standard().statements())
+            out << statement << "\n//\n";
+        out << "DELIMITER ;\n";
+        return 0;
+    }
     if (command != QLatin1String("create") && command != QLatin1String("sample") && command != QLatin1String("score"))
         usage(QStringLiteral("unknown command \"%1\"").arg(command));
     if (!p.isSet("defaults-file"))
@@ -180,7 +192,13 @@ int run(const QStringList& arguments)
     if (command == QLatin1String("create")) {
         const std::uint32_t version = p.isSet("version") ? parseVersion(p.value("version")) : DatabaseVersion;
         QSqlDatabase db = OpenClientConnection(options, QStringLiteral("meetdb"), QStringLiteral(""));
-        CreateMeetDatabase(db, database, version, p.isSet("replace"));
+        try {
+            CreateMeetDatabase(db, database, version, p.isSet("replace"));
+        } catch (const DatabaseError& e) {
+            if (!p.isSet("replace") && e.message().contains(QLatin1String("already exists")))
+                throw DatabaseError(e.message() + QStringLiteral(" (--replace drops it first)"));
+            throw;
+        }
         QTextStream(stdout)
             << QStringLiteral("created meet database %1 (version %2)\n").arg(database, VersionText(version));
         return 0;
