@@ -3,6 +3,7 @@
 #include <QSqlError>
 
 #include "platform/errors.h"
+#include "platform/meet_client.h"
 #include "results/tie_break.h"
 
 namespace orvane {
@@ -88,12 +89,7 @@ void AddBirthdayLines(SqlText& sql, const QString& column, const QString& latest
 
 void ThrowSqlError(const QSqlQuery& query, const QString& what)
 {
-    const QSqlError e = query.lastError();
-    const QString native = e.nativeErrorCode();
-    // 2006 "server has gone away", 2013 "lost connection during query".
-    const bool lost
-        = e.type() == QSqlError::ConnectionError || native == QLatin1String("2006") || native == QLatin1String("2013");
-    throw DatabaseError(QStringLiteral("%1: %2").arg(what, e.text()), lost ? DatabaseError::ConnectionLost : 0, native);
+    ThrowDatabaseError(query.lastError(), what);
 }
 
 void ExecSql(QSqlQuery& query, const QString& text, const QVariantList& binds)

@@ -307,3 +307,21 @@ TEST_F(EngineTest, HostTieBreakAndAgeDatesFromTheMeetDatabase)
     EXPECT_EQ(lookup.AgeDate(1, "5", 1), std::nullopt);
     EXPECT_EQ(lookup.AgeDate(1, "4' or '1'='1", 1), std::nullopt);
 }
+
+TEST_F(EngineTest, ALostMeetConnectionIsReportedAsSuch)
+{
+    add(1, {{"E1Final", 9.0}, {"E1S1", 9.0}});
+    QSqlDatabase own = scratch->connect();
+    QSqlQuery id(own);
+    ASSERT_TRUE(id.exec("SELECT CONNECTION_ID()") && id.next());
+    QSqlQuery kill(ctx.meet);
+    ASSERT_TRUE(kill.exec(QStringLiteral("KILL %1").arg(id.value(0).toLongLong())));
+    ctx.meet = own;
+    try {
+        engine->LoadResultScreen(EventItemText(1));
+        ADD_FAILURE() << "no error";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.message().toStdString();
+    }
+    EXPECT_FALSE(LocalCopyExists(ctx.local));
+}
