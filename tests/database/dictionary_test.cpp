@@ -152,3 +152,21 @@ TEST(Dictionary, InjectedFailureStopsAtThatStepAndLeavesNothingBehind)
     EXPECT_GT(failures, 10);
     EXPECT_EQ(DataDictionary::liveCount(), before);
 }
+
+TEST(Dictionary, DescribesItselfLineByLine)
+{
+    DataDictionary d = sample();
+    d.addReference({"ID"}, "Kids", "byParent", {Unmarked(RefAction::CascadeModify), RefAction::BlockDelete});
+    const QStringList expected = {
+        "D|block 4096|autoinc 1/1|default $SQL$PRIMARYKEY$INDEX#0",
+        "F|ID|AutoInc|10|",
+        "F|Owner|Int32|10|R",
+        "F|Name|ShortString|20|",
+        "F|Amount|Currency|16|",
+        "I|$SQL$PRIMARYKEY$INDEX#0|ID|Unique (ignore nulls)|SQL generated key",
+        "I|byName|Owner,Name~ic|Allow Dups|",
+        "R|Owner|Owners|$SQL$PRIMARYKEY$INDEX#0|target required",
+        "R|ID|Kids|byParent|cascade modify (unmarked), block delete",
+    };
+    EXPECT_EQ(DescribeDictionary(d), expected);
+}

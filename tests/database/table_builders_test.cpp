@@ -224,3 +224,31 @@ TEST_F(AllTables, GeneratedKeysAndDefaultIndexes)
     EXPECT_EQ(withoutDefault, (QStringList {"DBVersion", "Host", "NextID", "PartAwrd"}));
     EXPECT_EQ(table("DBonus").defaultIndex(), "xEventLevel");
 }
+
+// Whatever step of whichever builder fails, the error reaches the caller and
+// no dictionary is left behind; without the failure the same builder works.
+TEST(TableBuilders, AFailingBuilderLeavesNothingBehind)
+{
+    for (const TableInfo& t : TableBuilders) {
+        SCOPED_TRACE(std::string(t.TableName.data()));
+        const int before = DataDictionary::liveCount();
+        const std::size_t fields = t.BuildProc().fields().size();
+        int failures = 0;
+        for (int n = 1; n < 1000; ++n) {
+            InjectDictionaryFailure(n);
+            try {
+                const DataDictionary d = t.BuildProc();
+                InjectDictionaryFailure(0);
+                EXPECT_EQ(d.fields().size(), fields);
+                break;
+            } catch (const DictionaryError& e) {
+                ++failures;
+                EXPECT_STREQ(e.what(), "injected dictionary failure");
+            }
+            EXPECT_EQ(DataDictionary::liveCount(), before);
+        }
+        InjectDictionaryFailure(0);
+        EXPECT_GT(failures, int(fields));
+        EXPECT_EQ(DataDictionary::liveCount(), before);
+    }
+}
