@@ -235,6 +235,8 @@ TEST_F(Connection, OnePassAgainstTheServer)
             DatabaseVersion, D2, {}, closedHost},
         {"IP fails, Host answers", {Entry(Main, Local, openHost)}, Main, true, TallyraDatabase::WithVersion,
             DatabaseVersion, None, {}, openHost},
+        {"IP answers, Host not tried", {Entry(Main, openHost, closedHost)}, Main, false, TallyraDatabase::WithVersion,
+            DatabaseVersion, None, {}, openHost},
         {"only a Host", {Entry(Main, {}, openHost)}, Main, false, TallyraDatabase::WithVersion, DatabaseVersion, None,
             {}, openHost},
         {"no Tallyra database", {Entry(Main, Local, {})}, Main, false, TallyraDatabase::Absent, 0, D3, {}, Local},

@@ -1,0 +1,70 @@
+#include "database/ui/server_connection_ui.h"
+
+#include "database/ui/registered_servers.h"
+#include "platform/ui/task_dialog.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// Answers the next "Manage Servers" dialog once it has loaded its list.
+void ClickInManageServers(const char* button)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, button] {
+        auto* dialog = qobject_cast<TfrmRegisteredServers*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->findChild<QTableWidget*>(QStringLiteral("tvServers"))->rowCount() == 0)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    });
+    poll->start(5);
+}
+
+} // namespace
+
+TEST(WidgetServerConnectionUi, SelectServerThroughTheRealDialog)
+{
+    orvane::test::ScopedConfigHome home;
+    RegistryIniFile registry(FamilyKey);
+    SaveServers(registry, {{QStringLiteral("Main"), QStringLiteral("192.168.1.10"), {}, {}}});
+    QWidget mainWindow;
+    WidgetServerConnectionUi ui(&mainWindow);
+    MeetServerSettings settings = MeetServerSettings::Defaults();
+    settings.discoveryAddress = QStringLiteral("127.0.0.1");
+    ServerConnection connection(registry, ui, settings);
+
+    ClickInManageServers("btnCancel");
+    EXPECT_FALSE(connection.SelectServer());
+    EXPECT_TRUE(ReadChosenServer(registry).isEmpty());
+
+    ClickInManageServers("btnOK");
+    EXPECT_TRUE(connection.SelectServer());
+    EXPECT_EQ(connection.ServerName(), QStringLiteral("Main"));
+    EXPECT_EQ(ReadChosenServer(registry), QStringLiteral("Main"));
+    const QString caption = QStringLiteral("Orvane v5.10.5 - Vidmura Display Generator, Server: Main");
+    EXPECT_EQ(mainWindow.windowTitle(), caption);
+    EXPECT_EQ(QApplication::applicationDisplayName(), caption);
+}
+
+TEST(WidgetServerConnectionUi, TaskDialogsGoThroughTheTaskDialog)
+{
+    QWidget mainWindow;
+    WidgetServerConnectionUi ui(&mainWindow);
+    TaskDialogContent seen;
+    const TaskDialogHook previous = SetTaskDialogHook([&](const TaskDialogContent& c) {
+        seen = c;
+        return TaskDialogResultYes;
+    });
+    EXPECT_EQ(ui.ShowTaskDialog(ServerNotRegisteredDialog(QStringLiteral("Main"))), TaskDialogResultYes);
+    EXPECT_EQ(seen, ServerNotRegisteredDialog(QStringLiteral("Main")));
+    SetTaskDialogHook(previous);
+}
