@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
+#include "database/database_version.h"
+#include "database/meet_schema.h"
+#include "database/sample_meet.h"
 #include "fixtures.h"
 #include "platform/errors.h"
 #include "results/local_copy.h"
@@ -324,4 +328,63 @@ TEST_F(EngineTest, ALostMeetConnectionIsReportedAsSuch)
         EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.message().toStdString();
     }
     EXPECT_FALSE(LocalCopyExists(ctx.local));
+}
+
+TEST(SampleMeetScreens, EventAllAroundAndTeamScreensOfTheSampleMeet)
+{
+    ORVANE_REQUIRE_TESTDB();
+    test::ScratchDatabase scratch("sample");
+    QSqlDatabase meet = scratch.connect();
+    ASSERT_NO_THROW(CreateMeetTables(meet, DatabaseVersion));
+    ASSERT_NO_THROW(LoadSampleMeet(meet));
+    TestContext ctx;
+    ctx.meet = meet;
+    ctx.local = test::OpenMemoryDb("sample_local");
+    ctx.hostTieBreak = ReadHostTieBreak(meet);
+    EXPECT_EQ(ctx.hostTieBreak, "1");
+    {
+        ResultsEngine engine(ctx);
+        // Women's group: squads A to C have event 1, only A and B the all-around.
+        struct Case {
+            int event;
+            qsizetype lines;
+        };
+        for (const Case c : {Case {1, 23}, Case {3, 16}, Case {-1, 16}}) {
+            engine.LoadResultScreen(EventItemText(c.event));
+            const QList<TResData>& lines = engine.ResultLines[0];
+            EXPECT_EQ(lines.size(), c.lines) << c.event;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                EXPECT_GE(lines[i].Place.toInt(), lines[i - 1].Place.toInt());
+                EXPECT_LE(lines[i].Score.toDouble(), lines[i - 1].Score.toDouble());
+                EXPECT_EQ(lines[i].Place == lines[i - 1].Place, lines[i].Score == lines[i - 1].Score);
+            }
+        }
+
+        // Teams by gym, three scores counted: Riverside (gym 2) starts at its
+        // team ND of 0.5.
+        engine.BuildTeamResults(QStringLiteral("[2][][Team][%1][][][][][3][-1][][0][0][0][][0][0][0][%2][0][4][0][0]")
+                                    .arg(sample::WomenEventID)
+                                    .arg(sample::MeetID));
+        const QList<TResData>& teams = engine.ResultLines[1];
+        ASSERT_EQ(teams.size(), sample::GymCount);
+        double expected = 0.5;
+        for (int e = 1; e <= 4; ++e) {
+            QSqlQuery q(meet);
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("SELECT E%1Final FROM Gymnasts WHERE MeetID = 1 AND Events = 1 AND Gym = 2 "
+                                      "AND Scratched = FALSE AND E%1Final > 0 ORDER BY E%1Final DESC LIMIT 3")
+                           .arg(e)));
+            while (q.next())
+                expected = Round3(expected + Round3(q.value(0).toDouble()));
+        }
+        QSqlQuery name(meet);
+        ASSERT_TRUE(name.exec("SELECT `Short Name` FROM Gyms WHERE GymID = 2") && name.next());
+        const auto riverside = std::find_if(
+            teams.begin(), teams.end(), [&](const TResData& l) { return l.Team == name.value(0).toString(); });
+        ASSERT_NE(riverside, teams.end());
+        EXPECT_EQ(riverside->Score, LineScore(expected));
+    }
+    ctx.local.close();
+    ctx.local = QSqlDatabase();
+    QSqlDatabase::removeDatabase("sample_local");
 }
