@@ -1,18 +1,25 @@
 // Orvane: the meet-side live score display generator. No arguments; one main
 // window whose life is the program's life.
 #include "app/ov_main.h"
-
-#include <QApplication>
+#include "app/server_connection_link.h"
+#include "database/ui/server_connection_ui.h"
+#include "platform/ui/app_exception.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+    orvane::OrvaneApplication app(argc, argv);
+    orvane::OrvaneApplication::setApplicationName(QStringLiteral("Orvane"));
+    orvane::OrvaneApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
 
     orvane::MainWindowOptions options;
+    options.makeLink = [&app](QWidget* owner) {
+        return std::make_unique<orvane::ServerConnectionLink>(std::make_unique<orvane::WidgetServerConnectionUi>(owner),
+            [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); });
+    };
     orvane::TfrmOVMain frmOVMain(std::move(options));
     frmOVMain.FormCreate();
     frmOVMain.show();
-    return app.exec();
+    const int code = app.exec();
+    app.SetExceptionHandler({});
+    return code;
 }

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
+#include "platform/ui/message_box.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -61,6 +62,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
     buildWindow();
+    if (options_.makeLink)
+        link_ = options_.makeLink(this);
 }
 
 TfrmOVMain::~TfrmOVMain() = default;
@@ -331,12 +334,12 @@ QList<QWidget*> TfrmOVMain::side2Controls() const
 
 void TfrmOVMain::message(QMessageBox::Icon icon, const QString& captionText, const QString& text)
 {
-    if (options_.showMessage) {
-        options_.showMessage(icon, captionText, text);
-        return;
-    }
-    QMessageBox box(icon, captionText, text, QMessageBox::Ok, this);
-    box.exec();
+    MessageBoxRequest request;
+    request.parent = this;
+    request.caption = captionText;
+    request.text = text;
+    request.icon = icon;
+    MessageBox(request);
 }
 
 void TfrmOVMain::terminate()
@@ -350,7 +353,7 @@ void TfrmOVMain::terminate()
 
 void TfrmOVMain::FormCreate()
 {
-    MeetServerLink* link = options_.link.get();
+    MeetServerLink* link = link_.get();
     if (link)
         link->InstallAppException({Timer1, Timer2, Timer3, Timer4});
     closing_ = false;
@@ -441,7 +444,7 @@ void TfrmOVMain::FormClose()
 
 void TfrmOVMain::openTables()
 {
-    const QSqlDatabase db = options_.link->MeetDatabase();
+    const QSqlDatabase db = link_->MeetDatabase();
     datasets_.SetConnection(db);
     scoring_->SetDatabase(db);
     datasets_.OpenTables();
@@ -728,7 +731,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
     }
     datasets_.CloseForServerChange();
     bool Abort = false;
-    MeetServerLink* link = options_.link.get();
+    MeetServerLink* link = link_.get();
     link->SelectServer();
     link->ConnectToServer(Abort);
     serverName_ = link->ServerName();

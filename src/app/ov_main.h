@@ -35,15 +35,12 @@ namespace orvane {
 
 class RegistryIniFile;
 
-// Shows a modal message box (tests replace it).
-using MessageBoxFunction = std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>;
-
 struct MainWindowOptions {
-    std::unique_ptr<MeetServerLink> link;
+    // Makes the window's link to the meet server; the window is the owner of
+    // its dialogs.
+    std::function<std::unique_ptr<MeetServerLink>(QWidget* owner)> makeLink;
     // Where the now-up listeners bind (every interface on the fixed ports).
     NowUpFeedsConfig feeds;
-    // Modal message boxes; a QMessageBox when empty.
-    MessageBoxFunction showMessage;
     // Ends the program once the message loop runs; a queued quit when empty.
     std::function<void()> requestTermination;
 };
@@ -109,6 +106,7 @@ private:
     QList<QWidget*> side2Controls() const;
 
     MainWindowOptions options_;
+    std::unique_ptr<MeetServerLink> link_;
     std::unique_ptr<NowUpFeeds> feeds_;
     bool closing_ = false;
     bool shown_ = false;

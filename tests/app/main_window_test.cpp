@@ -1,0 +1,357 @@
+#include "main_window_fixture.h"
+
+#include "display/generator_settings.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+QStringList sorted(QStringList list)
+{
+    list.sort(Qt::CaseInsensitive);
+    return list;
+}
+
+} // namespace
+
+// ---- Creation, show and close -------------------------------------------------------
+
+TEST_F(MainWindowTest, StartsWithTheDefaultsWhenOptionsAreEmpty)
+{
+    start();
+    ASSERT_FALSE(window->Closing());
+    EXPECT_TRUE(control<QRadioButton>("rdoVireon")->isChecked());
+    for (const char* other : {"rdoBarco", "rdoWhiteWay", "rdoFile", "rdoXML", "rdoXpression"})
+        EXPECT_FALSE(control<QRadioButton>(other)->isChecked()) << other;
+    EXPECT_FALSE(control<QCheckBox>("chkNCAA")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("chkSTXETX")->isChecked());
+    for (const char* file : {"lblFileName", "lblStatus", "chkSTXETX"})
+        EXPECT_TRUE(control(file)->isHidden()) << file;
+
+    const GeneratorSettings& s = window->Settings();
+    EXPECT_EQ(s.ComPort, QStringLiteral("COM2"));
+    EXPECT_EQ(s.BaseAddr, 760);
+    EXPECT_EQ(s.IPAddr, QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(s.UDPPort, QStringLiteral("12345"));
+    EXPECT_EQ(s.Interval, 60);
+    EXPECT_EQ(s.IntervalMax, 180);
+    EXPECT_EQ(s.CycleRate, 20);
+    EXPECT_EQ(s.NameFormat, 0);
+    EXPECT_TRUE(s.UseSingleNCAA);
+    EXPECT_EQ(s.NCAATeam, 0);
+    EXPECT_EQ(ComPortName, QStringLiteral("COM2"));
+    EXPECT_EQ(PortBaseAddr, 760);
+    EXPECT_FALSE(UdpClientConnected());
+    EXPECT_EQ(Generator().output, OutputType::Vireon);
+
+    // The timers, none running; Start shows, Stop does not.
+    const std::pair<const char*, int> timers[]
+        = {{"Timer1", 4000}, {"Timer2", 2000}, {"Timer3", 4000}, {"Timer4", 10000}};
+    for (const auto& [name, interval] : timers) {
+        auto* timer = window->findChild<QTimer*>(QString::fromLatin1(name));
+        ASSERT_NE(timer, nullptr) << name;
+        EXPECT_EQ(timer->interval(), interval) << name;
+        EXPECT_FALSE(timer->isActive()) << name;
+    }
+    EXPECT_EQ(script.timers.size(), 4); // the ones a lost connection stops
+    EXPECT_FALSE(control("btnScoreStart")->isHidden());
+    EXPECT_TRUE(control("btnScoreStop")->isHidden());
+    EXPECT_EQ(control<QLabel>("grpStatus")->text(), QStringLiteral("Stopped"));
+    EXPECT_TRUE(window->Feeds().RtcUdpServer1->isListening());
+    EXPECT_TRUE(window->Feeds().RtcUdpServer2->isListening());
+    EXPECT_EQ(script.calls.first(), QStringLiteral("InstallAppException"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTest, OutputChoiceFromOptionsDecidesTheFileControls)
+{
+    writeOption("UseVireon", "0");
+    writeOption("UseXML", "1");
+    writeOption("OutputFileName", "/tmp/board.xml");
+    writeOption("NCAAMode", "1");
+    start();
+    EXPECT_TRUE(control<QRadioButton>("rdoXML")->isChecked());
+    EXPECT_FALSE(control<QRadioButton>("rdoVireon")->isChecked());
+    EXPECT_FALSE(control("lblFileName")->isHidden());
+    EXPECT_FALSE(control("lblStatus")->isHidden());
+    EXPECT_TRUE(control("chkSTXETX")->isHidden());
+    EXPECT_EQ(control<QLabel>("lblFileName")->text(), QStringLiteral("/tmp/board.xml"));
+    EXPECT_TRUE(control<QCheckBox>("chkNCAA")->isChecked());
+    EXPECT_EQ(Generator().output, OutputType::Xml);
+    EXPECT_EQ(Generator().OutputFileName, QStringLiteral("/tmp/board.xml"));
+
+    control<QRadioButton>("rdoFile")->click();
+    EXPECT_FALSE(control("chkSTXETX")->isHidden());
+    EXPECT_EQ(Generator().output, OutputType::File);
+}
+
+TEST_F(MainWindowTest, ClosingWritesExactlyTheNineValues)
+{
+    const std::pair<const char*, const char*> kept[] = {{"COMPort", "UDP"}, {"IPAddr", "127.0.0.1"},
+        {"UDPPort", "40123"}, {"Interval", "5"}, {"MySQLPass", "kept"}, {"NameFormat", "2"}};
+    for (const auto& [name, value] : kept)
+        writeOption(name, value);
+    start();
+    EXPECT_TRUE(UdpClientConnected()); // "UDP": the display client is connected at show
+    EXPECT_EQ(window->Settings().Interval, 5);
+    EXPECT_EQ(Generator().NameFormat, 2);
+
+    control<QRadioButton>("rdoFile")->click();
+    control<QCheckBox>("chkSTXETX")->setChecked(true);
+    control<QCheckBox>("chkNCAA")->click();
+    // Session and event choices are not kept.
+    choose("dblcboMeets", QStringLiteral("Spring Open"));
+    choose("cboSession1", QStringLiteral("2"));
+    window->close();
+
+    RegistryIniFile key(ProgramKey);
+    QStringList expected = OutputChoiceValueNames();
+    for (const auto& [name, value] : kept)
+        expected << QString::fromLatin1(name);
+    EXPECT_EQ(sorted(key.ReadSection(QStringLiteral("Options"))), sorted(expected));
+    for (const auto& [name, value] : kept)
+        EXPECT_EQ(key.ReadString(QStringLiteral("Options"), QString::fromLatin1(name)), QString::fromLatin1(value));
+    const std::pair<const char*, const char*> written[]
+        = {{"UseVireon", "0"}, {"UseBarco", "0"}, {"UseWhiteWay", "0"}, {"UseFile", "1"}, {"UseXML", "0"},
+            {"UseXpression", "0"}, {"NCAAMode", "1"}, {"OutputFileName", ""}, {"STXETX", "1"}};
+    for (const auto& [name, value] : written)
+        EXPECT_EQ(key.ReadString(QStringLiteral("Options"), QString::fromLatin1(name), QStringLiteral("absent")),
+            QString::fromLatin1(value))
+            << name;
+    EXPECT_FALSE(UdpClientConnected());
+    EXPECT_FALSE(window->Feeds().RtcUdpServer1->isListening());
+    EXPECT_FALSE(window->Datasets().Meets.Active());
+}
+
+TEST_F(MainWindowTest, StartUpGivenUpIsShownOnceAndWritesNothing)
+{
+    struct Case {
+        const char* serverName;
+        bool selectServerResult;
+        bool giveUp;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        // No server chosen yet: Manage Servers first; cancelling it passes Abort on.
+        {"", false, false, {"InstallAppException", "UpdateCaption", "SelectServer", "ConnectToServer(1)"}},
+        // The operator gave up in the connection dialogs.
+        {"Main", true, true, {"InstallAppException", "UpdateCaption", "ConnectToServer(0)"}},
+    };
+    for (const Case& c : cases) {
+        ScopedConfigHome caseHome;
+        script = {};
+        terminations = 0;
+        script.selectServerResult = c.selectServerResult;
+        script.giveUp = c.giveUp;
+        if (*c.serverName)
+            RegistryIniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), c.serverName);
+        start();
+        EXPECT_TRUE(window->Closing());
+        EXPECT_EQ(terminations, 1);
+        EXPECT_EQ(script.calls, c.calls);
+        EXPECT_FALSE(window->Datasets().Meets.Active()); // the show handler did nothing
+        EXPECT_FALSE(window->Feeds().RtcUdpServer1->isListening());
+        window->close();
+        EXPECT_FALSE(QFile::exists(RegistryIniFile(ProgramKey).FileName()));
+        EXPECT_TRUE(messages.isEmpty());
+        window.reset();
+    }
+}
+
+TEST_F(MainWindowTest, AnExceptionWhileConnectingShowsApplicationErrorAndEnds)
+{
+    script.onConnect = [] { throw DatabaseError(QStringLiteral("Access denied for user")); };
+    start();
+    EXPECT_TRUE(window->Closing());
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(messages, QStringList {"Application Error: Access denied for user"});
+    window->close();
+    EXPECT_FALSE(QFile::exists(RegistryIniFile(ProgramKey).FileName()));
+}
+
+// ---- Meet, event and session selection ---------------------------------------------------
+
+TEST_F(MainWindowTest, TheHostsLastMeetIsSelectedWithItsDefaultEventGroup)
+{
+    start();
+    EXPECT_EQ(control<QComboBox>("dblcboMeets")->currentText(), QStringLiteral("Winter Cup"));
+    EXPECT_EQ(control<QComboBox>("dblcboEvent1")->currentText(), QStringLiteral("Men"));
+    EXPECT_EQ(control<QComboBox>("dblcboEvent2")->currentText(), QStringLiteral("Men"));
+    EXPECT_EQ(rowsShown(1), (QStringList {"Floor", "Pommel", "Rings", "Vault", "PBars", "HiBar"}));
+    EXPECT_EQ(Generator().EventDisp1.EventID, 20);
+    EXPECT_TRUE(Generator().meetFlags.useJNBonus);
+    EXPECT_TRUE(Generator().scoreMethodIsOne);
+    EXPECT_EQ(window->Choices().MeetID, 2);
+    EXPECT_EQ(control<QComboBox>("cboSession1")->count(), 2); // empty + "A"
+}
+
+TEST_F(MainWindowTest, WithoutAHostRecordTheMeetSelectorStaysEmpty)
+{
+    start(true, std::nullopt);
+    EXPECT_EQ(control<QComboBox>("dblcboMeets")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>("dblcboMeets")->count(), 3);
+}
+
+TEST_F(MainWindowTest, RowsShownFollowTheEventGroupsNumEvents)
+{
+    start();
+    choose("cboSession1", QStringLiteral("A"));
+    choose("dblcboMeets", QStringLiteral("Spring Open"));
+    // Both sides go to the meet's default group; the session boxes are emptied.
+    EXPECT_EQ(control<QComboBox>("dblcboEvent1")->currentText(), QStringLiteral("Women"));
+    EXPECT_EQ(control<QComboBox>("dblcboEvent2")->currentText(), QStringLiteral("Women"));
+    EXPECT_EQ(control<QComboBox>("cboSession1")->currentText(), QString());
+    for (int side = 1; side <= 2; ++side) {
+        EXPECT_EQ(rowsShown(side), (QStringList {"Vault", "Bars", "Beam", "Floor"}));
+        for (const char* prefix : {"chkEvent", "chkPause", "EditNum", "EditScore", "EditWait"}) {
+            EXPECT_FALSE(control(QStringLiteral("%1%2%3").arg(prefix).arg(4).arg(side))->isHidden()) << prefix;
+            EXPECT_TRUE(control(QStringLiteral("%1%2%3").arg(prefix).arg(5).arg(side))->isHidden()) << prefix;
+            EXPECT_TRUE(control(QStringLiteral("%1%2%3").arg(prefix).arg(6).arg(side))->isHidden()) << prefix;
+        }
+    }
+    EXPECT_EQ(Generator().EventDisp1.NumEvents, 4);
+
+    choose("dblcboEvent2", QStringLiteral("Men"));
+    EXPECT_EQ(rowsShown(2).size(), 6);
+    EXPECT_EQ(rowsShown(1).size(), 4);
+    EXPECT_EQ(Generator().EventDisp2.EventID, 20);
+}
+
+TEST_F(MainWindowTest, RotationButtonsCountEventsAndByesAndKeepTheChoiceWhileTheCountHolds)
+{
+    start();
+    choose("dblcboMeets", QStringLiteral("Spring Open"));
+    control<QCheckBox>("chkNCAA")->click(); // the rotation buttons are usable in NCAA mode
+    // Primary box empty: the byes of the meet's first session (2) + 4 events.
+    EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4", "5", "6"}));
+    control<QRadioButton>("rgrpRotationItem3")->click();
+    EXPECT_EQ(Generator().rotation(), 3);
+
+    choose("cboSession1", QStringLiteral("3")); // no byes: 4
+    EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4"}));
+    choose("cboSession1", QStringLiteral("1")); // 2 byes: 6 again, first selected
+    EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4", "5", "6"}));
+    control<QRadioButton>("rgrpRotationItem4")->click();
+
+    control<QCheckBox>("chkDual")->click(); // side 2 on 4 events, first session: 6, unchanged
+    EXPECT_EQ(rotationButtons(), (QStringList {"1", "2", "3", "[4]", "5", "6"}));
+    choose("dblcboEvent2", QStringLiteral("Men"));
+    choose("cboSession2", QStringLiteral("2")); // 6 events + 1 bye
+    EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(Generator().rotation(), 1);
+    EXPECT_EQ(window->Choices().sides[1].sessions[0], QStringLiteral("2"));
+
+    choose("dblcboMeets", QStringLiteral("Quiet Meet")); // no sessions: the events alone
+    EXPECT_EQ(control<QComboBox>("cboSession1")->count(), 1);
+    EXPECT_EQ(rotationButtons().size(), 4);
+}
+
+TEST_F(MainWindowTest, DualAndNcaaModeEnableSideTwoAndMarkThePrimarySession)
+{
+    start();
+    auto* must = control<QLabel>("lblMust1");
+    EXPECT_EQ(must->text(), QStringLiteral("(Optional)"));
+    EXPECT_FALSE(control("grpStatus2")->isEnabled());
+    EXPECT_FALSE(control("rgrpRotation")->isEnabled());
+
+    control<QCheckBox>("chkNCAA")->click();
+    EXPECT_EQ(must->text(), QStringLiteral("(Required)"));
+    EXPECT_TRUE(control("rgrpRotation")->isEnabled());
+    for (const char* side2 : {"grpStatus2", "dblcboEvent2", "cboSession2", "cboSession2z", "chkEvent12", "EditNum62"})
+        EXPECT_FALSE(control(side2)->isEnabled()) << side2;
+
+    control<QCheckBox>("chkNCAA")->click();
+    control<QCheckBox>("chkDual")->click();
+    EXPECT_EQ(must->text(), QStringLiteral("(Required)"));
+    EXPECT_FALSE(control("rgrpRotation")->isEnabled());
+    for (const char* side2 : {"grpStatus2", "dblcboEvent2", "cboSession2", "cboSession2z", "chkEvent12", "EditNum62"})
+        EXPECT_TRUE(control(side2)->isEnabled()) << side2;
+    EXPECT_TRUE(Generator().chkDual);
+    EXPECT_EQ(control<QLabel>("lblMust2")->text(), QStringLiteral("(Required)"));
+}
+
+// ---- Manage Servers ----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, ManageServersWaitsForTheResultsWindowToClose)
+{
+    start();
+    window->closeResultsWindow = [] { return true; };
+    script.calls.clear();
+    control<QPushButton>("dxbtnLocateServer")->click();
+    EXPECT_EQ(messages,
+        QStringList {"Open Window Warning: All windows must be closed before the server can be changed.\r\r"
+                     "Please save any changes and close any open windows and then try again."});
+    EXPECT_TRUE(script.calls.isEmpty());
+    EXPECT_TRUE(window->Datasets().Meets.Active());
+}
+
+TEST_F(MainWindowTest, ManageServersReconnectsAndSelectsTheLastMeetAgain)
+{
+    start();
+    choose("dblcboMeets", QStringLiteral("Spring Open"));
+    script.calls.clear();
+    control<QPushButton>("dxbtnLocateServer")->click();
+    EXPECT_EQ(script.calls,
+        (QStringList {"SelectServer", "UpdateCaption", "ConnectToServer(0)"}).mid(0, 1)
+            + QStringList {"ConnectToServer(0)"});
+    EXPECT_EQ(control<QComboBox>("dblcboMeets")->currentText(), QStringLiteral("Winter Cup"));
+    EXPECT_EQ(rowsShown(1).size(), 6);
+    EXPECT_EQ(terminations, 0);
+
+    script.giveUp = true;
+    control<QPushButton>("dxbtnLocateServer")->click();
+    EXPECT_EQ(terminations, 1);
+}
+
+// ---- Start, Stop and Pause --------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
+{
+    writeOption("UseVireon", "0"); // no board output in this test
+    start();
+    auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* timer3 = window->findChild<QTimer*>(QStringLiteral("Timer3"));
+
+    control<QCheckBox>("chkDual")->click();
+    control<QPushButton>("btnScoreStart")->click();
+    EXPECT_EQ(
+        messages, QStringList {"Data Validation Error: A session number must be entered for dual-session generation"});
+    EXPECT_EQ(window->focusWidget(), control("cboSession1"));
+    EXPECT_FALSE(timer1->isActive());
+    EXPECT_FALSE(control("btnScoreStart")->isHidden());
+
+    control<QCheckBox>("chkDual")->click();
+    control<QPushButton>("btnScoreStart")->click();
+    EXPECT_TRUE(control("btnScoreStart")->isHidden());
+    EXPECT_FALSE(control("btnScoreStop")->isHidden());
+    EXPECT_EQ(control<QLabel>("grpStatus")->text(), QStringLiteral("Running"));
+    EXPECT_TRUE(timer1->isActive());
+    EXPECT_FALSE(timer3->isActive());
+    for (const char* off : {"dblcboMeets", "cboSession1", "chkDual", "dxbtnLocateServer", "rdoXML", "chkNCAA"})
+        EXPECT_FALSE(control(off)->isEnabled()) << off;
+    for (const char* on : {"chkEvent11", "chkPause21", "chkPause", "chkDebugIO", "chkSTXETX"})
+        EXPECT_TRUE(control(on)->isEnabled()) << on;
+    EXPECT_TRUE(window->Datasets().Gymnasts.Active());
+    QSqlQuery apps(meet->db);
+    ASSERT_TRUE(apps.exec(QStringLiteral("SELECT AppName FROM ScoreApps WHERE AppID = 4")));
+    ASSERT_TRUE(apps.next());
+    EXPECT_EQ(apps.value(0).toString(), QStringLiteral("Orvane"));
+
+    control<QCheckBox>("chkPause")->click();
+    EXPECT_EQ(control<QLabel>("grpStatus")->text(), QStringLiteral("Paused"));
+    EXPECT_FALSE(timer1->isActive());
+    control<QCheckBox>("chkPause")->click();
+    EXPECT_TRUE(timer1->isActive());
+
+    control<QPushButton>("btnScoreStop")->click();
+    EXPECT_EQ(control<QLabel>("grpStatus")->text(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(timer1->isActive());
+    EXPECT_FALSE(control("btnScoreStart")->isHidden());
+    EXPECT_TRUE(control("dblcboMeets")->isEnabled());
+    EXPECT_FALSE(control("dblcboEvent2")->isEnabled()); // side 2 only in dual mode
+    EXPECT_FALSE(window->Datasets().Gymnasts.Active());
+}
