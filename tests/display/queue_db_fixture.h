@@ -1,6 +1,8 @@
 #pragma once
-// A scratch meet database with the queue tables, a fresh generator state, a
+// A scratch meet database (the meet database's own tables), a fresh generator state, a
 // fake clock and a writer that records what the pollers put on the boards.
+#include "database/database_version.h"
+#include "database/meet_schema.h"
 #include "display/generator_state.h"
 #include "display/score_poller.h"
 #include "support/testdb.h"
@@ -47,27 +49,6 @@ public:
     std::vector<TDisplay_Data> sent;
 };
 
-// The tables the pollers and Start touch, with the meet database's names.
-inline const char* const QueueTablesDdl[] = {
-    "CREATE TABLE Meets (MeetID INT NOT NULL PRIMARY KEY, Name VARCHAR(40), Def_EventID INT, ScoreMethod SMALLINT,"
-    " NCAAMode BOOLEAN, UseDBonus BOOLEAN, UseJNBonus BOOLEAN) ENGINE=InnoDB",
-    "CREATE TABLE Gyms (GymID INT NOT NULL PRIMARY KEY, `Official Name` VARCHAR(40), `Short Name` VARCHAR(20))"
-    " ENGINE=InnoDB",
-    "CREATE TABLE Gymnasts (MeetID INT NOT NULL, Num SMALLINT NOT NULL, First_Name VARCHAR(20),"
-    " Last_Name VARCHAR(25), Session VARCHAR(3), Gym INT, PRIMARY KEY (MeetID, Num)) ENGINE=InnoDB",
-    "CREATE TABLE ScoreApps (AppID INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, AppName VARCHAR(25))"
-    " ENGINE=InnoDB",
-    "CREATE TABLE ScoreQueue (DataID INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, MeetID INT NOT NULL,"
-    " EventID INT NOT NULL, Event SMALLINT NOT NULL, Session VARCHAR(3) NOT NULL, DT DATETIME NOT NULL,"
-    " Num SMALLINT, Level VARCHAR(3), Score FLOAT, Changed BOOLEAN, FName VARCHAR(20), LName VARCHAR(25),"
-    " Judge1 FLOAT, Judge2 FLOAT, Judge3 FLOAT, Judge4 FLOAT, Judge5 FLOAT, Judge6 FLOAT, Judge7 FLOAT,"
-    " Adjust FLOAT, Start FLOAT, BScore FLOAT, DBonus FLOAT, EBonus FLOAT,"
-    " FOREIGN KEY (MeetID) REFERENCES Meets (MeetID) ON DELETE CASCADE ON UPDATE CASCADE) ENGINE=InnoDB",
-    "CREATE TABLE QueueDone (AppID INT UNSIGNED NOT NULL, DataID INT UNSIGNED NOT NULL, PRIMARY KEY (AppID, DataID),"
-    " FOREIGN KEY (DataID) REFERENCES ScoreQueue (DataID) ON DELETE CASCADE ON UPDATE CASCADE,"
-    " FOREIGN KEY (AppID) REFERENCES ScoreApps (AppID) ON DELETE CASCADE ON UPDATE CASCADE) ENGINE=InnoDB",
-};
-
 class QueueDbTest : public ::testing::Test {
 protected:
     static constexpr int Meet = 1;
@@ -79,8 +60,12 @@ protected:
         ORVANE_REQUIRE_TESTDB();
         scratch = std::make_unique<ScratchDatabase>(QStringLiteral("poll"));
         db = scratch->connect();
-        for (const char* ddl : QueueTablesDdl)
-            exec(QString::fromLatin1(ddl));
+        CreateMeetTables(db, DatabaseVersion);
+        for (int group : {Group1, Group2}) {
+            exec(QStringLiteral("INSERT INTO Events (EventID, `Group`, NumEvents) VALUES (?, ?, 4)"),
+                {group, QStringLiteral("G%1").arg(group)});
+            exec(QStringLiteral("INSERT INTO Levels (EventID, Level) VALUES (?, '4')"), {group});
+        }
         exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, ScoreMethod, UseDBonus, UseJNBonus)"
                             " VALUES (1, 'Spring Open', 7, 0, 0, 0)"));
 
@@ -129,13 +114,20 @@ protected:
     void addScoreApp() { exec(QStringLiteral("INSERT INTO ScoreApps (AppID, AppName) VALUES (4, 'Orvane')")); }
 
     // A competitor of the meet in a gym of its own (gym id = 100 + num).
+    // Without the gym, the competitor's row is stored past the foreign key,
+    // as a damaged database would hold it.
     void addGymnast(int num, bool withGym = true)
     {
-        exec(QStringLiteral("INSERT INTO Gymnasts (MeetID, Num, First_Name, Last_Name, Gym) VALUES (?, ?, ?, ?, ?)"),
-            {Meet, num, QStringLiteral("First%1").arg(num), QStringLiteral("Last%1").arg(num), 100 + num});
         if (withGym)
             exec(QStringLiteral("INSERT INTO Gyms (GymID, `Official Name`, `Short Name`) VALUES (?, ?, ?)"),
                 {100 + num, QStringLiteral("Club %1").arg(num), QStringLiteral("C%1").arg(num)});
+        else
+            exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        exec(QStringLiteral("INSERT INTO Gymnasts (MeetID, Num, First_Name, Last_Name, Level, Session, Gym, Events,"
+                            " Scratched, USCitizen) VALUES (?, ?, ?, ?, '4', '1', ?, ?, 0, 1)"),
+            {Meet, num, QStringLiteral("First%1").arg(num), QStringLiteral("Last%1").arg(num), 100 + num, Group1});
+        if (!withGym)
+            exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
     }
 
     // Queues a score; `second` is the second of the stamp on one fixed day.

@@ -125,41 +125,40 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldEventTest,
         HoldCase {"RowPaused", [](ScoringChoices& c, bool held) { c.side(1).paused[2] = held; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// One row per event, each in its own session; which events take theirs.
-struct SessionCase {
-    const char* name;
-    std::array<QString, 4> boxes;
-    std::vector<int> takenEvents;
-};
-void PrintTo(const SessionCase& c, std::ostream* os)
+// One row per event, each in its own session: which events take theirs.
+TEST_F(PollerTest, PrimarySessionBoxDecidesWhetherSessionsFilter)
 {
-    *os << c.name;
-}
-class SessionFilterTest : public PollerTest, public ::testing::WithParamInterface<SessionCase> { };
-
-TEST_P(SessionFilterTest, PrimaryBoxDecidesWhetherSessionsFilter)
-{
+    struct Case {
+        const char* name;
+        std::array<QString, 4> boxes;
+        std::vector<int> takenEvents;
+    };
+    const Case cases[] = {
+        {"all empty", {"", "", "", ""}, {1, 2, 3, 4}},
+        {"only additional boxes", {"", "2", "3", ""}, {1, 2, 3, 4}},
+        {"primary alone", {"2", "", "", ""}, {2}},
+        {"primary and two additional", {"1", "", "3", "O'K"}, {1, 3, 4}},
+        {"quote matched exactly", {"O'K", "", "", ""}, {4}},
+        {"quote cannot widen the condition", {"1' or '1'='1", "x') or ('1'='1", "", ""}, {}},
+    };
     addScoreApp();
     const char* sessions[] = {"1", "2", "3", "O'K"};
     for (int e = 1; e <= 4; ++e) {
         addGymnast(40 + e);
         queue(Group1, e, QString::fromLatin1(sessions[e - 1]), e, 40 + e);
     }
-    choices.side(1).sessions = GetParam().boxes;
-    std::vector<int> taken;
-    for (const QString& call : only(tick(), "send"))
-        taken.push_back(call.mid(5, 1).toInt());
-    EXPECT_EQ(taken, GetParam().takenEvents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        poller->ResetDisplayTimes();
+        choices.side(1).sessions = c.boxes;
+        std::vector<int> taken;
+        for (const QString& call : only(tick(), "send"))
+            taken.push_back(call.mid(5, 1).toInt());
+        EXPECT_EQ(taken, c.takenEvents);
+        EXPECT_EQ(int(queueDone().size()), int(c.takenEvents.size()));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Sessions, SessionFilterTest,
-    ::testing::Values(SessionCase {"AllEmpty", {"", "", "", ""}, {1, 2, 3, 4}},
-        SessionCase {"OnlyAdditionalBoxes", {"", "2", "3", ""}, {1, 2, 3, 4}},
-        SessionCase {"PrimaryAlone", {"2", "", "", ""}, {2}},
-        SessionCase {"PrimaryAndTwoAdditional", {"1", "", "3", "O'K"}, {1, 3, 4}},
-        SessionCase {"QuoteMatchedExactly", {"O'K", "", "", ""}, {4}},
-        SessionCase {"QuoteCannotWidenTheCondition", {"1' or '1'='1", "x') or ('1'='1", "", ""}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PollerTest, QueueQueryBindsEveryValue)
 {

@@ -72,34 +72,24 @@ const char* const NeedSession = "A session number must be entered for dual-sessi
 const char* const MustDiffer = "The sessions must be different in a dual session using the same events";
 const char* const NeedNcaaSession = "A session number must be entered for NCAA Mode";
 
-class StartValidationTest : public ControllerTest, public ::testing::WithParamInterface<ValidationCase> { };
+class StartValidationTest : public ::testing::TestWithParam<ValidationCase> { };
 
-TEST_P(StartValidationTest, RefusesOrStarts)
+TEST_P(StartValidationTest, RefusesOrAccepts)
 {
     const ValidationCase& c = GetParam();
-    Generator().chkDual = c.dual;
+    GeneratorState state;
+    ScoringChoices choices;
+    state.EventDisp1.EventID = 7;
+    state.EventDisp2.EventID = c.sameGroups ? 7 : 8;
+    state.chkDual = c.dual;
     choices.chkNCAA = c.ncaa;
     choices.side(1).sessions[0] = QString::fromLatin1(c.session1);
     choices.side(2).sessions[0] = QString::fromLatin1(c.session2);
-    if (c.sameGroups)
-        Generator().EventDisp2.EventID = Generator().EventDisp1.EventID;
-
-    const std::optional<ValidationFailure> failure = controller->btnScoreStartClick();
-    // Registering this program comes before the checks and stays done.
-    EXPECT_EQ(scoreApps(), (std::vector<std::pair<int, QString>> {{4, "Orvane"}}));
-    if (!c.text) {
+    const std::optional<ValidationFailure> failure = ValidateStart(state, choices);
+    if (!c.text)
         EXPECT_EQ(failure, std::nullopt);
-        EXPECT_TRUE(controller->StopVisible());
-        return;
-    }
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, (ValidationFailure {"Data Validation Error", c.text, c.focus}));
-    EXPECT_EQ(controller->State(), ScoringState::Stopped);
-    EXPECT_TRUE(controller->StartVisible());
-    EXPECT_FALSE(controller->Timer1().enabled);
-    EXPECT_FALSE(controller->Timer3().enabled);
-    EXPECT_THAT(enabledChanges, IsEmpty());
-    EXPECT_THAT(writer.calls, IsEmpty());
+    else
+        EXPECT_EQ(failure, (ValidationFailure {"Data Validation Error", c.text, c.focus}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartValidationTest,
@@ -114,6 +104,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartValidationTest,
         ValidationCase {"NcaaWithPrimary", false, true, "1", "", false, nullptr, nullptr},
         ValidationCase {"DualChecksComeFirst", true, true, "", "2", false, NeedSession, "cboSession1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerTest, RefusedStartStartsNothingButRegistersTheProgram)
+{
+    Generator().chkDual = true;
+    choices.side(2).sessions[0] = "2";
+    const std::optional<ValidationFailure> failure = controller->btnScoreStartClick();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->focus, "cboSession1");
+    // Registering this program comes before the checks and stays done.
+    EXPECT_EQ(scoreApps(), (std::vector<std::pair<int, QString>> {{4, "Orvane"}}));
+    EXPECT_EQ(controller->State(), ScoringState::Stopped);
+    EXPECT_TRUE(controller->StartVisible());
+    EXPECT_FALSE(controller->Timer1().enabled);
+    EXPECT_FALSE(controller->Timer3().enabled);
+    EXPECT_THAT(enabledChanges, IsEmpty());
+    EXPECT_THAT(writer.calls, IsEmpty());
+}
 
 // ---- ScoreApps ----------------------------------------------------------------------
 
@@ -132,72 +139,63 @@ TEST_F(ControllerTest, StartRegistersTheProgramOnceBeforeTakingScores)
 
 // ---- Start, Pause, Stop -------------------------------------------------------------
 
-struct RunCase {
-    const char* name;
-    bool pause;
-    bool dual;
-    OutputType output;
-    bool ncaa;
-    StatusPanel panel;
-    TimerSetting timer1, timer2, timer3, timer4;
-};
-void PrintTo(const RunCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+const StatusPanel Running {"Running", LimeGreen};
+const StatusPanel Paused {"Paused", Yellow};
 
-class StartStateTest : public ControllerTest, public ::testing::WithParamInterface<RunCase> { };
-
-TEST_P(StartStateTest, PanelAndTimers)
+TEST_F(ControllerTest, StartSetsPanelAndTimersStopClearsThem)
 {
-    const RunCase& c = GetParam();
-    choices.chkPause = c.pause;
-    Generator().chkDual = c.dual;
-    Generator().output = c.output;
-    choices.chkNCAA = c.ncaa;
+    const TimerSetting pollerOn {4000, true};
+    const TimerSetting pollerOff {4000, false};
+    const TimerSetting wholeImageOn {2000, true};
+    const TimerSetting wholeImageOff {2000, false};
+    const TimerSetting ncaaOff {10000, false};
+    struct Case {
+        const char* name;
+        bool pause;
+        bool dual;
+        OutputType output;
+        bool ncaa;
+        StatusPanel panel;
+        TimerSetting timer1, timer2, timer3, timer4;
+    };
+    const Case cases[] = {
+        {"single Vireon", false, false, OutputType::Vireon, false, Running, pollerOn, wholeImageOff, pollerOff,
+            ncaaOff},
+        {"dual Barco", false, true, OutputType::Barco, false, Running, pollerOn, wholeImageOn, pollerOn, ncaaOff},
+        {"paused dual XML", true, true, OutputType::Xml, false, Paused, pollerOff, wholeImageOn, pollerOff, ncaaOff},
+        {"White Way", false, false, OutputType::WhiteWay, false, Running, pollerOn, wholeImageOff, pollerOff, ncaaOff},
+        {"Xpression", false, false, OutputType::Xpression, false, Running, pollerOn, wholeImageOff, pollerOff, ncaaOff},
+        {"NCAA file", false, false, OutputType::File, true, Running, pollerOn, wholeImageOn, pollerOff,
+            TimerSetting {15000, true}},
+    };
     choices.CycleRate = 15;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
-    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
-    EXPECT_EQ(controller->grpStatus(), c.panel);
-    EXPECT_FALSE(controller->StartVisible());
-    EXPECT_TRUE(controller->StopVisible());
-    EXPECT_EQ(controller->Timer1(), c.timer1);
-    EXPECT_EQ(controller->Timer2(), c.timer2);
-    EXPECT_EQ(controller->Timer3(), c.timer3);
-    EXPECT_EQ(controller->Timer4(), c.timer4);
-    EXPECT_GE(viewChanges, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choices.chkPause = c.pause;
+        Generator().chkDual = c.dual;
+        Generator().output = c.output;
+        choices.chkNCAA = c.ncaa;
+        viewChanges = 0;
+        ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+        EXPECT_EQ(controller->grpStatus(), c.panel);
+        EXPECT_FALSE(controller->StartVisible());
+        EXPECT_TRUE(controller->StopVisible());
+        EXPECT_EQ(controller->Timer1(), c.timer1);
+        EXPECT_EQ(controller->Timer2(), c.timer2);
+        EXPECT_EQ(controller->Timer3(), c.timer3);
+        EXPECT_EQ(controller->Timer4(), c.timer4);
+        EXPECT_GE(viewChanges, 1);
 
-    controller->btnScoreStopClick();
-    EXPECT_EQ(controller->grpStatus(), (StatusPanel {"Stopped", Red}));
-    EXPECT_TRUE(controller->StartVisible());
-    for (const TimerSetting* t :
-        {&controller->Timer1(), &controller->Timer2(), &controller->Timer3(), &controller->Timer4()})
-        EXPECT_FALSE(t->enabled);
+        controller->btnScoreStopClick();
+        EXPECT_EQ(controller->grpStatus(), (StatusPanel {"Stopped", Red}));
+        EXPECT_TRUE(controller->StartVisible());
+        for (const TimerSetting* t :
+            {&controller->Timer1(), &controller->Timer2(), &controller->Timer3(), &controller->Timer4()})
+            EXPECT_FALSE(t->enabled);
+    }
 }
-
-const StatusPanel Running {"Running", LimeGreen};
-const StatusPanel Paused {"Paused", Yellow};
-const TimerSetting PollerOn {4000, true};
-const TimerSetting PollerOff {4000, false};
-const TimerSetting WholeImageOn {2000, true};
-const TimerSetting WholeImageOff {2000, false};
-const TimerSetting NcaaOff {10000, false};
-
-INSTANTIATE_TEST_SUITE_P(Cases, StartStateTest,
-    ::testing::Values(RunCase {"SingleVireon", false, false, OutputType::Vireon, false, Running, PollerOn,
-                          WholeImageOff, PollerOff, NcaaOff},
-        RunCase {
-            "DualBarco", false, true, OutputType::Barco, false, Running, PollerOn, WholeImageOn, PollerOn, NcaaOff},
-        RunCase {
-            "PausedDualXml", true, true, OutputType::Xml, false, Paused, PollerOff, WholeImageOn, PollerOff, NcaaOff},
-        RunCase {"NcaaFile", false, false, OutputType::File, true, Running, PollerOn, WholeImageOn, PollerOff,
-            TimerSetting {15000, true}},
-        RunCase {"WhiteWay", false, false, OutputType::WhiteWay, false, Running, PollerOn, WholeImageOff, PollerOff,
-            NcaaOff},
-        RunCase {"Xpression", false, false, OutputType::Xpression, false, Running, PollerOn, WholeImageOff, PollerOff,
-            NcaaOff}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
 {
@@ -337,45 +335,43 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
 
 // ---- The selected meet's flags -----------------------------------------------------
 
-struct MeetCase {
-    const char* name;
-    const char* values; // UseDBonus, UseJNBonus, ScoreMethod
-    bool dBonus, jnBonus, methodOne;
-};
-void PrintTo(const MeetCase& c, std::ostream* os)
+TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
 {
-    *os << c.name;
-}
-class MeetFlagsTest : public ControllerTest, public ::testing::WithParamInterface<MeetCase> { };
-
-TEST_P(MeetFlagsTest, ReadFromTheMeetsRecord)
-{
+    struct Case {
+        int meetID;
+        const char* values; // UseDBonus, UseJNBonus, ScoreMethod
+        bool dBonus, jnBonus, methodOne;
+    };
+    const Case cases[] = {
+        {5, "1, 0, 1", true, false, true},
+        {6, "0, 1, 2", false, true, false},
+        {7, "1, 1, 0", true, true, false},
+        {8, "NULL, NULL, NULL", false, false, false},
+    };
     UseGeneratorMeetFlags();
-    exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, UseDBonus, UseJNBonus, ScoreMethod)"
-                        " VALUES (5, 'Fall Classic', 7, %1)")
-             .arg(QString::fromLatin1(GetParam().values)));
-    QSqlQuery q = exec(QStringLiteral("SELECT * FROM Meets WHERE MeetID = ?"), {5});
-    ASSERT_TRUE(q.next());
-    ApplySelectedMeet(Generator(), choices, SelectedMeetFromRecord(q.record()));
-    EXPECT_EQ(choices.MeetID, 5);
-    EXPECT_EQ(MeetUsesDBonus(), GetParam().dBonus);
-    EXPECT_EQ(MeetUsesJNBonus(), GetParam().jnBonus);
-    EXPECT_EQ(ScoreMethodIsOne(), GetParam().methodOne);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, UseDBonus, UseJNBonus, ScoreMethod)"
+                            " VALUES (?, 'Fall Classic', 7, %1)")
+                 .arg(QString::fromLatin1(c.values)),
+            {c.meetID});
+        QSqlQuery q = exec(QStringLiteral("SELECT * FROM Meets WHERE MeetID = ?"), {c.meetID});
+        ASSERT_TRUE(q.next());
+        ApplySelectedMeet(Generator(), choices, SelectedMeetFromRecord(q.record()));
+        EXPECT_TRUE(choices.meetSelected);
+        EXPECT_EQ(choices.MeetID, c.meetID);
+        EXPECT_EQ(MeetUsesDBonus(), c.dBonus);
+        EXPECT_EQ(MeetUsesJNBonus(), c.jnBonus);
+        EXPECT_EQ(ScoreMethodIsOne(), c.methodOne);
 
-    // No meet (the table closed or empty): all false.
-    ApplySelectedMeet(Generator(), choices, std::nullopt);
-    EXPECT_FALSE(choices.meetSelected);
-    EXPECT_FALSE(MeetUsesDBonus());
-    EXPECT_FALSE(MeetUsesJNBonus());
-    EXPECT_FALSE(ScoreMethodIsOne());
+        // No meet (the table closed or empty): all false.
+        ApplySelectedMeet(Generator(), choices, std::nullopt);
+        EXPECT_FALSE(choices.meetSelected);
+        EXPECT_FALSE(MeetUsesDBonus());
+        EXPECT_FALSE(MeetUsesJNBonus());
+        EXPECT_FALSE(ScoreMethodIsOne());
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, MeetFlagsTest,
-    ::testing::Values(MeetCase {"DBonusMethodOne", "1, 0, 1", true, false, true},
-        MeetCase {"JNBonusMethodTwo", "0, 1, 2", false, true, false},
-        MeetCase {"BothBonuses", "1, 1, 0", true, true, false},
-        MeetCase {"Nulls", "NULL, NULL, NULL", false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace orvane::test
