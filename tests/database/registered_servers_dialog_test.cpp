@@ -196,6 +196,14 @@ TEST_F(ManageServersDialog, ValidationRefusesThePost)
     }
 }
 
+TEST_F(ManageServersDialog, IpEditorTakesDigitsAndFullStopsOnly)
+{
+    Open();
+    Button("sbtnNew")->click();
+    QTest::keyClicks(EditIP(), QStringLiteral("19a2.1-68 .1.1"));
+    EXPECT_EQ(EditIP()->text(), QStringLiteral("192.168.1.1"));
+}
+
 TEST_F(ManageServersDialog, DuplicateNames)
 {
     struct Case {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -139,6 +140,9 @@ void TfrmRegisteredServers::BuildControls()
     EditIP_ = new QLineEdit(this);
     EditIP_->setObjectName(QStringLiteral("EditIP"));
     EditIP_->setMaxLength(serverlist::IPSize);
+    // Only digits and full stops can be typed; the whole address is checked
+    // when the record is posted.
+    EditIP_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]{0,15}")), EditIP_));
     EditHost_ = new QLineEdit(this);
     EditHost_->setObjectName(QStringLiteral("EditHost"));
     EditHost_->setMaxLength(serverlist::HostSize);
