@@ -271,6 +271,8 @@ TEST_F(RankingTest, TeamDesignations)
     teams.BuildTeamRanking(1, 1, 0, 1, 1, "'B'", {}, {}, {}, {}, {}, 0, TTeamTieBreak::ByID, 0, false, false);
     ASSERT_EQ(teams.Teams.size(), 1u);
     EXPECT_EQ(teams.Teams[0]->TeamCode, "B");
+    teams.BuildTeamRanking(1, 1, 0, 1, 1, "'B'') or (1=1", {}, {}, {}, {}, {}, 0, TTeamTieBreak::ByID, 0, false, false);
+    EXPECT_TRUE(teams.Teams.empty());
 
     teams.BuildTeamRanking(1, 1, 0, 1, -1, {}, {}, {}, {}, {}, {}, 0, TTeamTieBreak::ByGym, 0, false, false);
     ASSERT_EQ(teams.Teams.size(), 2u);
