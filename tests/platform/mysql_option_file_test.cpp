@@ -26,9 +26,10 @@ TEST(MySqlOptionFile, ReadsTheAccountOfTheGroup)
     };
     const Case cases[] = {
         {"client", QStringLiteral("meet"), QStringLiteral("s3cr et")},
+        // A group of its own adds to [client] and wins over it.
         {"mysqld", QStringLiteral("server"), QStringLiteral("nope")},
-        {"other", QStringLiteral("x"), QString()},
-        {"absent", QString(), QString()},
+        {"other", QStringLiteral("x"), QStringLiteral("s3cr et")},
+        {"absent", QStringLiteral("meet"), QStringLiteral("s3cr et")},
     };
     for (const Case& c : cases) {
         const MySqlAccount a = ReadMySqlOptionFile(path, QString::fromLatin1(c.group));
