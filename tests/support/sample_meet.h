@@ -10,6 +10,7 @@
 //             2 "Winter Cup" on 20: session "A" (rot 11)
 //             3 "Quiet Meet" on 10: no sessions
 //   Host      LastMeet 2 (unless told otherwise)
+//   Gyms      1 "Lakeview"; Gymnasts 201 Liam Vargas and 202 Noah Dunn of meet 2
 #include "database/database_version.h"
 #include "database/meet_schema.h"
 #include "support/testdb.h"
@@ -55,6 +56,12 @@ inline void FillSampleMeet(QSqlDatabase& db, std::optional<int> lastMeet = 2)
     Exec(db, sessions, {1, "3", "Evening", 10, 12});
     Exec(db, sessions, {1, "O'K", "Quoted", 10, 10});
     Exec(db, sessions, {2, "A", "Day", 20, 11});
+    Exec(db, QStringLiteral("INSERT INTO Gyms (GymID, `Official Name`, `Short Name`) VALUES (?, ?, ?)"),
+        {1, "Lakeview Gymnastics", "Lakeview"});
+    const QString gymnasts = QStringLiteral(
+        "INSERT INTO Gymnasts (MeetID, Num, First_Name, Last_Name, Session, Gym) VALUES (?, ?, ?, ?, ?, ?)");
+    Exec(db, gymnasts, {2, 201, "Liam", "Vargas", "A", 1});
+    Exec(db, gymnasts, {2, 202, "Noah", "Dunn", "A", 1});
     if (lastMeet)
         Exec(db, QStringLiteral("INSERT INTO Host (Name, LastMeet) VALUES (?, ?)"), {"Host club", *lastMeet});
 }

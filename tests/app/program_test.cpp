@@ -1,0 +1,145 @@
+// The window on the real connection procedure: the meet database "Tallyra"
+// on the throwaway server, registered as "Main" in the settings.
+#include "app/ov_main.h"
+#include "app/server_connection_link.h"
+#include "database/meet_schema.h"
+#include "platform/registry_ini.h"
+#include "support/sample_meet.h"
+#include "support/temp_env.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+class SilentUi : public ServerConnectionUi {
+public:
+    int ShowTaskDialog(const TaskDialogContent& content) override
+    {
+        dialogs << content.instruction;
+        return TaskDialogResultNo;
+    }
+    bool RunManageServers(RegistryIniFile&, QString*) override { return false; }
+    void SetCaption(const QString& caption) override { captions << caption; }
+    void ShowException(const QString& message) override { errors << message; }
+    void ShowErrorMessage(const QString& caption, const QString& text) override { errors << caption + ": " + text; }
+    void RestartProgram() override { ++restarts; }
+
+    QStringList dialogs;
+    QStringList captions;
+    QStringList errors;
+    int restarts = 0;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TESTDB();
+        admin = openTestConnection(QStringLiteral("program_admin"));
+        ASSERT_NO_THROW(CreateMeetDatabase(admin, QStringLiteral("Tallyra"), DatabaseVersion, true));
+        FillSampleMeet(admin);
+        RegistryIniFile family(FamilyKey);
+        SaveServers(family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, serverlist::LocationLocalPc}});
+        WriteChosenServer(family, QStringLiteral("Main"));
+        RegistryIniFile(ProgramKey).WriteString(QStringLiteral("Options"), QStringLiteral("UseVireon"), "0");
+        ResetGenerator();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (admin.isOpen()) {
+            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS Tallyra"));
+            admin.close();
+        }
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("program_admin"));
+        ResetGenerator();
+    }
+
+    void start()
+    {
+        MainWindowOptions options;
+        options.makeLink = [this](QWidget*) {
+            MeetServerSettings settings = MeetServerSettings::Defaults();
+            settings.port = testDb().port;
+            settings.optionFile = testDb().optionFile;
+            return std::make_unique<ServerConnectionLink>(
+                std::make_unique<SilentUiRef>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
+        };
+        options.feeds.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        options.feeds.xmlPort = 0;
+        options.feeds.textPort = 0;
+        options.requestTermination = [this] { ++terminations; };
+        window = std::make_unique<TfrmOVMain>(std::move(options));
+        window->FormCreate();
+        window->show();
+    }
+
+    using ExceptionHandlerFn = std::function<void(QObject*, std::exception_ptr)>;
+    // The link owns its UI; this one forwards to the test's.
+    class SilentUiRef : public ServerConnectionUi {
+    public:
+        explicit SilentUiRef(SilentUi& ui)
+            : ui_(ui)
+        {
+        }
+        int ShowTaskDialog(const TaskDialogContent& c) override { return ui_.ShowTaskDialog(c); }
+        bool RunManageServers(RegistryIniFile& r, QString* n) override { return ui_.RunManageServers(r, n); }
+        void SetCaption(const QString& c) override { ui_.SetCaption(c); }
+        void ShowException(const QString& m) override { ui_.ShowException(m); }
+        void ShowErrorMessage(const QString& c, const QString& t) override { ui_.ShowErrorMessage(c, t); }
+        void RestartProgram() override { ui_.RestartProgram(); }
+
+    private:
+        SilentUi& ui_;
+    };
+
+    ScopedConfigHome home;
+    QSqlDatabase admin;
+    SilentUi ui;
+    ExceptionHandlerFn handler;
+    std::unique_ptr<TfrmOVMain> window;
+    int terminations = 0;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, ConnectsToTheRegisteredServerAndShowsQueuedScores)
+{
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+    ASSERT_FALSE(ui.captions.isEmpty());
+    EXPECT_TRUE(ui.captions.last().endsWith(QStringLiteral(" - Vidmura Display Generator, Server: Main")));
+    EXPECT_TRUE(handler != nullptr);
+    EXPECT_EQ(
+        window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText(), QStringLiteral("Winter Cup"));
+
+    // A scoring station queues a score for event 1 of the Men's group.
+    Exec(admin,
+        QStringLiteral("INSERT INTO Tallyra.ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName, LName, Score,"
+                       " Adjust, Start, BScore, DBonus, EBonus) VALUES (2, 20, 1, 'A', NOW(), 201, 'Liam', 'Vargas',"
+                       " 13.25, -99, 5.2, 8.05, -99, -99)"));
+    window->findChild<QPushButton*>(QStringLiteral("btnScoreStart"))->click();
+    auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_TRUE(timer1->isActive());
+    window->Scoring().Timer1Timer();
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditNum11"))->text(), QStringLiteral("201"));
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditScore11"))->text(), QStringLiteral("13.250"));
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditWait11"))->text(), QStringLiteral("0"));
+
+    // A lost connection reaching the application's handler stops the timers
+    // and restarts the program.
+    ASSERT_TRUE(handler);
+    handler(
+        window.get(), std::make_exception_ptr(DatabaseError(QStringLiteral("gone"), DatabaseError::ConnectionLost)));
+    EXPECT_FALSE(timer1->isActive());
+    EXPECT_EQ(ui.restarts, 1);
+}
