@@ -31,19 +31,6 @@ QString VersionMismatchContent(const QString& versionText, const QString& likely
         + QStringLiteral("Would you like to select a different Tallyra Database on a different server?");
 }
 
-QString ExceptionMessage(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const AppError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 bool IsConnectionLost(std::exception_ptr e)
 {
     try {

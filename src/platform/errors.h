@@ -3,6 +3,7 @@
 // They travel up to the one application exception handler at the event-loop
 // boundary; senders report device-link failures as result codes instead.
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace orvane {
@@ -54,5 +55,9 @@ private:
     int code_;
     QString nativeCode_;
 };
+
+// The text to show for any exception: an AppError's message, another
+// exception's what(), or a fixed text for anything else.
+QString ExceptionMessage(std::exception_ptr e);
 
 } // namespace orvane

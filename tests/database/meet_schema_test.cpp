@@ -3,6 +3,7 @@
 #include "database/database_version.h"
 #include "database/meet_schema.h"
 #include "database/table_builders.h"
+#include "support/meet_db.h"
 #include "support/testdb.h"
 
 #include <QSqlError>
@@ -10,42 +11,13 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using orvane::test::RunSql;
+using orvane::test::ScalarSql;
 using orvane::test::ScratchDatabase;
 
 namespace {
 
-// Runs `sql`; returns the server's error number, or "" when it succeeded.
-QString run(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return {};
-    return q.lastError().nativeErrorCode().isEmpty() ? q.lastError().text() : q.lastError().nativeErrorCode();
-}
-
-QVariant scalar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next()) {
-        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return {};
-    }
-    return q.value(0);
-}
-
-class MeetSchemaTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<ScratchDatabase>(QStringLiteral("meet"));
-        db = scratch->connect();
-        ASSERT_TRUE(db.isOpen());
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
-    }
-    std::unique_ptr<ScratchDatabase> scratch;
-    QSqlDatabase db;
-};
+class MeetSchemaTest : public orvane::test::MeetDbTest {};
 
 QString expectedDataType(const FieldDesc& f)
 {
@@ -147,10 +119,10 @@ TEST_F(MeetSchemaTest, EveryTableHasItsIndexes)
 
 TEST_F(MeetSchemaTest, VersionRowAndAutoNumbering)
 {
-    EXPECT_EQ(scalar(db, "SELECT `Version` FROM `DBVersion`").toUInt(), DatabaseVersion);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM `DBVersion`").toInt(), 1);
-    ASSERT_EQ(run(db, "INSERT INTO `Events` (`EventID`, `Group`) VALUES (1, 'Women')"), "");
-    ASSERT_EQ(run(db, "INSERT INTO `Meets` (`MeetID`, `Name`) VALUES (1, 'Meet')"), "");
+    EXPECT_EQ(ScalarSql(db, "SELECT `Version` FROM `DBVersion`").toUInt(), DatabaseVersion);
+    EXPECT_EQ(ScalarSql(db, "SELECT COUNT(*) FROM `DBVersion`").toInt(), 1);
+    ASSERT_EQ(RunSql(db, "INSERT INTO `Events` (`EventID`, `Group`) VALUES (1, 'Women')"), "");
+    ASSERT_EQ(RunSql(db, "INSERT INTO `Meets` (`MeetID`, `Name`) VALUES (1, 'Meet')"), "");
     const struct {
         const char* insert;
         const char* table;
@@ -164,8 +136,8 @@ TEST_F(MeetSchemaTest, VersionRowAndAutoNumbering)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        ASSERT_EQ(run(db, c.insert), "");
-        ASSERT_EQ(run(db, c.insert), "");
+        ASSERT_EQ(RunSql(db, c.insert), "");
+        ASSERT_EQ(RunSql(db, c.insert), "");
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT `%1` FROM `%2` ORDER BY 1").arg(c.column, c.table)));
         ASSERT_TRUE(q.next());
@@ -311,17 +283,17 @@ TEST_F(MeetSchemaTest, LinksBehaveAsTheirActionsSay)
             "SELECT COUNT(*) FROM `JudgePanels`", 0},
     };
     for (const char* s : seed)
-        ASSERT_EQ(run(db, s), "") << s;
+        ASSERT_EQ(RunSql(db, s), "") << s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(run(db, "START TRANSACTION"), "");
+        ASSERT_EQ(RunSql(db, "START TRANSACTION"), "");
         for (const QString& b : c.before)
-            ASSERT_EQ(run(db, b), "") << b.toStdString();
-        EXPECT_EQ(run(db, c.action), c.error);
+            ASSERT_EQ(RunSql(db, b), "") << b.toStdString();
+        EXPECT_EQ(RunSql(db, c.action), c.error);
         if (c.check) {
-            EXPECT_EQ(scalar(db, c.check).toInt(), c.expected);
+            EXPECT_EQ(ScalarSql(db, c.check).toInt(), c.expected);
         }
-        ASSERT_EQ(run(db, "ROLLBACK"), "");
+        ASSERT_EQ(RunSql(db, "ROLLBACK"), "");
     }
 }
 
@@ -334,12 +306,12 @@ TEST_F(MeetSchemaTest, CreateMeetDatabaseRefusesAnExistingOneUnlessReplacing)
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.message().contains("already exists")) << e.message().toStdString();
     }
-    ASSERT_EQ(run(server, "INSERT INTO `Events` (`EventID`) VALUES (1)"), "");
+    ASSERT_EQ(RunSql(server, "INSERT INTO `Events` (`EventID`) VALUES (1)"), "");
     ASSERT_NO_THROW(CreateMeetDatabase(server, scratch->name(), 0x05090000, true));
-    EXPECT_EQ(scalar(server, "SELECT COUNT(*) FROM `Events`").toInt(), 0) << "replaced, not kept";
-    EXPECT_EQ(scalar(server, "SELECT `Version` FROM `DBVersion`").toUInt(), 0x05090000u);
+    EXPECT_EQ(ScalarSql(server, "SELECT COUNT(*) FROM `Events`").toInt(), 0) << "replaced, not kept";
+    EXPECT_EQ(ScalarSql(server, "SELECT `Version` FROM `DBVersion`").toUInt(), 0x05090000u);
     EXPECT_EQ(
-        scalar(server, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()").toInt(), 38);
+        ScalarSql(server, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()").toInt(), 38);
 }
 
 TEST(MeetSchemaNames, DatabaseNamesAndQuoting)

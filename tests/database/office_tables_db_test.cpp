@@ -3,6 +3,7 @@
 // the fields whose names are keywords or hold a blank.
 #include "database/database_version.h"
 #include "database/meet_schema.h"
+#include "support/meet_db.h"
 #include "support/testdb.h"
 
 #include <QSqlError>
@@ -12,6 +13,8 @@
 #include <memory>
 
 using namespace orvane;
+using orvane::test::RunSql;
+using orvane::test::ScalarSql;
 using orvane::test::ScratchDatabase;
 
 // Readable failure messages for server error numbers.
@@ -24,38 +27,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-// Runs `sql`; returns the server's error number, or "" when it succeeded.
-QString run(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return {};
-    return q.lastError().nativeErrorCode().isEmpty() ? q.lastError().text() : q.lastError().nativeErrorCode();
-}
-
-QVariant scalar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next()) {
-        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return {};
-    }
-    return q.value(0);
-}
-
-class OfficeTablesDbTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<ScratchDatabase>(QStringLiteral("office"));
-        db = scratch->connect();
-        ASSERT_TRUE(db.isOpen());
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
-    }
-    std::unique_ptr<ScratchDatabase> scratch;
-    QSqlDatabase db;
-};
+class OfficeTablesDbTest : public orvane::test::MeetDbTest {};
 
 // Two event groups with levels, a meet with two sessions and an empty meet
 // with a queued report, two clubs (one with two coaches, one attending),
@@ -246,17 +218,17 @@ TEST_F(OfficeTablesDbTest, LinksAndUniqueKeysBehaveAsTheirTablesSay)
         {"a label format is listed once", {}, "INSERT INTO `Labels` (`ID`) VALUES ('5160')", "1062", nullptr, 0},
     };
     for (const char* s : seed)
-        ASSERT_EQ(run(db, s), "") << s;
+        ASSERT_EQ(RunSql(db, s), "") << s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(run(db, "START TRANSACTION"), "");
+        ASSERT_EQ(RunSql(db, "START TRANSACTION"), "");
         for (const QString& b : c.before)
-            ASSERT_EQ(run(db, b), "") << b.toStdString();
-        EXPECT_EQ(run(db, c.action), c.error);
+            ASSERT_EQ(RunSql(db, b), "") << b.toStdString();
+        EXPECT_EQ(RunSql(db, c.action), c.error);
         if (c.check) {
-            EXPECT_EQ(scalar(db, c.check).toInt(), c.expected);
+            EXPECT_EQ(ScalarSql(db, c.check).toInt(), c.expected);
         }
-        ASSERT_EQ(run(db, "ROLLBACK"), "");
+        ASSERT_EQ(RunSql(db, "ROLLBACK"), "");
     }
 }
 
@@ -265,8 +237,8 @@ TEST_F(OfficeTablesDbTest, LinksAndUniqueKeysBehaveAsTheirTablesSay)
 // bound values.
 TEST_F(OfficeTablesDbTest, OddFieldsRoundTrip)
 {
-    ASSERT_EQ(run(db, "INSERT INTO `Meets` (`MeetID`) VALUES (1)"), "");
-    ASSERT_EQ(run(db, "INSERT INTO `Category` (`Category`) VALUES ('Food')"), "");
+    ASSERT_EQ(RunSql(db, "INSERT INTO `Meets` (`MeetID`) VALUES (1)"), "");
+    ASSERT_EQ(RunSql(db, "INSERT INTO `Category` (`Category`) VALUES ('Food')"), "");
     const QString longText = QString("Dear coach, ").repeated(10000); // beyond 64 KB
     struct Case {
         const char* table;
@@ -319,7 +291,7 @@ TEST_F(OfficeTablesDbTest, OddFieldsRoundTrip)
 
 TEST_F(OfficeTablesDbTest, AutoNumberedTablesStartAtOne)
 {
-    ASSERT_EQ(run(db, "INSERT INTO `Meets` (`MeetID`) VALUES (1)"), "");
+    ASSERT_EQ(RunSql(db, "INSERT INTO `Meets` (`MeetID`) VALUES (1)"), "");
     const struct {
         const char* insert;
         const char* table;
@@ -331,9 +303,9 @@ TEST_F(OfficeTablesDbTest, AutoNumberedTablesStartAtOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        ASSERT_EQ(run(db, c.insert), "");
-        ASSERT_EQ(run(db, c.insert), "");
-        EXPECT_EQ(scalar(db, QStringLiteral("SELECT GROUP_CONCAT(`%1` ORDER BY 1) FROM `%2`").arg(c.column, c.table))
+        ASSERT_EQ(RunSql(db, c.insert), "");
+        ASSERT_EQ(RunSql(db, c.insert), "");
+        EXPECT_EQ(ScalarSql(db, QStringLiteral("SELECT GROUP_CONCAT(`%1` ORDER BY 1) FROM `%2`").arg(c.column, c.table))
                       .toString(),
             "1,2");
     }

@@ -1,6 +1,7 @@
 #include "database/database_version.h"
 #include "database/meet_schema.h"
 #include "database/sample_meet.h"
+#include "support/meet_db.h"
 #include "support/testdb.h"
 
 #include <QSqlError>
@@ -8,32 +9,13 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using orvane::test::RunSql;
+using orvane::test::ScalarSql;
 using orvane::test::ScratchDatabase;
 
 namespace {
 
-QVariant scalar(QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next()) {
-        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return {};
-    }
-    return q.value(0);
-}
-
-class SampleMeetTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<ScratchDatabase>(QStringLiteral("sample"));
-        db = scratch->connect();
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
-    }
-    std::unique_ptr<ScratchDatabase> scratch;
-    QSqlDatabase db;
-};
+class SampleMeetTest : public orvane::test::MeetDbTest {};
 
 } // namespace
 
@@ -76,7 +58,7 @@ TEST_F(SampleMeetTest, HoldsARealisticMeet)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(scalar(db, c.sql).toString(), c.expected.toString());
+        EXPECT_EQ(ScalarSql(db, c.sql).toString(), c.expected.toString());
     }
 }
 
@@ -84,7 +66,7 @@ TEST_F(SampleMeetTest, RefusesADatabaseThatHoldsMeetsAndChangesNothing)
 {
     ASSERT_NO_THROW(LoadSampleMeet(db));
     EXPECT_THROW(LoadSampleMeet(db), DatabaseError);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Gymnasts").toInt(), sample::WomenCount + sample::MenCount);
+    EXPECT_EQ(ScalarSql(db, "SELECT COUNT(*) FROM Gymnasts").toInt(), sample::WomenCount + sample::MenCount);
 }
 
 TEST_F(SampleMeetTest, AFailedLoadLeavesNothingBehind)
@@ -93,8 +75,8 @@ TEST_F(SampleMeetTest, AFailedLoadLeavesNothingBehind)
     QSqlQuery q(db);
     ASSERT_TRUE(q.exec("INSERT INTO Gyms (GymID) VALUES (3)"));
     EXPECT_THROW(LoadSampleMeet(db), DatabaseError);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Events").toInt(), 0);
-    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM Gyms").toInt(), 1);
+    EXPECT_EQ(ScalarSql(db, "SELECT COUNT(*) FROM Events").toInt(), 0);
+    EXPECT_EQ(ScalarSql(db, "SELECT COUNT(*) FROM Gyms").toInt(), 1);
 }
 
 TEST_F(SampleMeetTest, QueuesScoresAsAStationDoes)

@@ -42,15 +42,7 @@ bool OrvaneApplication::DeliverGuarded(
 
 QString ExceptionText(std::exception_ptr e)
 {
-    try {
-        std::rethrow_exception(e);
-    } catch (const AppError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
+    return ExceptionMessage(e);
 }
 
 void ShowStandardException(const QString& message)
