@@ -342,7 +342,7 @@ void TfrmOVMain::message(QMessageBox::Icon icon, const QString& captionText, con
     MessageBox(request);
 }
 
-void TfrmOVMain::terminate()
+void TfrmOVMain::requestTermination()
 {
     if (options_.requestTermination) {
         options_.requestTermination();
@@ -376,14 +376,14 @@ void TfrmOVMain::FormCreate()
         }
         if (Abort) {
             closing_ = true;
-            terminate();
+            requestTermination();
         }
     } catch (const std::exception& e) {
         closing_ = true;
         const auto* appError = dynamic_cast<const AppError*>(&e);
         message(QMessageBox::Critical, QStringLiteral("Application Error"),
             appError ? appError->message() : QString::fromLocal8Bit(e.what()));
-        terminate();
+        requestTermination();
     }
     if (closing_)
         return;
@@ -736,7 +736,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
     link->ConnectToServer(Abort);
     serverName_ = link->ServerName();
     if (Abort) {
-        terminate();
+        requestTermination();
         return;
     }
     // The connection may be a new one: every dataset reads from it now.

@@ -101,7 +101,7 @@ private:
     void syncGenerator();
     void applyScoringView();
     void message(QMessageBox::Icon icon, const QString& caption, const QString& text);
-    void terminate();
+    void requestTermination();
     QString sessionText(int side, int box) const;
     QList<QWidget*> side2Controls() const;
 

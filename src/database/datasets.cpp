@@ -1,5 +1,6 @@
 #include "database/datasets.h"
 
+#include "database/meet_schema.h"
 #include "platform/errors.h"
 #include "platform/meet_client.h"
 
@@ -7,13 +8,6 @@
 #include <algorithm>
 
 namespace orvane {
-
-QString QuoteName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
 
 namespace {
 
@@ -106,7 +100,7 @@ void Dataset::Refresh()
 void Dataset::load()
 {
     rows_.clear();
-    QString sql = QStringLiteral("SELECT * FROM ") + QuoteName(tableName_);
+    QString sql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_);
     QVariantList values;
     if (master_) {
         // A detail holds nothing while its master has no current record.
@@ -114,7 +108,7 @@ void Dataset::load()
             return;
         QStringList conditions;
         for (qsizetype i = 0; i < detailFields_.size(); ++i) {
-            conditions << QuoteName(detailFields_[i]) + QStringLiteral(" = ?");
+            conditions << QuoteIdentifier(detailFields_[i]) + QStringLiteral(" = ?");
             values << master_->FieldByName(masterFields_.value(i));
         }
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -122,7 +116,7 @@ void Dataset::load()
     if (!orderFields_.isEmpty()) {
         QStringList order;
         for (const QString& field : orderFields_)
-            order << QuoteName(field);
+            order << QuoteIdentifier(field);
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     }
     QSqlQuery q(db_);

@@ -20,9 +20,6 @@
 
 namespace orvane {
 
-// `name` quoted for MariaDB (`Group`, `Short Name`).
-QString QuoteName(const QString& name);
-
 class Dataset {
 public:
     // The table `tableName`, ordered by `orderFields` (none: the server's

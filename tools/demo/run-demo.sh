@@ -183,6 +183,8 @@ if ((headless)); then
   xdotool mousemove --window "$wid" "${ORVANE_DEMO_START_X:-545}" "${ORVANE_DEMO_START_Y:-98}" click 1
   say "Scoring started; scores are queued every ${SCORE_EVERY}s for ${RUN_SECONDS}s"
   sleep "$RUN_SECONDS"
+  [[ -s "$DEMO/board.txt" ]] || echo "run-demo: the board file stayed empty: \"Start\" was probably missed;" \
+    "set ORVANE_DEMO_START_X and ORVANE_DEMO_START_Y to its position in the window" >&2
   import -window root "$DEMO/screenshot.png"
   say "Screenshot: $DEMO/screenshot.png"
   show_board
