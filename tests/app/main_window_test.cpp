@@ -1,9 +1,12 @@
 #include "main_window_fixture.h"
 
+#include "display/display_image.h"
 #include "display/generator_settings.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QSqlQuery>
+#include <QUdpSocket>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -354,4 +357,27 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     EXPECT_TRUE(control("dblcboMeets")->isEnabled());
     EXPECT_FALSE(control("dblcboEvent2")->isEnabled()); // side 2 only in dual mode
     EXPECT_FALSE(window->Datasets().Gymnasts.Active());
+}
+
+// ---- Now-up feeds ---------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, NowUpDatagramsFillSideOnesSlotsWithTheNameFormatOfTheSettings)
+{
+    writeOption("UseVireon", "0");
+    writeOption("NameFormat", "1");
+    ResetDisplayImage();
+    start(); // Winter Cup: side 1 on the Men's group, all rows checked
+    const auto send = [this](int feed, const QByteArray& datagram) {
+        NowUpListener* listener = feed == 1 ? window->Feeds().RtcUdpServer1 : window->Feeds().RtcUdpServer2;
+        QSignalSpy handled(&window->Feeds(), &NowUpFeeds::datagramHandled);
+        QUdpSocket sender;
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), listener->localPort()),
+            datagram.size());
+        ASSERT_TRUE(handled.wait(3000));
+    };
+    send(1, R"(<NowUp Ev_Num="2" FName="Liam" LName="Vargas" Num="201"><Gym>Lakeview</Gym></NowUp>)");
+    EXPECT_EQ(ImageBytes(layout::NowUpSlot(2), 70),
+        QByteArray("POMMEL201 Vargas, Liam").leftJustified(50, ' ') + QByteArray("Lakeview").leftJustified(20, ' '));
+    send(2, "QUORVANE,x,3,202,Noah");
+    EXPECT_EQ(ImageBytes(layout::NowUpSlot(3), 70), QByteArray("RINGS 202 Noah").leftJustified(70, ' '));
 }
