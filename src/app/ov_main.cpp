@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
+#include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
@@ -378,11 +379,9 @@ void TfrmOVMain::FormCreate()
             closing_ = true;
             requestTermination();
         }
-    } catch (const std::exception& e) {
+    } catch (...) {
         closing_ = true;
-        const auto* appError = dynamic_cast<const AppError*>(&e);
-        message(QMessageBox::Critical, QStringLiteral("Application Error"),
-            appError ? appError->message() : QString::fromLocal8Bit(e.what()));
+        message(QMessageBox::Critical, QStringLiteral("Application Error"), ExceptionText(std::current_exception()));
         requestTermination();
     }
     if (closing_)
