@@ -146,7 +146,7 @@ feed_scores() {
 show_board() {
   [[ -s "$DEMO/board.txt" ]] || { echo "(the board file is still empty)"; return; }
   echo "Event slots of the board ($DEMO/board.txt):"
-  head -c 486 "$DEMO/board.txt" | iconv -f CP1252 -t UTF-8 | fold -w 81 | sed 's/^/  |/'
+  head -c 486 "$DEMO/board.txt" | fold -w 81 | iconv -f CP1252 -t UTF-8 | sed 's/^/  |/'
   echo
 }
 
