@@ -67,7 +67,12 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         link_ = options_.makeLink(this);
 }
 
-TfrmOVMain::~TfrmOVMain() = default;
+TfrmOVMain::~TfrmOVMain()
+{
+    // The core must not call back into a window that is gone.
+    SetOutputErrorReporter({});
+    SetDebugIOEnabledSource({});
+}
 
 const QString& TfrmOVMain::ServerName() const
 {
