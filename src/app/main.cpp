@@ -9,7 +9,7 @@ int main(int argc, char** argv)
 {
     orvane::OrvaneApplication app(argc, argv);
     orvane::OrvaneApplication::setApplicationName(QStringLiteral("Orvane"));
-    orvane::OrvaneApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
+    orvane::SetApplicationTitle(QStringLiteral("Orvane"));
 
     orvane::MainWindowOptions options;
     options.makeLink = [&app](QWidget* owner) {

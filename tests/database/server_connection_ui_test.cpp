@@ -1,6 +1,8 @@
 #include "database/ui/server_connection_ui.h"
 
 #include "database/ui/registered_servers.h"
+#include "platform/ui/app_exception.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/task_dialog.h"
 #include "support/temp_env.h"
 
@@ -52,7 +54,28 @@ TEST(WidgetServerConnectionUi, SelectServerThroughTheRealDialog)
     EXPECT_EQ(ReadChosenServer(registry), QStringLiteral("Main"));
     const QString caption = QStringLiteral("Orvane v5.10.5 - Vidmura Display Generator, Server: Main");
     EXPECT_EQ(mainWindow.windowTitle(), caption);
-    EXPECT_EQ(QApplication::applicationDisplayName(), caption);
+    EXPECT_EQ(ApplicationTitle(), caption);
+    // Qt's display name would be appended by the window system to the title
+    // of every other window ("Manage Servers — Orvane v5.10.5 ..."), so the
+    // application title is kept apart from it.
+    EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
+}
+
+TEST(WidgetServerConnectionUi, StandardExceptionDisplayIsCaptionedWithTheApplicationTitle)
+{
+    QWidget mainWindow;
+    WidgetServerConnectionUi ui(&mainWindow);
+    ui.SetCaption(QStringLiteral("Orvane v5.10.5 - Vidmura Display Generator, Server: Main"));
+    MessageBoxRequest seen;
+    const MessageBoxHook previous = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        seen = r;
+        return QMessageBox::Ok;
+    });
+    ui.ShowException(QStringLiteral("disk full"));
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(seen.caption, QStringLiteral("Orvane v5.10.5 - Vidmura Display Generator, Server: Main"));
+    EXPECT_EQ(seen.text, QStringLiteral("disk full"));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }
 
 TEST(WidgetServerConnectionUi, TaskDialogsGoThroughTheTaskDialog)

@@ -34,7 +34,7 @@ void WidgetServerConnectionUi::SetCaption(const QString& caption)
 {
     if (owner_)
         owner_->setWindowTitle(caption);
-    QApplication::setApplicationDisplayName(caption);
+    SetApplicationTitle(caption);
 }
 
 void WidgetServerConnectionUi::ShowException(const QString& message)

@@ -5,6 +5,16 @@
 
 namespace orvane {
 
+namespace {
+
+QString& StoredApplicationTitle()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
 OrvaneApplication::OrvaneApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -45,11 +55,22 @@ QString ExceptionText(std::exception_ptr e)
     return ExceptionMessage(e);
 }
 
+void SetApplicationTitle(const QString& title)
+{
+    StoredApplicationTitle() = title;
+}
+
+QString ApplicationTitle()
+{
+    const QString& title = StoredApplicationTitle();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
 void ShowStandardException(const QString& message)
 {
     MessageBoxRequest r;
     r.parent = QApplication::activeWindow();
-    r.caption = QApplication::applicationDisplayName();
+    r.caption = ApplicationTitle();
     r.text = message;
     r.icon = QMessageBox::Critical;
     MessageBox(r);
