@@ -3,11 +3,22 @@
 #include "display/device_link.h"
 #include "display/display_image.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace orvane {
 
 namespace {
 
 using namespace layout;
+
+void checkNumber(int value, int count, const char* what)
+{
+    // Callers pass only valid numbers; anything else would read outside the
+    // area it names, past the end of the image for a seventh now-up slot.
+    if (value < 1 || value > count)
+        throw std::out_of_range(std::string("White Way record: no ") + what + " " + std::to_string(value));
+}
 
 // Builds one record field by field.
 class Record {
@@ -34,6 +45,7 @@ std::int32_t send(const QByteArray& record)
 
 QByteArray WhiteWayEventScoreRecord(int s, bool dBonusField, bool eBonusField)
 {
+    checkNumber(s, EventSlotCount, "event slot");
     const int base = EventSlot(s);
     Record r(100 + s);
     for (const ImageField f : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E, slot::ND})
@@ -49,6 +61,7 @@ QByteArray WhiteWayEventScoreRecord(int s, bool dBonusField, bool eBonusField)
 
 QByteArray WhiteWayNowUpRecord(int s)
 {
+    checkNumber(s, EventSlotCount, "now-up slot");
     const int base = NowUpSlot(s);
     Record r(500 + s);
     for (const ImageField f : {nowup::Title, nowup::Number, nowup::Name, nowup::Team})
@@ -58,6 +71,7 @@ QByteArray WhiteWayNowUpRecord(int s)
 
 QByteArray WhiteWayLeaderBoardRecord(int b)
 {
+    checkNumber(b, LeaderBoardCount, "leader board");
     const int base = LeaderBoardBlock(b);
     Record r(200 + b);
     r.field(At(base, board::Title1)).field(At(base, board::Title2));

@@ -9,7 +9,8 @@
 
 namespace orvane {
 
-// The records as the image holds them now. The event-score record carries
+// The records as the image holds them now. A slot outside 1..6 or a board
+// outside 1..3 throws std::out_of_range. The event-score record carries
 // the D+ field when `dBonusField` and then the E+ field when `eBonusField`.
 QByteArray WhiteWayEventScoreRecord(int slot, bool dBonusField, bool eBonusField); // 101..106
 QByteArray WhiteWayNowUpRecord(int slot); // 501..506

@@ -3,7 +3,9 @@
 #include "support/temp_env.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -231,6 +233,22 @@ TEST_F(WhiteWayTest, EverySenderReturnsTheLinkCodeAndLogsItsRecordFirst)
         + WhiteWayLeaderBoardRecord(3) + "\r\n" + WhiteWayNcaaLineupsRecord() + "\r\n" + WhiteWayNcaaMatrixRecord()
         + "\r\n";
     EXPECT_EQ(debugFile(), expected);
+}
+
+TEST_F(WhiteWayTest, NumbersOutsideTheirAreaAreRefusedBeforeAnythingIsLoggedOrSent)
+{
+    SetDebugIOEnabledSource([] { return true; });
+    const std::function<std::int32_t()> calls[] = {
+        [] { return WhiteWaySendEventScore(0); },
+        [] { return WhiteWaySendEventScore(7); },
+        [] { return WhiteWaySendNowUp(0); },
+        [] { return WhiteWaySendNowUp(7); }, // would read past the end of the image
+        [] { return WhiteWaySendLeaderBoard(0); },
+        [] { return WhiteWaySendLeaderBoard(4); },
+    };
+    for (const auto& call : calls)
+        EXPECT_THROW(call(), std::out_of_range);
+    EXPECT_FALSE(QFile::exists(DebugFilePath()));
 }
 
 TEST_F(WhiteWayTest, NoDebugCopyWhenItIsOff)
