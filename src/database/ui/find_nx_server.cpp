@@ -1,6 +1,7 @@
 #include "database/ui/find_nx_server.h"
 
 #include "database/server_scan.h"
+#include "platform/ui/screen_centre.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -110,6 +111,7 @@ void TfrmFindNXServer::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!scanPosted_) {
         scanPosted_ = true;
+        CentreOnScreen(this);
         QMetaObject::invokeMethod(this, "WMStartScan", Qt::QueuedConnection);
     }
 }

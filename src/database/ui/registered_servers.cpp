@@ -4,6 +4,7 @@
 #include "database/ui/find_nx_server.h"
 #include "platform/registry_ini.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_centre.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -230,6 +231,7 @@ void TfrmRegisteredServers::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!loadPosted_) {
         loadPosted_ = true;
+        CentreOnScreen(this);
         QMetaObject::invokeMethod(this, &TfrmRegisteredServers::WMLoadServers, Qt::QueuedConnection);
     }
 }

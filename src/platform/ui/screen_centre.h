@@ -1,0 +1,21 @@
+#pragma once
+// Dialogs that open in the middle of the screen rather than over their owner.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace orvane {
+
+// Moves the window so that its frame is centred on the available area of
+// the screen it is on (or of the primary screen).
+inline void CentreOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace orvane
