@@ -120,12 +120,19 @@ void TfrmOVMain::buildWindow()
             lblStatus->setText(*status);
     });
 
-    connect(dblcboMeets, &QComboBox::activated, this, [this](int index) {
+    // The operator's choice counts only when it changes the value: picking
+    // the meet or group already chosen keeps the sessions and rows as they
+    // are. The program sets these boxes with their signals blocked.
+    connect(dblcboMeets, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
         datasets_.Meets.Locate(QStringLiteral("MeetID"), dblcboMeets->itemData(index));
         dblcboMeetsChange();
     });
     for (int side = 1; side <= 2; ++side) {
-        connect(dblcboEvent[side - 1], &QComboBox::activated, this, [this, side](int index) {
+        connect(dblcboEvent[side - 1], &QComboBox::currentIndexChanged, this, [this, side](int index) {
+            if (index < 0)
+                return;
             datasets_.SelectEventGroup(side, dblcboEvent[side - 1]->itemData(index).toInt());
             dblcboEvent1Change(side);
         });

@@ -224,6 +224,22 @@ TEST_F(MainWindowTest, RowsShownFollowTheEventGroupsNumEvents)
     EXPECT_EQ(Generator().EventDisp2.EventID, 20);
 }
 
+TEST_F(MainWindowTest, ChoosingTheMeetOrGroupAlreadyChosenChangesNothing)
+{
+    start();
+    choose("dblcboEvent2", QStringLiteral("Women"));
+    choose("cboSession1", QStringLiteral("A"));
+    choose("cboSession2", QStringLiteral("A"));
+    // Opening a selector and picking the value it already holds is no change.
+    choose("dblcboMeets", QStringLiteral("Winter Cup"));
+    choose("dblcboEvent1", QStringLiteral("Men"));
+    EXPECT_EQ(control<QComboBox>("dblcboEvent2")->currentText(), QStringLiteral("Women"));
+    EXPECT_EQ(Generator().EventDisp2.NumEvents, 4);
+    EXPECT_EQ(window->Choices().sides[0].sessions[0], QStringLiteral("A"));
+    EXPECT_EQ(window->Choices().sides[1].sessions[0], QStringLiteral("A"));
+    EXPECT_EQ(rowsShown(2), (QStringList {"Vault", "Bars", "Beam", "Floor"}));
+}
+
 TEST_F(MainWindowTest, RotationButtonsCountEventsAndByesAndKeepTheChoiceWhileTheCountHolds)
 {
     start();
