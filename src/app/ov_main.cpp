@@ -747,6 +747,9 @@ void TfrmOVMain::dxbtnLocateServerClick()
     link->ConnectToServer(Abort);
     serverName_ = link->ServerName();
     if (Abort) {
+        // Ending the message loop closes the window; the program ends
+        // without its close handler, so nothing is saved.
+        closing_ = true;
         requestTermination();
         return;
     }

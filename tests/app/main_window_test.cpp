@@ -324,6 +324,9 @@ TEST_F(MainWindowTest, ManageServersReconnectsAndSelectsTheLastMeetAgain)
     script.giveUp = true;
     control<QPushButton>("dxbtnLocateServer")->click();
     EXPECT_EQ(terminations, 1);
+    // The ending message loop closes the window: giving up writes nothing.
+    window->close();
+    EXPECT_TRUE(RegistryIniFile(ProgramKey).ReadSection(QStringLiteral("Options")).isEmpty());
 }
 
 // ---- Start, Stop and Pause --------------------------------------------------------------------
