@@ -4,6 +4,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 #include "database/table_builders.h"
 #ifdef ORVANE_HAVE_SQLITE3
@@ -71,7 +72,9 @@ const char* SqliteType(CopyColumn::Kind kind)
 }
 
 // A meet database value as the copy stores it: numbers as numbers, dates as
-// ISO text (so date ranges compare as text), Booleans as 0 and 1.
+// ISO text (so date ranges compare as text), Booleans as 0 and 1. A date the
+// server cannot express as one (a zero date) is stored as null, and a text is
+// never null unless the source is: both insert paths then store the same.
 QVariant CopyValue(const QVariant& v, CopyColumn::Kind kind)
 {
     if (v.isNull())
@@ -83,16 +86,26 @@ QVariant CopyValue(const QVariant& v, CopyColumn::Kind kind)
         return BoolValue(v) ? 1 : 0;
     case CopyColumn::Float:
         return v.toDouble();
-    case CopyColumn::Date:
-        return v.toDate().toString(Qt::ISODate);
-    case CopyColumn::DateTime:
-        return v.toDateTime().toString(Qt::ISODateWithMs);
-    case CopyColumn::Time:
-        return v.toTime().toString(Qt::ISODateWithMs);
-    case CopyColumn::Blob:
-        return v.toByteArray();
-    case CopyColumn::Text:
-        return v.toString();
+    case CopyColumn::Date: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    case CopyColumn::DateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODateWithMs)) : QVariant();
+    }
+    case CopyColumn::Time: {
+        const QTime t = v.toTime();
+        return t.isValid() ? QVariant(t.toString(Qt::ISODateWithMs)) : QVariant();
+    }
+    case CopyColumn::Blob: {
+        const QByteArray b = v.toByteArray();
+        return b.isNull() ? QByteArray("") : b;
+    }
+    case CopyColumn::Text: {
+        const QString t = v.toString();
+        return t.isNull() ? QString(QLatin1String("")) : t;
+    }
     }
     return v;
 }
@@ -102,12 +115,43 @@ QString Quoted(const QSqlDatabase& db, const QString& name)
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
 }
 
+// Inserts the rows of the copy with one prepared statement.
+class RowInserter {
+public:
+    virtual ~RowInserter() = default;
+    virtual void bind(int i, const QVariant& v) = 0;
+    virtual void exec() = 0;
+    virtual void finish() = 0;
+};
+
+class QtRowInserter : public RowInserter {
+public:
+    QtRowInserter(const QSqlDatabase& db, const QString& sql)
+        : query_(db)
+    {
+        if (!query_.prepare(sql))
+            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
+    }
+    void bind(int i, const QVariant& v) override { query_.bindValue(i, v); }
+    void exec() override
+    {
+        if (!query_.exec())
+            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
+    }
+    void finish() override { query_.finish(); }
+
+private:
+    QSqlQuery query_;
+};
+
+bool insertThroughQt = false;
+
 #ifdef ORVANE_HAVE_SQLITE3
 // Inserts rows through SQLite's own API on the connection behind the Qt
 // driver: Qt's positional binding costs far more than the insert itself.
-class RowInserter {
+class SqliteRowInserter : public RowInserter {
 public:
-    RowInserter(const QSqlDatabase& db, const QString& sql)
+    SqliteRowInserter(const QSqlDatabase& db, const QString& sql)
     {
         const QVariant h = db.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
@@ -118,11 +162,11 @@ public:
         if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
             fail();
     }
-    ~RowInserter() { finish(); }
-    RowInserter(const RowInserter&) = delete;
-    RowInserter& operator=(const RowInserter&) = delete;
+    ~SqliteRowInserter() override { finish(); }
+    SqliteRowInserter(const SqliteRowInserter&) = delete;
+    SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
 
-    void bind(int i, const QVariant& v)
+    void bind(int i, const QVariant& v) override
     {
         int rc;
         const int pos = i + 1;
@@ -152,14 +196,14 @@ public:
         if (rc != SQLITE_OK)
             fail();
     }
-    void exec()
+    void exec() override
     {
         if (sqlite3_step(stmt_) != SQLITE_DONE)
             fail();
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
-    void finish()
+    void finish() override
     {
         if (stmt_)
             sqlite3_finalize(stmt_);
@@ -175,27 +219,16 @@ private:
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
-#else
-class RowInserter {
-public:
-    RowInserter(const QSqlDatabase& db, const QString& sql)
-        : query_(db)
-    {
-        if (!query_.prepare(sql))
-            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
-    }
-    void bind(int i, const QVariant& v) { query_.bindValue(i, v); }
-    void exec()
-    {
-        if (!query_.exec())
-            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
-    }
-    void finish() { query_.finish(); }
-
-private:
-    QSqlQuery query_;
-};
 #endif
+
+std::unique_ptr<RowInserter> MakeRowInserter(const QSqlDatabase& db, const QString& sql)
+{
+#ifdef ORVANE_HAVE_SQLITE3
+    if (!insertThroughQt)
+        return std::make_unique<SqliteRowInserter>(db, sql);
+#endif
+    return std::make_unique<QtRowInserter>(db, sql);
+}
 
 } // namespace
 
@@ -239,18 +272,18 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
-        RowInserter insert(local_,
+        const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" values (%2)").arg(table, Placeholders(qsizetype(columns.size()))));
         const int n = int(columns.size());
         while (source.next()) {
             for (int i = 0; i < n; ++i)
-                insert.bind(i, CopyValue(source.value(i), columns[std::size_t(i)].kind));
-            insert.exec();
+                insert->bind(i, CopyValue(source.value(i), columns[std::size_t(i)].kind));
+            insert->exec();
             ++rows_;
         }
         if (source.lastError().isValid())
             ThrowSqlError(source, QStringLiteral("Reading the meet's gymnasts failed"));
-        insert.finish();
+        insert->finish();
         if (!local_.commit())
             throw DatabaseError(QStringLiteral("Cannot commit the local copy"));
     } catch (...) {
@@ -258,6 +291,20 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         drop();
         throw;
     }
+}
+
+bool LocalGymnastsCopy::NativeInsertAvailable()
+{
+#ifdef ORVANE_HAVE_SQLITE3
+    return true;
+#else
+    return false;
+#endif
+}
+
+void LocalGymnastsCopy::SetInsertThroughQt(bool throughQt)
+{
+    insertThroughQt = throughQt;
 }
 
 LocalGymnastsCopy::~LocalGymnastsCopy()

@@ -36,6 +36,13 @@ public:
 
     int rowCount() const { return rows_; }
 
+    // Rows go in through SQLite's own API when the program is built with it
+    // (far faster), else through Qt's binding. Both fill identical tables;
+    // SetInsertThroughQt(true) takes Qt's binding in any build, so tests can
+    // compare the two.
+    static bool NativeInsertAvailable();
+    static void SetInsertThroughQt(bool throughQt);
+
 private:
     void drop();
 

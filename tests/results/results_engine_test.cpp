@@ -147,6 +147,109 @@ TEST_F(EngineTest, LocalCopyHoldsTheMeetsRowsAndIsDropped)
     EXPECT_FALSE(LocalCopyExists(ctx.local));
 }
 
+namespace {
+
+// Every row of the copy, every column as its SQLite storage class and SQL
+// literal, in column order.
+QStringList DumpCopy(const QSqlDatabase& local)
+{
+    QStringList columns;
+    for (const CopyColumn& c : GymnastsCopyColumns())
+        columns << QStringLiteral("typeof(\"%1\") || ':' || case typeof(\"%1\") when 'real' then "
+                                  "printf('%!.17g', \"%1\") else quote(\"%1\") end")
+                       .arg(c.name);
+    QSqlQuery q(local);
+    if (!q.exec(QStringLiteral("select %1 from OVMRGymnasts order by Num").arg(columns.join(", "))))
+        ADD_FAILURE() << "cannot read the copy";
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < int(columns.size()); ++i)
+            values << q.value(i).toString();
+        rows << values.join('|');
+    }
+    return rows;
+}
+
+// Restores the default way rows reach the copy when a test ends.
+struct CopyPathGuard {
+    ~CopyPathGuard() { LocalGymnastsCopy::SetInsertThroughQt(false); }
+};
+
+} // namespace
+
+TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
+{
+    // Only the key: every other field null.
+    test::InsertRow(ctx.meet, "Gymnasts", {{"MeetID", 1}, {"Num", 1}});
+    // Empty texts stay empty texts, not nulls.
+    add(2, {{"First_Name", ""}, {"Team1", ""}, {"Country", ""}});
+    add(3,
+        {{"Birthday", QDate(2009, 12, 1)}, {"E1Final", 9.2}, {"E1Adj", -0.1}, {"E7AAFinal", 13.725}, {"AA", 37.4},
+            {"E2Flag", true}, {"AAFlag", false}, {"Scratched", true}, {"Order", 7}, {"E1Order", 0},
+            {"E1SelectTime", QDateTime(QDate(2024, 3, 1), QTime(10, 11, 12))}, {"Team1", "A'B"},
+            {"First_Name", QString::fromUtf8("Zoë")}});
+    // A zero date, which the server keeps when its mode allows it.
+    QSqlQuery zero(ctx.meet);
+    ASSERT_TRUE(zero.exec("SET SESSION sql_mode = ''"));
+    add(6, {});
+    ASSERT_TRUE(zero.exec("UPDATE Gymnasts SET Birthday = '0000-00-00' WHERE Num = 6"));
+    CopyPathGuard guard;
+    std::vector<QStringList> dumps;
+    for (bool throughQt : {false, true}) {
+        LocalGymnastsCopy::SetInsertThroughQt(throughQt);
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
+        EXPECT_EQ(copy.rowCount(), 4);
+        dumps.push_back(DumpCopy(ctx.local));
+    }
+    ASSERT_EQ(dumps[0].size(), 4);
+    ASSERT_EQ(dumps[1].size(), 4);
+    for (qsizetype r = 0; r < 4; ++r)
+        EXPECT_EQ(dumps[0][r].toStdString(), dumps[1][r].toStdString()) << "row " << r;
+    // The sound values themselves, on both paths.
+    for (const QStringList& rows : dumps) {
+        const QStringList nullRow = rows[0].split('|');
+        const QStringList emptyRow = rows[1].split('|');
+        const QStringList fullRow = rows[2].split('|');
+        const QStringList zeroDateRow = rows[3].split('|');
+        const auto at = [](const QStringList& row, const char* name) {
+            const auto& cols = GymnastsCopyColumns();
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                if (cols[i].name == QLatin1String(name))
+                    return row.value(qsizetype(i));
+            }
+            return QString("no column");
+        };
+        const auto value = [&at](const QStringList& row, const char* name) { return at(row, name).toStdString(); };
+        EXPECT_EQ(value(nullRow, "Team1"), "null:NULL");
+        EXPECT_EQ(value(nullRow, "E1Final"), "null:NULL");
+        EXPECT_EQ(value(nullRow, "Birthday"), "null:NULL");
+        EXPECT_EQ(value(emptyRow, "Team1"), "text:''");
+        EXPECT_EQ(value(emptyRow, "First_Name"), "text:''");
+        EXPECT_EQ(value(fullRow, "Birthday"), "text:'2009-12-01'");
+        EXPECT_EQ(value(fullRow, "E2Flag"), "integer:1");
+        EXPECT_EQ(value(fullRow, "AAFlag"), "integer:0");
+        EXPECT_EQ(value(fullRow, "Order"), "integer:7");
+        EXPECT_EQ(value(fullRow, "Team1"), "text:'A''B'");
+        EXPECT_EQ(value(fullRow, "E1Final").substr(0, 11), "real:9.1999");
+        EXPECT_EQ(value(zeroDateRow, "Birthday"), "null:NULL");
+    }
+    // A whole screen built on the Qt path gives the lines of the default path.
+    QSqlQuery clear(ctx.meet);
+    ASSERT_TRUE(clear.exec("DELETE FROM Gymnasts WHERE Num = 6"));
+    add(4, {{"E1Final", 9.5}, {"E1S1", 9.5}});
+    add(5, {{"E1Final", 9.2}, {"E1S1", 9.2}, {"Gym", 20}});
+    std::vector<QStringList> lines;
+    for (bool throughQt : {false, true}) {
+        LocalGymnastsCopy::SetInsertThroughQt(throughQt);
+        engine->LoadResultScreen(EventItemText(1));
+        lines.push_back(Describe(engine->ResultLines[0]));
+        EXPECT_FALSE(LocalCopyExists(ctx.local));
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(lines[1], QStringList({"1|F4 L4|Ten|  9.500", "2|F5 L5|Twenty|  9.200"}));
+}
+
 TEST_F(EngineTest, LocalCopyIsDroppedWhenABuildFails)
 {
     add(1, {{"E1Final", 9.0}});
