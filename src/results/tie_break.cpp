@@ -15,14 +15,15 @@ namespace {
 
 // The three-decimal text of a value, halves rounded away from zero. printf
 // rounds an exact half to even; a half at the fourth decimal is exactly
-// representable only for odd multiples of 1/16, so those are nudged outwards.
+// representable only for odd multiples of 1/16, so those are moved outwards
+// by the smallest step a double has at their size.
 void Format3(double value, char* buf, std::size_t size)
 {
     double v = value;
     const double sixteenths = value * 16.0;
     if (std::isfinite(sixteenths) && std::fabs(sixteenths) < 1e15 && std::floor(sixteenths) == sixteenths
         && std::fmod(std::fabs(sixteenths), 2.0) == 1.0)
-        v = value + std::copysign(1e-9, value);
+        v = std::nextafter(value, std::copysign(HUGE_VAL, value));
     std::snprintf(buf, size, "%.3f", v);
 }
 

@@ -27,6 +27,10 @@ TEST(Round3, RoundsToThreeDecimalsHalfAwayFromZero)
         {0.1875, 0.188},
         {0.4375, 0.438},
         {9.12349, 9.123},
+        {1.0005, 1.0}, // the double lies below the half
+        {2.0005, 2.001}, // the double lies above the half
+        {16777216.0625, 16777216.063}, // exact halves of any size
+        {-80418045.0625, -80418045.063},
         {0, 0},
     };
     for (const Case& c : cases)
@@ -37,8 +41,10 @@ TEST(Round3, RoundsToThreeDecimalsHalfAwayFromZero)
 
 TEST(Round3, AgreesWithTheThreeDecimalText)
 {
-    // Round3 must give exactly the double that its three-decimal text parses
-    // to; compare with the text for many single-precision scores and sums.
+    // Round3 must give exactly the double that the three-decimal text of the
+    // value parses to; Qt's own fixed formatting (nearest, exact halves away
+    // from zero) writes the text here, for many single-precision scores, sums
+    // and exact halves.
     std::uint32_t seed = 12345;
     const auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
@@ -47,8 +53,10 @@ TEST(Round3, AgreesWithTheThreeDecimalText)
     for (int i = 0; i < 200000; ++i) {
         const float a = float(next() % 20000) / 1000.0f;
         const float b = float(next() % 20000) / 1000.0f;
-        const double v = (i % 2) ? double(a) : double(a) + double(b) * 0.5 - 3.0;
-        const QString text = FormatScore3(v);
+        double v = (i % 2) ? double(a) : double(a) + double(b) * 0.5 - 3.0;
+        if (i % 7 == 0)
+            v = double(next() % 1000000) / 16.0 - 20000.0; // often an exact half at the fourth decimal
+        const QString text = QString::number(v, 'f', 3);
         EXPECT_EQ(Round3(v), text.toDouble()) << v;
         if (HasFailure())
             break;
