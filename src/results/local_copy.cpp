@@ -293,15 +293,6 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
     }
 }
 
-bool LocalGymnastsCopy::NativeInsertAvailable()
-{
-#ifdef ORVANE_HAVE_SQLITE3
-    return true;
-#else
-    return false;
-#endif
-}
-
 void LocalGymnastsCopy::SetInsertThroughQt(bool throughQt)
 {
     insertThroughQt = throughQt;

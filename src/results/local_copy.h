@@ -40,7 +40,6 @@ public:
     // (far faster), else through Qt's binding. Both fill identical tables;
     // SetInsertThroughQt(true) takes Qt's binding in any build, so tests can
     // compare the two.
-    static bool NativeInsertAvailable();
     static void SetInsertThroughQt(bool throughQt);
 
 private:

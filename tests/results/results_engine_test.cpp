@@ -300,6 +300,40 @@ TEST_F(EngineTest, EventLinesNumberHideAndName)
     EXPECT_TRUE(q.exec("select count(*) from Gymnasts"));
 }
 
+TEST_F(EngineTest, BoardFieldPicksTheListAndABoardThatDoesNotExistIsRefused)
+{
+    add(1, {{"E1Final", 9.5}, {"E1S1", 9.5}, {"Team1", "A"}});
+    struct Case {
+        QString board;
+        int list; // 0 for an error
+    };
+    const Case cases[] = {{"1", 1}, {"3", 3}, {"4", 4}, {"x", 1}, {"", 1}, {"0", 0}, {"5", 0}, {"-1", 0}};
+    for (const Case& c : cases) {
+        for (bool team : {false, true}) {
+            QString item = team ? TeamItemText(1, 1) : EventItemText(1);
+            item.replace(0, item.indexOf(']') + 1, "[" + c.board + "]");
+            for (auto& lines : engine->ResultLines)
+                lines = {TResData {"9", "old", "", {}, ""}};
+            const auto build = [&] {
+                if (team)
+                    engine->BuildTeamResults(item);
+                else
+                    engine->LoadResultScreen(item);
+            };
+            if (c.list == 0) {
+                EXPECT_THROW(build(), AppError) << item.toStdString();
+            } else {
+                EXPECT_NO_THROW(build()) << item.toStdString();
+            }
+            for (int b = 1; b <= 4; ++b) {
+                const bool rebuilt = b == c.list;
+                ASSERT_EQ(engine->ResultLines[b - 1].size(), 1) << item.toStdString() << " board " << b;
+                EXPECT_EQ(engine->ResultLines[b - 1][0].Name == "old", !rebuilt) << item.toStdString() << " " << b;
+            }
+        }
+    }
+}
+
 TEST_F(EngineTest, AllAroundLinesUseTheAllAroundScoreAsPresence)
 {
     add(1, {{"AA", 37.5}});
