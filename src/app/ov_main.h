@@ -54,7 +54,8 @@ public:
     // Creation: exception handler, settings, connection. Run once, right
     // after construction and before the window is shown.
     void FormCreate();
-    // Start-up was abandoned; the window does no work and writes nothing.
+    // Start-up, or a change of server, was given up: the program ends, and
+    // the window does no work and writes nothing.
     bool Closing() const { return closing_; }
 
     const GeneratorSettings& Settings() const { return GeneratorSettings_; }
