@@ -1,0 +1,61 @@
+#include "display/leader_board_output.h"
+
+#include "display/vireon.h"
+#include "display/white_way.h"
+
+#include <map>
+
+namespace orvane {
+
+namespace {
+
+class VireonLeaderBoardOutput : public LeaderBoardOutputSink {
+public:
+    std::int32_t SendLeaderBoard(int board) override { return VireonSendLeaderBoard(board); }
+    std::int32_t SendNcaaMatrix() override { return VireonSendNcaaMatrix(); }
+};
+
+class WhiteWayLeaderBoardOutput : public LeaderBoardOutputSink {
+public:
+    std::int32_t SendLeaderBoard(int board) override { return WhiteWaySendLeaderBoard(board); }
+    std::int32_t SendNcaaMatrix() override { return WhiteWaySendNcaaMatrix(); }
+};
+
+using SinkTable = std::map<OutputType, std::shared_ptr<LeaderBoardOutputSink>>;
+
+SinkTable startUpSinks()
+{
+    return {
+        {OutputType::Vireon, std::make_shared<VireonLeaderBoardOutput>()},
+        {OutputType::WhiteWay, std::make_shared<WhiteWayLeaderBoardOutput>()},
+    };
+}
+
+SinkTable& sinks()
+{
+    static SinkTable table = startUpSinks();
+    return table;
+}
+
+} // namespace
+
+std::shared_ptr<LeaderBoardOutputSink> LeaderBoardOutputFor(OutputType type)
+{
+    const auto it = sinks().find(type);
+    return it == sinks().end() ? nullptr : it->second;
+}
+
+void SetLeaderBoardOutput(OutputType type, std::shared_ptr<LeaderBoardOutputSink> sink)
+{
+    if (sink)
+        sinks()[type] = std::move(sink);
+    else
+        sinks().erase(type);
+}
+
+void ResetLeaderBoardOutputs()
+{
+    sinks() = startUpSinks();
+}
+
+} // namespace orvane
