@@ -1,0 +1,62 @@
+#include "results/results_settings.h"
+
+#include "platform/registry_ini.h"
+
+namespace orvane {
+
+namespace {
+
+int EditInteger(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// A radio group index read back: one outside the group reads as the default.
+int ItemIndex(const RegistryIniFile& registry, const QString& name, int count, int defaultValue)
+{
+    const int v = registry.ReadInteger(ResultsCustomSettings::Section, name, defaultValue);
+    return v >= 0 && v < count ? v : defaultValue;
+}
+
+// An edit holds at most `digits` digits; anything else reads as 0.
+int EditValue(const RegistryIniFile& registry, const QString& name, int max)
+{
+    const int v = registry.ReadInteger(ResultsCustomSettings::Section, name, 0);
+    return v >= 0 && v <= max ? v : 0;
+}
+
+} // namespace
+
+ResultsCustomSettings ResultsCustomSettings::Load(const RegistryIniFile& registry)
+{
+    ResultsCustomSettings s;
+    s.TeamScoresCount = EditValue(registry, QStringLiteral("TeamScoresCount"), 999);
+    s.TeamScoresAA = EditValue(registry, QStringLiteral("TeamScoresAA"), 99);
+    s.TeamDesignate = ItemIndex(registry, QStringLiteral("TeamDesignate"), 3, 0);
+    s.TeamID = ItemIndex(registry, QStringLiteral("TeamID"), 4, 3);
+    return s;
+}
+
+void ResultsCustomSettings::WriteTeamScoresCount(RegistryIniFile& registry, const QString& editText)
+{
+    registry.WriteInteger(Section, QStringLiteral("TeamScoresCount"), EditInteger(editText));
+}
+
+void ResultsCustomSettings::WriteTeamScoresAA(RegistryIniFile& registry, const QString& editText)
+{
+    registry.WriteInteger(Section, QStringLiteral("TeamScoresAA"), EditInteger(editText));
+}
+
+void ResultsCustomSettings::WriteTeamDesignate(RegistryIniFile& registry, int itemIndex)
+{
+    registry.WriteInteger(Section, QStringLiteral("TeamDesignate"), itemIndex);
+}
+
+void ResultsCustomSettings::WriteTeamID(RegistryIniFile& registry, int itemIndex)
+{
+    registry.WriteInteger(Section, QStringLiteral("TeamID"), itemIndex);
+}
+
+} // namespace orvane
