@@ -427,11 +427,7 @@ void TfrmOVMain::FormShow()
 
     GeneratorSettings_.LoadShowValues(*AppRegistry);
     syncGenerator();
-    ComPortName = GeneratorSettings_.ComPort;
-    PortBaseAddr = PortBaseAddress(GeneratorSettings_.BaseAddr);
-    SetUdpTarget(GeneratorSettings_.IPAddr, GeneratorSettings_.UDPPort.toUShort());
-    if (GeneratorSettings_.ComPort == QLatin1String("UDP"))
-        ConnectUdpClient();
+    ApplyLinkSettings(GeneratorSettings_);
     feeds_->StartListen();
     chkDualClick();
 }

@@ -1,6 +1,8 @@
 #include "display/generator_settings.h"
 
+#include "display/device_link.h"
 #include "platform/registry_ini.h"
+#include "platform/secret_store.h"
 
 namespace orvane {
 
@@ -31,7 +33,15 @@ void GeneratorSettings::LoadMySQLValues(const RegistryIniFile& key)
     MySQLServer = key.ReadString(OptionsSection, name("MySQLServer"));
     MySQLDatabase = key.ReadString(OptionsSection, name("MySQLDatabase"));
     MySQLUser = key.ReadString(OptionsSection, name("MySQLUser"));
-    MySQLPass = key.ReadString(OptionsSection, name("MySQLPass"));
+    const SecretStore secrets(key);
+    MySQLPass = secrets.Contains(OptionsSection, MySQLPassName) ? secrets.Read(OptionsSection, MySQLPassName)
+                                                                : key.ReadString(OptionsSection, MySQLPassName);
+}
+
+void GeneratorSettings::LoadSetupValues(const RegistryIniFile& key)
+{
+    LoadShowValues(key);
+    LoadMySQLValues(key);
 }
 
 OutputChoice LoadOutputChoice(const RegistryIniFile& key)
@@ -84,6 +94,15 @@ bool ShowsStxEtx(OutputType type)
 std::uint16_t PortBaseAddress(std::int32_t baseAddr)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(baseAddr) & 0xFFFFu);
+}
+
+void ApplyLinkSettings(const GeneratorSettings& s)
+{
+    ComPortName = s.ComPort;
+    PortBaseAddr = PortBaseAddress(s.BaseAddr);
+    SetUdpTarget(s.IPAddr, s.UDPPort.toUShort());
+    if (s.ComPort == QLatin1String("UDP"))
+        ConnectUdpClient();
 }
 
 } // namespace orvane

@@ -20,6 +20,10 @@ namespace orvane {
 class RegistryIniFile;
 
 inline const QString OptionsSection = QStringLiteral("Options");
+// The MySQL password is kept under this name in the owner-only store beside
+// the settings file (SecretStore), never in the settings file itself; older
+// versions kept it in "Options", which is still read when the store has none.
+inline const QString MySQLPassName = QStringLiteral("MySQLPass");
 
 struct GeneratorSettings {
     QString ComPort = QStringLiteral("COM2"); // "COM1".."COM4" or "UDP"
@@ -42,6 +46,8 @@ struct GeneratorSettings {
     void LoadShowValues(const RegistryIniFile& programKey);
     // The MySQL account the creation handler reads.
     void LoadMySQLValues(const RegistryIniFile& programKey);
+    // The fourteen values of the setup dialog, read back after it closes.
+    void LoadSetupValues(const RegistryIniFile& programKey);
 };
 
 // The output choice: the six exclusive radio buttons, NCAA mode, the output
@@ -87,5 +93,9 @@ bool ShowsStxEtx(OutputType type);
 
 // The device link's serial base address: the low 16 bits of BaseAddr.
 std::uint16_t PortBaseAddress(std::int32_t baseAddr);
+
+// Gives the device link the port, base address and UDP target of the
+// settings, and connects the UDP display client when the port is "UDP".
+void ApplyLinkSettings(const GeneratorSettings& settings);
 
 } // namespace orvane

@@ -1,0 +1,71 @@
+#include "platform/secret_store.h"
+
+#include "platform/errors.h"
+#include "platform/registry_ini.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvane {
+
+SecretStore::SecretStore(const RegistryIniFile& settings)
+    : fileName_(FileNameFor(settings.FileName()))
+{
+}
+
+SecretStore SecretStore::FromFile(const QString& filePath)
+{
+    SecretStore store;
+    store.fileName_ = filePath;
+    return store;
+}
+
+QString SecretStore::FileNameFor(const QString& settingsFileName)
+{
+    const QFileInfo info(settingsFileName);
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".secret"));
+}
+
+bool SecretStore::Contains(const QString& section, const QString& name) const
+{
+    return QFile::exists(fileName_) && RegistryIniFile::FromFile(fileName_).ValueExists(section, name);
+}
+
+QString SecretStore::Read(const QString& section, const QString& name) const
+{
+    if (!QFile::exists(fileName_))
+        return {};
+    return RegistryIniFile::FromFile(fileName_).ReadString(section, name);
+}
+
+void SecretStore::MakeOwnerOnly() const
+{
+    const QFileInfo info(fileName_);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw FileError(QStringLiteral("Cannot create the settings folder %1").arg(info.absolutePath()), fileName_);
+    // Created owner-only from the first byte; the rewrite below keeps the
+    // mode of the file it replaces, so its temporary copy is owner-only too.
+    const QByteArray path = QFile::encodeName(fileName_);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0 || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw FileError(QStringLiteral("Cannot write the settings file %1").arg(fileName_), fileName_);
+    }
+    ::close(fd);
+}
+
+void SecretStore::Write(const QString& section, const QString& name, const QString& value)
+{
+    MakeOwnerOnly();
+    RegistryIniFile file = RegistryIniFile::FromFile(fileName_);
+    file.WriteString(section, name, value);
+    MakeOwnerOnly();
+}
+
+} // namespace orvane

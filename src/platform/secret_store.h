@@ -1,0 +1,40 @@
+#pragma once
+// Passwords of the current user, kept apart from the settings file.
+//
+// The settings file of a key (e.g. Halvorn/Orvane.conf) is meant to be read
+// and edited by people; a password must not sit there in the clear. Each key
+// therefore has a second file beside it, <base>.secret (Halvorn/Orvane.secret),
+// readable and writable by its owner only (mode 0600). It has the same layout
+// as the settings file: sections and values, names matched without regard
+// to case.
+#include <QString>
+
+namespace orvane {
+
+class RegistryIniFile;
+
+class SecretStore {
+public:
+    // The store that belongs to the settings file of `settings`.
+    explicit SecretStore(const RegistryIniFile& settings);
+    // The store kept in `filePath` directly.
+    static SecretStore FromFile(const QString& filePath);
+
+    // <folder of the settings file>/<its base name>.secret
+    static QString FileNameFor(const QString& settingsFileName);
+    const QString& FileName() const { return fileName_; }
+
+    bool Contains(const QString& section, const QString& name) const;
+    QString Read(const QString& section, const QString& name) const;
+    // Writes the value; the file is (re)made owner-only before and after.
+    // Failures raise FileError.
+    void Write(const QString& section, const QString& name, const QString& value);
+
+private:
+    SecretStore() = default;
+    void MakeOwnerOnly() const;
+
+    QString fileName_;
+};
+
+} // namespace orvane

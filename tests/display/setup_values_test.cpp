@@ -1,0 +1,295 @@
+#include "display/generator_settings.h"
+#include "display/setup_values.h"
+#include "platform/registry_ini.h"
+#include "platform/secret_store.h"
+#include "support/device_link_state.h"
+#include "support/temp_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using orvane::test::readFileBytes;
+using orvane::test::ScopedConfigHome;
+using orvane::test::ScopedDeviceLinkState;
+
+namespace {
+
+QString Option(const RegistryIniFile& key, const char* name)
+{
+    return key.ReadString(OptionsSection, QString::fromLatin1(name), QStringLiteral("<absent>"));
+}
+
+SetupValues Filled()
+{
+    SetupValues v = SetupValues::FromSettings(GeneratorSettings {});
+    v.MySQLServer = QStringLiteral("xp-host");
+    v.MySQLDatabase = QStringLiteral("xp");
+    v.MySQLUser = QStringLiteral("graphics");
+    v.MySQLPass = QStringLiteral("s3cr=t \"pw\"");
+    return v;
+}
+
+// The owner's, group's and others' permissions (the "user" flags of Qt
+// repeat the owner's for the current user).
+QFileDevice::Permissions Mode(const QString& path)
+{
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+TEST(SetupValues, ControlsShowTheSettings)
+{
+    GeneratorSettings s;
+    const SetupValues d = SetupValues::FromSettings(s);
+    EXPECT_EQ(d.portIndex, 1); // "COM2"
+    EXPECT_EQ(d.baseAddrIndex, 1); // 760 = "2F8"
+    EXPECT_EQ(d.UDPPort, QStringLiteral("12345"));
+    EXPECT_EQ(d.IPAddr, QStringLiteral("255.255.255.255"));
+    EXPECT_EQ(d.Interval, 60);
+    EXPECT_EQ(d.IntervalMax, 180);
+    EXPECT_EQ(d.CycleRate, 20);
+    EXPECT_EQ(d.nameFormatIndex, 0);
+    EXPECT_TRUE(d.UseSingleNCAA);
+    EXPECT_EQ(d.teamIndex, 0);
+    EXPECT_TRUE(d.BaseAddrEnabled());
+    EXPECT_FALSE(d.UdpFieldsEnabled());
+
+    struct Case {
+        const char* port;
+        int baseAddr;
+        int interval, intervalMax, cycleRate, nameFormat, team;
+        int portIndex, baseIndex;
+        int shownInterval, shownMax, shownCycle, shownName, shownTeam;
+    };
+    const Case cases[] = {
+        {"udp", 1016, 1, 999, 99, 3, 2, 4, 0, 1, 999, 99, 3, 2}, // port compared without case
+        {"COM5", 0x3F9, 0, 1000, 100, 4, 3, 0 - 1, -1, 1, 999, 99, -1, -1}, // out of the lists and limits
+        {"", 744, -5, -5, -5, -1, -1, -1, 3, 1, 1, 1, -1, -1},
+        {"Com3", 1000, 100, 0, 0, 1, 1, 2, 2, 99, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        s.ComPort = QString::fromLatin1(c.port);
+        s.BaseAddr = c.baseAddr;
+        s.Interval = c.interval;
+        s.IntervalMax = c.intervalMax;
+        s.CycleRate = c.cycleRate;
+        s.NameFormat = c.nameFormat;
+        s.NCAATeam = c.team;
+        const SetupValues v = SetupValues::FromSettings(s);
+        EXPECT_EQ(v.portIndex, c.portIndex) << c.port;
+        EXPECT_EQ(v.baseAddrIndex, c.baseIndex) << c.port;
+        EXPECT_EQ(v.Interval, c.shownInterval) << c.port;
+        EXPECT_EQ(v.IntervalMax, c.shownMax) << c.port;
+        EXPECT_EQ(v.CycleRate, c.shownCycle) << c.port;
+        EXPECT_EQ(v.nameFormatIndex, c.shownName) << c.port;
+        EXPECT_EQ(v.teamIndex, c.shownTeam) << c.port;
+        EXPECT_EQ(v.UdpFieldsEnabled(), c.portIndex == 4) << c.port;
+        EXPECT_EQ(v.BaseAddrEnabled(), c.portIndex != 4) << c.port;
+    }
+}
+
+TEST(SetupValues, ChoosingAPortSelectsItsBaseAddress)
+{
+    struct Case {
+        int startBase;
+        int port;
+        int base;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-1, 0, 0, "COM1"},
+        {0, 1, 1, "COM2"},
+        {1, 2, 2, "COM3"},
+        {-1, 3, 3, "COM4"},
+        {2, 4, 2, "UDP"}, // left as it is
+        {-1, 4, -1, "UDP"},
+    };
+    for (const Case& c : cases) {
+        SetupValues v;
+        v.baseAddrIndex = c.startBase;
+        v.ChoosePort(c.port);
+        EXPECT_EQ(v.baseAddrIndex, c.base) << c.text;
+        EXPECT_EQ(v.PortText(), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(SetupValues, MasksAcceptExactlyPortsAndAddresses)
+{
+    const std::pair<const char*, bool> ports[] = {{"0", true}, {"12345", true}, {"65535", true}, {"65536", false},
+        {"70000", false}, {"0080", true}, {"", true}, {"1a", false}, {"-1", false}, {"123456", false}};
+    for (const auto& [text, ok] : ports)
+        EXPECT_EQ(setup::UdpPortComplete(QString::fromLatin1(text)), ok) << text;
+    const std::pair<const char*, bool> addresses[]
+        = {{"127.0.0.1", true}, {"255.255.255.255", true}, {"", true}, {"256.0.0.1", false}, {"10.0.0", false},
+            {"10.0.0.1.", false}, {"010.001.0.9", true}, {"a.b.c.d", false}, {"1.2.3.4 ", false}};
+    for (const auto& [text, ok] : addresses)
+        EXPECT_EQ(setup::IpAddrComplete(QString::fromLatin1(text)), ok) << text;
+}
+
+TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)
+{
+    ScopedConfigHome home;
+    RegistryIniFile key(ProgramKey);
+    SetupValues v = Filled();
+    v.ChoosePort(2);
+    v.UDPPort = QStringLiteral("4000");
+    v.IPAddr = QStringLiteral("127.0.0.1");
+    v.Interval = 7;
+    v.IntervalMax = 300;
+    v.CycleRate = 9;
+    v.nameFormatIndex = 3;
+    v.UseSingleNCAA = false;
+    v.teamIndex = 2;
+    SaveSetupValues(key, v, v);
+
+    const QStringList expected = {"ComPort", "UDPPort", "IPAddr", "BaseAddr", "Interval", "IntervalMax", "CycleRate",
+        "MySQLServer", "MySQLDatabase", "MySQLUser", "NameFormat", "UseSingleNCAA", "NCAATeam"};
+    EXPECT_EQ(key.ReadSection(OptionsSection), expected);
+    const std::pair<const char*, const char*> values[]
+        = {{"ComPort", "COM3"}, {"UDPPort", "4000"}, {"IPAddr", "127.0.0.1"}, {"BaseAddr", "1000"}, {"Interval", "7"},
+            {"IntervalMax", "300"}, {"CycleRate", "9"}, {"MySQLServer", "xp-host"}, {"MySQLDatabase", "xp"},
+            {"MySQLUser", "graphics"}, {"NameFormat", "3"}, {"UseSingleNCAA", "0"}, {"NCAATeam", "2"}};
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(Option(key, name), QString::fromLatin1(value)) << name;
+
+    // The password is nowhere in the settings file, and its own file is the
+    // owner's only.
+    EXPECT_FALSE(readFileBytes(key.FileName()).contains("s3cr")) << readFileBytes(key.FileName()).constData();
+    const SecretStore store(key);
+    EXPECT_EQ(QFileInfo(store.FileName()).dir(), QFileInfo(key.FileName()).dir());
+    EXPECT_EQ(Mode(store.FileName()), OwnerOnly);
+
+    // The main window reads back all fourteen.
+    GeneratorSettings s;
+    s.LoadSetupValues(key);
+    EXPECT_EQ(s.ComPort, QStringLiteral("COM3"));
+    EXPECT_EQ(s.BaseAddr, 1000);
+    EXPECT_EQ(s.UDPPort, QStringLiteral("4000"));
+    EXPECT_EQ(s.IPAddr, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.Interval, 7);
+    EXPECT_EQ(s.IntervalMax, 300);
+    EXPECT_EQ(s.CycleRate, 9);
+    EXPECT_EQ(s.NameFormat, 3);
+    EXPECT_FALSE(s.UseSingleNCAA);
+    EXPECT_EQ(s.NCAATeam, 2);
+    EXPECT_EQ(s.MySQLServer, QStringLiteral("xp-host"));
+    EXPECT_EQ(s.MySQLDatabase, QStringLiteral("xp"));
+    EXPECT_EQ(s.MySQLUser, QStringLiteral("graphics"));
+    EXPECT_EQ(s.MySQLPass, QStringLiteral("s3cr=t \"pw\""));
+    EXPECT_EQ(SetupValues::FromSettings(s), v);
+}
+
+TEST(SetupValues, NoSelectionLeavesItsValueAndIncompleteMasksKeepTheOldText)
+{
+    ScopedConfigHome home;
+    RegistryIniFile key(ProgramKey);
+    for (const auto& [name, value] : {std::pair {"BaseAddr", "1017"}, {"NameFormat", "9"}, {"NCAATeam", "5"}})
+        key.WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
+    GeneratorSettings s;
+    s.LoadSetupValues(key);
+    s.ComPort = QStringLiteral("LPT1");
+    const SetupValues opened = SetupValues::FromSettings(s);
+    SetupValues v = opened;
+    v.UDPPort = QStringLiteral("65536");
+    v.IPAddr = QStringLiteral("192.168.");
+    SaveSetupValues(key, v, opened);
+    EXPECT_EQ(Option(key, "BaseAddr"), QStringLiteral("1017"));
+    EXPECT_EQ(Option(key, "NameFormat"), QStringLiteral("9"));
+    EXPECT_EQ(Option(key, "NCAATeam"), QStringLiteral("5"));
+    EXPECT_EQ(Option(key, "ComPort"), QString()); // not in the list: an empty port
+    EXPECT_EQ(Option(key, "UDPPort"), QStringLiteral("12345"));
+    EXPECT_EQ(Option(key, "IPAddr"), QStringLiteral("255.255.255.255"));
+
+    // Empty edits are saved empty.
+    v.UDPPort.clear();
+    v.IPAddr.clear();
+    v.MySQLServer.clear();
+    SaveSetupValues(key, v, opened);
+    EXPECT_EQ(Option(key, "UDPPort"), QString());
+    EXPECT_EQ(Option(key, "IPAddr"), QString());
+    EXPECT_EQ(Option(key, "MySQLServer"), QString());
+}
+
+TEST(SetupValues, AnOldClearPasswordIsReadUntilTheDialogMovesIt)
+{
+    ScopedConfigHome home;
+    RegistryIniFile key(ProgramKey);
+    key.WriteString(OptionsSection, QStringLiteral("mysqlpass"), QStringLiteral("old-clear"));
+    GeneratorSettings s;
+    s.LoadMySQLValues(key);
+    EXPECT_EQ(s.MySQLPass, QStringLiteral("old-clear"));
+
+    SaveSetupValues(key, SetupValues::FromSettings(s), SetupValues::FromSettings(s));
+    EXPECT_FALSE(key.ValueExists(OptionsSection, QStringLiteral("MySQLPass")));
+    EXPECT_FALSE(readFileBytes(key.FileName()).contains("old-clear"));
+    GeneratorSettings again;
+    again.LoadMySQLValues(key);
+    EXPECT_EQ(again.MySQLPass, QStringLiteral("old-clear"));
+
+    // An empty password in the store wins over a clear one written later by
+    // an older version.
+    SetupValues cleared = SetupValues::FromSettings(s);
+    cleared.MySQLPass.clear();
+    SaveSetupValues(key, cleared, cleared);
+    key.WriteString(OptionsSection, QStringLiteral("MySQLPass"), QStringLiteral("stale"));
+    again.LoadMySQLValues(key);
+    EXPECT_EQ(again.MySQLPass, QString());
+}
+
+TEST(SetupValues, TheStoreIsMadeOwnerOnlyAgain)
+{
+    ScopedConfigHome home;
+    RegistryIniFile key(ProgramKey);
+    SecretStore store(key);
+    store.Write(OptionsSection, MySQLPassName, QStringLiteral("a"));
+    QFile::setPermissions(store.FileName(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    store.Write(OptionsSection, MySQLPassName, QStringLiteral("b"));
+    EXPECT_EQ(Mode(store.FileName()), OwnerOnly);
+    EXPECT_EQ(store.Read(OptionsSection, QStringLiteral("MYSQLPASS")), QStringLiteral("b"));
+}
+
+TEST(SetupValues, LinkSettingsReachTheDeviceLink)
+{
+    ScopedDeviceLinkState state;
+    QUdpSocket board;
+    ASSERT_TRUE(board.bind(QHostAddress::LocalHost, 0));
+    GeneratorSettings s;
+    s.ComPort = QStringLiteral("UDP");
+    s.BaseAddr = 0x102F8;
+    s.IPAddr = QStringLiteral("127.0.0.1");
+    s.UDPPort = QString::number(board.localPort());
+    ApplyLinkSettings(s);
+    EXPECT_EQ(ComPortName, QStringLiteral("UDP"));
+    EXPECT_EQ(PortBaseAddr, 0x2F8);
+    ASSERT_TRUE(UdpClientConnected());
+    EXPECT_EQ(SendToDisplay("frame"), DeviceSuccess);
+    ASSERT_TRUE(board.waitForReadyRead(2000));
+    QByteArray datagram(static_cast<qsizetype>(board.pendingDatagramSize()), '\0');
+    board.readDatagram(datagram.data(), datagram.size());
+    EXPECT_EQ(datagram, QByteArray("frame"));
+
+    DisconnectUdpClient();
+    s.ComPort = QStringLiteral("COM1");
+    ApplyLinkSettings(s);
+    EXPECT_FALSE(UdpClientConnected()); // a serial port leaves it disconnected
+}
+
+TEST(SetupValues, AboutTexts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Copyright \xC2\xA9 2024 Halvorn - All rights reserved", "Copyright \xC2\xA9 2024 Halvorn"},
+        {"Copyright Halvorn. All rights reserved.", "Copyright Halvorn."},
+        {"Copyright Halvorn, All rights reserved. Trademarks", "Copyright Halvorn"},
+        {"Copyright Halvorn", "Copyright Halvorn"},
+        {"All rights reserved", ""},
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(AboutCopyright(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
+    EXPECT_EQ(AboutVersion(QStringLiteral("5.10.5")), QStringLiteral("Version 5.10.5"));
+}
