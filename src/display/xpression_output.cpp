@@ -1,0 +1,401 @@
+#include "display/xpression_output.h"
+
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/field_format.h"
+#include "display/generator_settings.h"
+#include "display/generator_state.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/meet_client.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <stdexcept>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+using namespace layout;
+
+const QString ConnectionName = QString::fromLatin1(XpressionConnectionName);
+const QString DriverName = QStringLiteral("QMYSQL");
+
+std::function<XpressionAccount()>& accountSource()
+{
+    static std::function<XpressionAccount()> source;
+    return source;
+}
+
+void checkNumber(int value, int count, const char* what)
+{
+    // Callers pass only valid numbers; anything else would read outside the
+    // image.
+    if (value < 1 || value > count)
+        throw std::out_of_range(std::string("Xpression output: no ") + what + " " + std::to_string(value));
+}
+
+QString driverText(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+// A write inside the transaction failed: rolled back, not reported.
+struct WriteFailed {
+    QSqlError error;
+};
+
+QSqlDatabase connection()
+{
+    return QSqlDatabase::database(ConnectionName, false);
+}
+
+// A connection found lost is closed (the connection step then connects
+// again instead of failing for good). It stays registered until then: the
+// caller still holds a handle on it.
+void closeIfLost(const QSqlError& error)
+{
+    if (IsConnectionLostError(error))
+        connection().close();
+}
+
+// A failure the senders do not catch.
+[[noreturn]] void raise(const QSqlError& error, const QString& context)
+{
+    closeIfLost(error);
+    // Never the meet server's lost-connection code: losing the graphics
+    // system's server must not restart the program.
+    throw DatabaseError(context + QStringLiteral(": ") + driverText(error), 0, error.nativeErrorCode());
+}
+
+// Makes sure the table is there before the transaction starts; a missing
+// table is a set-up fault that the operator must see.
+void openTable(QSqlDatabase& db, const char* table)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(QLatin1String(table))))
+        raise(query.lastError(), QStringLiteral("Cannot open the Xpression table \"%1\"").arg(QLatin1String(table)));
+}
+
+void beginTransaction(QSqlDatabase& db)
+{
+    if (!db.transaction())
+        raise(db.lastError(), QStringLiteral("Cannot start a transaction on the Xpression MySQL server"));
+}
+
+void commit(QSqlDatabase& db)
+{
+    if (!db.commit())
+        throw WriteFailed {db.lastError()};
+}
+
+void rollBackQuietly(QSqlDatabase& db, const QSqlError& error)
+{
+    db.rollback();
+    closeIfLost(error);
+    closeIfLost(db.lastError());
+}
+
+void exec(QSqlQuery& query)
+{
+    if (!query.exec())
+        throw WriteFailed {query.lastError()};
+}
+
+void prepare(QSqlQuery& query, const QString& sql)
+{
+    if (!query.prepare(sql))
+        throw WriteFailed {query.lastError()};
+}
+
+// Text for a column: never a null string, which the driver would store as
+// NULL; a blank value is stored as an empty string.
+QString columnValue(const QByteArray& bytes)
+{
+    const QString text = FromWin1252(TrimDisplayText(bytes));
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// A trimmed field of the image as column text.
+QString columnText(ImageField field)
+{
+    return columnValue(ImageBytes(field));
+}
+
+// The competitor number: NULL when blank, 0 when not a number.
+QVariant competitorNumber(ImageField field)
+{
+    const QByteArray text = TrimDisplayText(ImageBytes(field));
+    if (text.isEmpty())
+        return QVariant(QMetaType::fromType<int>());
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+void appendField(QByteArray& line, ImageField field)
+{
+    line += ',';
+    line += ImageBytes(field);
+}
+
+// One column assignment of a row write.
+struct Assignment {
+    const char* column;
+    QVariant value;
+};
+
+} // namespace
+
+XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings)
+{
+    return {settings.MySQLServer, settings.MySQLDatabase, settings.MySQLUser, settings.MySQLPass};
+}
+
+void SetXpressionAccountSource(std::function<XpressionAccount()> source)
+{
+    accountSource() = std::move(source);
+}
+
+void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account)
+{
+    if (!account.server.isEmpty()) {
+        QString host;
+        int port = -1;
+        SplitServerAddress(account.server, -1, &host, &port);
+        db.setHostName(host);
+        if (port > 0)
+            db.setPort(port);
+    }
+    if (!account.database.isEmpty())
+        db.setDatabaseName(account.database);
+    if (!account.user.isEmpty())
+        db.setUserName(account.user);
+    if (!account.password.isEmpty())
+        db.setPassword(account.password);
+}
+
+bool XpressionConnected()
+{
+    return QSqlDatabase::contains(ConnectionName) && connection().isOpen();
+}
+
+void XpressionConnect()
+{
+    if (XpressionConnected())
+        return;
+    XpressionDisconnect();
+    const auto& source = accountSource();
+    const XpressionAccount account = source ? source() : XpressionAccount {};
+    QSqlError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, ConnectionName);
+        if (!db.isValid()) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(ConnectionName);
+            throw DatabaseError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
+        }
+        ApplyXpressionAccount(db, account);
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(XpressionConnectTimeoutSeconds));
+        if (db.open())
+            return;
+        error = db.lastError();
+    }
+    // Nothing of the account stays behind after a failed connect.
+    QSqlDatabase::removeDatabase(ConnectionName);
+    throw DatabaseError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + driverText(error), 0,
+        error.nativeErrorCode());
+}
+
+void XpressionDisconnect()
+{
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    connection().close();
+    QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+QByteArray XpressionProgramLetter(int side)
+{
+    return Generator().eventDisp(side).Group.left(1);
+}
+
+QByteArray XpressionEventDebugLine(int slot, int side)
+{
+    checkNumber(slot, EventSlotCount, "event slot");
+    const bool jnBonus = MeetUsesJNBonus();
+    const bool dBonus = MeetUsesDBonus() || jnBonus;
+    const int base = EventSlot(slot);
+    QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(side);
+    for (ImageField field : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E})
+        appendField(line, At(base, field));
+    if (dBonus)
+        appendField(line, {DBonusCell(slot), DBonusCellSize});
+    if (jnBonus)
+        appendField(line, {EBonusCell(slot), EBonusCellSize});
+    appendField(line, At(base, slot::ND));
+    return line;
+}
+
+QByteArray XpressionNowUpDebugLine(int slot, int side)
+{
+    checkNumber(slot, EventSlotCount, "now-up slot");
+    const int base = NowUpSlot(slot);
+    QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(side);
+    for (ImageField field : {nowup::Title, nowup::Number, nowup::Name, nowup::Team})
+        appendField(line, At(base, field));
+    return line;
+}
+
+QByteArray XpressionLeaderBoardDebugText()
+{
+    const auto trimmed = [](ImageField field) { return TrimDisplayText(ImageBytes(field)); };
+    QByteArray text;
+    for (int b = 1; b <= LeaderBoardCount; ++b) {
+        const int base = LeaderBoardBlock(b);
+        text += QByteArray::number(b) + ",A," + trimmed(At(base, board::Title1)) + ','
+            + trimmed(At(base, board::Title2));
+        for (int k = 1; k <= LeaderLineCount; ++k) {
+            const int line = base + board::Line(k);
+            text += ',' + trimmed(At(line, board::Place)) + ',' + trimmed(At(line, board::Name)) + ','
+                + trimmed(At(line, board::Score)) + "\r\n";
+        }
+    }
+    return text;
+}
+
+std::int32_t XpressionSendEventScore(int slot, int side)
+{
+    const QByteArray line = XpressionEventDebugLine(slot, side);
+    const QByteArray letter = XpressionProgramLetter(side);
+    if (DebugIOEnabled())
+        WriteDebugCopy({line});
+    XpressionConnect();
+
+    const int base = EventSlot(slot);
+    const bool jnBonus = MeetUsesJNBonus();
+    const bool dBonus = MeetUsesDBonus() || jnBonus;
+    QList<Assignment> row {
+        {"event", columnText(At(base, slot::Title))},
+        {"program", columnValue(letter)},
+        {"compNum", competitorNumber(At(base, slot::Number))},
+        {"name", columnText(At(base, slot::Name))},
+        {"execution", columnText(At(base, slot::E))},
+        {"difficulty", columnText(At(base, slot::D))},
+    };
+    // Without the bonuses their columns keep what is there.
+    if (dBonus)
+        row.append({"dbonus", columnText({DBonusCell(slot), DBonusCellSize})});
+    if (jnBonus)
+        row.append({"ebonus", columnText({EBonusCell(slot), EBonusCellSize})});
+    row.append({"deduction", columnText(At(base, slot::ND))});
+    row.append({"total", columnText(At(base, slot::Final))});
+    row.append({"level", columnValue({})});
+
+    QSqlDatabase db = connection();
+    openTable(db, "scoreboard");
+    beginTransaction(db);
+    try {
+        QSqlQuery query(db);
+        prepare(query, QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"));
+        query.addBindValue(slot);
+        exec(query);
+        const bool found = query.next();
+        query.finish();
+
+        QStringList columns;
+        for (const Assignment& a : row)
+            columns.append(QStringLiteral("`%1`").arg(QLatin1String(a.column)));
+        QString sql;
+        if (found) {
+            sql = QStringLiteral("UPDATE `scoreboard` SET ") + columns.join(QStringLiteral(" = ?, "))
+                + QStringLiteral(" = ? WHERE `position` = ?");
+        } else {
+            sql = QStringLiteral("INSERT INTO `scoreboard` (`position`, ") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(columns.size()) + ')';
+        }
+        prepare(query, sql);
+        if (!found)
+            query.addBindValue(slot);
+        for (const Assignment& a : row)
+            query.addBindValue(a.value);
+        if (found)
+            query.addBindValue(slot);
+        exec(query);
+        commit(db);
+    } catch (const WriteFailed& failure) {
+        rollBackQuietly(db, failure.error);
+    }
+    return 0;
+}
+
+std::int32_t XpressionSendNowUp(int slot, int side)
+{
+    const QByteArray line = XpressionNowUpDebugLine(slot, side);
+    if (DebugIOEnabled())
+        WriteDebugCopy({line});
+    XpressionConnect();
+    return 0;
+}
+
+std::int32_t XpressionSendLeaderBoard()
+{
+    const QByteArray text = XpressionLeaderBoardDebugText();
+    if (DebugIOEnabled())
+        WriteDebugCopy({text});
+    XpressionConnect();
+
+    QSqlDatabase db = connection();
+    openTable(db, "leaderboard");
+    beginTransaction(db);
+    try {
+        QSqlQuery remove(db);
+        prepare(remove, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"));
+        QSqlQuery insert(db);
+        prepare(insert,
+            QStringLiteral("INSERT INTO `leaderboard` (`position`, `program`, `rank`, `place`, `name`, `score`, "
+                           "`title1`, `title2`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QString program = QStringLiteral("A");
+        for (int b = 1; b <= LeaderBoardCount; ++b) {
+            const int base = LeaderBoardBlock(b);
+            remove.addBindValue(b);
+            remove.addBindValue(program);
+            exec(remove);
+            const QString title1 = columnText(At(base, board::Title1));
+            const QString title2 = columnText(At(base, board::Title2));
+            for (int k = 1; k <= LeaderLineCount; ++k) {
+                const int line = base + board::Line(k);
+                for (const QVariant& value : {QVariant(b), QVariant(program), QVariant(k),
+                         QVariant(columnText(At(line, board::Place))), QVariant(columnText(At(line, board::Name))),
+                         QVariant(columnText(At(line, board::Score))), QVariant(title1), QVariant(title2)})
+                    insert.addBindValue(value);
+                exec(insert);
+            }
+        }
+        commit(db);
+    } catch (const WriteFailed& failure) {
+        rollBackQuietly(db, failure.error);
+    }
+    return 0;
+}
+
+namespace {
+
+class XpressionSink : public SlotOutputSink {
+public:
+    std::int32_t SendEventScore(int slot, int side) override { return XpressionSendEventScore(slot, side); }
+    std::int32_t SendNowUp(int slot, int side) override { return XpressionSendNowUp(slot, side); }
+};
+
+} // namespace
+
+std::shared_ptr<SlotOutputSink> XpressionSlotOutput()
+{
+    return std::make_shared<XpressionSink>();
+}
+
+} // namespace orvane

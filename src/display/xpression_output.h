@@ -1,0 +1,99 @@
+#pragma once
+// The MySQL output for the Xpression broadcast graphics system: it mirrors
+// the event score slots and the three leader boards of the display image into
+// the tables "scoreboard" and "leaderboard" of a MySQL database that the
+// graphics system reads on its side. The tables belong to that side; this
+// output expects them and never creates or alters them
+// (tools/xpression/xpression_tables.sql has their shape).
+//
+// One process-wide connection, opened lazily by Start or by the first send
+// while it is closed, and closed when the main window closes. Every write
+// runs in one transaction: a failure while finding, writing, deleting or
+// committing rolls it back without a word, and the sender still returns 0.
+// A failure to connect, to reach a table or to start the transaction raises
+// DatabaseError (never the meet server's lost-connection code) to the
+// application's exception handler.
+//
+// Values are bound, never spliced into the statements. The account's
+// password goes to the driver only: it is never logged, shown, or written to
+// the debug file or into an error message.
+//
+// GUI thread only.
+#include "display/slot_output.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace orvane {
+
+struct GeneratorSettings;
+
+// The account of the Xpression MySQL server.
+struct XpressionAccount {
+    // Host name or address, optionally "host:port" or "[IPv6]:port"; empty
+    // leaves the driver's default (the local server).
+    QString server;
+    QString database; // empty: no default database
+    QString user; // empty: the driver's default user
+    QString password; // empty: none
+};
+
+// The account from the MySQL settings (MySQLServer, MySQLDatabase,
+// MySQLUser, MySQLPass).
+XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings);
+
+// Where the connection step reads the account, afresh at each connect (so a
+// change of the settings takes effect at the next connect, never on an open
+// connection). The window installs one; without one every value is empty.
+void SetXpressionAccountSource(std::function<XpressionAccount()> source);
+
+inline constexpr const char* XpressionConnectionName = "orvane-xpression";
+inline constexpr int XpressionConnectTimeoutSeconds = 5;
+
+// Puts the account on a QMYSQL connection that is not open yet. An empty
+// value sets nothing, so the driver's default applies.
+void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account);
+
+// Whether the connection is open.
+bool XpressionConnected();
+// The connection step: when the connection is not open, read the account and
+// connect. A failure raises DatabaseError; the next call tries again.
+void XpressionConnect();
+// Closes the connection (the main window closing). Harmless when closed.
+void XpressionDisconnect();
+
+// Writes the "scoreboard" row of event slot `slot` (1..6), whose events
+// belong to generator side `side` (1 or 2), after the event debug line.
+// Always returns 0.
+std::int32_t XpressionSendEventScore(int slot, int side);
+// Writes the now-up debug line and runs the connection step; writes no
+// table. Always returns 0.
+std::int32_t XpressionSendNowUp(int slot, int side);
+// Rewrites the 24 "leaderboard" rows of program "A" (8 per board, boards 1
+// to 3) after the leader board debug text. Always returns 0.
+std::int32_t XpressionSendLeaderBoard();
+
+// The debug copies the senders write (when the debug box is checked) in
+// place of a frame, each as one line of "DebugIOOutput.txt".
+//
+// Event: slot, program letter, then the slot's raw fields at full width:
+// title, number, name, final, D, E, [D bonus], [E bonus], ND.
+QByteArray XpressionEventDebugLine(int slot, int side);
+// Now-up: slot, program letter, title, number, name, team (raw).
+QByteArray XpressionNowUpDebugLine(int slot, int side);
+// Leader boards: per board "b,A,title1,title2" and per line
+// ",place,name,score" CR LF, all trimmed; several lines in one text.
+QByteArray XpressionLeaderBoardDebugText();
+
+// The program letter of a side: the first character of its event group's
+// Group field; empty when that is empty.
+QByteArray XpressionProgramLetter(int side);
+
+// The sink the slot composition calls while the Xpression output is chosen.
+std::shared_ptr<SlotOutputSink> XpressionSlotOutput();
+
+} // namespace orvane
