@@ -1,5 +1,6 @@
 #include "results/result_cycle.h"
 
+#include "database/server_list.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/leader_board_output.h"
@@ -49,16 +50,6 @@ std::optional<EventsLookRecord> ReadEventsLook(const QSqlDatabase& meetDatabase,
 int QueueItemBoard(const QString& item)
 {
     return ItemIntDefault(GetItemField(item, 1), 1);
-}
-
-QString UpperAscii(const QString& text)
-{
-    QString upper = text;
-    for (QChar& c : upper) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return upper;
 }
 
 QString EventScreenTitle2(const QString& label)

@@ -57,8 +57,6 @@ std::optional<EventsLookRecord> ReadEventsLook(const QSqlDatabase& meetDatabase,
 
 // The board of a queue line: field 1 as an integer, 1 when not a number.
 int QueueItemBoard(const QString& item);
-// Upper-cases the letters a to z only; every other character stays.
-QString UpperAscii(const QString& text);
 // The second title of an event or all-around screen: "ALL-AROUND" for the
 // label "AA" (any case), else the label upper-cased.
 QString EventScreenTitle2(const QString& label);
