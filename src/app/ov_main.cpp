@@ -4,6 +4,7 @@
 #include "display/device_link.h"
 #include "display/slot_composition.h"
 #include "display/whole_image.h"
+#include "display/xpression_output.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
@@ -72,6 +73,9 @@ TfrmOVMain::~TfrmOVMain()
     // The core must not call back into a window that is gone.
     SetOutputErrorReporter({});
     SetDebugIOEnabledSource({});
+    SetSlotOutput(OutputType::Xpression, nullptr);
+    SetXpressionAccountSource({});
+    XpressionDisconnect();
 }
 
 const QString& TfrmOVMain::ServerName() const
@@ -169,6 +173,7 @@ void TfrmOVMain::buildWindow()
         datasets_.RefreshSelection();
         syncGenerator();
     };
+    scoring_->hooks.connectXpression = [] { XpressionConnect(); };
     scoring_->hooks.setGymnastsOpen = [this](bool open) {
         if (open)
             datasets_.Gymnasts.Open();
@@ -404,6 +409,9 @@ void TfrmOVMain::FormCreate()
     scoring_->Initialise();
     applyOutputChoice(LoadOutputChoice(*AppRegistry));
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
+    // The Xpression connection reads the MySQL settings each time it connects.
+    SetXpressionAccountSource([this] { return XpressionAccountFromSettings(GeneratorSettings_); });
+    SetSlotOutput(OutputType::Xpression, XpressionSlotOutput());
     UseGeneratorMeetFlags();
     SetOutputErrorReporter(
         [this](const QString& captionText, const QString& text) { message(QMessageBox::Critical, captionText, text); });
@@ -446,6 +454,7 @@ void TfrmOVMain::FormClose()
     datasets_.CloseTables();
     SaveOutputChoice(*AppRegistry, outputChoice());
     DisconnectUdpClient();
+    XpressionDisconnect();
     feeds_->StopListen();
 }
 

@@ -2,6 +2,9 @@
 
 #include "display/display_image.h"
 #include "display/generator_settings.h"
+#include "display/slot_output.h"
+#include "display/xpression_output.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -376,6 +379,55 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     EXPECT_TRUE(control("dblcboMeets")->isEnabled());
     EXPECT_FALSE(control("dblcboEvent2")->isEnabled()); // side 2 only in dual mode
     EXPECT_FALSE(window->Datasets().Gymnasts.Active());
+}
+
+// ---- Xpression output -------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDisconnects)
+{
+    ScratchDatabase xpression(QStringLiteral("xpw"));
+    {
+        QSqlQuery q(xpression.connect());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE scoreboard (position INT NOT NULL PRIMARY KEY, "
+                                          "program VARCHAR(1), compNum INT, name VARCHAR(45), artistry VARCHAR(6), "
+                                          "execution VARCHAR(6), difficulty VARCHAR(6), deduction VARCHAR(6), "
+                                          "total VARCHAR(7), event VARCHAR(10), level VARCHAR(10), "
+                                          "dbonus VARCHAR(6), ebonus VARCHAR(6)) ENGINE=InnoDB")));
+    }
+    writeOption("UseVireon", "0");
+    writeOption("UseXpression", "1");
+    RegistryIniFile options(ProgramKey);
+    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLServer"),
+        QStringLiteral("%1:%2").arg(testDb().host).arg(testDb().port));
+    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLDatabase"), xpression.name());
+    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
+    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
+    ResetDisplayImage();
+    start();
+    EXPECT_NE(SlotOutputFor(OutputType::Xpression), nullptr);
+    EXPECT_FALSE(XpressionConnected());
+
+    control<QPushButton>("btnScoreStart")->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(XpressionConnected());
+
+    // The first tick blanks every checked slot, which shows its event title.
+    window->Scoring().Timer1Timer();
+    QSqlQuery rows(xpression.connect());
+    ASSERT_TRUE(
+        rows.exec(QStringLiteral("SELECT position, program, event, compNum FROM scoreboard ORDER BY position")));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 1);
+    EXPECT_EQ(rows.value(1).toString(), QString::fromLatin1(Generator().EventDisp1.Group.left(1)));
+    EXPECT_EQ(rows.value(2).toString().toLatin1(), ImageBytes(layout::EventSlot(1), 6).trimmed());
+    EXPECT_FALSE(rows.value(2).toString().isEmpty());
+    EXPECT_TRUE(rows.value(3).isNull());
+
+    control<QPushButton>("btnScoreStop")->click();
+    window->close();
+    EXPECT_FALSE(XpressionConnected());
+    window.reset();
+    EXPECT_EQ(SlotOutputFor(OutputType::Xpression), nullptr);
 }
 
 // ---- Now-up feeds ---------------------------------------------------------------------------------
