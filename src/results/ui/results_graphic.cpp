@@ -1,0 +1,985 @@
+#include "results/ui/results_graphic.h"
+
+#include "database/meet_schema.h"
+#include "platform/registry_ini.h"
+#include "platform/ui/message_box.h"
+#include "results/results_settings.h"
+#include "results/ui/hlv_checked_combo.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+template<typename W> W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+constexpr int TeamNone = 3;
+constexpr int DesignateByAA = 2;
+
+QLineEdit* digitsEdit(const QString& name, int digits)
+{
+    auto* edit = named(new QLineEdit, name);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), edit));
+    edit->setMaxLength(digits);
+    edit->setMaximumWidth(40);
+    return edit;
+}
+
+QGroupBox* radioGroup(const QString& name, const QString& title, const QStringList& items, int columns,
+    QButtonGroup*& group, QObject* owner)
+{
+    auto* box = named(new QGroupBox(title), name);
+    auto* layout = new QGridLayout(box);
+    group = new QButtonGroup(owner);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* radio = named(new QRadioButton(items[i]), QStringLiteral("%1Item%2").arg(name).arg(i));
+        group->addButton(radio, i);
+        layout->addWidget(radio, i / columns, i % columns);
+    }
+    return box;
+}
+
+void setIndex(QButtonGroup* group, int index)
+{
+    if (auto* button = group->button(index))
+        button->setChecked(true);
+}
+
+} // namespace
+
+TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
+    : QDialog(parent)
+    , env_(std::move(env))
+    , Registry(std::make_unique<RegistryIniFile>(FamilyKey))
+{
+    setObjectName(QStringLiteral("frmResultsGraphic"));
+    setWindowTitle(QStringLiteral("Display Results"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setModal(false);
+    buildWindow();
+    FormCreate();
+}
+
+TfrmResultsGraphic::~TfrmResultsGraphic()
+{
+    // Nothing may call back into the window while its parts go.
+    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
+        q->afterScroll = {};
+    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
+        d->afterScroll = {};
+    for (THLVcxCheckedCombo* combo : {chkcboSession, chkcboLevels, chkcboAges, chkcboGyms, chkcboTeamID}) {
+        combo->disconnect(this);
+        combo->Model().SetRecords(nullptr);
+    }
+}
+
+// ---- The controls ------------------------------------------------------------------
+
+void TfrmResultsGraphic::buildWindow()
+{
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+    auto* layout = new QVBoxLayout(this);
+
+    // Meets and their weights.
+    auto* meets = new QGridLayout;
+    for (int m = 0; m < 4; ++m) {
+        const QString n = QString::number(m + 1);
+        if (m == 0) {
+            meets->addWidget(new QLabel(QStringLiteral("Meet #1")), 0, 0);
+        } else {
+            chkMeet[m] = named(new QCheckBox(QStringLiteral("Meet #") + n), QStringLiteral("chkMeet") + n);
+            meets->addWidget(chkMeet[m], m, 0);
+        }
+        dblcboMeet[m] = named(new QComboBox, QStringLiteral("dblcboMeet") + n);
+        dblcboMeet[m]->setMaxVisibleItems(20);
+        meets->addWidget(dblcboMeet[m], m, 1);
+        EditPct[m] = named(new QSpinBox, QStringLiteral("EditPct") + n);
+        EditPct[m]->setRange(1, 100);
+        EditPct[m]->setValue(100);
+        meets->addWidget(EditPct[m], m, 2);
+        if (m > 0) {
+            dblcboMeet[m]->setEnabled(false);
+            EditPct[m]->setEnabled(false);
+        }
+    }
+    meets->setColumnStretch(1, 1);
+    chkMeet[2]->setEnabled(false);
+    chkMeet[3]->setEnabled(false);
+    layout->addLayout(meets);
+
+    // Event group, event and the filters.
+    auto* filters = new QGridLayout;
+    int row = 0;
+    filters->addWidget(new QLabel(QStringLiteral("Event Group:")), row, 0);
+    dblcboEvents = named(new QComboBox, QStringLiteral("dblcboEvents"));
+    filters->addWidget(dblcboEvents, row, 1);
+    filters->addWidget(new QLabel(QStringLiteral("Event:")), row, 2);
+    cboEvents = named(new QComboBox, QStringLiteral("cboEvents"));
+    cboEvents->setMaxVisibleItems(20);
+    filters->addWidget(cboEvents, row, 3);
+    ++row;
+    const auto combo = [this](const QString& name) {
+        auto* c = named(new THLVcxCheckedCombo(this), name);
+        return c;
+    };
+    filters->addWidget(new QLabel(QStringLiteral("Session:")), row, 0);
+    chkcboSession = combo(QStringLiteral("chkcboSession"));
+    filters->addWidget(chkcboSession, row, 1);
+    lblLevel = named(new QLabel(QStringLiteral("Level:")), QStringLiteral("lblLevel"));
+    filters->addWidget(lblLevel, row, 2);
+    chkcboLevels = combo(QStringLiteral("chkcboLevels"));
+    filters->addWidget(chkcboLevels, row, 3);
+    ++row;
+    lblAgeDiv = named(new QLabel(QStringLiteral("Age Group:")), QStringLiteral("lblAgeDiv"));
+    filters->addWidget(lblAgeDiv, row, 0);
+    chkcboAges = combo(QStringLiteral("chkcboAges"));
+    filters->addWidget(chkcboAges, row, 1);
+    lblGym = named(new QLabel(QStringLiteral("Gym:")), QStringLiteral("lblGym"));
+    filters->addWidget(lblGym, row, 2);
+    chkcboGyms = combo(QStringLiteral("chkcboGyms"));
+    filters->addWidget(chkcboGyms, row, 3);
+    ++row;
+    btnAddEvent = named(new QPushButton(QStringLiteral("Add Each Event")), QStringLiteral("btnAddEvent"));
+    filters->addWidget(btnAddEvent, row, 3);
+    filters->setColumnStretch(1, 1);
+    filters->setColumnStretch(3, 1);
+    layout->addLayout(filters);
+
+    // Team settings.
+    auto* team = new QHBoxLayout;
+    rgrpTeam = radioGroup(QStringLiteral("rgrpTeam"), QStringLiteral("Team ID to use"),
+        {QStringLiteral("Team1"), QStringLiteral("Team2"), QStringLiteral("Team3"), QStringLiteral("None")}, 2,
+        teamGroup, this);
+    rgrpTeam->setEnabled(false);
+    team->addWidget(rgrpTeam);
+    auto* ids = new QVBoxLayout;
+    lblSpecific = named(new QLabel(QStringLiteral("Specific")), QStringLiteral("lblSpecific"));
+    lblTeamID = named(new QLabel(QStringLiteral("ID to use:")), QStringLiteral("lblTeamID"));
+    chkcboTeamID = combo(QStringLiteral("chkcboTeamID"));
+    for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID}) {
+        w->setEnabled(false);
+        ids->addWidget(w);
+    }
+    team->addLayout(ids, 1);
+    rgrpDesignate = radioGroup(QStringLiteral("rgrpDesignate"), QStringLiteral("Designate Teams"),
+        {QStringLiteral("by Gym"), QStringLiteral("by ID"), QStringLiteral("by AA")}, 1, designateGroup, this);
+    rgrpDesignate->setEnabled(false);
+    team->addWidget(rgrpDesignate);
+    auto* counts = new QGridLayout;
+    EditAA = digitsEdit(QStringLiteral("EditAA"), 2);
+    EditAA->setEnabled(false);
+    lblAA = named(new QLabel(QStringLiteral("(0 = all)")), QStringLiteral("lblAA"));
+    lblAA->setEnabled(false);
+    counts->addWidget(EditAA, 0, 0);
+    counts->addWidget(lblAA, 0, 1);
+    lblCount = named(new QLabel(QStringLiteral("# Scores to count:")), QStringLiteral("lblCount"));
+    EditCount = digitsEdit(QStringLiteral("EditCount"), 3);
+    lblCountAll = named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblCountAll"));
+    for (QWidget* w : std::initializer_list<QWidget*> {lblCount, EditCount, lblCountAll})
+        w->setEnabled(false);
+    counts->addWidget(lblCount, 1, 0, 1, 2);
+    counts->addWidget(EditCount, 2, 0);
+    counts->addWidget(lblCountAll, 2, 1);
+    team->addLayout(counts);
+    layout->addLayout(team);
+
+    // The screen's own settings.
+    auto* screen = new QGridLayout;
+    screen->addWidget(named(new QLabel(QStringLiteral("Places to show:")), QStringLiteral("lblPlaces")), 0, 0);
+    EditPlaces = digitsEdit(QStringLiteral("EditPlaces"), 3);
+    screen->addWidget(EditPlaces, 0, 1);
+    screen->addWidget(named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblPlacesAll")), 0, 2);
+    auto* leaders = new QHBoxLayout;
+    leaders->addWidget(new QLabel(QStringLiteral("Leader Board:")));
+    for (int b = 0; b < 3; ++b) {
+        rdoLeader[b] = named(new QRadioButton(QString::number(b + 1)), QStringLiteral("rdoLeader%1").arg(b + 1));
+        leaders->addWidget(rdoLeader[b]);
+    }
+    rdoLeader[0]->setChecked(true);
+    screen->addLayout(leaders, 0, 3);
+    screen->addWidget(new QLabel(QStringLiteral("Leader Lines")), 0, 4);
+    spinLeaderLines = named(new QSpinBox, QStringLiteral("spinLeaderLines"));
+    spinLeaderLines->setRange(4, 8);
+    spinLeaderLines->setValue(8);
+    screen->addWidget(spinLeaderLines, 0, 5);
+    chkNCAA = named(new QCheckBox(QStringLiteral("NCAA Mode")), QStringLiteral("chkNCAA"));
+    chkNCAA->setToolTip(QStringLiteral("NCAA Mode only counts scores for gymnasts whose event flags are checked"));
+    chkNCAAGrid = named(new QCheckBox(QStringLiteral("NCAA Grid")), QStringLiteral("chkNCAAGrid"));
+    chkNCAAGrid->setEnabled(false);
+    chkIncExhib = named(new QCheckBox(QStringLiteral("Inc exhib athletes?")), QStringLiteral("chkIncExhib"));
+    chkIncExhib->setChecked(true);
+    chkIncExhib->setEnabled(false);
+    chkFACannot = named(new QCheckBox(QStringLiteral("FA's can't take a place")), QStringLiteral("chkFACannot"));
+    chk2Attempt = named(new QCheckBox(QStringLiteral("Only 2 attempts")), QStringLiteral("chk2Attempt"));
+    screen->addWidget(chkNCAA, 1, 0);
+    screen->addWidget(chkNCAAGrid, 1, 1, 1, 2);
+    screen->addWidget(chkIncExhib, 1, 3);
+    screen->addWidget(chkFACannot, 2, 0, 1, 3);
+    screen->addWidget(chk2Attempt, 2, 3);
+    screen->addWidget(new QLabel(QStringLiteral("Title:")), 3, 0);
+    EditTitle = named(new QLineEdit, QStringLiteral("EditTitle"));
+    EditTitle->setMaxLength(18);
+    screen->addWidget(EditTitle, 3, 1, 1, 3);
+    btnAdd = named(new QPushButton(QStringLiteral("Add")), QStringLiteral("btnAdd"));
+    btnRemove = named(new QPushButton(QStringLiteral("Remove")), QStringLiteral("btnRemove"));
+    screen->addWidget(btnAdd, 3, 4);
+    screen->addWidget(btnRemove, 3, 5);
+    layout->addLayout(screen);
+
+    // The queue.
+    auto* queue = new QHBoxLayout;
+    lstQueue = named(new QListWidget, QStringLiteral("lstQueue"));
+    lstQueue->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstQueue->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    queue->addWidget(lstQueue, 1);
+    auto* moves = new QVBoxLayout;
+    sbtnUp = named(new QToolButton, QStringLiteral("sbtnUp"));
+    sbtnUp->setArrowType(Qt::UpArrow);
+    sbtnDown = named(new QToolButton, QStringLiteral("sbtnDown"));
+    sbtnDown->setArrowType(Qt::DownArrow);
+    sbtnUp->setEnabled(false);
+    sbtnDown->setEnabled(false);
+    moves->addWidget(sbtnUp);
+    moves->addWidget(sbtnDown);
+    moves->addStretch(1);
+    queue->addLayout(moves);
+    layout->addLayout(queue, 1);
+
+    // The cycle.
+    auto* cycle = new QHBoxLayout;
+    btnStart = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("btnStart"));
+    btnStop = named(new QPushButton(QStringLiteral("Stop")), QStringLiteral("btnStop"));
+    btnStop->setEnabled(false);
+    cycle->addWidget(btnStart);
+    cycle->addWidget(btnStop);
+    cycle->addWidget(new QLabel(QStringLiteral("Time between result screens:")));
+    spinTime = named(new QSpinBox, QStringLiteral("spinTime"));
+    spinTime->setRange(5, 99);
+    spinTime->setValue(5);
+    cycle->addWidget(spinTime);
+    cycle->addWidget(new QLabel(QStringLiteral("(5-99 seconds)")));
+    btnClear = named(new QPushButton(QStringLiteral("Clear")), QStringLiteral("btnClear"));
+    cycle->addWidget(btnClear);
+    layout->addLayout(cycle);
+
+    auto* bottom = new QHBoxLayout;
+    rgrpNameFormat = radioGroup(QStringLiteral("rgrpNameFormat"), QStringLiteral("Name Display Format"),
+        {QStringLiteral("First Last"), QStringLiteral("Last, First"), QStringLiteral("F Last"), QStringLiteral("Last")},
+        4, nameFormatGroup, this);
+    setIndex(nameFormatGroup, 0);
+    bottom->addWidget(rgrpNameFormat, 1);
+    btnClose = named(new QPushButton(QStringLiteral("Close")), QStringLiteral("btnClose"));
+    bottom->addWidget(btnClose);
+    layout->addLayout(bottom);
+
+    // A hidden marker whose far corner fixes the design size of the window.
+    btnWindowSize = named(new QPushButton(this), QStringLiteral("btnWindowSize"));
+    btnWindowSize->setGeometry(512, 616, 9, 9);
+    btnWindowSize->hide();
+
+    // Bindings.
+    connect(dblcboMeet[0], &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            moveMeet(1, dblcboMeet[0]->itemData(index).toInt());
+        dblcboMeet1Change();
+    });
+    for (int m = 1; m < 4; ++m)
+        connect(dblcboMeet[m], &QComboBox::currentIndexChanged, this, [this, m](int index) {
+            if (index >= 0)
+                moveMeet(m + 1, dblcboMeet[m]->itemData(index).toInt());
+        });
+    connect(chkMeet[1], &QCheckBox::toggled, this, [this] { chkMeet2Click(); });
+    connect(chkMeet[2], &QCheckBox::toggled, this, [this] { chkMeet3Click(); });
+    connect(chkMeet[3], &QCheckBox::toggled, this, [this] { chkMeet4Click(); });
+    connect(dblcboEvents, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < 0)
+            return;
+        Events.Locate(QStringLiteral("EventID"), dblcboEvents->itemData(index));
+        dblcboEventsChange();
+    });
+    connect(cboEvents, &QComboBox::currentIndexChanged, this, [this] { cboEventsChange(); });
+    connect(chkcboSession, &THLVcxCheckedCombo::SelectChange, this, [this] { chkcboSessionChange(); });
+    connect(chkcboLevels, &THLVcxCheckedCombo::SelectChange, this, [this] { chkcboLevelsChange(); });
+    connect(teamGroup, &QButtonGroup::idClicked, this, [this] { rgrpTeamClick(); });
+    connect(designateGroup, &QButtonGroup::idClicked, this, [this] { rgrpDesignateClick(); });
+    connect(EditAA, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!Updating)
+            ResultsCustomSettings::WriteTeamScoresAA(*Registry, text);
+    });
+    connect(EditCount, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!Updating)
+            ResultsCustomSettings::WriteTeamScoresCount(*Registry, text);
+    });
+    connect(chkNCAA, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
+    connect(chkNCAAGrid, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnAddEvent, &QPushButton::clicked, this, [this] { btnAddEventClick(); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
+    connect(lstQueue, &QListWidget::itemSelectionChanged, this, [this] { UpdateMoveButtons(); });
+    connect(sbtnUp, &QToolButton::clicked, this, [this] { sbtnUpClick(); });
+    connect(sbtnDown, &QToolButton::clicked, this, [this] { sbtnDownClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+
+    const QRect marker = btnWindowSize->geometry();
+    resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
+    setFixedWidth(width());
+    setMinimumHeight(520);
+}
+
+void TfrmResultsGraphic::bindDatasets()
+{
+    const QSqlDatabase db = env_.meetDatabase;
+    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
+        d->SetConnection(db);
+    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
+        q->SetConnection(db);
+    ageDates_ = std::make_unique<SqlAgeDateLookup>(db);
+    Sessions.SetMasterLink(&Meet1, {QStringLiteral("MeetID")}, {QStringLiteral("MeetID")});
+    GymAttend.SetMasterLink(&Meet1, {QStringLiteral("MeetID")}, {QStringLiteral("MeetID")});
+
+    sessionRecords_ = std::make_unique<DatasetRecords>(Sessions);
+    gymRecords_ = std::make_unique<DatasetRecords>(GymAttend);
+    chkcboSession->Model().SetRecords(sessionRecords_.get());
+    chkcboSession->Model().SetDataField(QStringLiteral("Session"));
+    chkcboLevels->Model().SetRecords(&Levels);
+    chkcboLevels->Model().SetDataField(QStringLiteral("Level"));
+    chkcboGyms->Model().SetRecords(gymRecords_.get());
+    chkcboGyms->Model().SetDataField(QStringLiteral("Short_Name"));
+    chkcboTeamID->Model().SetRecords(&TeamID);
+    bindAges(false);
+
+    // The data-change handlers: a combo follows its data set unless the
+    // window is being set up or the combo itself is walking the data set.
+    const auto follow = [this](THLVcxCheckedCombo* combo) {
+        return [this, combo] {
+            if (Updating || combo->Model().Rebuilding())
+                return;
+            combo->Model().RefreshItems(true);
+        };
+    };
+    Sessions.afterScroll = follow(chkcboSession);
+    GymAttend.afterScroll = follow(chkcboGyms);
+    Levels.afterScroll = follow(chkcboLevels);
+    TeamID.afterScroll = follow(chkcboTeamID);
+    const auto ages = follow(chkcboAges);
+    AgeGrp.afterScroll = [this, ages] {
+        if (!UseSessAgeGroups_)
+            ages();
+    };
+    SessAgeGrp.afterScroll = [this, ages] {
+        if (UseSessAgeGroups_)
+            ages();
+    };
+    Events.afterScroll = [this] { dsEventsDataChange(); };
+}
+
+void TfrmResultsGraphic::fillMeetBox(QComboBox* box, Dataset& meets)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (int i = 0; i < meets.RecordCount(); ++i) {
+        const QSqlRecord& r = meets.Record(i);
+        box->addItem(r.value(QStringLiteral("Name")).toString(), r.value(QStringLiteral("MeetID")));
+    }
+}
+
+void TfrmResultsGraphic::moveMeet(int n, std::int32_t meetID)
+{
+    Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
+    meets[n - 1]->Locate(QStringLiteral("MeetID"), meetID);
+    QComboBox* box = dblcboMeet[n - 1];
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(box->findData(meetID));
+}
+
+void TfrmResultsGraphic::moveEvents(std::int32_t eventID)
+{
+    Events.Locate(QStringLiteral("EventID"), eventID);
+    {
+        const QSignalBlocker block(dblcboEvents);
+        dblcboEvents->setCurrentIndex(dblcboEvents->findData(eventID));
+    }
+    dblcboEventsChange();
+}
+
+// ---- Creation and closing ----------------------------------------------------------
+
+void TfrmResultsGraphic::FormCreate()
+{
+    const ResultsMainMeet main = env_.mainMeet ? env_.mainMeet() : ResultsMainMeet {};
+    MaxExtent_ = 0;
+    chkNCAA->setChecked(main.NCAAMode);
+
+    Updating = true;
+    const ResultsCustomSettings custom = ResultsCustomSettings::Load(*Registry);
+    EditPlaces->setText(QStringLiteral("0"));
+    EditCount->setText(QString::number(custom.TeamScoresCount));
+    EditAA->setText(QString::number(custom.TeamScoresAA));
+    setIndex(designateGroup, custom.TeamDesignate);
+    setIndex(teamGroup, custom.TeamID);
+
+    bindDatasets();
+    Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
+    for (int m = 0; m < 4; ++m) {
+        meets[m]->Open();
+        fillMeetBox(dblcboMeet[m], *meets[m]);
+        moveMeet(m + 1, main.MeetID);
+    }
+    UseSessAgeGroups_ = false;
+    GymAttend.Open();
+    Sessions.Open();
+    Events.Open();
+    {
+        const QSignalBlocker block(dblcboEvents);
+        dblcboEvents->clear();
+        for (int i = 0; i < Events.RecordCount(); ++i) {
+            const QSqlRecord& r = Events.Record(i);
+            dblcboEvents->addItem(r.value(QStringLiteral("Group")).toString(), r.value(QStringLiteral("EventID")));
+        }
+    }
+    moveEvents(main.Def_EventID);
+    spinLeaderLines->setValue(8);
+    for (QSpinBox* pct : EditPct)
+        pct->setValue(100);
+    Updating = false;
+
+    chkcboGyms->Model().RefreshItems(true);
+    chkcboAges->Model().RefreshItems(true);
+    chkcboSession->Model().RefreshItems(true);
+    if (!main.UseAgeDiv) {
+        chkcboAges->Model().CheckAll(true);
+        chkcboAges->setEnabled(false);
+    }
+}
+
+void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
+{
+    // Not QDialog's handler: it would reject, and rejecting closes.
+    FormClose();
+    event->accept();
+}
+
+void TfrmResultsGraphic::reject()
+{
+    close();
+}
+
+void TfrmResultsGraphic::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    Updating = true;
+    GymAttend.Close();
+    Sessions.Close();
+    Levels.Close();
+    AgeGrp.Close();
+    SessAgeGrp.Close();
+    Events.Close();
+    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4})
+        d->Close();
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TfrmResultsGraphic::SetMeet(std::int32_t MeetID)
+{
+    const ResultsMainMeet main = env_.mainMeet ? env_.mainMeet() : ResultsMainMeet {};
+    chkNCAA->setChecked(main.NCAAMode);
+    moveMeet(1, MeetID);
+    dblcboMeet1Change();
+}
+
+// ---- Meets ----------------------------------------------------------------------------
+
+void TfrmResultsGraphic::dblcboMeet1Change()
+{
+    if (Updating)
+        return;
+    moveEvents(Meet1.IntField(QStringLiteral("Def_EventID")));
+}
+
+void TfrmResultsGraphic::chkMeet2Click()
+{
+    const bool on = chkMeet[1]->isChecked();
+    dblcboMeet[1]->setEnabled(on);
+    EditPct[1]->setEnabled(on);
+    chkMeet[2]->setEnabled(on);
+    if (!on)
+        chkMeet[2]->setChecked(false);
+}
+
+void TfrmResultsGraphic::chkMeet3Click()
+{
+    const bool on = chkMeet[2]->isChecked();
+    dblcboMeet[2]->setEnabled(on);
+    EditPct[2]->setEnabled(on);
+    chkMeet[3]->setEnabled(on);
+    if (!on)
+        chkMeet[3]->setChecked(false);
+}
+
+void TfrmResultsGraphic::chkMeet4Click()
+{
+    const bool on = chkMeet[3]->isChecked();
+    dblcboMeet[3]->setEnabled(on);
+    EditPct[3]->setEnabled(on);
+}
+
+// ---- Event group and event ---------------------------------------------------------------
+
+void TfrmResultsGraphic::dblcboEventsChange()
+{
+    {
+        const QSignalBlocker block(cboEvents);
+        cboEvents->clear();
+        const int n = Events.HasRecord() ? Events.IntField(QStringLiteral("NumEvents")) : 0;
+        for (int e = 1; e <= n; ++e)
+            cboEvents->addItem(Events.FieldByName(QStringLiteral("Event%1").arg(e)).toString());
+        cboEvents->addItem(QStringLiteral("AA"));
+        cboEvents->addItem(QStringLiteral("Team"));
+        cboEvents->setCurrentIndex(0);
+    }
+    cboEventsChange();
+}
+
+bool TfrmResultsGraphic::isTeam() const
+{
+    return cboEvents->currentText() == QLatin1String("Team");
+}
+
+int TfrmResultsGraphic::teamIndex() const
+{
+    const int id = teamGroup->checkedId();
+    return id < 0 ? TeamNone : id;
+}
+
+int TfrmResultsGraphic::designateIndex() const
+{
+    const int id = designateGroup->checkedId();
+    return id < 0 ? 0 : id;
+}
+
+void TfrmResultsGraphic::dsEventsDataChange()
+{
+    RefreshLevels();
+    if (teamIndex() != TeamNone && isTeam())
+        RefreshTeamIDs();
+    lblLevel->setText(Events.RecordCount() > 0
+            ? Events.FieldByName(QStringLiteral("Level_Name")).toString() + QLatin1Char(':')
+            : QStringLiteral("Level:"));
+}
+
+void TfrmResultsGraphic::cboEventsChange()
+{
+    const bool team = isTeam();
+    const bool byAA = designateIndex() == DesignateByAA;
+    for (QWidget* w : std::initializer_list<QWidget*> {lblCount, lblCountAll, EditCount, rgrpDesignate})
+        w->setEnabled(team);
+    rgrpTeam->setEnabled(team && !byAA);
+    EditAA->setEnabled(team && byAA);
+    lblAA->setEnabled(team && byAA);
+    for (QWidget* w : std::initializer_list<QWidget*> {chkFACannot, chkcboGyms, lblGym})
+        w->setEnabled(!team);
+    const bool ids = team && teamIndex() != TeamNone;
+    for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID})
+        w->setEnabled(ids);
+    if (ids)
+        RefreshTeamIDs();
+    const int twoScore = Events.HasRecord() ? Events.IntField(QStringLiteral("TwoScore")) : 0;
+    chk2Attempt->setEnabled(cboEvents->currentIndex() + 1 == twoScore);
+    chkNCAAClick();
+}
+
+void TfrmResultsGraphic::chkNCAAClick()
+{
+    const QString text = cboEvents->currentText();
+    chkIncExhib->setEnabled(text != QLatin1String("AA") && text != QLatin1String("Team") && chkNCAA->isChecked());
+    chkNCAAGrid->setEnabled(isTeam() && chkNCAA->isChecked());
+}
+
+// ---- Filters ----------------------------------------------------------------------------------
+
+void TfrmResultsGraphic::RefreshLevels()
+{
+    SqlText sql;
+    sql.add(
+        QStringLiteral("select distinct Gymnasts.Events, Gymnasts.`Level`, Levels.LevelSort from Gymnasts, Levels"));
+    sql.add(QStringLiteral("where Gymnasts.MeetID = ?"), {Meet1.FieldByName(QStringLiteral("MeetID"))});
+    sql.add(QStringLiteral("and Gymnasts.Events = ?"), {Events.FieldByName(QStringLiteral("EventID"))});
+    sql.add(QStringLiteral("and Gymnasts.`Level` = Levels.`Level` and Gymnasts.Events = Levels.EventID"));
+    if (chkcboSession->Model().SelState() == 1 || chkcboSession->Model().SelState() == 2) {
+        QVariantList values;
+        for (const QString& s : chkcboSession->Model().GetCheckedValues(QStringLiteral("Session")))
+            values << s;
+        sql.add(QStringLiteral("and Gymnasts.Session in (%1)").arg(Placeholders(values.size())), values);
+    }
+    sql.add(QStringLiteral("order by Levels.LevelSort"));
+    Levels.SetSql(sql);
+    Levels.Open();
+}
+
+void TfrmResultsGraphic::RefreshTeamIDs()
+{
+    const int team = teamIndex();
+    if (team == TeamNone)
+        return;
+    const QString column = QStringLiteral("Team%1").arg(team + 1);
+    const QString quoted = QuoteIdentifier(column);
+    chkcboTeamID->Model().SetDataField(QString());
+    const auto filtered = [](THLVcxCheckedCombo* combo, const QString& field) {
+        QVariantList values;
+        const int s = combo->Model().SelState();
+        if (s == 1 || s == 2)
+            for (const QString& v : combo->Model().GetCheckedValues(field))
+                values << v;
+        return values;
+    };
+    SqlText sql;
+    sql.add(QStringLiteral("select distinct %1 from Gymnasts").arg(quoted));
+    sql.add(QStringLiteral("where MeetID = ?"), {Meet1.FieldByName(QStringLiteral("MeetID"))});
+    sql.add(QStringLiteral("and Events = ?"), {Events.FieldByName(QStringLiteral("EventID"))});
+    const QVariantList sessions = filtered(chkcboSession, QStringLiteral("Session"));
+    if (!sessions.isEmpty())
+        sql.add(QStringLiteral("and Session in (%1)").arg(Placeholders(sessions.size())), sessions);
+    const QVariantList levels = filtered(chkcboLevels, QStringLiteral("Level"));
+    if (!levels.isEmpty())
+        sql.add(QStringLiteral("and Gymnasts.`Level` in (%1)").arg(Placeholders(levels.size())), levels);
+    sql.add(QStringLiteral("and %1 is not null").arg(quoted));
+    sql.add(QStringLiteral("order by %1").arg(quoted));
+    TeamID.SetSql(sql);
+    // The combo's field is set again once the query stands, so the query's
+    // opening rebuilds nothing on its own.
+    TeamID.Close();
+    TeamID.Open();
+    chkcboTeamID->Model().SetDataField(column);
+    if (!Updating)
+        chkcboTeamID->Model().RefreshItems(true);
+}
+
+void TfrmResultsGraphic::openAgeGroups(QueryDataset& ages, bool bySession)
+{
+    // The age groups of the current level of the current event group, of
+    // meet 1 (and, for the session's own groups, of the current session).
+    SqlText sql;
+    sql.add(
+        QStringLiteral("select * from %1").arg(bySession ? QStringLiteral("SessAgeGrp") : QStringLiteral("AgeGrp")));
+    sql.add(QStringLiteral("where EventID = ? and `Level` = ? and MeetID = ?"),
+        {Levels.FieldByName(QStringLiteral("Events")), Levels.FieldByName(QStringLiteral("Level")),
+            Meet1.FieldByName(QStringLiteral("MeetID"))});
+    if (bySession)
+        sql.add(QStringLiteral("and Session = ?"), {Sessions.FieldByName(QStringLiteral("Session"))});
+    sql.add(QStringLiteral("order by EventID, `Level`, Low_Age"));
+    ages.SetSql(sql);
+    ages.Open();
+}
+
+void TfrmResultsGraphic::bindAges(bool sessionGroups)
+{
+    UseSessAgeGroups_ = sessionGroups;
+    chkcboAges->Model().SetRecords(sessionGroups ? &SessAgeGrp : &AgeGrp);
+    chkcboAges->Model().SetDataField(QStringLiteral("Name"));
+}
+
+void TfrmResultsGraphic::rereadBoundAgeGroups()
+{
+    openAgeGroups(UseSessAgeGroups_ ? SessAgeGrp : AgeGrp, UseSessAgeGroups_);
+}
+
+void TfrmResultsGraphic::chkcboSessionChange()
+{
+    if (closed_)
+        return;
+    RefreshLevels();
+    if (teamIndex() != TeamNone && isTeam())
+        RefreshTeamIDs();
+    bool sessionGroups = false;
+    if (chkcboSession->Model().SelState() == 1) {
+        openAgeGroups(SessAgeGrp, true);
+        sessionGroups = !SessAgeGrp.IsEmpty();
+    }
+    bindAges(sessionGroups);
+    rereadBoundAgeGroups();
+}
+
+void TfrmResultsGraphic::chkcboLevelsChange()
+{
+    if (closed_)
+        return;
+    if (teamIndex() != TeamNone && isTeam())
+        RefreshTeamIDs();
+    const ResultsMainMeet main = env_.mainMeet ? env_.mainMeet() : ResultsMainMeet {};
+    const bool usable = chkcboLevels->Model().SelState() == 1 && main.UseAgeDiv;
+    chkcboAges->Model().CheckAll(!usable);
+    chkcboAges->setEnabled(usable);
+    if (chkcboSession->Model().SelState() == 1) {
+        openAgeGroups(SessAgeGrp, true);
+        bindAges(!SessAgeGrp.IsEmpty());
+    }
+    rereadBoundAgeGroups();
+}
+
+// ---- Team settings ------------------------------------------------------------------------
+
+void TfrmResultsGraphic::rgrpTeamClick()
+{
+    ResultsCustomSettings::WriteTeamID(*Registry, teamIndex());
+    const bool ids = teamIndex() != TeamNone;
+    for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID})
+        w->setEnabled(ids);
+    if (ids)
+        RefreshTeamIDs();
+}
+
+void TfrmResultsGraphic::rgrpDesignateClick()
+{
+    const int designate = designateIndex();
+    ResultsCustomSettings::WriteTeamDesignate(*Registry, designate);
+    const bool byAA = designate == DesignateByAA;
+    EditAA->setEnabled(byAA);
+    lblAA->setEnabled(byAA);
+    if (byAA) {
+        setIndex(teamGroup, TeamNone);
+        ResultsCustomSettings::WriteTeamID(*Registry, TeamNone);
+        for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID})
+            w->setEnabled(false);
+    }
+    rgrpTeam->setEnabled(!byAA);
+}
+
+// ---- Items -----------------------------------------------------------------------------------
+
+void TfrmResultsGraphic::ShowError(const QString& caption, const QString& text)
+{
+    MessageBox({this, caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::NoButton});
+}
+
+ComboChoice TfrmResultsGraphic::choice(THLVcxCheckedCombo* combo, const QString& field)
+{
+    ComboChoice c;
+    c.SelState = combo->Model().SelState();
+    if (c.Filters())
+        c.Values = combo->Model().GetCheckedValues(field);
+    return c;
+}
+
+ItemControls TfrmResultsGraphic::ReadControls()
+{
+    ItemControls c;
+    c.Title = EditTitle->text();
+    c.LeaderBoard = rdoLeader[0]->isChecked() ? 1 : rdoLeader[1]->isChecked() ? 2 : 3;
+    c.EventText = cboEvents->currentText();
+    c.EventIndex = cboEvents->currentIndex();
+    c.EventID = Events.FieldByName(QStringLiteral("EventID")).toString();
+    c.TwoScore = Events.IntField(QStringLiteral("TwoScore"));
+    c.NumEvents = Events.IntField(QStringLiteral("NumEvents"));
+    c.Levels = choice(chkcboLevels, QStringLiteral("Level"));
+    c.Gyms = choice(chkcboGyms, QStringLiteral("GymID"));
+    c.Sessions = choice(chkcboSession, QStringLiteral("Session"));
+    if (!chkcboTeamID->Model().DataField().isEmpty())
+        c.TeamIDs = choice(chkcboTeamID, chkcboTeamID->Model().DataField());
+    CheckedComboModel& ages = chkcboAges->Model();
+    c.AgesSelState = ages.SelState();
+    if (c.AgesSelState == 1 || c.AgesSelState == 2) {
+        QueryDataset& rows = UseSessAgeGroups_ ? SessAgeGrp : AgeGrp;
+        for (int i = 0; i < ages.ItemCount(); ++i) {
+            if (!ages.IsItemChecked(i))
+                continue;
+            ages.LocateItemRecord(i);
+            AgeGroupRow g;
+            g.Use_Dates = rows.FieldByName(QStringLiteral("Use_Dates")).toBool();
+            g.Start_Date = rows.FieldByName(QStringLiteral("Start_Date")).toDate();
+            g.End_Date = rows.FieldByName(QStringLiteral("End_Date")).toDate();
+            g.Low_Age = rows.FieldByName(QStringLiteral("Low_Age")).toInt();
+            g.High_Age = rows.FieldByName(QStringLiteral("High_Age")).toInt();
+            c.CheckedAgeGroups << g;
+        }
+    }
+    c.AgeLevel = Levels.FieldByName(QStringLiteral("Level")).toString();
+    c.Places = EditPlaces->text();
+    c.Count = EditCount->text();
+    c.AA = EditAA->text();
+    c.FACannot = chkFACannot->isChecked();
+    c.NCAA = chkNCAA->isChecked();
+    c.NCAAGrid = chkNCAAGrid->isChecked();
+    c.IncExhib = chkIncExhib->isChecked();
+    c.TwoAttempt = chk2Attempt->isChecked();
+    const Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
+    for (int m = 0; m < 4; ++m) {
+        c.MeetIDs[m] = meets[m]->FieldByName(QStringLiteral("MeetID")).toString();
+        c.MeetChecked[m] = m == 0 || chkMeet[m]->isChecked();
+        c.Pct[m] = EditPct[m]->value();
+    }
+    c.ScoreMethod = Meet1.IntField(QStringLiteral("ScoreMethod"));
+    c.InternationalStyle = Meet1.BoolField(QStringLiteral("InternationalStyle"));
+    c.TeamIndex = teamIndex();
+    c.DesignateIndex = designateIndex();
+    return c;
+}
+
+bool TfrmResultsGraphic::ValidateInputs()
+{
+    for (QLineEdit* edit : {EditPlaces, EditCount, EditAA})
+        if (edit->text().isEmpty())
+            edit->setText(QStringLiteral("0"));
+    const QVariant m1 = Meet1.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m2 = Meet2.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m3 = Meet3.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m4 = Meet4.FieldByName(QStringLiteral("MeetID"));
+    const bool clash = (chkMeet[1]->isChecked() && m2 == m1) || (chkMeet[2]->isChecked() && (m3 == m1 || m3 == m2))
+        || (chkMeet[3]->isChecked() && (m4 == m1 || m4 == m2 || m4 == m3));
+    if (clash) {
+        MessageBox({this, QStringLiteral("Validation Error"), QStringLiteral("Please choose different meets"),
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::NoButton});
+        return false;
+    }
+    return true;
+}
+
+void TfrmResultsGraphic::addQueueLine(const QString& line)
+{
+    auto* item = new QListWidgetItem(line, lstQueue);
+    item->setSelected(true);
+    widen(line);
+}
+
+void TfrmResultsGraphic::btnAddClick()
+{
+    if (!ValidateInputs())
+        return;
+    addQueueLine(BuildQueueItem(ReadControls(), *ageDates_, *this));
+    UpdateMoveButtons();
+}
+
+void TfrmResultsGraphic::btnAddEventClick()
+{
+    if (!ValidateInputs())
+        return;
+    const int remembered = cboEvents->currentIndex();
+    for (int i = 0; i < cboEvents->count(); ++i) {
+        cboEvents->setCurrentIndex(i);
+        addQueueLine(BuildQueueItem(ReadControls(), *ageDates_, *this));
+    }
+    cboEvents->setCurrentIndex(remembered);
+    UpdateMoveButtons();
+}
+
+int TfrmResultsGraphic::QueueTextWidth(const QString& line) const
+{
+    const QFontMetrics metrics(lstQueue->font());
+    return metrics.horizontalAdvance(line.left(500)) + metrics.averageCharWidth();
+}
+
+void TfrmResultsGraphic::widen(const QString& line)
+{
+    const int w = QueueTextWidth(line) + 15;
+    if (w > MaxExtent_)
+        MaxExtent_ = w;
+}
+
+void TfrmResultsGraphic::btnRemoveClick()
+{
+    for (int i = lstQueue->count() - 1; i >= 0; --i) {
+        if (lstQueue->item(i)->isSelected())
+            delete lstQueue->takeItem(i);
+    }
+    MaxExtent_ = 0;
+    for (int i = 0; i < lstQueue->count(); ++i)
+        MaxExtent_ = std::max(MaxExtent_, QueueTextWidth(lstQueue->item(i)->text()) + 15);
+    UpdateMoveButtons();
+}
+
+void TfrmResultsGraphic::sbtnUpClick()
+{
+    const QList<QListWidgetItem*> selected = lstQueue->selectedItems();
+    if (selected.isEmpty())
+        return;
+    int k = lstQueue->count();
+    for (QListWidgetItem* item : selected)
+        k = std::min(k, lstQueue->row(item));
+    if (k < 1)
+        return;
+    QListWidgetItem* above = lstQueue->item(k - 1);
+    QListWidgetItem* here = lstQueue->item(k);
+    const QString text = above->text();
+    above->setText(here->text());
+    here->setText(text);
+    above->setSelected(true);
+    here->setSelected(false);
+}
+
+void TfrmResultsGraphic::sbtnDownClick()
+{
+    const QList<QListWidgetItem*> selected = lstQueue->selectedItems();
+    if (selected.isEmpty())
+        return;
+    int k = lstQueue->count();
+    for (QListWidgetItem* item : selected)
+        k = std::min(k, lstQueue->row(item));
+    if (k >= lstQueue->count() - 1)
+        return;
+    QListWidgetItem* here = lstQueue->item(k);
+    QListWidgetItem* below = lstQueue->item(k + 1);
+    const QString text = below->text();
+    below->setText(here->text());
+    here->setText(text);
+    below->setSelected(true);
+    here->setSelected(false);
+}
+
+void TfrmResultsGraphic::UpdateMoveButtons()
+{
+    const bool one = lstQueue->selectedItems().size() == 1;
+    sbtnUp->setEnabled(one);
+    sbtnDown->setEnabled(one);
+}
+
+QStringList TfrmResultsGraphic::QueueLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < lstQueue->count(); ++i)
+        lines << lstQueue->item(i)->text();
+    return lines;
+}
+
+int TfrmResultsGraphic::NameFormatIndex() const
+{
+    const int id = nameFormatGroup->checkedId();
+    return id < 0 ? 0 : id;
+}
+
+int TfrmResultsGraphic::LeaderLines() const
+{
+    return spinLeaderLines->value();
+}
+
+int TfrmResultsGraphic::IntervalSeconds() const
+{
+    return spinTime->value();
+}
+
+} // namespace orvane

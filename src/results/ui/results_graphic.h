@@ -1,0 +1,199 @@
+#pragma once
+// The "Display Results" window: the operator composes result screens
+// (event, all-around and team rankings of one to four meets, filtered by
+// session, level, age group, gym and team id) and queues them in lstQueue.
+// Each queue line is a QueueItem built by the item builders from the
+// controls. The window reads the main window's current meet and works on the
+// meet database; its "Custom" settings live in the family key.
+//
+// Controls carry their names as objectName.
+#include <QDialog>
+#include <QSqlDatabase>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "database/datasets.h"
+#include "display/generator_state.h"
+#include "results/item_builders.h"
+#include "results/query_dataset.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+class QToolButton;
+
+namespace orvane {
+
+class RegistryIniFile;
+class THLVcxCheckedCombo;
+
+// The main window's current meet as the results window reads it.
+struct ResultsMainMeet {
+    std::int32_t MeetID = 0;
+    bool NCAAMode = false;
+    bool UseAgeDiv = false;
+    std::int32_t Def_EventID = 0;
+};
+
+// What the window needs of the main window.
+struct ResultsWindowEnv {
+    QSqlDatabase meetDatabase;
+    std::function<ResultsMainMeet()> mainMeet;
+    // The main window's output choice (read by the cycle for every send).
+    std::function<OutputType()> output;
+    // Registers a timer that a lost connection must stop.
+    std::function<void(QTimer*)> addTimer;
+};
+
+class TfrmResultsGraphic : public QDialog, private MessageReporter {
+    Q_OBJECT
+public:
+    explicit TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent = nullptr);
+    ~TfrmResultsGraphic() override;
+
+    // The main window's meet changed.
+    void SetMeet(std::int32_t MeetID);
+
+    // The queue lines, in order.
+    QStringList QueueLines() const;
+    int MaxExtent() const { return MaxExtent_; }
+    bool UseSessAgeGroups() const { return UseSessAgeGroups_; }
+
+    // The controls as the item builders read them.
+    ItemControls ReadControls();
+
+    // Handlers (public so tests can run them as the operator would).
+    void dblcboMeet1Change();
+    void chkMeet2Click();
+    void chkMeet3Click();
+    void chkMeet4Click();
+    void dblcboEventsChange();
+    void cboEventsChange();
+    void dsEventsDataChange();
+    void chkcboSessionChange();
+    void chkcboLevelsChange();
+    void rgrpTeamClick();
+    void rgrpDesignateClick();
+    void chkNCAAClick();
+    bool ValidateInputs();
+    void btnAddClick();
+    void btnAddEventClick();
+    void btnRemoveClick();
+    void sbtnUpClick();
+    void sbtnDownClick();
+    void UpdateMoveButtons();
+    void RefreshLevels();
+    void RefreshTeamIDs();
+    int QueueTextWidth(const QString& line) const;
+
+    // The name display format (rgrpNameFormat item index).
+    int NameFormatIndex() const;
+    // "Leader Lines" and "Time between result screens".
+    int LeaderLines() const;
+    int IntervalSeconds() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window as "Close" does.
+    void reject() override;
+
+private:
+    void ShowError(const QString& caption, const QString& text) override;
+    void buildWindow();
+    void FormCreate();
+    void FormClose();
+    void bindDatasets();
+    void fillMeetBox(QComboBox* box, Dataset& meets);
+    void moveMeet(int n, std::int32_t meetID);
+    void moveEvents(std::int32_t eventID);
+    void openAgeGroups(QueryDataset& ages, bool bySession);
+    void rereadBoundAgeGroups();
+    void bindAges(bool sessionGroups);
+    void addQueueLine(const QString& line);
+    void widen(const QString& line);
+    bool isTeam() const;
+    int teamIndex() const;
+    int designateIndex() const;
+    ComboChoice choice(THLVcxCheckedCombo* combo, const QString& field);
+
+    ResultsWindowEnv env_;
+    std::unique_ptr<RegistryIniFile> Registry;
+    std::unique_ptr<SqlAgeDateLookup> ageDates_;
+    bool Updating = false;
+    bool UseSessAgeGroups_ = false;
+    int MaxExtent_ = 0;
+    bool closed_ = false;
+
+    Dataset Meet1 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
+    Dataset Meet2 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
+    Dataset Meet3 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
+    Dataset Meet4 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
+    Dataset Events {QStringLiteral("Events"), {QStringLiteral("EventID")}};
+    Dataset Sessions {QStringLiteral("Sessions"), {QStringLiteral("MeetID"), QStringLiteral("Session")}};
+    Dataset GymAttend {QStringLiteral("Attend"), {QStringLiteral("MeetID"), QStringLiteral("Short_Name")}};
+    QueryDataset Levels;
+    QueryDataset TeamID;
+    QueryDataset AgeGrp;
+    QueryDataset SessAgeGrp;
+    std::unique_ptr<DatasetRecords> sessionRecords_;
+    std::unique_ptr<DatasetRecords> gymRecords_;
+
+    QComboBox* dblcboMeet[4] = {};
+    QCheckBox* chkMeet[4] = {}; // [0] unused
+    QSpinBox* EditPct[4] = {};
+    QComboBox* dblcboEvents = nullptr;
+    QComboBox* cboEvents = nullptr;
+    THLVcxCheckedCombo* chkcboSession = nullptr;
+    THLVcxCheckedCombo* chkcboLevels = nullptr;
+    THLVcxCheckedCombo* chkcboAges = nullptr;
+    THLVcxCheckedCombo* chkcboGyms = nullptr;
+    THLVcxCheckedCombo* chkcboTeamID = nullptr;
+    QLabel* lblLevel = nullptr;
+    QLabel* lblAgeDiv = nullptr;
+    QLabel* lblGym = nullptr;
+    QLabel* lblSpecific = nullptr;
+    QLabel* lblTeamID = nullptr;
+    QLabel* lblAA = nullptr;
+    QLabel* lblCount = nullptr;
+    QLabel* lblCountAll = nullptr;
+    QPushButton* btnAddEvent = nullptr;
+    QGroupBox* rgrpTeam = nullptr;
+    QButtonGroup* teamGroup = nullptr;
+    QGroupBox* rgrpDesignate = nullptr;
+    QButtonGroup* designateGroup = nullptr;
+    QLineEdit* EditAA = nullptr;
+    QLineEdit* EditCount = nullptr;
+    QLineEdit* EditPlaces = nullptr;
+    QRadioButton* rdoLeader[3] = {};
+    QSpinBox* spinLeaderLines = nullptr;
+    QCheckBox* chkNCAA = nullptr;
+    QCheckBox* chkNCAAGrid = nullptr;
+    QCheckBox* chkIncExhib = nullptr;
+    QCheckBox* chkFACannot = nullptr;
+    QCheckBox* chk2Attempt = nullptr;
+    QLineEdit* EditTitle = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnRemove = nullptr;
+    QListWidget* lstQueue = nullptr;
+    QToolButton* sbtnUp = nullptr;
+    QToolButton* sbtnDown = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnStop = nullptr;
+    QSpinBox* spinTime = nullptr;
+    QPushButton* btnClear = nullptr;
+    QGroupBox* rgrpNameFormat = nullptr;
+    QButtonGroup* nameFormatGroup = nullptr;
+    QPushButton* btnClose = nullptr;
+    QPushButton* btnWindowSize = nullptr;
+};
+
+} // namespace orvane

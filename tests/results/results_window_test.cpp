@@ -1,0 +1,367 @@
+// The "Display Results" window on the sample meet: filters, queue items and
+// queue editing, driven through the controls' names.
+#include "database/database_version.h"
+#include "database/meet_schema.h"
+#include "database/sample_meet.h"
+#include "platform/registry_ini.h"
+#include "platform/ui/message_box.h"
+#include "results/ui/hlv_checked_combo.h"
+#include "results/ui/results_graphic.h"
+#include "support/temp_env.h"
+#include "support/testdb.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+class ResultsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORVANE_REQUIRE_TESTDB();
+        scratch = std::make_unique<test::ScratchDatabase>(QStringLiteral("rw"));
+        db = scratch->connect();
+        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
+        ASSERT_NO_THROW(LoadSampleMeet(db));
+        previousHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            boxes << r.caption + ": " + r.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        if (window)
+            delete window.data();
+        SetMessageBoxHook(previousHook);
+    }
+
+    void open(ResultsMainMeet meet = {sample::MeetID, false, true, sample::WomenEventID})
+    {
+        main = meet;
+        ResultsWindowEnv env;
+        env.meetDatabase = db;
+        env.mainMeet = [this] { return main; };
+        window = new TfrmResultsGraphic(env);
+        window->show();
+    }
+    template<typename W = QWidget> W* c(const QString& name)
+    {
+        W* w = window->findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    THLVcxCheckedCombo* combo(const QString& name) { return c<THLVcxCheckedCombo>(name); }
+    // A plain click on item `index`, then Ctrl clicks on the others.
+    void pick(const QString& comboName, std::initializer_list<int> items)
+    {
+        bool first = true;
+        for (int i : items) {
+            combo(comboName)->ClickItem(i, first ? Qt::NoModifier : Qt::ControlModifier);
+            first = false;
+        }
+    }
+    void choose(const QString& name, const QString& text)
+    {
+        QComboBox* box = c<QComboBox>(name);
+        const int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+    }
+    QStringList items(const QString& comboName) { return combo(comboName)->Model().ItemValues(); }
+    QStringList lines() { return window->QueueLines(); }
+    void click(const QString& name) { c<QAbstractButton>(name)->click(); }
+
+    test::ScopedConfigHome home;
+    std::unique_ptr<test::ScratchDatabase> scratch;
+    QSqlDatabase db;
+    ResultsMainMeet main;
+    QPointer<TfrmResultsGraphic> window;
+    QStringList boxes;
+    MessageBoxHook previousHook;
+};
+
+TEST_F(ResultsWindow, OpensOnTheMainWindowsMeetWithEveryFilterOpen)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Display Results");
+    EXPECT_EQ(c<QComboBox>("dblcboMeet1")->currentText(), "Spring Classic 2024");
+    EXPECT_EQ(c<QComboBox>("dblcboMeet4")->currentText(), "Spring Classic 2024");
+    EXPECT_EQ(c<QComboBox>("dblcboEvents")->currentText(), "Women");
+    QStringList events;
+    for (int i = 0; i < c<QComboBox>("cboEvents")->count(); ++i)
+        events << c<QComboBox>("cboEvents")->itemText(i);
+    EXPECT_EQ(events, QStringList({"Vault", "Bars", "Beam", "Floor", "AA", "Team"}));
+    EXPECT_EQ(items("chkcboSession"), QStringList({"1", "2"}));
+    EXPECT_EQ(items("chkcboLevels"), QStringList({"4", "5", "6", "7"}));
+    EXPECT_EQ(items("chkcboGyms").size(), sample::GymCount);
+    for (const char* name : {"chkcboSession", "chkcboLevels", "chkcboGyms", "chkcboAges"})
+        EXPECT_EQ(combo(name)->Text(), "All") << name;
+    EXPECT_FALSE(combo("chkcboAges")->isEnabled());
+    EXPECT_EQ(c<QLabel>("lblLevel")->text(), "Level:");
+    EXPECT_EQ(c<QLineEdit>("EditPlaces")->text(), "0");
+    EXPECT_EQ(c<QSpinBox>("spinLeaderLines")->value(), 8);
+    EXPECT_EQ(c<QSpinBox>("spinTime")->value(), 5);
+    EXPECT_FALSE(c<QWidget>("btnStop")->isEnabled());
+    EXPECT_FALSE(c<QWidget>("rgrpTeam")->isEnabled());
+    EXPECT_TRUE(c<QWidget>("chkcboGyms")->isEnabled());
+    EXPECT_EQ(window->width(), 529);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ResultsWindow, AddBuildsTheItemFromTheControls)
+{
+    open();
+    choose("cboEvents", "AA");
+    c<QRadioButton>("rdoLeader2")->setChecked(true);
+    pick("chkcboLevels", {0, 1});
+    EXPECT_EQ(combo("chkcboLevels")->Text(), "Multiple");
+    c<QLineEdit>("EditPlaces")->clear();
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(lines()[0].toStdString(),
+        "[2][][Events][AA][-1][1]['4','5'][][][][][0][0][0][1][-1][-1][-1][1.00][0.00][0.00][0.00][0][0][0][0][1]");
+    EXPECT_EQ(c<QLineEdit>("EditPlaces")->text(), "0");
+
+    // One level, one gym, one session, a title.
+    choose("cboEvents", "Beam");
+    c<QRadioButton>("rdoLeader3")->setChecked(true);
+    pick("chkcboLevels", {2});
+    pick("chkcboGyms", {1, 3});
+    pick("chkcboSession", {0});
+    c<QLineEdit>("EditTitle")->setText("Beam Finals");
+    c<QLineEdit>("EditPlaces")->setText("5");
+    c<QCheckBox>("chkFACannot")->setChecked(true);
+    const QStringList gymIds = combo("chkcboGyms")->Model().GetCheckedValues("GymID");
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_EQ(lines()[1].toStdString(),
+        ("[3][Beam Finals][Events][Beam][3][1]['6'][" + gymIds.join(",")
+            + "]['1'][][][5][1][0][1][-1][-1][-1][1.00][0.00][0.00][0.00][0][0][0][0][1]")
+            .toStdString());
+    EXPECT_EQ(gymIds.size(), 2);
+}
+
+TEST_F(ResultsWindow, AgeGroupsOfOneLevelGoIntoTheBirthdayFields)
+{
+    open();
+    pick("chkcboLevels", {0});
+    ASSERT_TRUE(combo("chkcboAges")->isEnabled());
+    EXPECT_EQ(items("chkcboAges"), QStringList({"Junior", "Senior"}));
+    EXPECT_FALSE(window->UseSessAgeGroups());
+    pick("chkcboAges", {0});
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 1);
+    // Age date 2024-03-15, juniors 7 to 11.
+    EXPECT_EQ(GetItemField(lines()[0], 10), "2017-03-15");
+    EXPECT_EQ(GetItemField(lines()[0], 11), "2012-03-16");
+
+    // One session with its own age groups: the combo reads those.
+    pick("chkcboSession", {0});
+    EXPECT_TRUE(window->UseSessAgeGroups());
+    EXPECT_EQ(items("chkcboAges"), QStringList({"Junior", "Senior"}));
+    pick("chkcboSession", {0, 1});
+    EXPECT_FALSE(window->UseSessAgeGroups());
+
+    // Several levels: age groups are off and read "All".
+    pick("chkcboLevels", {0, 1});
+    EXPECT_FALSE(combo("chkcboAges")->isEnabled());
+    EXPECT_EQ(combo("chkcboAges")->Text(), "All");
+}
+
+TEST_F(ResultsWindow, AMeetWithoutAgeDivisionsNeverOffersAgeGroups)
+{
+    open({sample::MeetID, false, false, sample::WomenEventID});
+    EXPECT_EQ(combo("chkcboAges")->Text(), "All");
+    EXPECT_FALSE(combo("chkcboAges")->isEnabled());
+    pick("chkcboLevels", {0});
+    EXPECT_FALSE(combo("chkcboAges")->isEnabled());
+    click("btnAdd");
+    EXPECT_EQ(GetItemField(lines().value(0), 10), "");
+}
+
+TEST_F(ResultsWindow, ClashingMeetsAreRefused)
+{
+    open();
+    c<QCheckBox>("chkMeet2")->setChecked(true);
+    EXPECT_TRUE(c<QWidget>("dblcboMeet2")->isEnabled());
+    EXPECT_TRUE(c<QWidget>("chkMeet3")->isEnabled());
+    click("btnAdd");
+    EXPECT_EQ(boxes, QStringList({"Validation Error: Please choose different meets"}));
+    EXPECT_TRUE(lines().isEmpty());
+
+    choose("dblcboMeet2", "Winter Invitational 2023");
+    c<QSpinBox>("EditPct2")->setValue(33);
+    c<QCheckBox>("chkMeet3")->setChecked(true);
+    choose("dblcboMeet3", "Winter Invitational 2023"); // meet 3 = meet 2
+    click("btnAdd");
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(lines().isEmpty());
+
+    c<QCheckBox>("chkMeet3")->setChecked(false);
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(GetItemField(lines()[0], 16), "2");
+    EXPECT_EQ(GetItemField(lines()[0], 17), "-1");
+    EXPECT_EQ(GetItemField(lines()[0], 20), "0.33");
+
+    c<QCheckBox>("chkMeet3")->setChecked(true);
+    c<QCheckBox>("chkMeet4")->setChecked(true);
+    c<QCheckBox>("chkMeet2")->setChecked(false);
+    for (const char* name : {"chkMeet3", "chkMeet4"})
+        EXPECT_FALSE(c<QCheckBox>(name)->isChecked()) << name;
+    for (const char* name :
+        {"dblcboMeet2", "EditPct2", "dblcboMeet3", "EditPct3", "chkMeet3", "dblcboMeet4", "EditPct4", "chkMeet4"})
+        EXPECT_FALSE(c<QWidget>(name)->isEnabled()) << name;
+}
+
+TEST_F(ResultsWindow, AddEachEventQueuesEveryEntryAndTheGridGoesToBoardFour)
+{
+    open();
+    c<QCheckBox>("chkNCAA")->click();
+    choose("cboEvents", "Team");
+    ASSERT_TRUE(c<QWidget>("chkNCAAGrid")->isEnabled());
+    c<QCheckBox>("chkNCAAGrid")->click();
+    choose("cboEvents", "Bars");
+    click("btnAddEvent");
+    ASSERT_EQ(lines().size(), 6);
+    EXPECT_EQ(c<QListWidget>("lstQueue")->selectedItems().size(), 6);
+    EXPECT_EQ(c<QComboBox>("cboEvents")->currentText(), "Bars");
+    const char* const labels[] = {"Vault", "Bars", "Beam", "Floor", "AA"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(GetItemField(lines()[i], 1), "1");
+        EXPECT_EQ(GetItemField(lines()[i], 4), labels[i]);
+    }
+    EXPECT_TRUE(lines()[5].startsWith("[4][][Team][1]")) << lines()[5].toStdString();
+    EXPECT_FALSE(c<QWidget>("sbtnUp")->isEnabled());
+}
+
+TEST_F(ResultsWindow, QueueLinesMoveAndGo)
+{
+    open();
+    for (const char* title : {"A", "B", "C"}) {
+        c<QListWidget>("lstQueue")->clearSelection();
+        c<QLineEdit>("EditTitle")->setText(title);
+        click("btnAdd");
+    }
+    QListWidget* queue = c<QListWidget>("lstQueue");
+    const auto titles = [this] {
+        QString s;
+        for (const QString& line : lines())
+            s += GetItemField(line, 2);
+        return s;
+    };
+    EXPECT_EQ(titles(), "ABC");
+    EXPECT_GT(window->MaxExtent(), 15);
+    queue->clearSelection();
+    queue->item(0)->setSelected(true);
+    EXPECT_TRUE(c<QWidget>("sbtnUp")->isEnabled());
+    click("sbtnUp"); // the first line stays
+    EXPECT_EQ(titles(), "ABC");
+    click("sbtnDown");
+    EXPECT_EQ(titles(), "BAC");
+    EXPECT_TRUE(queue->item(1)->isSelected());
+    click("sbtnDown");
+    EXPECT_EQ(titles(), "BCA");
+    click("sbtnDown"); // the last line stays
+    EXPECT_EQ(titles(), "BCA");
+    queue->item(0)->setSelected(true);
+    EXPECT_FALSE(c<QWidget>("sbtnUp")->isEnabled());
+    EXPECT_FALSE(c<QWidget>("sbtnDown")->isEnabled());
+    click("btnRemove");
+    EXPECT_EQ(titles(), "C");
+    queue->selectAll();
+    click("btnRemove");
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(window->MaxExtent(), 0);
+}
+
+TEST_F(ResultsWindow, TeamSettingsAndTheirCustomValues)
+{
+    {
+        RegistryIniFile registry(FamilyKey);
+        registry.WriteInteger("Custom", "TeamScoresCount", 5);
+        registry.WriteInteger("Custom", "TeamID", 0);
+    }
+    open();
+    EXPECT_EQ(c<QLineEdit>("EditCount")->text(), "5");
+    choose("cboEvents", "Team");
+    EXPECT_TRUE(c<QWidget>("rgrpTeam")->isEnabled());
+    EXPECT_TRUE(c<QWidget>("chkcboTeamID")->isEnabled());
+    EXPECT_FALSE(c<QWidget>("chkcboGyms")->isEnabled());
+    EXPECT_FALSE(c<QWidget>("EditAA")->isEnabled());
+    const QStringList teams = items("chkcboTeamID");
+    ASSERT_FALSE(teams.isEmpty());
+    EXPECT_EQ(combo("chkcboTeamID")->Model().DataField(), "Team1");
+
+    pick("chkcboTeamID", {0});
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_EQ(GetItemField(lines()[0], 3), "Team");
+    EXPECT_EQ(GetItemField(lines()[0], 9), "5");
+    EXPECT_EQ(GetItemField(lines()[0], 10), "1");
+    EXPECT_EQ(GetItemField(lines()[0], 15), "'" + teams[0] + "'");
+
+    // One level narrows the team ids to that level's gymnasts.
+    pick("chkcboLevels", {3});
+    EXPECT_LE(items("chkcboTeamID").size(), teams.size());
+
+    c<QLineEdit>("EditCount")->setText("3");
+    c<QRadioButton>("rgrpDesignateItem2")->click(); // by AA
+    EXPECT_TRUE(c<QRadioButton>("rgrpTeamItem3")->isChecked());
+    EXPECT_FALSE(c<QWidget>("rgrpTeam")->isEnabled());
+    EXPECT_TRUE(c<QWidget>("EditAA")->isEnabled());
+    c<QLineEdit>("EditAA")->setText("4");
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_EQ(GetItemField(lines()[1], 10), "-1");
+    EXPECT_EQ(GetItemField(lines()[1], 15), "");
+    EXPECT_EQ(GetItemField(lines()[1], 16), "2");
+    EXPECT_EQ(GetItemField(lines()[1], 17), "4");
+
+    RegistryIniFile registry(FamilyKey);
+    EXPECT_EQ(registry.ReadInteger("Custom", "TeamDesignate", -1), 2);
+    EXPECT_EQ(registry.ReadInteger("Custom", "TeamID", -1), 3);
+    EXPECT_EQ(registry.ReadInteger("Custom", "TeamScoresCount", -1), 3);
+    EXPECT_EQ(registry.ReadInteger("Custom", "TeamScoresAA", -1), 4);
+}
+
+TEST_F(ResultsWindow, TheMainWindowsMeetChangeMovesMeetOne)
+{
+    open();
+    c<QCheckBox>("chkMeet2")->setChecked(true);
+    choose("dblcboMeet2", "Winter Invitational 2023");
+    main = {sample::OlderMeetID, true, false, sample::WomenEventID};
+    window->SetMeet(sample::OlderMeetID);
+    EXPECT_EQ(c<QComboBox>("dblcboMeet1")->currentText(), "Winter Invitational 2023");
+    EXPECT_TRUE(c<QCheckBox>("chkNCAA")->isChecked());
+    EXPECT_TRUE(items("chkcboSession").isEmpty());
+    EXPECT_EQ(combo("chkcboSession")->Text(), "None");
+    EXPECT_TRUE(items("chkcboLevels").isEmpty());
+    EXPECT_TRUE(items("chkcboGyms").isEmpty());
+    EXPECT_EQ(c<QComboBox>("dblcboMeet2")->currentText(), "Winter Invitational 2023");
+}
+
+TEST_F(ResultsWindow, CloseDestroysTheWindow)
+{
+    open();
+    click("btnClose");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+} // namespace
+} // namespace orvane
