@@ -2,6 +2,7 @@
 
 #include "display/vireon.h"
 #include "display/white_way.h"
+#include "display/xpression_output.h"
 
 #include <map>
 
@@ -21,6 +22,13 @@ public:
     std::int32_t SendNcaaMatrix() override { return WhiteWaySendNcaaMatrix(); }
 };
 
+// The MySQL leaderboard rows hold all three boards; there is no matrix.
+class XpressionLeaderBoardOutput : public LeaderBoardOutputSink {
+public:
+    std::int32_t SendLeaderBoard(int) override { return XpressionSendLeaderBoard(); }
+    std::int32_t SendNcaaMatrix() override { return 0; }
+};
+
 using SinkTable = std::map<OutputType, std::shared_ptr<LeaderBoardOutputSink>>;
 
 SinkTable startUpSinks()
@@ -28,6 +36,7 @@ SinkTable startUpSinks()
     return {
         {OutputType::Vireon, std::make_shared<VireonLeaderBoardOutput>()},
         {OutputType::WhiteWay, std::make_shared<WhiteWayLeaderBoardOutput>()},
+        {OutputType::Xpression, std::make_shared<XpressionLeaderBoardOutput>()},
     };
 }
 

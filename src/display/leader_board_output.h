@@ -1,9 +1,8 @@
 #pragma once
 // The senders that carry a leader board or the NCAA matrix of the results
-// cycle to the chosen output. Vireon and White Way send over the device link;
-// the Xpression (MySQL) leaderboard writer plugs in here when it is set up.
-// Barco, the text file and the XML file have none: the whole-image timer
-// carries the change.
+// cycle to the chosen output. Vireon and White Way send over the device link,
+// Xpression rewrites its MySQL leaderboard rows. Barco, the text file and the
+// XML file have none: the whole-image timer carries the change.
 #include "display/generator_state.h"
 
 #include <cstdint>
@@ -25,7 +24,7 @@ public:
 std::shared_ptr<LeaderBoardOutputSink> LeaderBoardOutputFor(OutputType type);
 // Installs the sink of an output type (nullptr removes it).
 void SetLeaderBoardOutput(OutputType type, std::shared_ptr<LeaderBoardOutputSink> sink);
-// Back to the start-up sinks: the Vireon and White Way senders, nothing else.
+// Back to the start-up sinks: the Vireon, White Way and Xpression senders.
 void ResetLeaderBoardOutputs();
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 #include "display/leader_board_output.h"
 #include "display/vireon.h"
 #include "display/white_way.h"
+#include "display/xpression_output.h"
 #include "fixtures.h"
 #include "platform/errors.h"
 #include "results/queue_item.h"
@@ -619,6 +621,72 @@ TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
         EXPECT_EQ(capture.receive(int(expected.size()), expected.isEmpty() ? 100 : 2000), expected) << int(type);
         EXPECT_EQ(xpression->calls, sinkCalls) << int(type);
     }
+}
+
+// The Xpression tables of tools/xpression, one statement each.
+QStringList XpressionTableStatements()
+{
+    QFile file(QStringLiteral(XPRESSION_TABLES_SQL));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().startsWith("--"))
+            text += QString::fromUtf8(line) + '\n';
+    QStringList statements;
+    for (const QString& statement : text.split(';'))
+        if (!statement.trimmed().isEmpty())
+            statements << statement.trimmed();
+    return statements;
+}
+
+TEST_F(CycleTest, XpressionRowsFollowEveryStepButNotClear)
+{
+    const QStringList statements = XpressionTableStatements();
+    ASSERT_EQ(statements.size(), 2);
+    QSqlQuery q(ctx.meet);
+    for (const QString& statement : statements)
+        ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+    ASSERT_TRUE(q.exec("DELETE FROM leaderboard"));
+    SetXpressionAccountSource([] {
+        return XpressionAccount {QStringLiteral("%1:%2").arg(test::testDb().host).arg(test::testDb().port),
+            scratch->name(), test::testDb().user, test::testDb().password};
+    });
+    struct Reset {
+        ~Reset()
+        {
+            XpressionDisconnect();
+            SetXpressionAccountSource({});
+        }
+    } reset;
+    const auto rows = [&] {
+        QStringList out;
+        QSqlQuery r(ctx.meet);
+        EXPECT_TRUE(r.exec("SELECT position, `rank`, place, name, score, title1, title2 FROM leaderboard "
+                           "WHERE program = 'A' ORDER BY position, `rank`"));
+        while (r.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                       .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
+                           r.value(4).toString(), r.value(5).toString(), r.value(6).toString());
+        return out;
+    };
+
+    addVault(1, 2);
+    host.output = OutputType::Xpression;
+    host.queue = {EventScreen(2, "Vault L4"), TeamScreen(4, "", true)};
+    cycle->btnStartClick();
+    cycle->Timer1Timer();
+    QStringList written = rows();
+    ASSERT_EQ(written.size(), 24);
+    EXPECT_EQ(written[8], "2|1|1|F1 L1|9.900|Vault L4|VAULT");
+    EXPECT_EQ(written[9], "2|2|2|F2 L2|9.800|Vault L4|VAULT");
+    EXPECT_EQ(written[10], "2|3||||Vault L4|VAULT");
+    // Boards 1 and 3 were not written by the cycle: the marker shows.
+    EXPECT_TRUE(written[0].endsWith(QString(20, '#') + "|" + QString(10, '#'))) << written[0].toStdString();
+
+    cycle->btnClearClick();
+    EXPECT_EQ(rows(), written);
+    EXPECT_EQ(Title1(2), QByteArray(20, ' '));
 }
 
 TEST_F(CycleTest, AFailedSendIsShownAndTheStepGoesOn)
