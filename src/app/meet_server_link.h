@@ -34,6 +34,9 @@ public:
 
     // The connection on the verified meet database (after ConnectToServer).
     virtual QSqlDatabase MeetDatabase() = 0;
+
+    // A further timer that a lost connection stops (windows opened later).
+    virtual void AddTimer(QTimer* timer) { (void)timer; }
 };
 
 } // namespace orvane

@@ -1,7 +1,10 @@
 #include "app/ov_main.h"
 
+#include "app/ov_about.h"
+#include "app/setup_units.h"
 #include "database/server_list.h"
 #include "display/device_link.h"
+#include "display/ui/output_status_window.h"
 #include "display/slot_composition.h"
 #include "display/whole_image.h"
 #include "display/xpression_output.h"
@@ -10,12 +13,14 @@
 #include "platform/registry_ini.h"
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
+#include "platform/version_info.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,6 +49,13 @@ template<typename W> W* named(W* widget, const QString& name)
 QLabel* caption(const QString& text, QWidget* parent = nullptr)
 {
     return new QLabel(text, parent);
+}
+
+// "Text Files|*.TXT" as a file dialog writes it: "Text Files (*.TXT)".
+QString QtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    return parts.size() == 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : filter;
 }
 
 void selectByData(QComboBox* box, const QVariant& value)
@@ -154,6 +166,23 @@ void TfrmOVMain::buildWindow()
     connect(dxbtnLocateServer, &QPushButton::clicked, this, [this] { dxbtnLocateServerClick(); });
     connect(btnScoreStart, &QPushButton::clicked, this, [this] { btnScoreStartClick(); });
     connect(btnScoreStop, &QPushButton::clicked, this, [this] { btnScoreStopClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(dxbtnSetupUnits, &QPushButton::clicked, this, [this] { dxbtnSetupUnitsClick(); });
+    connect(dxbtnAbout, &QPushButton::clicked, this, [this] { dxbtnAboutClick(); });
+    connect(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });
+    runSaveDialog = [this](const SaveFileRequest& request) -> std::optional<QString> {
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.filter.isEmpty())
+            dialog.setNameFilter(QtFileFilter(request.filter));
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    };
     connect(chkPause, &QCheckBox::clicked, this, [this](bool checked) { scoring_->chkPauseClick(checked); });
     connect(Timer1, &QTimer::timeout, this, [this] { scoring_->Timer1Timer(); });
     connect(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
@@ -252,7 +281,19 @@ QWidget* TfrmOVMain::buildRibbon()
     outputLayout->addWidget(lblFileName, 3, 0, 1, 2);
     lblStatus = named(new QLabel, QStringLiteral("lblStatus"));
     outputLayout->addWidget(lblStatus, 3, 2);
+    btnSelectFile = named(new QPushButton(QStringLiteral("Select File")), QStringLiteral("btnSelectFile"));
+    outputLayout->addWidget(btnSelectFile, 4, 0);
+    Button1 = named(new QPushButton(QStringLiteral("Output Status")), QStringLiteral("Button1"));
+    outputLayout->addWidget(Button1, 4, 2);
     row->addWidget(outputBox);
+
+    auto* setupGroup = named(new QGroupBox(QStringLiteral("Setup")), QStringLiteral("dxRibbonGroupSetup"));
+    auto* setupLayout = new QVBoxLayout(setupGroup);
+    dxbtnSetupUnits = named(new QPushButton(QStringLiteral("Setup")), QStringLiteral("dxbtnSetupUnits"));
+    dxbtnAbout = named(new QPushButton(QStringLiteral("About Orvane")), QStringLiteral("dxbtnAbout"));
+    setupLayout->addWidget(dxbtnSetupUnits);
+    setupLayout->addWidget(dxbtnAbout);
+    row->addWidget(setupGroup);
     row->addStretch(1);
 
     dxRibbon1->addTab(dxTabMain, QStringLiteral("Orvane"));
@@ -540,6 +581,7 @@ OutputChoice TfrmOVMain::outputChoice() const
 void TfrmOVMain::rdoVireonClick()
 {
     const OutputType type = checkedOutput();
+    btnSelectFile->setVisible(ShowsFileControls(type));
     lblFileName->setVisible(ShowsFileControls(type));
     lblStatus->setVisible(ShowsFileControls(type));
     chkSTXETX->setVisible(ShowsStxEtx(type));
@@ -766,6 +808,54 @@ void TfrmOVMain::dxbtnLocateServerClick()
         dblcboEvent1Change(1);
         dblcboEvent1Change(2);
     }
+    syncGenerator();
+}
+
+// ---- Output Status, Setup, About and the output file ----------------------------------
+
+void TfrmOVMain::Button1Click()
+{
+    const bool created = !frmOutputStatus;
+    TfrmOutputStatus* window = ShowOutputStatus();
+    if (created && link_)
+        link_->AddTimer(window->Timer1);
+}
+
+void TfrmOVMain::dxbtnSetupUnitsClick()
+{
+    if (closing_ || !AppRegistry)
+        return;
+    DisconnectUdpClient();
+    {
+        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *AppRegistry, this);
+        frmSetupUnits.exec();
+    }
+    // The dialog wrote "Options"; the window takes all of its values back.
+    // The timers keep running: new periods and the name format apply to the
+    // next score, a new cycle rate at the next Start.
+    GeneratorSettings_.LoadSetupValues(*AppRegistry);
+    ApplyLinkSettings(GeneratorSettings_);
+    syncGenerator();
+}
+
+void TfrmOVMain::dxbtnAboutClick()
+{
+    TfrmAbout frmAbout(ProductVersion(), LegalCopyright(), this);
+    frmAbout.exec();
+}
+
+void TfrmOVMain::btnSelectFileClick()
+{
+    SaveFileRequest request;
+    const OutputFileDialog kind = OutputFileDialogFor(checkedOutput());
+    request.defaultSuffix = kind.defaultExt;
+    request.filter = kind.filter;
+    request.fileName = GeneratorSettings_.OutputFileName;
+    const std::optional<QString> chosen = runSaveDialog ? runSaveDialog(request) : std::nullopt;
+    if (!chosen)
+        return;
+    lblFileName->setText(*chosen);
+    GeneratorSettings_.OutputFileName = *chosen;
     syncGenerator();
 }
 

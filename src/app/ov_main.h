@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -81,6 +82,19 @@ public:
     void rdoVireonClick();
     void btnScoreStartClick();
     void btnScoreStopClick();
+    void Button1Click();
+    void dxbtnSetupUnitsClick();
+    void dxbtnAboutClick();
+    void btnSelectFileClick();
+
+    // The save dialog of "Select File": returns the chosen full file name,
+    // none on cancel. Tests replace it.
+    struct SaveFileRequest {
+        QString defaultSuffix; // appended to a name typed without one
+        QString filter; // "Text Files|*.TXT"
+        QString fileName; // preset
+    };
+    std::function<std::optional<QString>(const SaveFileRequest&)> runSaveDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -142,6 +156,10 @@ private:
     QLabel* lblFileName = nullptr;
     QLabel* lblStatus = nullptr;
     QPushButton* btnWindowSize = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* dxbtnSetupUnits = nullptr;
+    QPushButton* dxbtnAbout = nullptr;
+    QPushButton* btnSelectFile = nullptr;
 
     // Selection and the two sides.
     QCheckBox* chkDual = nullptr;

@@ -31,6 +31,7 @@ public:
     void ConnectToServer(bool& Abort) override { connection_.ConnectToServer(Abort); }
     void UpdateCaption() override { connection_.UpdateCaption(); }
     QSqlDatabase MeetDatabase() override { return connection_.nxdbRemote().Connection(); }
+    void AddTimer(QTimer* timer) override { connection_.AddTimer(timer); }
 
     ServerConnection& Connection() { return connection_; }
 

@@ -91,6 +91,18 @@ bool ShowsStxEtx(OutputType type)
     return type == OutputType::File;
 }
 
+OutputFileDialog OutputFileDialogFor(OutputType type)
+{
+    switch (type) {
+    case OutputType::File:
+        return {QStringLiteral("txt"), QStringLiteral("Text Files|*.TXT")};
+    case OutputType::Xml:
+        return {QStringLiteral("xml"), QStringLiteral("XML Files|*.XML")};
+    default:
+        return {};
+    }
+}
+
 std::uint16_t PortBaseAddress(std::int32_t baseAddr)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(baseAddr) & 0xFFFFu);

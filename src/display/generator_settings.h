@@ -91,6 +91,15 @@ QStringList OutputChoiceValueNames();
 bool ShowsFileControls(OutputType type);
 bool ShowsStxEtx(OutputType type);
 
+// The save dialog of "Select File": the extension appended to a name typed
+// without one and the filter ("description|pattern"); both empty for an
+// output that writes no file.
+struct OutputFileDialog {
+    QString defaultExt;
+    QString filter;
+};
+OutputFileDialog OutputFileDialogFor(OutputType type);
+
 // The device link's serial base address: the low 16 bits of BaseAddr.
 std::uint16_t PortBaseAddress(std::int32_t baseAddr);
 

@@ -1,0 +1,268 @@
+#include "app/setup_units.h"
+
+#include "display/device_link.h"
+#include "display/generator_settings.h"
+#include "platform/registry_ini.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+template<typename W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// A radio group: the buttons in `columns` columns, ids 0, 1, ...; no button
+// checked until one is chosen.
+template<std::size_t N>
+QButtonGroup* RadioGroup(
+    QGroupBox* box, const char* name, const std::array<const char*, N>& captions, int columns, QObject* owner)
+{
+    box->setObjectName(QString::fromLatin1(name));
+    auto* group = new QButtonGroup(owner);
+    auto* grid = new QGridLayout(box);
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(captions[i]), box);
+        button->setObjectName(QStringLiteral("%1Item%2").arg(QString::fromLatin1(name)).arg(i));
+        group->addButton(button, i);
+        grid->addWidget(button, i / columns, i % columns);
+    }
+    return group;
+}
+
+void Select(QButtonGroup* group, int id)
+{
+    if (QAbstractButton* button = group->button(id))
+        button->setChecked(true);
+}
+
+QSpinBox* Spin(const char* name, setup::SpinLimits limits, int value)
+{
+    auto* spin = named(new QSpinBox, name);
+    spin->setRange(limits.min, limits.max);
+    spin->setValue(value);
+    return spin;
+}
+
+QToolButton* HeaderButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setAutoRaise(true);
+    return b;
+}
+
+QLineEdit* MaskedEdit(const char* name, const QString& mask, const QString& text)
+{
+    auto* edit = named(new QLineEdit, name);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QRegularExpression::anchoredPattern(mask)), edit));
+    edit->setText(text);
+    return edit;
+}
+
+} // namespace
+
+TfrmSetupUnits::TfrmSetupUnits(const GeneratorSettings& settings, RegistryIniFile& programKey, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+              | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , programKey_(programKey)
+{
+    setObjectName(QStringLiteral("frmSetupUnits"));
+    setWindowTitle(QStringLiteral("Setup"));
+    FormCreate(settings);
+}
+
+void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
+{
+    const SetupValues v = SetupValues::FromSettings(settings);
+    opened_ = v;
+
+    // Header: picture, title and two buttons without an action.
+    auto* header = new QHBoxLayout;
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    header->addWidget(picture);
+    auto* title = new QLabel(QStringLiteral("Setup Units"), this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(20);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    header->addWidget(title, 1);
+    header->addWidget(HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton));
+    header->addWidget(HeaderButton(this, "sbtnClose", QStringLiteral("Close Window"), QStyle::SP_DialogCloseButton));
+
+    // Communications.
+    auto* comms = named(new QGroupBox(QStringLiteral("Communications Setup")), "grpCommunications");
+    auto* commsLayout = new QFormLayout(comms);
+    cboCOMPort = named(new QComboBox, "cboCOMPort");
+    for (const char* port : setup::PortChoices)
+        cboCOMPort->addItem(QString::fromLatin1(port));
+    cboCOMPort->setCurrentIndex(v.portIndex);
+    commsLayout->addRow(QStringLiteral("Interface:"), cboCOMPort);
+    rgrpAddr = new QGroupBox(QStringLiteral("I/O Base Address"));
+    std::array<const char*, setup::BaseAddrChoices.size()> addrCaptions {};
+    for (std::size_t i = 0; i < addrCaptions.size(); ++i)
+        addrCaptions[i] = setup::BaseAddrChoices[i].caption;
+    addrGroup = RadioGroup(rgrpAddr, "rgrpAddr", addrCaptions, 4, this);
+    Select(addrGroup, v.baseAddrIndex);
+    commsLayout->addRow(rgrpAddr);
+    EditPort = MaskedEdit("EditPort", setup::UdpPortMask(), v.UDPPort);
+    commsLayout->addRow(QStringLiteral("UDP Port:"), EditPort);
+    EditIP = MaskedEdit("EditIP", setup::IpAddrMask(), v.IPAddr);
+    commsLayout->addRow(QStringLiteral("IP Addr:"), EditIP);
+
+    // Intervals and NCAA.
+    auto* intervals = named(new QGroupBox(QStringLiteral("Intervals and Settings")), "grpIntervals");
+    auto* intervalsLayout = new QGridLayout(intervals);
+    EditRefreshMin = Spin("EditRefreshMin", setup::IntervalLimits, v.Interval);
+    EditRefreshMax = Spin("EditRefreshMax", setup::IntervalMaxLimits, v.IntervalMax);
+    EditCycleRate = Spin("EditCycleRate", setup::CycleRateLimits, v.CycleRate);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("Display scores for:")), 0, 0);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("Minimum")), 0, 1);
+    intervalsLayout->addWidget(EditRefreshMin, 0, 2);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("secs")), 0, 3);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("Maximum")), 1, 1);
+    intervalsLayout->addWidget(EditRefreshMax, 1, 2);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("secs")), 1, 3);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("NCAA Cycle Rate:")), 2, 0, 1, 2);
+    intervalsLayout->addWidget(EditCycleRate, 2, 2);
+    intervalsLayout->addWidget(new QLabel(QStringLiteral("secs")), 2, 3);
+    chkSingleNCAA = named(new QCheckBox(QStringLiteral("Use single NCAA lineup block?")), "chkSingleNCAA");
+    chkSingleNCAA->setChecked(v.UseSingleNCAA);
+    intervalsLayout->addWidget(chkSingleNCAA, 3, 0, 1, 4);
+    auto* rgrpTeam = new QGroupBox(QStringLiteral("NCAA Team ID to use"));
+    teamGroup = RadioGroup(rgrpTeam, "rgrpTeam", setup::TeamChoices, 3, this);
+    Select(teamGroup, v.teamIndex);
+    intervalsLayout->addWidget(rgrpTeam, 4, 0, 1, 4);
+
+    // MySQL for Xpression.
+    auto* mysql = named(new QGroupBox(QStringLiteral("MySQL Settings for Xpression")), "grpMySQL");
+    auto* mysqlLayout = new QFormLayout(mysql);
+    EditIPAddr = named(new QLineEdit(v.MySQLServer), "EditIPAddr");
+    EditDatabase = named(new QLineEdit(v.MySQLDatabase), "EditDatabase");
+    EditUsername = named(new QLineEdit(v.MySQLUser), "EditUsername");
+    EditPassword = named(new QLineEdit(v.MySQLPass), "EditPassword");
+    EditPassword->setEchoMode(QLineEdit::Password);
+    mysqlLayout->addRow(QStringLiteral("MySQL Server IP:"), EditIPAddr);
+    mysqlLayout->addRow(QStringLiteral("MySQL Database:"), EditDatabase);
+    mysqlLayout->addRow(QStringLiteral("Username:"), EditUsername);
+    mysqlLayout->addRow(QStringLiteral("Password:"), EditPassword);
+
+    auto* rgrpNameFormat = new QGroupBox(QStringLiteral("Name Display Format"));
+    nameFormatGroup = RadioGroup(rgrpNameFormat, "rgrpNameFormat", setup::NameFormatChoices, 2, this);
+    Select(nameFormatGroup, v.nameFormatIndex);
+
+    btnClose = named(new QPushButton(QStringLiteral("&Close")), "btnClose");
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(comms);
+    left->addWidget(intervals);
+    auto* right = new QVBoxLayout;
+    right->addWidget(mysql);
+    right->addWidget(rgrpNameFormat);
+    right->addStretch(1);
+    right->addWidget(btnClose, 0, Qt::AlignRight);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(columns, 1);
+
+    // The hidden corner marker fixes the client size.
+    btnWindowSize = named(new QPushButton(this), "btnWindowSize");
+    btnWindowSize->setGeometry(504, 339, 9, 9);
+    btnWindowSize->hide();
+    setFixedSize(btnWindowSize->x() + btnWindowSize->width() + 8, btnWindowSize->y() + btnWindowSize->height() + 8);
+
+    EnableLinkControls();
+    // Connected after filling: only the operator's changes close the port.
+    connect(cboCOMPort, &QComboBox::currentIndexChanged, this, [this] { cboCOMPortChange(); });
+    connect(addrGroup, &QButtonGroup::idClicked, this, [this] { rgrpAddrClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+}
+
+SetupValues TfrmSetupUnits::Values() const
+{
+    SetupValues v;
+    v.portIndex = cboCOMPort->currentIndex();
+    v.UDPPort = EditPort->text();
+    v.IPAddr = EditIP->text();
+    v.baseAddrIndex = addrGroup->checkedId();
+    v.Interval = EditRefreshMin->value();
+    v.IntervalMax = EditRefreshMax->value();
+    v.CycleRate = EditCycleRate->value();
+    v.MySQLServer = EditIPAddr->text();
+    v.MySQLDatabase = EditDatabase->text();
+    v.MySQLUser = EditUsername->text();
+    v.MySQLPass = EditPassword->text();
+    v.nameFormatIndex = nameFormatGroup->checkedId();
+    v.UseSingleNCAA = chkSingleNCAA->isChecked();
+    v.teamIndex = teamGroup->checkedId();
+    return v;
+}
+
+void TfrmSetupUnits::EnableLinkControls()
+{
+    const SetupValues v = Values();
+    rgrpAddr->setEnabled(v.BaseAddrEnabled());
+    EditPort->setEnabled(v.UdpFieldsEnabled());
+    EditIP->setEnabled(v.UdpFieldsEnabled());
+}
+
+void TfrmSetupUnits::cboCOMPortChange()
+{
+    SetupValues v = Values();
+    v.ChoosePort(cboCOMPort->currentIndex());
+    Select(addrGroup, v.baseAddrIndex);
+    EnableLinkControls();
+    ClosePort();
+}
+
+void TfrmSetupUnits::rgrpAddrClick()
+{
+    ClosePort();
+}
+
+void TfrmSetupUnits::btnCloseClick()
+{
+    close();
+}
+
+void TfrmSetupUnits::done(int result)
+{
+    // Every way out saves: the button, Escape, the close box.
+    FormClose();
+    QDialog::done(result);
+}
+
+void TfrmSetupUnits::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    SaveSetupValues(programKey_, Values(), opened_);
+}
+
+} // namespace orvane

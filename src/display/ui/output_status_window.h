@@ -1,0 +1,42 @@
+#pragma once
+// "Output Status": mirrors every field of the display image in a label of
+// its own, once a second while the window is visible. Not modal; one
+// instance for the program's life, created by the main window's "Output
+// Status" button and hidden, not destroyed, when the operator closes it.
+// Labels carry the names of StatusFields() as objectName.
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class QTimer;
+
+namespace orvane {
+
+struct StatusField;
+
+class TfrmOutputStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmOutputStatus(QWidget* parent = nullptr);
+
+    // Every second: refreshes the labels while the window is visible.
+    void Timer1Timer();
+    // Sets every value label to the field's bytes of the image now.
+    void RefreshStatus();
+
+    QTimer* Timer1 = nullptr;
+
+private:
+    std::vector<std::pair<const StatusField*, QLabel*>> labels_;
+};
+
+// The one instance, or null before the first "Output Status" click.
+extern QPointer<TfrmOutputStatus> frmOutputStatus;
+
+// The "Output Status" button: creates the window on first use (owned by the
+// application, destroyed when it quits), restores it when minimised, shows
+// it and brings it to the front. Returns the window.
+TfrmOutputStatus* ShowOutputStatus();
+
+} // namespace orvane

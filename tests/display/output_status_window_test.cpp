@@ -1,0 +1,102 @@
+#include "display/output_status.h"
+#include "display/ui/output_status_window.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+class OutputStatusWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetDisplayImage(); }
+    void TearDown() override
+    {
+        delete frmOutputStatus.data();
+        ResetDisplayImage();
+    }
+    QString text(const char* name)
+    {
+        auto* label = frmOutputStatus->findChild<QLabel*>(QString::fromLatin1(name));
+        EXPECT_NE(label, nullptr) << name;
+        return label ? label->text() : QString();
+    }
+    static ImageField field(const char* name)
+    {
+        for (const StatusField& f : StatusFields())
+            if (f.name == QLatin1String(name))
+                return f.field;
+        ADD_FAILURE() << name;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(OutputStatusWindowTest, OneWindowWithALabelForEveryField)
+{
+    TfrmOutputStatus* window = ShowOutputStatus();
+    ASSERT_EQ(window, frmOutputStatus.data());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Output Status"));
+    EXPECT_EQ(window->size(), QSize(897, 796));
+    EXPECT_EQ(window->findChildren<QGroupBox*>().size(), 17);
+    for (const StatusField& f : StatusFields()) {
+        auto* label = window->findChild<QLabel*>(f.name);
+        ASSERT_NE(label, nullptr) << f.name.toStdString();
+        EXPECT_EQ(label->parentWidget()->objectName(), StatusBoxes()[f.box].name);
+        EXPECT_EQ(label->x(), f.left) << f.name.toStdString();
+        EXPECT_EQ(label->y(), f.top) << f.name.toStdString();
+    }
+    EXPECT_EQ(text("lblEvent1Number"), QStringLiteral("Num")); // placeholders until the first tick
+    EXPECT_EQ(window->Timer1->interval(), 1000);
+    EXPECT_TRUE(window->Timer1->isActive());
+
+    // A second click brings the same window; a click while minimised restores it.
+    window->showMinimized();
+    EXPECT_EQ(ShowOutputStatus(), window);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    // Closing hides it; the next click shows the same instance again.
+    window->close();
+    ASSERT_FALSE(frmOutputStatus.isNull());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(ShowOutputStatus(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(OutputStatusWindowTest, RefreshesOnlyWhileVisible)
+{
+    TfrmOutputStatus* window = ShowOutputStatus();
+    PutImageField(field("lblLeader1Score1"), "  9.500");
+    PutImageField(field("lblEvent2Name"), "Emma Lopez");
+    PutImageField(field("lblNowUp3Title"), "\xC9quipe"); // Windows-1252
+    window->Timer1Timer();
+    EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("9.500"));
+    EXPECT_EQ(text("lblEvent2Name"), QStringLiteral("Emma Lopez").leftJustified(40));
+    EXPECT_EQ(text("lblNowUp3Title"), QString::fromUtf8("\xC3\x89quipe"));
+    EXPECT_EQ(text("lblEvent1DBonus"), QString(6, QLatin1Char(' ')));
+
+    window->hide();
+    PutImageField(field("lblLeader1Score1"), " 10.000");
+    window->Timer1Timer();
+    EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("9.500"));
+    EXPECT_TRUE(window->Timer1->isActive()); // it keeps ticking while hidden
+
+    ShowOutputStatus();
+    EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("9.500")); // until the next tick
+    window->Timer1Timer();
+    EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("10.000"));
+}
+
+TEST_F(OutputStatusWindowTest, TheTimerRefreshesWithinASecond)
+{
+    ShowOutputStatus();
+    PutImageField(field("lblMatrixTeam1"), "Halvorn Gym");
+    const QString expected = QStringLiteral("Halvorn Gym").leftJustified(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text("lblMatrixTeam1") == expected; }, 2500));
+}
