@@ -84,8 +84,9 @@ QLineEdit* MaskedEdit(const char* name, const QString& mask, const QString& text
 } // namespace
 
 TfrmSetupUnits::TfrmSetupUnits(const GeneratorSettings& settings, RegistryIniFile& programKey, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , programKey_(programKey)
 {
     setObjectName(QStringLiteral("frmSetupUnits"));

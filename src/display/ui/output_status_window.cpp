@@ -55,8 +55,8 @@ void Place(QLabel* label, int left, int top, int widthInChars, bool right)
 
 TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     : QWidget(parent,
-          Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+        Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("frmOutputStatus"));
     setWindowTitle(QStringLiteral("Output Status"));
