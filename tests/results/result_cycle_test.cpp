@@ -730,6 +730,56 @@ TEST_F(CycleTest, AnExceptionEndsTheStepAndLeavesTheTimerOff)
     EXPECT_FALSE(cycle->Timer1()->isActive());
 }
 
+TEST_F(CycleTest, OutOfRangeInputsStayInsideTheirAreas)
+{
+    addVault(1, 11);
+    struct Case {
+        const char* what;
+        QString item;
+        int leaderLines;
+    };
+    TeamItem missingGroup;
+    missingGroup.Board = 4;
+    missingGroup.EventGroup = 99;
+    missingGroup.MeetID = 1;
+    missingGroup.NCAA = missingGroup.NCAAGrid = true;
+    const Case cases[] = {
+        {"event screen on board 4", EventScreen(4, "X"), 8},
+        {"event group that is gone", ComposeTeamItem(missingGroup), 8},
+        {"more leader lines than a board has", EventScreen(1, "Y"), 12},
+    };
+    for (const Case& c : cases) {
+        MarkImage();
+        host.queue = {c.item};
+        host.leaderLines = c.leaderLines;
+        cycle->btnStartClick();
+        ASSERT_NO_THROW(cycle->Timer1Timer()) << c.what;
+        QByteArray image(DisplayImage.data(), DisplayImageSize);
+        // Only the areas the cycle owns may change.
+        image.replace(layout::LeaderBoardBlock(1), 422, QByteArray(422, '#'));
+        image.replace(layout::LeaderTeamColumn(1), layout::LeaderTeamColumnSize, QByteArray(160, '#'));
+        image.replace(layout::NcaaMatrixBase, layout::NcaaMatrixSize, QByteArray(568, '#'));
+        EXPECT_EQ(image, QByteArray(DisplayImageSize, '#')) << c.what;
+        cycle->btnStopClick();
+    }
+    // The gone group: every header blank, no rows.
+    EXPECT_EQ(MatrixBytes().left(48), QByteArray(48, '#')); // last case was a leader board
+    MarkImage();
+    host.queue = {ComposeTeamItem(missingGroup)};
+    host.leaderLines = 8;
+    cycle->btnStartClick();
+    cycle->Timer1Timer();
+    EXPECT_EQ(MatrixBytes(), QByteArray(568, ' '));
+    // An event screen on board 4 is passed over each step.
+    host.queue = {EventScreen(4, "X")};
+    cycle->btnStopClick();
+    cycle->btnStartClick();
+    MarkImage();
+    cycle->Timer1Timer();
+    EXPECT_TRUE(cycle->NeedLoad(4));
+    EXPECT_EQ(QByteArray(DisplayImage.data(), DisplayImageSize), QByteArray(DisplayImageSize, '#'));
+}
+
 TEST_F(CycleTest, TheTimerRunsTheSteps)
 {
     addVault(1, 1);
