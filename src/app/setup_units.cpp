@@ -155,7 +155,6 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     auto* rgrpTeam = new QGroupBox(QStringLiteral("NCAA Team ID to use"));
     teamGroup = RadioGroup(rgrpTeam, "rgrpTeam", setup::TeamChoices, 3, this);
     Select(teamGroup, v.teamIndex);
-    intervalsLayout->addWidget(rgrpTeam, 4, 0, 1, 4);
 
     // MySQL for Xpression.
     auto* mysql = named(new QGroupBox(QStringLiteral("MySQL Settings for Xpression")), "grpMySQL");
@@ -182,6 +181,7 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     auto* right = new QVBoxLayout;
     right->addWidget(mysql);
     right->addWidget(rgrpNameFormat);
+    right->addWidget(rgrpTeam);
     right->addStretch(1);
     right->addWidget(btnClose, 0, Qt::AlignRight);
     auto* columns = new QHBoxLayout;
@@ -190,6 +190,13 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addLayout(columns, 1);
+    // Tight spacing: everything fits the dialog's fixed size.
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        box->layout()->setContentsMargins(6, 2, 6, 2);
+        box->layout()->setSpacing(3);
+    }
 
     // The hidden corner marker fixes the client size.
     btnWindowSize = named(new QPushButton(this), "btnWindowSize");
