@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -353,6 +354,46 @@ TEST_F(ResultsWindow, TheMainWindowsMeetChangeMovesMeetOne)
     EXPECT_TRUE(items("chkcboLevels").isEmpty());
     EXPECT_TRUE(items("chkcboGyms").isEmpty());
     EXPECT_EQ(c<QComboBox>("dblcboMeet2")->currentText(), "Winter Invitational 2023");
+}
+
+TEST_F(ResultsWindow, StartCyclesTheQueuedScreensAndStopGivesTheQueueBack)
+{
+    QList<QTimer*> registered;
+    main = {sample::MeetID, false, true, sample::WomenEventID};
+    ResultsWindowEnv env;
+    env.meetDatabase = db;
+    env.mainMeet = [this] { return main; };
+    env.addTimer = [&registered](QTimer* timer) { registered << timer; };
+    window = new TfrmResultsGraphic(env);
+    window->show();
+    ASSERT_EQ(registered.size(), 1);
+    EXPECT_EQ(registered[0], window->Timer1());
+
+    click("btnStart"); // an empty queue: nothing happens
+    EXPECT_FALSE(window->Timer1()->isActive());
+    EXPECT_TRUE(c<QWidget>("btnStart")->isEnabled());
+
+    choose("cboEvents", "AA");
+    click("btnAdd");
+    c<QSpinBox>("spinTime")->setValue(7);
+    click("btnStart");
+    EXPECT_TRUE(window->Timer1()->isActive());
+    EXPECT_EQ(window->Timer1()->interval(), 7000);
+    for (const char* name : {"spinTime", "btnStart", "btnAdd", "btnRemove", "btnClear", "btnClose", "lstQueue"})
+        EXPECT_FALSE(c<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(c<QWidget>("btnStop")->isEnabled());
+    EXPECT_TRUE(c<QWidget>("btnAddEvent")->isEnabled());
+
+    window->Cycle().Timer1Timer();
+    EXPECT_FALSE(window->Engine().ResultLines[0].isEmpty());
+    EXPECT_TRUE(c<QListWidget>("lstQueue")->item(0)->isSelected());
+    EXPECT_TRUE(window->Timer1()->isActive());
+
+    click("btnStop");
+    EXPECT_FALSE(window->Timer1()->isActive());
+    for (const char* name : {"spinTime", "btnStart", "btnAdd", "btnRemove", "btnClear", "btnClose", "lstQueue"})
+        EXPECT_TRUE(c<QWidget>(name)->isEnabled()) << name;
+    EXPECT_FALSE(c<QWidget>("btnStop")->isEnabled());
 }
 
 TEST_F(ResultsWindow, CloseDestroysTheWindow)

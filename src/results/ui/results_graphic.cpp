@@ -79,7 +79,17 @@ TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
     setWindowTitle(QStringLiteral("Display Results"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setModal(false);
+    static int serial = 0;
+    localConnection_ = QStringLiteral("orvane_results_local_%1").arg(++serial);
+    local_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localConnection_);
+    local_.setDatabaseName(QStringLiteral(":memory:"));
+    local_.open();
+    engine_ = std::make_unique<ResultsEngine>(static_cast<ResultsContext&>(*this));
+    cycle_ = std::make_unique<ResultCycle>(
+        *engine_, static_cast<ResultsContext&>(*this), static_cast<ResultCycleHost&>(*this));
     buildWindow();
+    if (env_.addTimer)
+        env_.addTimer(cycle_->Timer1());
     FormCreate();
 }
 
@@ -94,6 +104,10 @@ TfrmResultsGraphic::~TfrmResultsGraphic()
         combo->disconnect(this);
         combo->Model().SetRecords(nullptr);
     }
+    cycle_.reset();
+    engine_.reset();
+    local_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(localConnection_);
 }
 
 // ---- The controls ------------------------------------------------------------------
@@ -344,6 +358,9 @@ void TfrmResultsGraphic::buildWindow()
     connect(sbtnUp, &QToolButton::clicked, this, [this] { sbtnUpClick(); });
     connect(sbtnDown, &QToolButton::clicked, this, [this] { sbtnDownClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { cycle_->btnStartClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { cycle_->btnStopClick(); });
+    connect(btnClear, &QPushButton::clicked, this, [this] { cycle_->btnClearClick(); });
 
     const QRect marker = btnWindowSize->geometry();
     resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
@@ -467,6 +484,7 @@ void TfrmResultsGraphic::FormCreate()
     for (QSpinBox* pct : EditPct)
         pct->setValue(100);
     Updating = false;
+    RereadHost();
 
     chkcboGyms->Model().RefreshItems(true);
     chkcboAges->Model().RefreshItems(true);
@@ -494,6 +512,8 @@ void TfrmResultsGraphic::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    cycle_->Timer1()->stop();
+    cycle_->btnClearClick();
     Updating = true;
     GymAttend.Close();
     Sessions.Close();
@@ -966,18 +986,55 @@ QStringList TfrmResultsGraphic::QueueLines() const
     return lines;
 }
 
-int TfrmResultsGraphic::NameFormatIndex() const
+int TfrmResultsGraphic::QueueCount()
+{
+    return lstQueue->count();
+}
+
+QString TfrmResultsGraphic::QueueLine(int index)
+{
+    QListWidgetItem* item = lstQueue->item(index);
+    return item ? item->text() : QString();
+}
+
+void TfrmResultsGraphic::SetQueueLineSelected(int index, bool selected)
+{
+    if (QListWidgetItem* item = lstQueue->item(index))
+        item->setSelected(selected);
+}
+
+OutputType TfrmResultsGraphic::Output()
+{
+    return env_.output ? env_.output() : OutputType::None;
+}
+
+void TfrmResultsGraphic::RereadHost()
+{
+    hostTieBreak_ = ReadHostTieBreak(env_.meetDatabase);
+}
+
+void TfrmResultsGraphic::SetCycleRunning(bool running)
+{
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             spinTime, btnStart, btnAdd, btnRemove, btnClear, btnClose, lstQueue, sbtnUp, sbtnDown})
+        w->setEnabled(!running);
+    btnStop->setEnabled(running);
+    if (!running)
+        UpdateMoveButtons();
+}
+
+int TfrmResultsGraphic::NameFormatIndex()
 {
     const int id = nameFormatGroup->checkedId();
     return id < 0 ? 0 : id;
 }
 
-int TfrmResultsGraphic::LeaderLines() const
+int TfrmResultsGraphic::LeaderLines()
 {
     return spinLeaderLines->value();
 }
 
-int TfrmResultsGraphic::IntervalSeconds() const
+int TfrmResultsGraphic::IntervalSeconds()
 {
     return spinTime->value();
 }

@@ -17,6 +17,8 @@
 #include "display/generator_state.h"
 #include "results/item_builders.h"
 #include "results/query_dataset.h"
+#include "results/result_cycle.h"
+#include "results/result_lines.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -54,7 +56,7 @@ struct ResultsWindowEnv {
     std::function<void(QTimer*)> addTimer;
 };
 
-class TfrmResultsGraphic : public QDialog, private MessageReporter {
+class TfrmResultsGraphic : public QDialog, private MessageReporter, private ResultCycleHost, private ResultsContext {
     Q_OBJECT
 public:
     explicit TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent = nullptr);
@@ -95,11 +97,16 @@ public:
     void RefreshTeamIDs();
     int QueueTextWidth(const QString& line) const;
 
+    // The result-screen cycle ("Start", "Stop", "Clear" and Timer1).
+    ResultCycle& Cycle() { return *cycle_; }
+    ResultsEngine& Engine() { return *engine_; }
+    QTimer* Timer1() { return cycle_->Timer1(); }
+
     // The name display format (rgrpNameFormat item index).
-    int NameFormatIndex() const;
+    int NameFormatIndex() override;
     // "Leader Lines" and "Time between result screens".
-    int LeaderLines() const;
-    int IntervalSeconds() const;
+    int LeaderLines() override;
+    int IntervalSeconds() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +115,18 @@ protected:
 
 private:
     void ShowError(const QString& caption, const QString& text) override;
+    // ResultCycleHost.
+    int QueueCount() override;
+    QString QueueLine(int index) override;
+    void SetQueueLineSelected(int index, bool selected) override;
+    OutputType Output() override;
+    void RereadHost() override;
+    void SetCycleRunning(bool running) override;
+    // ResultsContext.
+    QSqlDatabase MeetDatabase() override { return env_.meetDatabase; }
+    QSqlDatabase LocalDatabase() override { return local_; }
+    QString HostTieBreak() override { return hostTieBreak_; }
+
     void buildWindow();
     void FormCreate();
     void FormClose();
@@ -132,6 +151,12 @@ private:
     bool UseSessAgeGroups_ = false;
     int MaxExtent_ = 0;
     bool closed_ = false;
+    QString hostTieBreak_;
+    // The local in-memory database the rankings copy the meet's gymnasts to.
+    QString localConnection_;
+    QSqlDatabase local_;
+    std::unique_ptr<ResultsEngine> engine_;
+    std::unique_ptr<ResultCycle> cycle_;
 
     Dataset Meet1 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
     Dataset Meet2 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
