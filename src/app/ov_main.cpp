@@ -14,6 +14,7 @@
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/version_info.h"
+#include "results/ui/results_graphic.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -164,6 +165,7 @@ void TfrmOVMain::buildWindow()
     connect(outputGroup, &QButtonGroup::buttonClicked, this, [this] { rdoVireonClick(); });
     connect(chkSTXETX, &QCheckBox::toggled, this, [this] { syncGenerator(); });
     connect(dxbtnLocateServer, &QPushButton::clicked, this, [this] { dxbtnLocateServerClick(); });
+    connect(dxbtnDisplayResults, &QPushButton::clicked, this, [this] { dxbtnDisplayResultsClick(); });
     connect(btnScoreStart, &QPushButton::clicked, this, [this] { btnScoreStartClick(); });
     connect(btnScoreStop, &QPushButton::clicked, this, [this] { btnScoreStopClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -234,6 +236,8 @@ QWidget* TfrmOVMain::buildRibbon()
     auto* serverLayout = new QVBoxLayout(serverGroup);
     dxbtnLocateServer = named(new QPushButton(QStringLiteral("Manage Servers")), QStringLiteral("dxbtnLocateServer"));
     serverLayout->addWidget(dxbtnLocateServer);
+    dxbtnDisplayResults = named(new QPushButton(QStringLiteral("Results")), QStringLiteral("dxbtnDisplayResults"));
+    serverLayout->addWidget(dxbtnDisplayResults);
     row->addWidget(serverGroup);
 
     auto* scoringGroup = named(new QGroupBox(QStringLiteral("Scoring")), QStringLiteral("dxRibbonGroupScoring"));
@@ -857,6 +861,42 @@ void TfrmOVMain::btnSelectFileClick()
     lblFileName->setText(*chosen);
     GeneratorSettings_.OutputFileName = *chosen;
     syncGenerator();
+}
+
+// ---- Results ------------------------------------------------------------------------------
+
+void TfrmOVMain::dxbtnDisplayResultsClick()
+{
+    if (!frmResultsGraphic) {
+        ResultsWindowEnv env;
+        env.meetDatabase = link_ ? link_->MeetDatabase() : QSqlDatabase();
+        env.mainMeet = [this] {
+            ResultsMainMeet meet;
+            if (datasets_.Meets.HasRecord()) {
+                meet.MeetID = datasets_.Meets.IntField(QStringLiteral("MeetID"));
+                meet.NCAAMode = datasets_.Meets.BoolField(QStringLiteral("NCAAMode"));
+                meet.UseAgeDiv = datasets_.Meets.BoolField(QStringLiteral("UseAgeDiv"));
+                meet.Def_EventID = datasets_.Meets.IntField(QStringLiteral("Def_EventID"));
+            }
+            return meet;
+        };
+        env.output = [this] { return checkedOutput(); };
+        env.addTimer = [this](QTimer* timer) {
+            if (link_)
+                link_->AddTimer(timer);
+        };
+        frmResultsGraphic = new TfrmResultsGraphic(std::move(env), this);
+        closeResultsWindow = [this] { return !frmResultsGraphic.isNull(); };
+        resultsSetMeet = [this](std::int32_t meetID) {
+            if (frmResultsGraphic)
+                frmResultsGraphic->SetMeet(meetID);
+        };
+    }
+    if (frmResultsGraphic->isMinimized())
+        frmResultsGraphic->showNormal();
+    frmResultsGraphic->show();
+    frmResultsGraphic->raise();
+    frmResultsGraphic->activateWindow();
 }
 
 } // namespace orvane

@@ -12,9 +12,11 @@
 #include "display/meet_selection.h"
 #include "display/now_up_feeds.h"
 #include "display/scoring_controller.h"
+#include "results/ui/results_graphic.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +97,10 @@ public:
         QString fileName; // preset
     };
     std::function<std::optional<QString>(const SaveFileRequest&)> runSaveDialog;
+    // "Results": creates the one "Display Results" window when there is
+    // none, restores it when minimised, and shows it.
+    void dxbtnDisplayResultsClick();
+    TfrmResultsGraphic* ResultsWindow() const { return frmResultsGraphic; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -160,6 +166,8 @@ private:
     QPushButton* dxbtnSetupUnits = nullptr;
     QPushButton* dxbtnAbout = nullptr;
     QPushButton* btnSelectFile = nullptr;
+    QPushButton* dxbtnDisplayResults = nullptr;
+    QPointer<TfrmResultsGraphic> frmResultsGraphic;
 
     // Selection and the two sides.
     QCheckBox* chkDual = nullptr;
