@@ -235,12 +235,15 @@ void TfrmResultsGraphic::buildWindow()
         leaders->addWidget(rdoLeader[b]);
     }
     rdoLeader[0]->setChecked(true);
-    screen->addLayout(leaders, 0, 3);
-    screen->addWidget(new QLabel(QStringLiteral("Leader Lines")), 0, 4);
+    screen->addLayout(leaders, 0, 3, 1, 3);
+    auto* lines = new QHBoxLayout;
+    lines->addWidget(new QLabel(QStringLiteral("Leader Lines")));
     spinLeaderLines = named(new QSpinBox, QStringLiteral("spinLeaderLines"));
     spinLeaderLines->setRange(4, 8);
     spinLeaderLines->setValue(8);
-    screen->addWidget(spinLeaderLines, 0, 5);
+    lines->addWidget(spinLeaderLines);
+    lines->addStretch(1);
+    screen->addLayout(lines, 1, 4, 1, 2);
     chkNCAA = named(new QCheckBox(QStringLiteral("NCAA Mode")), QStringLiteral("chkNCAA"));
     chkNCAA->setToolTip(QStringLiteral("NCAA Mode only counts scores for gymnasts whose event flags are checked"));
     chkNCAAGrid = named(new QCheckBox(QStringLiteral("NCAA Grid")), QStringLiteral("chkNCAAGrid"));
@@ -291,15 +294,19 @@ void TfrmResultsGraphic::buildWindow()
     btnStop->setEnabled(false);
     cycle->addWidget(btnStart);
     cycle->addWidget(btnStop);
-    cycle->addWidget(new QLabel(QStringLiteral("Time between result screens:")));
+    btnClear = named(new QPushButton(QStringLiteral("Clear")), QStringLiteral("btnClear"));
+    cycle->addWidget(btnClear);
+    cycle->addStretch(1);
+    layout->addLayout(cycle);
+    auto* interval = new QHBoxLayout;
+    interval->addWidget(new QLabel(QStringLiteral("Time between result screens:")));
     spinTime = named(new QSpinBox, QStringLiteral("spinTime"));
     spinTime->setRange(5, 99);
     spinTime->setValue(5);
-    cycle->addWidget(spinTime);
-    cycle->addWidget(new QLabel(QStringLiteral("(5-99 seconds)")));
-    btnClear = named(new QPushButton(QStringLiteral("Clear")), QStringLiteral("btnClear"));
-    cycle->addWidget(btnClear);
-    layout->addLayout(cycle);
+    interval->addWidget(spinTime);
+    interval->addWidget(new QLabel(QStringLiteral("(5-99 seconds)")));
+    interval->addStretch(1);
+    layout->addLayout(interval);
 
     auto* bottom = new QHBoxLayout;
     rgrpNameFormat = radioGroup(QStringLiteral("rgrpNameFormat"), QStringLiteral("Name Display Format"),
@@ -313,7 +320,7 @@ void TfrmResultsGraphic::buildWindow()
 
     // A hidden marker whose far corner fixes the design size of the window.
     btnWindowSize = named(new QPushButton(this), QStringLiteral("btnWindowSize"));
-    btnWindowSize->setGeometry(512, 616, 9, 9);
+    btnWindowSize->setGeometry(512, 680, 9, 9);
     btnWindowSize->hide();
 
     // Bindings.
