@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -121,6 +122,16 @@ TEST_F(ResultsWindow, OpensOnTheMainWindowsMeetWithEveryFilterOpen)
     EXPECT_TRUE(c<QWidget>("chkcboGyms")->isEnabled());
     EXPECT_EQ(window->width(), 529);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(ResultsWindow, TheLevelLabelTakesTheGroupsLevelName)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("update Events set Level_Name = 'Div' where EventID = 1"));
+    open();
+    EXPECT_EQ(c<QLabel>("lblLevel")->text(), "Div:");
+    choose("dblcboEvents", "Men");
+    EXPECT_EQ(c<QLabel>("lblLevel")->text(), "Level:");
 }
 
 TEST_F(ResultsWindow, AddBuildsTheItemFromTheControls)
