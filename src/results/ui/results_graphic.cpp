@@ -3,6 +3,7 @@
 #include "database/meet_schema.h"
 #include "platform/registry_ini.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_centre.h"
 #include "results/results_settings.h"
 #include "results/ui/hlv_checked_combo.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -507,6 +509,15 @@ void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
     // Not QDialog's handler: it would reject, and rejecting closes.
     FormClose();
     event->accept();
+}
+
+void TfrmResultsGraphic::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        CentreOnScreen(this);
+    }
 }
 
 void TfrmResultsGraphic::reject()

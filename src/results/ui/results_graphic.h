@@ -110,6 +110,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Escape closes the window as "Close" does.
     void reject() override;
 
@@ -151,6 +152,7 @@ private:
     bool UseSessAgeGroups_ = false;
     int MaxExtent_ = 0;
     bool closed_ = false;
+    bool centred_ = false;
     QString hostTieBreak_;
     // The local in-memory database the rankings copy the meet's gymnasts to.
     QString localConnection_;
