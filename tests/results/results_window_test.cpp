@@ -398,6 +398,8 @@ TEST_F(ResultsWindow, StartCyclesTheQueuedScreensAndStopGivesTheQueueBack)
     window->Cycle().Timer1Timer();
     EXPECT_FALSE(window->Engine().ResultLines[0].isEmpty());
     EXPECT_TRUE(c<QListWidget>("lstQueue")->item(0)->isSelected());
+    EXPECT_FALSE(c<QWidget>("sbtnUp")->isEnabled()); // the shown line is selected, the queue stays put
+    EXPECT_FALSE(c<QWidget>("sbtnDown")->isEnabled());
     EXPECT_TRUE(window->Timer1()->isActive());
 
     click("btnStop");
@@ -405,6 +407,7 @@ TEST_F(ResultsWindow, StartCyclesTheQueuedScreensAndStopGivesTheQueueBack)
     for (const char* name : {"spinTime", "btnStart", "btnAdd", "btnRemove", "btnClear", "btnClose", "lstQueue"})
         EXPECT_TRUE(c<QWidget>(name)->isEnabled()) << name;
     EXPECT_FALSE(c<QWidget>("btnStop")->isEnabled());
+    EXPECT_TRUE(c<QWidget>("sbtnUp")->isEnabled()); // the one line shown last stays selected
 }
 
 TEST_F(ResultsWindow, CloseDestroysTheWindow)

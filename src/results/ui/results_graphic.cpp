@@ -991,7 +991,9 @@ void TfrmResultsGraphic::sbtnDownClick()
 
 void TfrmResultsGraphic::UpdateMoveButtons()
 {
-    const bool one = lstQueue->selectedItems().size() == 1;
+    // While the cycle runs it selects the lines it shows; the queue keeps
+    // its order until "Stop".
+    const bool one = !cycleRunning_ && lstQueue->selectedItems().size() == 1;
     sbtnUp->setEnabled(one);
     sbtnDown->setEnabled(one);
 }
@@ -1033,6 +1035,7 @@ void TfrmResultsGraphic::RereadHost()
 
 void TfrmResultsGraphic::SetCycleRunning(bool running)
 {
+    cycleRunning_ = running;
     for (QWidget* w : std::initializer_list<QWidget*> {
              spinTime, btnStart, btnAdd, btnRemove, btnClear, btnClose, lstQueue, sbtnUp, sbtnDown})
         w->setEnabled(!running);

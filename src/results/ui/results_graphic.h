@@ -153,6 +153,7 @@ private:
     int MaxExtent_ = 0;
     bool closed_ = false;
     bool centred_ = false;
+    bool cycleRunning_ = false;
     QString hostTieBreak_;
     // The local in-memory database the rankings copy the meet's gymnasts to.
     QString localConnection_;
