@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -165,6 +166,17 @@ TEST_F(ResultsWindow, AddBuildsTheItemFromTheControls)
             + "]['1'][][][5][1][0][1][-1][-1][-1][1.00][0.00][0.00][0.00][0][0][0][0][1]")
             .toStdString());
     EXPECT_EQ(gymIds.size(), 2);
+}
+
+TEST_F(ResultsWindow, TheTitleTakesNoBrackets)
+{
+    open();
+    QLineEdit* title = c<QLineEdit>("EditTitle");
+    title->setFocus();
+    QTest::keyClicks(title, "A[B]C");
+    EXPECT_EQ(title->text(), "ABC");
+    QTest::keyClicks(title, "0123456789012345678");
+    EXPECT_EQ(title->text().size(), 18);
 }
 
 TEST_F(ResultsWindow, AgeGroupsOfOneLevelGoIntoTheBirthdayFields)

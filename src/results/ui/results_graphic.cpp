@@ -263,6 +263,10 @@ void TfrmResultsGraphic::buildWindow()
     screen->addWidget(new QLabel(QStringLiteral("Title:")), 3, 0);
     EditTitle = named(new QLineEdit, QStringLiteral("EditTitle"));
     EditTitle->setMaxLength(18);
+    // Brackets would end or shift the fields of the queue item the title
+    // goes into, and the screen would be misread when its turn comes.
+    EditTitle->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\[\\]]{0,18}")), EditTitle));
     screen->addWidget(EditTitle, 3, 1, 1, 3);
     btnAdd = named(new QPushButton(QStringLiteral("Add")), QStringLiteral("btnAdd"));
     btnRemove = named(new QPushButton(QStringLiteral("Remove")), QStringLiteral("btnRemove"));
