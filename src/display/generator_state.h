@@ -58,6 +58,9 @@ struct EventGroupRecord {
     QByteArray Group;
     std::int32_t NumEvents = 0;
     std::array<QByteArray, 6> Event; // Event1..Event6 (event names)
+    std::array<QByteArray, 6> EvShort; // Ev1Short..Ev6Short (two-letter names)
+    // Scores that count per event in a team total; 0 counts all six.
+    std::int32_t NCAAScores = 0;
 };
 
 // The output types of the main window's six exclusive radio buttons. None

@@ -88,8 +88,11 @@ EventGroupRecord MeetDatasets::EventGroup(int side) const
     record.EventID = d.IntField(field("EventID"));
     record.Group = bytes(d.FieldByName(field("Group")));
     record.NumEvents = d.IntField(field("NumEvents"));
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         record.Event[i] = bytes(d.FieldByName(QStringLiteral("Event%1").arg(i + 1)));
+        record.EvShort[i] = bytes(d.FieldByName(QStringLiteral("Ev%1Short").arg(i + 1)));
+    }
+    record.NCAAScores = d.IntField(field("NCAAScores"));
     return record;
 }
 

@@ -1,0 +1,391 @@
+#include "display/ncaa_lineups.h"
+
+#include "display/display_image.h"
+#include "display/field_format.h"
+#include "display/now_up_messages.h"
+#include "display/vireon.h"
+#include "display/white_way.h"
+#include "platform/codepage.h"
+#include "platform/meet_client.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <map>
+
+namespace orvane {
+
+namespace {
+
+using namespace layout;
+
+void run(QSqlQuery& q, const NcaaQuery& query, const QString& context)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(query.sql))
+        ThrowDatabaseError(q.lastError(), context);
+    for (const QVariant& v : query.values)
+        q.addBindValue(v);
+    if (!q.exec())
+        ThrowDatabaseError(q.lastError(), context);
+}
+
+QByteArray textOf(const QSqlQuery& q, const QString& column)
+{
+    return ToWin1252(q.value(column).toString());
+}
+
+QString eventColumn(int event, const char* suffix)
+{
+    return QStringLiteral("E%1%2").arg(event).arg(QLatin1String(suffix));
+}
+
+double round3(double value)
+{
+    return FormatFixed(value, 3).toDouble();
+}
+
+int clampedEvents(const EventGroupRecord& group)
+{
+    return std::clamp(group.NumEvents, 0, 6);
+}
+
+// The conditions every team-member query of one gym shares, with their values.
+NcaaQuery memberQuery(const QString& select, std::int32_t meetID, std::int32_t gymID, std::int32_t eventID,
+    std::int32_t ncaaTeam, const QString& extra = {})
+{
+    QStringList lines = {
+        select,
+        QStringLiteral("where MeetID = ?"),
+        QStringLiteral("and Scratched = false"),
+        QStringLiteral("and Gym = ?"),
+        QStringLiteral("and Events = ?"),
+    };
+    if (!extra.isEmpty())
+        lines << extra;
+    lines << QStringLiteral("and (coalesce(%1, '') <> '')").arg(NcaaTeamColumn(ncaaTeam));
+    return {lines.join(QLatin1Char('\n')), {meetID, gymID, eventID}};
+}
+
+} // namespace
+
+QString NcaaTeamColumn(std::int32_t ncaaTeam)
+{
+    return QStringLiteral("Team%1").arg(ncaaTeam + 1);
+}
+
+NcaaQuery BuildTeamListQuery(
+    std::int32_t meetID, std::int32_t eventID, std::int32_t ncaaTeam, const std::array<QString, 4>& sessions)
+{
+    NcaaQuery q;
+    QStringList lines = {
+        QStringLiteral("select distinct g1.Gym, g2.`Short Name`, g2.`Official Name` from Gymnasts g1, Gyms g2"),
+        QStringLiteral("where g1.MeetID = ?"),
+        QStringLiteral("and g1.Scratched = false"),
+        QStringLiteral("and g1.Events = ?"),
+        QStringLiteral("and (coalesce(g1.%1, '') <> '')").arg(NcaaTeamColumn(ncaaTeam)),
+        QStringLiteral("and g1.Gym = g2.GymID"),
+    };
+    q.values = {meetID, eventID};
+    // The additional sessions widen the primary one; without a primary
+    // session the gyms of every session count.
+    if (!sessions[0].isEmpty()) {
+        QStringList marks;
+        for (std::size_t i = 0; i < sessions.size(); ++i) {
+            if (i > 0 && sessions[i].isEmpty())
+                continue;
+            marks << QStringLiteral("?");
+            q.values << sessions[i];
+        }
+        lines << QStringLiteral("and g1.Session in (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+    lines << QStringLiteral("order by g2.`Short Name`");
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+std::int32_t RotationEventOf(const QByteArray& squadText, int rotation, int numEvents)
+{
+    if (rotation < 1 || rotation > squadText.size())
+        return 0;
+    const char c = squadText.at(rotation - 1);
+    if (c < '0' || c > '9')
+        return 0;
+    const int v = c - '0';
+    return v <= numEvents ? v : 0;
+}
+
+QString SquadField(const QByteArray& squad)
+{
+    if (squad.isEmpty())
+        return {};
+    const char letter = squad.at(0);
+    if (letter < 'A' || letter > 'I')
+        return {};
+    return QStringLiteral("Squad%1").arg(letter - 'A' + 1);
+}
+
+NcaaLineups::NcaaLineups(GeneratorState& state, const ScoringChoices& choices, const GeneratorSettings& settings)
+    : state_(state)
+    , choices_(choices)
+    , settings_(settings)
+{
+}
+
+void NcaaLineups::Start()
+{
+    BuildDualTeamLists();
+    NcaaTeamIndex = 1;
+}
+
+void NcaaLineups::BuildDualTeamLists()
+{
+    for (TNCAATeamGridRec& team : NcaaTeams)
+        team = TNCAATeamGridRec {};
+    int n = 0;
+    addSideTeams(1, n);
+    if (state_.chkDual)
+        addSideTeams(2, n);
+}
+
+void NcaaLineups::addSideTeams(int side, int& n)
+{
+    const NcaaQuery query = BuildTeamListQuery(
+        choices_.MeetID, state_.eventDisp(side).EventID, settings_.NCAATeam, choices_.side(side).sessions);
+    QSqlQuery q(db_);
+    run(q, query, QStringLiteral("NCAA teams"));
+    while (q.next() && n < NcaaTeamCount) {
+        ++n;
+        TNCAATeamGridRec& team = Team(n);
+        team.GymID = q.value(QStringLiteral("Gym")).toInt();
+        team.ShortName = textOf(q, QStringLiteral("Short Name"));
+        team.Side = side;
+    }
+}
+
+void NcaaLineups::BuildSquadList()
+{
+    // The rotation texts of each side's primary session, read once per tick.
+    std::map<int, QSqlRecord> rotations;
+    const auto rotationOf = [&](int side) -> const QSqlRecord& {
+        auto found = rotations.find(side);
+        if (found != rotations.end())
+            return found->second;
+        QSqlRecord record;
+        const QString session = choices_.side(side).sessions[0];
+        if (!session.isEmpty()) {
+            QSqlQuery q(db_);
+            run(q,
+                {QStringLiteral("select r.* from Sessions s, Rotations r\n"
+                                "where s.MeetID = ?\n"
+                                "and s.Session = ?\n"
+                                "and r.RotationID = s.RotationID"),
+                    {choices_.MeetID, session}},
+                QStringLiteral("Rotations"));
+            if (q.next())
+                record = q.record();
+        }
+        return rotations.emplace(side, record).first->second;
+    };
+
+    for (TNCAATeamGridRec& team : NcaaTeams) {
+        if (team.Empty())
+            continue;
+        const EventGroupRecord& group = state_.eventDisp(team.Side);
+        team.RotationEvent = -1;
+
+        QSqlQuery q(db_);
+        // Members of several squads: the first squad in letter order counts.
+        NcaaQuery query = memberQuery(QStringLiteral("select distinct Squad from Gymnasts"), choices_.MeetID,
+            team.GymID, group.EventID, settings_.NCAATeam, QStringLiteral("and coalesce(Squad, '') <> ''"));
+        query.sql += QStringLiteral("\norder by Squad");
+        run(q, query, QStringLiteral("NCAA squads"));
+        const QByteArray squad = q.next() ? textOf(q, QStringLiteral("Squad")) : QByteArray();
+        q.finish();
+        const QString field = SquadField(squad);
+        if (field.isEmpty())
+            continue;
+        const QSqlRecord& rotation = rotationOf(team.Side);
+        if (rotation.isEmpty())
+            continue;
+        const QByteArray text = ToWin1252(rotation.value(field).toString());
+        const std::int32_t v = RotationEventOf(text, state_.rotation(), clampedEvents(group));
+        team.RotationEvent = v;
+    }
+}
+
+void NcaaLineups::BuildNcaaLineups()
+{
+    for (TNCAATeamGridRec& team : NcaaTeams)
+        if (!team.Empty())
+            buildTeamLineup(team);
+}
+
+void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
+{
+    const EventGroupRecord& group = state_.eventDisp(team.Side);
+    const int r = team.RotationEvent;
+    team.EventTitle = r > 0 ? EventTitle(r, team.Side) : QByteArray(ByeTitle);
+    const int numEvents = clampedEvents(group);
+
+    team.LineupCount = 0;
+    for (BestScores& list : NcaaTopScores)
+        list.fill(0);
+    for (TNCAATeamGymnasts& entry : team.Lineup)
+        entry = {};
+    for (QByteArray& score : team.EventScores)
+        score.clear();
+    team.EventTotal.clear();
+
+    if (r > 0 && r <= 6) {
+        NcaaQuery query = memberQuery(QStringLiteral("select * from Gymnasts"), choices_.MeetID, team.GymID,
+            group.EventID, settings_.NCAATeam, QStringLiteral("and %1 = true").arg(eventColumn(r, "Flag")));
+        query.sql += QStringLiteral("\norder by %1").arg(eventColumn(r, "Order"));
+        QSqlQuery q(db_);
+        run(q, query, QStringLiteral("NCAA lineup"));
+        BestScores& list = NcaaTopScores[static_cast<std::size_t>(r - 1)];
+        while (team.LineupCount < 6 && q.next()) {
+            const double score = q.value(eventColumn(r, "Final")).toDouble();
+            const QByteArray name = FormatNowUpName(
+                state_.NameFormat, textOf(q, QStringLiteral("First_Name")), textOf(q, QStringLiteral("Last_Name")));
+            InsertTopScore(list, score);
+            ++team.LineupCount;
+            TNCAATeamGymnasts& entry = team.Lineup[static_cast<std::size_t>(team.LineupCount - 1)];
+            entry.Name = name;
+            // No first judge's score yet: the gymnast has not competed.
+            entry.Score = q.value(eventColumn(r, "S1")).isNull()
+                ? QByteArray()
+                : RightAligned(FormatFixed(score, 3), ncaa::LineupScore.width);
+        }
+        team.EventTotal = RightAligned(FormatFixed(SumTopScores(group.NCAAScores, list), 3), ncaa::EventTotal.width);
+    }
+
+    // The counted totals on every event, whether or not the team has an
+    // event in this rotation.
+    {
+        const NcaaQuery query = memberQuery(
+            QStringLiteral("select * from Gymnasts"), choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam);
+        QSqlQuery q(db_);
+        run(q, query, QStringLiteral("NCAA event scores"));
+        for (BestScores& list : NcaaTopScores)
+            list.fill(0);
+        while (q.next()) {
+            for (int e = 1; e <= numEvents; ++e)
+                if (q.value(eventColumn(e, "Flag")).toBool())
+                    InsertTopScore(
+                        NcaaTopScores[static_cast<std::size_t>(e - 1)], q.value(eventColumn(e, "Final")).toDouble());
+        }
+    }
+    double total = 0;
+    for (int e = 1; e <= numEvents; ++e) {
+        const double x = SumTopScores(group.NCAAScores, NcaaTopScores[static_cast<std::size_t>(e - 1)]);
+        total = round3(x + total);
+        team.EventScores[static_cast<std::size_t>(e - 1)] = FormatFixed(x, 3);
+    }
+
+    // The neutral deduction, added with its stored sign.
+    {
+        QSqlQuery q(db_);
+        run(q,
+            {QStringLiteral("select TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
+                {choices_.MeetID, team.GymID}},
+            QStringLiteral("Attend"));
+        const double nd = q.next() ? FormatFixed(q.value(QStringLiteral("TeamND")).toDouble(), 1).toDouble() : 0.0;
+        if (nd != 0)
+            total = round3(total + nd);
+    }
+    team.TeamTotal = RightAligned(FormatFixed(total, 3), ncaa::TeamTotal.width);
+}
+
+void NcaaLineups::blankNcaaAreas()
+{
+    BlankImageRange(NcaaBlock1Base, NcaaBlock1AreaSize);
+    BlankImageRange(NcaaBlocks2To6Base, NcaaTeamBlockSize * (NcaaTeamCount - 1));
+    BlankImageRange(NcaaEventScoreRowBase, NcaaEventScoreRowSize * NcaaTeamCount);
+}
+
+void NcaaLineups::writeTeam(int block, const TNCAATeamGridRec& team)
+{
+    const int base = NcaaTeamBlock(block);
+    PutImageField(At(base, ncaa::TeamName), team.ShortName);
+    PutImageField(At(base, ncaa::Event), team.EventTitle);
+    for (int i = 1; i <= ncaa::LineupCount; ++i) {
+        const TNCAATeamGymnasts& entry = team.Lineup[static_cast<std::size_t>(i - 1)];
+        const int line = base + ncaa::Lineup(i);
+        PutImageField(At(line, ncaa::LineupName), entry.Name);
+        PutImageField(At(line, ncaa::LineupScore), entry.Score);
+        PutImageField(
+            {NcaaEventScoreCell(block, i), NcaaEventScoreCellSize}, team.EventScores[static_cast<std::size_t>(i - 1)]);
+    }
+    PutImageField(At(base, ncaa::EventTotal), team.EventTotal);
+    PutImageField(At(base, ncaa::TeamTotal), team.TeamTotal);
+}
+
+void NcaaLineups::send()
+{
+    std::int32_t code = 0;
+    if (state_.output == OutputType::Vireon)
+        code = VireonSendNcaaLineups();
+    else if (state_.output == OutputType::WhiteWay)
+        code = WhiteWaySendNcaaLineups();
+    if (code != 0)
+        ShowOutputError(QString::fromLatin1(ErrorBlankingEventScore), code);
+}
+
+void NcaaLineups::ShowSingleNcaaLineup()
+{
+    blankNcaaAreas();
+    if (NcaaTeamIndex >= 1 && NcaaTeamIndex <= NcaaTeamCount)
+        writeTeam(1, Team(NcaaTeamIndex));
+    send();
+}
+
+void NcaaLineups::ShowAllNcaaLineups()
+{
+    blankNcaaAreas();
+    for (int k = 1; k <= NcaaTeamCount; ++k)
+        if (!Team(k).Empty())
+            writeTeam(k, Team(k));
+    send();
+}
+
+bool NcaaLineups::showNextSingle()
+{
+    while (NcaaTeamIndex <= NcaaTeamCount && Team(NcaaTeamIndex).Empty())
+        ++NcaaTeamIndex;
+    if (NcaaTeamIndex > NcaaTeamCount)
+        return false;
+    ShowSingleNcaaLineup();
+    ++NcaaTeamIndex;
+    return true;
+}
+
+void NcaaLineups::Timer4Timer()
+{
+    // An error box opened by this tick runs its own event loop; a tick that
+    // arrives meanwhile would stack a second box over it.
+    if (ticking_)
+        return;
+    ticking_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {ticking_};
+
+    BuildSquadList();
+    BuildNcaaLineups();
+    if (!settings_.UseSingleNCAA) {
+        ShowAllNcaaLineups();
+        return;
+    }
+    if (NcaaTeamIndex < 1)
+        NcaaTeamIndex = 1;
+    if (showNextSingle())
+        return;
+    NcaaTeamIndex = 1;
+    if (!showNextSingle())
+        NcaaTeamIndex = 1;
+}
+
+} // namespace orvane
