@@ -10,6 +10,7 @@
 #include "display/white_way.h"
 #include "display/whole_image.h"
 #include "display/xml_output.h"
+#include "display/xpression_output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -373,6 +374,20 @@ double SampleDraw(std::mt19937& random, bool scoreMethodOne)
     for (int i = 0; i < 6; ++i)
         InsertTopScore(list, SampleEventScore(index(random), scoreMethodOne));
     return SumTopScores(5, list);
+}
+
+ClearSampleLinks XpressionClearSampleLinks()
+{
+    ClearSampleLinks links;
+    links.openXpressionLink = [] {
+        if (XpressionConnected())
+            return false;
+        XpressionConnect();
+        return true;
+    };
+    links.closeXpressionLink = [] { XpressionDisconnect(); };
+    links.xpressionSendLeaderBoard = [] { XpressionSendLeaderBoard(); };
+    return links;
 }
 
 std::optional<QString> ClearDisplay(const ClearSampleLinks& links)

@@ -59,6 +59,10 @@ struct ClearSampleLinks {
     std::function<void()> xpressionSendLeaderBoard;
 };
 
+// The steps on the program's Xpression connection: connect when it is not
+// connected (and say so), disconnect, rewrite the leader board rows.
+ClearSampleLinks XpressionClearSampleLinks();
+
 // btnClearClick: blanks the whole image, puts back the titles of the
 // displayed events in their event and now-up slots and sends everything to
 // the output of Generator().output. Returns the new text of the XML status
