@@ -76,6 +76,7 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
             const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
+    ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
     buildWindow();
     if (options_.makeLink)
         link_ = options_.makeLink(this);
@@ -212,6 +213,8 @@ void TfrmOVMain::buildWindow()
             datasets_.Gymnasts.Close();
     };
 
+    bindNcaaAndSample();
+
     chkDualClick();
     const QRect marker = btnWindowSize->geometry();
     resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
@@ -290,6 +293,7 @@ QWidget* TfrmOVMain::buildRibbon()
     Button1 = named(new QPushButton(QStringLiteral("Output Status")), QStringLiteral("Button1"));
     outputLayout->addWidget(Button1, 4, 2);
     row->addWidget(outputBox);
+    row->addWidget(buildDisplayTestGroup());
 
     auto* setupGroup = named(new QGroupBox(QStringLiteral("Setup")), QStringLiteral("dxRibbonGroupSetup"));
     auto* setupLayout = new QVBoxLayout(setupGroup);
@@ -508,6 +512,7 @@ void TfrmOVMain::openTables()
     const QSqlDatabase db = link_->MeetDatabase();
     datasets_.SetConnection(db);
     scoring_->SetDatabase(db);
+    ncaa_->SetDatabase(db);
     datasets_.OpenTables();
     fillLookupLists();
 }

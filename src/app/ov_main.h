@@ -10,6 +10,7 @@
 #include "app/meet_server_link.h"
 #include "display/generator_settings.h"
 #include "display/meet_selection.h"
+#include "display/ncaa_lineups.h"
 #include "display/now_up_feeds.h"
 #include "display/scoring_controller.h"
 #include "results/ui/results_graphic.h"
@@ -88,6 +89,11 @@ public:
     void dxbtnSetupUnitsClick();
     void dxbtnAboutClick();
     void btnSelectFileClick();
+    // "Clear Events", "Show Sample" and the NCAA rotation tick.
+    void btnClearClick();
+    void btnShowTestClick();
+    void Timer4Timer();
+    NcaaLineups& Ncaa() { return *ncaa_; }
 
     // The save dialog of "Select File": returns the chosen full file name,
     // none on cancel. Tests replace it.
@@ -108,6 +114,8 @@ protected:
 
 private:
     void buildWindow();
+    QWidget* buildDisplayTestGroup();
+    void bindNcaaAndSample();
     QWidget* buildRibbon();
     QWidget* buildSide(int side);
     void FormShow();
@@ -186,6 +194,12 @@ private:
     QTimer* Timer2 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
+
+    // NCAA lineups, clear and sample display.
+    std::unique_ptr<NcaaLineups> ncaa_;
+    QPushButton* btnClear = nullptr;
+    QPushButton* btnShowTest = nullptr;
+    QCheckBox* chkEventTest = nullptr;
 };
 
 } // namespace orvane
