@@ -149,3 +149,18 @@ TEST(RotationButtonsTest, ANewCountSelectsTheFirstAndAnUnchangedOneKeepsTheChoic
     EXPECT_EQ(PrimarySessionNote(true, false), QStringLiteral("(Required)"));
     EXPECT_EQ(PrimarySessionNote(false, true), QStringLiteral("(Required)"));
 }
+
+TEST_F(DatasetsTest, EventGroupCarriesTheNcaaCountAndShortNames)
+{
+    Exec(meet->db,
+        QStringLiteral("UPDATE Events SET NCAAScores = 5, Ev1Short = 'vt', Ev4Short = 'FX' WHERE EventID = 10"));
+    sets.EventDisp1.Refresh();
+    ASSERT_TRUE(sets.SelectEventGroup(1, 10));
+    const EventGroupRecord women = sets.EventGroup(1);
+    EXPECT_EQ(women.NCAAScores, 5);
+    EXPECT_EQ(women.EvShort[0], QByteArray("vt"));
+    EXPECT_EQ(women.EvShort[3], QByteArray("FX"));
+    EXPECT_EQ(women.EvShort[1], QByteArray());
+    ASSERT_TRUE(sets.SelectEventGroup(1, 20));
+    EXPECT_EQ(sets.EventGroup(1).NCAAScores, 0); // null counts all six
+}
