@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
+#include "platform/serial_port.h"
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/version_info.h"
@@ -484,6 +485,7 @@ void TfrmOVMain::FormShow()
 
     GeneratorSettings_.LoadShowValues(*AppRegistry);
     syncGenerator();
+    LoadSerialDevicePaths(*AppRegistry);
     ApplyLinkSettings(GeneratorSettings_);
     feeds_->StartListen();
     chkDualClick();

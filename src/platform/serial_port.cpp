@@ -1,5 +1,7 @@
 #include "platform/serial_port.h"
 
+#include "platform/registry_ini.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -129,6 +131,12 @@ void SerialClose(int fd)
         return;
     ::ioctl(fd, TIOCNXCL);
     ::close(fd); // also releases the flock
+}
+
+void LoadSerialDevicePaths(const RegistryIniFile& programKey)
+{
+    for (const QString& name : SerialPortNames())
+        SetSerialDevicePath(name, programKey.ReadString(SerialPortsSection, name).trimmed());
 }
 
 } // namespace orvane

@@ -27,6 +27,13 @@ QMap<QString, QString> SerialDeviceOverrides();
 // Drops every override.
 void ResetSerialDevicePaths();
 
+class RegistryIniFile;
+// Points the port names at the devices named in the section "SerialPorts" of
+// the program's settings (COM1=/dev/ttyUSB0, ...); a name without a value
+// keeps its default device.
+inline const QString SerialPortsSection = QStringLiteral("SerialPorts");
+void LoadSerialDevicePaths(const RegistryIniFile& programKey);
+
 // Opens the device behind `portName`. Returns the descriptor, or -1 when the
 // name names no device, the device does not exist or cannot be opened, or
 // another program holds it.

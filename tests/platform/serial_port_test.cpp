@@ -1,4 +1,6 @@
 #include "platform/serial_port.h"
+#include "platform/registry_ini.h"
+#include "support/temp_env.h"
 #include "support/device_link_state.h"
 
 #include <QTemporaryDir>
@@ -16,6 +18,20 @@ protected:
     void SetUp() override { ResetSerialDevicePaths(); }
     void TearDown() override { ResetSerialDevicePaths(); }
 };
+
+TEST_F(SerialPortTest, SettingsPointPortNamesAtOtherDevices)
+{
+    orvane::test::ScopedConfigHome config;
+    RegistryIniFile settings(ProgramKey);
+    settings.WriteString(SerialPortsSection, "com2", " /dev/ttyUSB0 ");
+    settings.WriteString(SerialPortsSection, "COM3", "");
+    SetSerialDevicePath("COM4", "/dev/pts/9"); // an earlier choice not in the settings
+    LoadSerialDevicePaths(settings);
+    EXPECT_EQ(SerialDevicePath("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyUSB0");
+    EXPECT_EQ(SerialDevicePath("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(SerialDevicePath("COM4"), "/dev/ttyS3");
+}
 
 TEST_F(SerialPortTest, PortNamesNameTheFirstFourSerialDevicesUntilPointedElsewhere)
 {
