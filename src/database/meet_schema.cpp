@@ -479,11 +479,64 @@ void execOrThrow(QSqlQuery& q, const QString& sql)
 
 } // namespace
 
+namespace {
+
+// A server-wide lock (a MariaDB user lock) held from acquire() until the
+// object goes.
+class TriggerCreationLock {
+public:
+    explicit TriggerCreationLock(QSqlDatabase& db)
+        : db_(db)
+    {
+    }
+    ~TriggerCreationLock()
+    {
+        if (held_)
+            QSqlQuery(db_).exec(QStringLiteral("DO RELEASE_LOCK('orvane.create_triggers')"));
+    }
+    TriggerCreationLock(const TriggerCreationLock&) = delete;
+    TriggerCreationLock& operator=(const TriggerCreationLock&) = delete;
+
+    void acquire()
+    {
+        if (held_)
+            return;
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("SELECT GET_LOCK('orvane.create_triggers', 60)")) || !q.next()
+            || q.value(0).toInt() != 1)
+            throw DatabaseError(QStringLiteral("cannot create the triggers: the server's trigger lock was not granted"),
+                0, q.lastError().nativeErrorCode());
+        held_ = true;
+    }
+
+private:
+    QSqlDatabase& db_;
+    bool held_ = false;
+};
+
+} // namespace
+
+void DropDatabaseIfExists(QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery q(db);
+    execOrThrow(q, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(name)));
+}
+
 void CreateMeetTables(QSqlDatabase& db, std::uint32_t version, const MeetSchema& schema)
 {
     QSqlQuery q(db);
-    for (const QString& statement : schema.statements())
-        execOrThrow(q, statement);
+    {
+        // MariaDB 10.11 leaves a table's "<table>.TRG-" backup file behind
+        // when triggers are created in several databases at once; the stray
+        // file then makes DROP DATABASE fail ("Directory not empty"). One
+        // creator of triggers at a time on the server avoids it.
+        TriggerCreationLock lock(db);
+        for (const QString& statement : schema.statements()) {
+            if (statement.startsWith(QLatin1String("CREATE TRIGGER")))
+                lock.acquire();
+            execOrThrow(q, statement);
+        }
+    }
     if (!q.prepare(QStringLiteral("INSERT INTO `DBVersion` (`Version`) VALUES (?)")))
         throw DatabaseError(QStringLiteral("cannot store the database version: %1").arg(q.lastError().databaseText()));
     q.addBindValue(QVariant::fromValue<uint>(version));
@@ -511,7 +564,7 @@ void CreateMeetDatabase(QSqlDatabase& db, const QString& name, std::uint32_t ver
     if (exists && !replace)
         throw DatabaseError(QStringLiteral("the database \"%1\" already exists").arg(name));
     if (exists)
-        execOrThrow(q, QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(name)));
+        DropDatabaseIfExists(db, name);
     execOrThrow(q,
         QStringLiteral("CREATE DATABASE %1 CHARACTER SET latin1 COLLATE %2")
             .arg(QuoteIdentifier(name), ExactCollation));
@@ -519,8 +572,11 @@ void CreateMeetDatabase(QSqlDatabase& db, const QString& name, std::uint32_t ver
         execOrThrow(q, QStringLiteral("USE %1").arg(QuoteIdentifier(name)));
         CreateMeetTables(db, version, schema);
     } catch (...) {
-        QSqlQuery drop(db);
-        drop.exec(QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(name)));
+        try {
+            DropDatabaseIfExists(db, name);
+        } catch (const DatabaseError&) {
+            // The creation error is the one to report.
+        }
         throw;
     }
 }

@@ -111,6 +111,10 @@ void CreateMeetTables(QSqlDatabase& db, std::uint32_t version, const MeetSchema&
 // creation fails part way, the new database is dropped again.
 void CreateMeetDatabase(QSqlDatabase& db, const QString& name, std::uint32_t version, bool replace);
 
+// Drops the database `name` when it exists; raises DatabaseError when the
+// server refuses.
+void DropDatabaseIfExists(QSqlDatabase& db, const QString& name);
+
 // True when `name` is acceptable as a meet database name (letters, digits,
 // '_' and '$', at most 64 characters).
 bool IsValidDatabaseName(const QString& name);

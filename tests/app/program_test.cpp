@@ -55,7 +55,7 @@ protected:
     {
         window.reset();
         if (admin.isOpen()) {
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS Tallyra"));
+            EXPECT_NO_THROW(DropDatabaseIfExists(admin, QStringLiteral("Tallyra")));
             admin.close();
         }
         admin = QSqlDatabase();

@@ -1,6 +1,7 @@
 #include "database/server_connection.h"
 
 #include "database/database_version.h"
+#include "database/meet_schema.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
 
@@ -81,8 +82,8 @@ public:
     TallyraDatabase(State state, std::uint32_t version = 0)
     {
         QSqlDatabase db = openTestConnection(connection_);
+        EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
         QSqlQuery q(db);
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS Tallyra"));
         if (state == Absent)
             return;
         EXPECT_TRUE(q.exec(QStringLiteral("CREATE DATABASE Tallyra CHARACTER SET latin1")));
@@ -98,8 +99,8 @@ public:
     ~TallyraDatabase()
     {
         {
-            QSqlQuery q(QSqlDatabase::database(connection_, false));
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS Tallyra"));
+            QSqlDatabase db = QSqlDatabase::database(connection_, false);
+            EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
         }
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using orvane::test::ScratchDatabase;
 using orvane::test::testDb;
@@ -132,4 +134,25 @@ TEST(Meetdb, FailuresAreOneClearLine)
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("Hidden123"));
     }
+}
+
+TEST(Meetdb, MeetDatabasesCreatedAtOnceCanAllBeDropped)
+{
+    // Several creators at once on one server (tests, demos) must leave no
+    // stray files that keep a database from being dropped.
+    ORVANE_REQUIRE_TESTDB();
+    std::vector<std::unique_ptr<ScratchDatabase>> scratches;
+    std::vector<std::unique_ptr<QProcess>> creators;
+    for (int i = 0; i < 16; ++i) {
+        scratches.push_back(std::make_unique<ScratchDatabase>("par"));
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(MEETDB_PATH),
+            {defaults(), QStringLiteral("--database=") + scratches.back()->name(), "create", "--replace"});
+        creators.push_back(std::move(p));
+    }
+    for (auto& p : creators) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    // Each scratch database is dropped (and checked) as it goes.
 }

@@ -1,5 +1,8 @@
 #include "support/testdb.h"
 
+#include "database/meet_schema.h"
+#include "platform/errors.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QFile>
@@ -131,8 +134,11 @@ ScratchDatabase::~ScratchDatabase()
     const QString conn = QStringLiteral("scratch_drop_") + name_;
     {
         QSqlDatabase db = openTestConnection(conn);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(name_));
+        try {
+            DropDatabaseIfExists(db, name_);
+        } catch (const DatabaseError& e) {
+            ADD_FAILURE() << "cannot drop " << name_.toStdString() << ": " << e.message().toStdString();
+        }
     }
     QSqlDatabase::removeDatabase(conn);
 }
