@@ -35,7 +35,8 @@ headless=0
 if [[ -n "${ORVANE_DEMO_HEADLESS:-}" || -z "${DISPLAY:-}" ]]; then headless=1; fi
 
 # ---- Packages ------------------------------------------------------------------
-packages=(build-essential cmake libgtest-dev qt6-base-dev libqt6sql6-mysql mariadb-server mariadb-client)
+packages=(build-essential cmake libgtest-dev libgmock-dev qt6-base-dev libqt6sql6-mysql libqt6sql6-sqlite libsqlite3-dev
+  mariadb-server mariadb-client)
 if ((headless)); then packages+=(xvfb xauth x11-utils imagemagick xdotool); fi
 missing=()
 for p in "${packages[@]}"; do
