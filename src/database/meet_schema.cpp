@@ -482,7 +482,7 @@ void execOrThrow(QSqlQuery& q, const QString& sql)
 namespace {
 
 // A server-wide lock (a MariaDB user lock) held from acquire() until the
-// object goes.
+// object goes. A connection may hold it more than once (MariaDB counts).
 class TriggerCreationLock {
 public:
     explicit TriggerCreationLock(QSqlDatabase& db)
@@ -518,6 +518,10 @@ private:
 
 void DropDatabaseIfExists(QSqlDatabase& db, const QString& name)
 {
+    // Dropping a database drops its triggers: under the same lock as their
+    // creation, for the same reason.
+    TriggerCreationLock lock(db);
+    lock.acquire();
     QSqlQuery q(db);
     execOrThrow(q, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(name)));
 }
@@ -527,9 +531,10 @@ void CreateMeetTables(QSqlDatabase& db, std::uint32_t version, const MeetSchema&
     QSqlQuery q(db);
     {
         // MariaDB 10.11 leaves a table's "<table>.TRG-" backup file behind
-        // when triggers are created in several databases at once; the stray
-        // file then makes DROP DATABASE fail ("Directory not empty"). One
-        // creator of triggers at a time on the server avoids it.
+        // when triggers are created or dropped in several databases at once;
+        // the stray file then makes DROP DATABASE fail ("Directory not
+        // empty"). One creator or dropper of triggers at a time on the server
+        // avoids it.
         TriggerCreationLock lock(db);
         for (const QString& statement : schema.statements()) {
             if (statement.startsWith(QLatin1String("CREATE TRIGGER")))
