@@ -38,10 +38,16 @@ QByteArray textOf(const QSqlQuery& q, const char* column)
     return ToWin1252(q.value(QLatin1String(column)).toString());
 }
 
+// The FLOAT columns of a queue row, which the query also returns cast to
+// double as "stored_<name>".
+const char* const SingleColumns[]
+    = {"Score", "Judge1", "Judge2", "Judge3", "Judge4", "Judge5", "Judge6", "Judge7", "Adjust", "Start", "BScore",
+          "DBonus", "EBonus"};
+
 double numberOf(const QSqlQuery& q, const char* column)
 {
     // A null number reads as 0.
-    return q.value(QLatin1String(column)).toDouble();
+    return q.value(QStringLiteral("stored_") + QLatin1String(column)).toDouble();
 }
 
 void copyRow(const QSqlQuery& q, TDisplay_Data& r)
@@ -70,14 +76,25 @@ void copyRow(const QSqlQuery& q, TDisplay_Data& r)
     r.EBonus = numberOf(q, "EBonus");
 }
 
-void run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& context)
+void prepare(QSqlQuery& q, const QString& sql, const QString& context)
 {
+    q.setForwardOnly(true);
     if (!q.prepare(sql))
         ThrowDatabaseError(q.lastError(), context);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+}
+
+void execPrepared(QSqlQuery& q, const QVariantList& values, const QString& context)
+{
+    for (int i = 0; i < int(values.size()); ++i)
+        q.bindValue(i, values[i]);
     if (!q.exec())
         ThrowDatabaseError(q.lastError(), context);
+}
+
+void run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& context)
+{
+    prepare(q, sql, context);
+    execPrepared(q, values, context);
 }
 
 } // namespace
@@ -108,17 +125,26 @@ QString RowControlName(const char* prefix, int event, int side)
     return QLatin1String(prefix) + QString::number(event) + QString::number(side);
 }
 
-QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event, const std::array<QString, 4>& sessions)
+QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
+    const std::array<QString, 4>& sessions, std::optional<std::int64_t> above)
 {
     QueueQuery q;
+    QStringList columns = {QStringLiteral("s.*"), QStringLiteral("g2.`Short Name`")};
+    // The driver hands FLOAT columns over as six-digit text; the cast gives
+    // the stored value, which server arithmetic and the rankings use too.
+    for (const char* c : SingleColumns)
+        columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
+    columns.append(QStringLiteral("g2.GymID is not null as Joined"));
+    // A row is taken only with its gymnast and gym (the joined rows); one
+    // gymnast per meet and number and one gym per id keep one row per score.
     QStringList lines = {
-        QStringLiteral("select s.*, g2.`Short Name` from ScoreQueue s, Gymnasts g1, Gyms g2"),
+        QStringLiteral("select ") + columns.join(QStringLiteral(", ")),
+        QStringLiteral("from ScoreQueue s"),
+        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
+        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
         QStringLiteral("where s.MeetID = ?"),
         QStringLiteral("and s.EventID = ?"),
         QStringLiteral("and s.Event = ?"),
-        QStringLiteral("and g1.MeetID = s.MeetID"),
-        QStringLiteral("and g1.Num = s.Num"),
-        QStringLiteral("and g1.Gym = g2.GymID"),
     };
     q.values = {meetID, eventID, event};
     // The additional sessions widen the primary one; without a primary
@@ -133,6 +159,10 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
             q.values.append(sessions[j]);
         }
         lines.append(condition + QLatin1Char(')'));
+    }
+    if (above) {
+        lines.append(QStringLiteral("and s.DataID > ?"));
+        q.values.append(qint64(*above));
     }
     lines.append(
         QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1)").arg(OrvaneAppID));
@@ -154,6 +184,39 @@ void EnsureScoreAppsRow(QSqlDatabase db)
         {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
 }
 
+// The statements of the pollers, prepared once and run every tick.
+struct ScorePoller::Statements {
+    explicit Statements(const QSqlDatabase& db)
+        : db(db)
+        , high(db)
+        , insert(db)
+    {
+        prepare(high, QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
+        prepare(insert, QStringLiteral("insert into QueueDone (AppID, DataID) values (?, ?)"),
+            QStringLiteral("QueueDone"));
+    }
+    // The queue query of this text (one per shape of the session condition).
+    QSqlQuery& queue(const QString& sql)
+    {
+        auto it = queues.find(sql);
+        if (it == queues.end()) {
+            it = queues.emplace(sql, QSqlQuery(db)).first;
+            try {
+                prepare(it->second, sql, QStringLiteral("ScoreQueue"));
+            } catch (...) {
+                queues.erase(it);
+                throw;
+            }
+        }
+        return it->second;
+    }
+
+    QSqlDatabase db;
+    QSqlQuery high;
+    QSqlQuery insert;
+    std::map<QString, QSqlQuery> queues;
+};
+
 ScorePoller::ScorePoller(
     GeneratorState& state, ScoringChoices& choices, GeneratorStatus& status, EventSlotWriter& writer, TickClock clock)
     : state_(state)
@@ -162,6 +225,28 @@ ScorePoller::ScorePoller(
     , writer_(writer)
     , clock_(std::move(clock))
 {
+}
+
+ScorePoller::~ScorePoller() = default;
+
+void ScorePoller::SetDatabase(QSqlDatabase db)
+{
+    db_ = db;
+    Restart();
+}
+
+void ScorePoller::Restart()
+{
+    statements_.reset();
+    marks_ = {};
+    settledHigh_ = {};
+}
+
+ScorePoller::Statements& ScorePoller::statements()
+{
+    if (!statements_)
+        statements_ = std::make_unique<Statements>(db_);
+    return *statements_;
 }
 
 void ScorePoller::ResetDisplayTimes()
@@ -196,36 +281,74 @@ void ScorePoller::pass1(int side)
     const EventGroupRecord& group = state_.eventDisp(side);
     const SideChoices& choices = choices_.side(side);
     const int n = std::min(group.NumEvents, 6);
+    std::int64_t& settled = settledHigh_[std::size_t(side - 1)];
+    std::optional<std::int64_t> high;
     for (int i = 1; i <= n; ++i) {
         TDisplay_Data& r = state_.liveRecord(i, side);
         if (r.DisplayUntil != 0)
             continue;
+        Statements& st = statements();
+        if (!high) {
+            // Read before the queue queries: every row up to it is then seen
+            // by them once it is committed.
+            execPrepared(st.high, {}, QStringLiteral("ScoreQueue"));
+            high = st.high.next() ? st.high.value(0).toLongLong() : 0;
+            st.high.finish();
+        }
+        // A mark holds only for the conditions it was found under; a row
+        // skipped under other ones may be below it.
+        QueueMark& mark = marks_[std::size_t(side - 1)][std::size_t(i - 1)];
+        if (!mark.valid || mark.meetID != choices_.MeetID || mark.eventID != group.EventID
+            || mark.sessions != choices.sessions || mark.paused != choices.pause(i))
+            mark = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i), 0};
+
         // The query runs for every free event, shown or not.
-        const QueueQuery qq = BuildQueueQuery(choices_.MeetID, group.EventID, i, choices.sessions);
-        QSqlQuery q(db_);
-        q.setForwardOnly(true);
-        run(q, qq.sql, qq.values, QStringLiteral("ScoreQueue"));
-        if (q.next() && state_.chkEvent(i, side) && !choices.pause(i)) {
-            r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
-            r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
-            copyRow(q, r);
-            const QVariant dataID = q.value(QStringLiteral("DataID"));
-            int waiting = 0;
-            while (q.next())
-                ++waiting;
-            q.finish();
+        const QueueQuery qq = BuildQueueQuery(choices_.MeetID, group.EventID, i, choices.sessions, mark.above);
+        QSqlQuery& q = st.queue(qq.sql);
+        execPrepared(q, qq.values, QStringLiteral("ScoreQueue"));
+        const QSqlRecord columns = q.record();
+        const int colDataID = columns.indexOf(QStringLiteral("DataID"));
+        const int colJoined = columns.indexOf(QStringLiteral("Joined"));
+        const bool mayTake = state_.chkEvent(i, side) && !choices.pause(i);
+        std::optional<std::int64_t> taken;
+        std::optional<std::int64_t> lowestLeft; // the lowest unconsumed row not taken
+        int joined = 0;
+        while (q.next()) {
+            const std::int64_t dataID = q.value(colDataID).toLongLong();
+            if (q.value(colJoined).toBool()) {
+                ++joined;
+                if (joined == 1 && mayTake) {
+                    r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
+                    r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
+                    copyRow(q, r);
+                    taken = dataID;
+                }
+            }
+            if (dataID != taken && (!lowestLeft || dataID < *lowestLeft))
+                lowestLeft = dataID;
+        }
+        if (q.lastError().isValid())
+            ThrowDatabaseError(q.lastError(), QStringLiteral("ScoreQueue"));
+        q.finish();
 
-            QSqlQuery insert(db_);
-            run(insert, QStringLiteral("insert into QueueDone (AppID, DataID) values (?, ?)"), {OrvaneAppID, dataID},
-                QStringLiteral("QueueDone"));
-
+        if (taken) {
+            execPrepared(st.insert, {OrvaneAppID, qint64(*taken)}, QStringLiteral("QueueDone"));
+            st.insert.finish();
             status_.set(i, side,
                 {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
-                    QString::number(waiting)});
+                    QString::number(joined - 1)});
         } else if (r.BlankAt == 0) {
             status_.set(i, side, {});
         }
+        // Every row up to the settled high that is still unconsumed came back
+        // (a row of another session or event is not the query's business).
+        std::int64_t bound = settled;
+        if (lowestLeft)
+            bound = std::min(bound, *lowestLeft - 1);
+        mark.above = std::max(mark.above, bound);
     }
+    if (high)
+        settled = *high;
 }
 
 void ScorePoller::pass2(int side)

@@ -258,9 +258,13 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         ExecSql(ddl, LocalCopyDdl(table));
         ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
 
+        // FLOAT columns come over as the stored values: the driver's text of
+        // them has six digits only (9.0875 for a stored 9.08749962), and the
+        // rankings must order what the server stores and sums.
         QStringList select;
         for (const CopyColumn& c : columns)
-            select << Quoted(meet, c.name);
+            select << (c.kind == CopyColumn::Float ? QStringLiteral("cast(%1 as double)").arg(Quoted(meet, c.name))
+                                                   : Quoted(meet, c.name));
         QSqlQuery source(meet);
         source.setForwardOnly(true);
         ExecSql(source,
