@@ -125,6 +125,44 @@ QString RowControlName(const char* prefix, int event, int side)
     return QLatin1String(prefix) + QString::number(event) + QString::number(side);
 }
 
+namespace {
+
+// The additional sessions widen the primary one; without a primary session
+// every session's scores are shown.
+void addSessionCondition(QStringList& lines, QVariantList& values, const std::array<QString, 4>& sessions)
+{
+    if (sessions[0].isEmpty())
+        return;
+    QString condition = QStringLiteral("and (s.Session = ?");
+    values.append(sessions[0]);
+    for (std::size_t j = 1; j < sessions.size(); ++j) {
+        if (sessions[j].isEmpty())
+            continue;
+        condition += QStringLiteral(" or s.Session = ?");
+        values.append(sessions[j]);
+    }
+    lines.append(condition + QLatin1Char(')'));
+}
+
+} // namespace
+
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions)
+{
+    QueueQuery q;
+    QStringList lines = {
+        QStringLiteral("select s.Event, min(s.DataID) from ScoreQueue s"),
+        QStringLiteral("where s.MeetID = ?"),
+        QStringLiteral("and s.EventID = ?"),
+    };
+    q.values = {meetID, eventID};
+    addSessionCondition(lines, q.values, sessions);
+    lines.append(
+        QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1)").arg(OrvaneAppID));
+    lines.append(QStringLiteral("group by s.Event"));
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
 QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
     const std::array<QString, 4>& sessions, std::optional<std::int64_t> above)
 {
@@ -142,30 +180,21 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
         QStringLiteral("from ScoreQueue s"),
         QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
         QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
+        // Rows this program consumed, as an anti-join: looked up by key for
+        // the few rows above the mark (an in-list of every consumed row would
+        // be read whole on every query).
+        QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
         QStringLiteral("where s.MeetID = ?"),
         QStringLiteral("and s.EventID = ?"),
         QStringLiteral("and s.Event = ?"),
     };
     q.values = {meetID, eventID, event};
-    // The additional sessions widen the primary one; without a primary
-    // session every session's scores are shown.
-    if (!sessions[0].isEmpty()) {
-        QString condition = QStringLiteral("and (s.Session = ?");
-        q.values.append(sessions[0]);
-        for (std::size_t j = 1; j < sessions.size(); ++j) {
-            if (sessions[j].isEmpty())
-                continue;
-            condition += QStringLiteral(" or s.Session = ?");
-            q.values.append(sessions[j]);
-        }
-        lines.append(condition + QLatin1Char(')'));
-    }
+    addSessionCondition(lines, q.values, sessions);
     if (above) {
         lines.append(QStringLiteral("and s.DataID > ?"));
         q.values.append(qint64(*above));
     }
-    lines.append(
-        QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1)").arg(OrvaneAppID));
+    lines.append(QStringLiteral("and d.DataID is null"));
     // Rows stamped with the same time come in the order they were queued.
     lines.append(QStringLiteral("order by s.DT, s.DataID"));
     q.sql = lines.join(QLatin1Char('\n'));
@@ -232,7 +261,9 @@ ScorePoller::~ScorePoller() = default;
 void ScorePoller::SetDatabase(QSqlDatabase db)
 {
     db_ = db;
-    Restart();
+    statements_.reset();
+    marks_ = {};
+    settledHigh_ = {};
 }
 
 void ScorePoller::Restart()
@@ -240,6 +271,19 @@ void ScorePoller::Restart()
     statements_.reset();
     marks_ = {};
     settledHigh_ = {};
+    // Rows up to the queue's end now have had the time until the first tick
+    // to be committed.
+    const std::int64_t high = readHigh();
+    settledHigh_ = {high, high};
+}
+
+std::int64_t ScorePoller::readHigh()
+{
+    Statements& st = statements();
+    execPrepared(st.high, {}, QStringLiteral("ScoreQueue"));
+    const std::int64_t high = st.high.next() ? st.high.value(0).toLongLong() : 0;
+    st.high.finish();
+    return high;
 }
 
 ScorePoller::Statements& ScorePoller::statements()
@@ -282,7 +326,39 @@ void ScorePoller::pass1(int side)
     const SideChoices& choices = choices_.side(side);
     const int n = std::min(group.NumEvents, 6);
     std::int64_t& settled = settledHigh_[std::size_t(side - 1)];
+    auto& marks = marks_[std::size_t(side - 1)];
+    // A mark holds only for the conditions it was found under (a row skipped
+    // under other ones may be below it): found again for every free event
+    // whose conditions changed, from the lowest unconsumed row of its event
+    // and sessions, with or without gymnast.
+    std::vector<int> stale;
+    for (int i = 1; i <= n; ++i) {
+        const QueueMark& mark = marks[std::size_t(i - 1)];
+        if (state_.liveRecord(i, side).DisplayUntil == 0
+            && (!mark.valid || mark.meetID != choices_.MeetID || mark.eventID != group.EventID
+                || mark.sessions != choices.sessions || mark.paused != choices.pause(i)))
+            stale.push_back(i);
+    }
     std::optional<std::int64_t> high;
+    if (!stale.empty()) {
+        high = readHigh();
+        Statements& st = statements();
+        const QueueQuery mq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions);
+        QSqlQuery& q = st.queue(mq.sql);
+        execPrepared(q, mq.values, QStringLiteral("ScoreQueue"));
+        std::map<int, std::int64_t> lowest;
+        while (q.next())
+            lowest[q.value(0).toInt()] = q.value(1).toLongLong();
+        if (q.lastError().isValid())
+            ThrowDatabaseError(q.lastError(), QStringLiteral("ScoreQueue"));
+        q.finish();
+        for (int i : stale) {
+            const auto it = lowest.find(i);
+            const std::int64_t above = it == lowest.end() ? settled : std::min(settled, it->second - 1);
+            marks[std::size_t(i - 1)] = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i),
+                std::max<std::int64_t>(above, 0)};
+        }
+    }
     for (int i = 1; i <= n; ++i) {
         TDisplay_Data& r = state_.liveRecord(i, side);
         if (r.DisplayUntil != 0)
@@ -291,16 +367,9 @@ void ScorePoller::pass1(int side)
         if (!high) {
             // Read before the queue queries: every row up to it is then seen
             // by them once it is committed.
-            execPrepared(st.high, {}, QStringLiteral("ScoreQueue"));
-            high = st.high.next() ? st.high.value(0).toLongLong() : 0;
-            st.high.finish();
+            high = readHigh();
         }
-        // A mark holds only for the conditions it was found under; a row
-        // skipped under other ones may be below it.
-        QueueMark& mark = marks_[std::size_t(side - 1)][std::size_t(i - 1)];
-        if (!mark.valid || mark.meetID != choices_.MeetID || mark.eventID != group.EventID
-            || mark.sessions != choices.sessions || mark.paused != choices.pause(i))
-            mark = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i), 0};
+        QueueMark& mark = marks[std::size_t(i - 1)];
 
         // The query runs for every free event, shown or not.
         const QueueQuery qq = BuildQueueQuery(choices_.MeetID, group.EventID, i, choices.sessions, mark.above);

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -124,6 +125,11 @@ struct QueueQuery {
 QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
     const std::array<QString, 4>& sessions, std::optional<std::int64_t> above = std::nullopt);
 
+// The query that finds the marks of a side's events: per event of the group,
+// the lowest DataID this program has not consumed under the session choice
+// (gymnast or not); values bound in order: meet, event group, sessions.
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions);
+
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.
 void EnsureScoreAppsRow(QSqlDatabase db);
@@ -140,8 +146,9 @@ public:
     // The meet database (the connection the main window keeps open).
     void SetDatabase(QSqlDatabase db);
 
-    // Scoring starts: the statements are prepared afresh on the next tick and
-    // every queue mark is derived again from the queue.
+    // Scoring starts: the statements are prepared afresh and every queue
+    // mark is found again from the queue on the next tick. Raises
+    // DatabaseError.
     void Restart();
 
     // One poller tick of side k (1 or 2): pass 1 takes new scores, pass 2
@@ -174,6 +181,7 @@ private:
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     Statements& statements();
+    std::int64_t readHigh();
 
 
     GeneratorState& state_;

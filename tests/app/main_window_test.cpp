@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUdpSocket>
 
@@ -350,6 +351,15 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     EXPECT_FALSE(control("btnScoreStart")->isHidden());
 
     control<QCheckBox>("chkDual")->click();
+    {
+        // A gymnast of another meet, which scoring has no use for.
+        QSqlQuery other(meet->db);
+        for (const char* sql : {"CREATE TEMPORARY TABLE m AS SELECT * FROM Meets LIMIT 1",
+                 "UPDATE m SET MeetID = 4242", "INSERT INTO Meets SELECT * FROM m",
+                 "CREATE TEMPORARY TABLE g AS SELECT * FROM Gymnasts LIMIT 1", "UPDATE g SET MeetID = 4242",
+                 "INSERT INTO Gymnasts SELECT * FROM g"})
+            ASSERT_TRUE(other.exec(QString::fromLatin1(sql))) << sql << other.lastError().text().toStdString();
+    }
     control<QPushButton>("btnScoreStart")->click();
     EXPECT_TRUE(control("btnScoreStart")->isHidden());
     EXPECT_FALSE(control("btnScoreStop")->isHidden());

@@ -136,8 +136,8 @@ inline void FillQueueMeet(QSqlDatabase& db, int rows)
     Exec(db,
         QStringLiteral("INSERT INTO Gymnasts (MeetID, Num, First_Name, Last_Name, Level, Session, Gym, Events,"
                        " Scratched, USCitizen)"
-                       " SELECT %1, seq, CONCAT('First', seq), CONCAT('Last', seq), '4', 1 + seq %% 4,"
-                       " 1 + seq %% 40, %2, 0, 1 FROM seq_1_to_%3")
+                       " SELECT %1, seq, CONCAT('First', seq), CONCAT('Last', seq), '4', 1 + seq MOD 4,"
+                       " 1 + seq MOD 40, %2, 0, 1 FROM seq_1_to_%3")
             .arg(BenchMeet)
             .arg(BenchGroup)
             .arg(BenchGymnasts));
@@ -147,10 +147,10 @@ inline void FillQueueMeet(QSqlDatabase& db, int rows)
         QStringLiteral(
             "INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed, FName, LName,"
             " Judge1, Judge2, Judge3, Judge4, Adjust, Start, BScore, DBonus, EBonus)"
-            " SELECT %1, %2, 1 + seq %% 6, 1 + (1 + (seq DIV 6) %% %3) %% 4,"
-            " TIMESTAMP '2026-03-01 08:00:00' + INTERVAL seq SECOND, 1 + (seq DIV 6) %% %3, '4',"
-            " 8.5 + (seq %% 1000) / 1000, 0, CONCAT('First', 1 + (seq DIV 6) %% %3),"
-            " CONCAT('Last', 1 + (seq DIV 6) %% %3), 8.5, 8.6, 8.55, 8.45, 0, 5.4, 8.5, -99, -99"
+            " SELECT %1, %2, 1 + seq MOD 6, 1 + (1 + (seq DIV 6) MOD %3) MOD 4,"
+            " TIMESTAMP '2026-03-01 08:00:00' + INTERVAL seq SECOND, 1 + (seq DIV 6) MOD %3, '4',"
+            " 8.5 + (seq MOD 1000) / 1000, 0, CONCAT('First', 1 + (seq DIV 6) MOD %3),"
+            " CONCAT('Last', 1 + (seq DIV 6) MOD %3), 8.5, 8.6, 8.55, 8.45, 0, 5.4, 8.5, -99, -99"
             " FROM seq_0_to_%4")
             .arg(BenchMeet)
             .arg(BenchGroup)
