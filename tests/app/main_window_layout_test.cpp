@@ -57,7 +57,7 @@ TEST_F(MainWindowLayoutTest, EverythingFitsALaptopScreen)
     window->resize(LaptopRoom);
     QCoreApplication::processEvents();
     EXPECT_EQ(content->size(), scroll->viewport()->size()); // no scrolling needed
-    EXPECT_EQ(LayoutProblems(window.get()), QStringList());
+    EXPECT_TRUE(FitsItsRoom(window.get()));
 
     // The long file name is shortened, whole in its tooltip, and does not
     // widen the window.

@@ -38,7 +38,7 @@ TEST_F(OutputStatusLayoutTest, EveryLabelShowsTheWidestValueOfItsField)
 {
     TfrmOutputStatus* window = ShowOutputStatus();
     // Before the first refresh: the placeholders.
-    EXPECT_EQ(LayoutProblems(window), QStringList());
+    EXPECT_TRUE(FitsItsRoom(window));
     for (const StatusField& f : StatusFields())
         PutImageField(f.field, Widest(f));
     // The samples themselves: "ALL-AROUND", "POMMEL", "000.000".
@@ -50,7 +50,7 @@ TEST_F(OutputStatusLayoutTest, EveryLabelShowsTheWidestValueOfItsField)
         }
     PutImageField(StatusFields().front().field, "POMMEL");
     window->RefreshStatus();
-    EXPECT_EQ(LayoutProblems(window), QStringList());
+    EXPECT_TRUE(FitsItsRoom(window));
 
     // Labels of one line do not overlap, in any box.
     for (QGroupBox* box : window->findChildren<QGroupBox*>()) {

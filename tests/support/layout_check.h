@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace orvane::test {
 
@@ -92,6 +93,15 @@ inline QStringList LayoutProblems(QWidget* top)
         }
     }
     return problems;
+}
+
+// For EXPECT_TRUE: the problems, one a line, when there are any.
+inline ::testing::AssertionResult FitsItsRoom(QWidget* top)
+{
+    const QStringList problems = LayoutProblems(top);
+    if (problems.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace orvane::test
