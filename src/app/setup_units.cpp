@@ -2,6 +2,7 @@
 
 #include "display/device_link.h"
 #include "display/generator_settings.h"
+#include "images/program_images.h"
 #include "platform/registry_ini.h"
 #include "platform/ui/message_box.h"
 
@@ -121,7 +122,8 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     // Header: picture, title and two buttons without an action.
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    picture->setObjectName(QStringLiteral("imgHeader"));
+    picture->setPixmap(SetupPicture());
     header->addWidget(picture);
     auto* title = new QLabel(QStringLiteral("Setup Units"), this);
     QFont titleFont = title->font();
@@ -129,7 +131,9 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     titleFont.setBold(true);
     title->setFont(titleFont);
     header->addWidget(title, 1);
-    header->addWidget(HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton));
+    QToolButton* help = HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    help->setIcon(HelpIcon());
+    header->addWidget(help);
     header->addWidget(HeaderButton(this, "sbtnClose", QStringLiteral("Close Window"), QStyle::SP_DialogCloseButton));
 
     // Communications.

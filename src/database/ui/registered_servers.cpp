@@ -17,6 +17,8 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include "images/program_images.h"
+
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -100,7 +102,8 @@ void TfrmRegisteredServers::BuildControls()
     // Header: picture, title and the record buttons.
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(48, 48));
+    picture->setObjectName(QStringLiteral("imgHeader"));
+    picture->setPixmap(ManageServersPicture());
     picture->setFixedSize(48, 48);
     header->addWidget(picture);
     auto* title = new QLabel(QStringLiteral("Manage Servers"), this);
@@ -114,6 +117,7 @@ void TfrmRegisteredServers::BuildControls()
     sbtnSave_ = HeaderButton(this, "sbtnSave", QStringLiteral("Save Changes"), QStyle::SP_DialogSaveButton);
     sbtnCancel_ = HeaderButton(this, "sbtnCancel", QStringLiteral("Cancel Changes"), QStyle::SP_DialogCancelButton);
     sbtnHelp_ = HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    sbtnHelp_->setIcon(HelpIcon());
     for (QToolButton* b : {sbtnNew_, sbtnDelete_, sbtnSave_, sbtnCancel_, sbtnHelp_})
         header->addWidget(b, 0, Qt::AlignTop);
 
@@ -138,6 +142,8 @@ void TfrmRegisteredServers::BuildControls()
     EditName_ = new QLineEdit(this);
     EditName_->setObjectName(QStringLiteral("EditName"));
     EditName_->setMaxLength(serverlist::NameSize);
+    // Room for a name of 40 characters of the font in use.
+    EditName_->setMinimumWidth(EditName_->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('n'))) + 12);
     EditIP_ = new QLineEdit(this);
     EditIP_->setObjectName(QStringLiteral("EditIP"));
     EditIP_->setMaxLength(serverlist::IPSize);
@@ -190,7 +196,10 @@ void TfrmRegisteredServers::BuildControls()
     btnWindowSize_->setObjectName(QStringLiteral("btnWindowSize"));
     btnWindowSize_->setGeometry(566, 264, 9, 9);
     btnWindowSize_->hide();
-    setFixedSize(btnWindowSize_->x() + btnWindowSize_->width() + 8, btnWindowSize_->y() + btnWindowSize_->height() + 8);
+    // The design size, larger where the font in use needs it.
+    const QSize design(
+        btnWindowSize_->x() + btnWindowSize_->width() + 8, btnWindowSize_->y() + btnWindowSize_->height() + 8);
+    setFixedSize(design.expandedTo(layout->minimumSize()));
 
     connect(sbtnNew_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnNewClick);
     connect(sbtnDelete_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnDeleteClick);
