@@ -20,6 +20,7 @@
 #include "images/program_images.h"
 
 #include <QStyle>
+#include <algorithm>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -135,6 +136,12 @@ void TfrmRegisteredServers::BuildControls()
     tvServers_->horizontalHeader()->setSectionsMovable(false);
     tvServers_->horizontalHeader()->setStretchLastSection(true);
     tvServers_->setColumnWidth(0, 150);
+    // Both columns in view: the name column and the widest location.
+    int location = tvServers_->fontMetrics().horizontalAdvance(QStringLiteral("Location"));
+    for (const QString& choice : {serverlist::LocationLanWan, serverlist::LocationLocalPc, serverlist::LocationRemote})
+        location = std::max(location, tvServers_->fontMetrics().horizontalAdvance(choice));
+    tvServers_->setMinimumWidth(150 + location + 24 + 2 * tvServers_->frameWidth()
+        + tvServers_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     left->addWidget(tvServers_);
 
     // Right: the editors.

@@ -115,11 +115,10 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     setWindowTitle(QStringLiteral("Output Status"));
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // White on black; the scroll bars keep the desktop's colours.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
     // The design font; where it is missing the font in use sizes the labels.
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -128,7 +127,8 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollStatus"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setPalette(palette);
+    scroll->viewport()->setPalette(palette);
+    scroll->viewport()->setAutoFillBackground(true);
     content_ = new QWidget(scroll);
     content_->setObjectName(QStringLiteral("pnlStatus"));
     content_->setPalette(palette);
