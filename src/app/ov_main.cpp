@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +64,16 @@ QString QtFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     return parts.size() == 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : filter;
+}
+
+// A drop-down list as wide as its longest entry, whatever the box's width.
+void FitListWidth(QComboBox* box)
+{
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    box->view()->setMinimumWidth(widest + 2 * box->fontMetrics().averageCharWidth() + scrollBar);
 }
 
 void selectByData(QComboBox* box, const QVariant& value)
@@ -574,13 +585,8 @@ void TfrmOVMain::fillLookupLists()
                 groups.Record(i).value(QStringLiteral("EventID")));
         box->setCurrentIndex(-1);
     }
-    // The lists are as wide as their longest entry.
-    for (QComboBox* box : {dblcboMeets, dblcboEvent[0], dblcboEvent[1]}) {
-        int widest = 0;
-        for (int i = 0; i < box->count(); ++i)
-            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
-        box->view()->setMinimumWidth(widest + 2 * box->fontMetrics().averageCharWidth() + 20);
-    }
+    for (QComboBox* box : {dblcboMeets, dblcboEvent[0], dblcboEvent[1]})
+        FitListWidth(box);
 }
 
 void TfrmOVMain::selectLastMeet()
@@ -769,6 +775,9 @@ void TfrmOVMain::LoadSessions()
                 const QSignalBlocker block(box);
                 box->addItem(QStringLiteral("%1  %2").arg(session.Session, session.Desc), session.Session);
             }
+    for (auto& side : cboSession)
+        for (QComboBox* box : side)
+            FitListWidth(box);
     cboSession1PropertiesChange();
 }
 
