@@ -2,8 +2,8 @@
 // window whose life is the program's life.
 #include "app/ov_main.h"
 #include "app/server_connection_link.h"
-#include "images/program_images.h"
 #include "database/ui/server_connection_ui.h"
+#include "images/program_images.h"
 #include "platform/ui/app_exception.h"
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "database/server_list.h"
 #include "display/device_link.h"
 #include "display/slot_composition.h"
+#include "display/ui/elided_label.h"
 #include "display/ui/output_status_window.h"
 #include "display/whole_image.h"
 #include "display/xpression_output.h"
@@ -15,10 +16,10 @@
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
-#include "display/ui/elided_label.h"
 #include "platform/version_info.h"
 #include "results/ui/results_graphic.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>

@@ -21,9 +21,9 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 
@@ -230,7 +230,8 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     btnWindowSize->setGeometry(504, 339, 9, 9);
     btnWindowSize->hide();
     // The design size, larger where the font in use needs it.
-    const QSize design(btnWindowSize->x() + btnWindowSize->width() + 8, btnWindowSize->y() + btnWindowSize->height() + 8);
+    const QSize design(
+        btnWindowSize->x() + btnWindowSize->width() + 8, btnWindowSize->y() + btnWindowSize->height() + 8);
     setFixedSize(design.expandedTo(layout->minimumSize()));
 
     EnableLinkControls();

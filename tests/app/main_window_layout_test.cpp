@@ -4,8 +4,8 @@
 #include "main_window_fixture.h"
 #include "support/layout_check.h"
 
-#include <QGroupBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QScrollArea>
 
 using namespace orvane;

@@ -22,8 +22,8 @@ namespace {
 
 bool SameImage(const QPixmap& a, const QPixmap& b)
 {
-    return !a.isNull() && a.toImage().convertToFormat(QImage::Format_ARGB32)
-        == b.toImage().convertToFormat(QImage::Format_ARGB32);
+    return !a.isNull()
+        && a.toImage().convertToFormat(QImage::Format_ARGB32) == b.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 void ExpectHeader(QWidget& dialog, const QPixmap& picture, QSize size)
@@ -57,7 +57,8 @@ TEST(ProgramPictures, DrawnForThisProgramAndOnEveryDialog)
     TfrmRegisteredServers servers;
     ExpectHeader(servers, ManageServersPicture(), QSize(48, 48));
     ExpectHelpGlyph(servers);
-    servers.findChild<QLineEdit*>(QStringLiteral("EditName"))->setText(QStringLiteral("Regional Championship Arena Server 2026"));
+    servers.findChild<QLineEdit*>(QStringLiteral("EditName"))
+        ->setText(QStringLiteral("Regional Championship Arena Server 2026"));
     servers.show();
     EXPECT_TRUE(FitsItsRoom(&servers));
 

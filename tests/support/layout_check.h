@@ -78,7 +78,8 @@ inline QStringList LayoutProblems(QWidget* top)
             const int need = label->fontMetrics().horizontalAdvance(shown);
             const int room = label->contentsRect().width() - 2 * label->margin();
             if (need > room)
-                problems << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(Describe(w), shown).arg(need).arg(room);
+                problems
+                    << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(Describe(w), shown).arg(need).arg(room);
         } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
                 continue;
@@ -87,7 +88,8 @@ inline QStringList LayoutProblems(QWidget* top)
             const int need = edit->fontMetrics().horizontalAdvance(shown);
             const int room = LineEditTextWidth(edit);
             if (need > room)
-                problems << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(Describe(w), shown).arg(need).arg(room);
+                problems
+                    << QStringLiteral("%1: \"%2\" needs %3 px, has %4").arg(Describe(w), shown).arg(need).arg(room);
         } else {
             checkInside(w);
         }

@@ -6,6 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 
+#include "images/program_images.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,14 +18,13 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include "images/program_images.h"
 
 #include <QStyle>
-#include <algorithm>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <algorithm>
 
 namespace orvane {
 

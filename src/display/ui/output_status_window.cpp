@@ -156,10 +156,9 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
         ApplyLook(label, f.look);
         label->setText(StatusPlaceholder(f));
         const QFontMetrics metrics = label->fontMetrics();
-        const int width = std::max(
-            metrics.horizontalAdvance(StatusSample(f)), metrics.horizontalAdvance(StatusPlaceholder(f)));
-        items[f.box].push_back(
-            {label, f.left, StatusDesignRight(f), f.top, f.look.right, StatusLongText(f), width});
+        const int width
+            = std::max(metrics.horizontalAdvance(StatusSample(f)), metrics.horizontalAdvance(StatusPlaceholder(f)));
+        items[f.box].push_back({label, f.left, StatusDesignRight(f), f.top, f.look.right, StatusLongText(f), width});
         labels_.emplace_back(&f, label);
     }
 
