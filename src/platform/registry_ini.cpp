@@ -287,15 +287,16 @@ RegistryIniFile::Contents RegistryIniFile::Current() const
     return Load();
 }
 
-void RegistryIniFile::Change(Contents contents)
+void RegistryIniFile::Modify(const std::function<bool(Contents&)>& edit)
 {
-    contents.Reindex();
     if (updateDepth_ > 0) {
-        pendingContents_ = std::move(contents);
-        dirty_ = true;
+        // In place: a scope of many changes costs one change each.
+        dirty_ |= edit(pendingContents_);
         return;
     }
-    Store(contents);
+    Contents contents = Load(); // a change starts from the file as it is now
+    if (edit(contents))
+        Store(contents);
 }
 
 const RegistryIniFile::Value* RegistryIniFile::FindValue(
@@ -413,18 +414,20 @@ QStringList RegistryIniFile::ReadSubKeys(const QString& section) const
 
 void RegistryIniFile::WriteString(const QString& section, const QString& name, const QString& value)
 {
-    Contents contents = Current();
-    Section& target = contents.Obtain(NormalizeSection(section));
-    bool replaced = false;
-    for (Value& v : target.values) {
-        if (SameName(v.name, name)) {
-            v.text = value;
-            replaced = true;
+    const QString wanted = NormalizeSection(section);
+    Modify([&](Contents& contents) {
+        Section& target = contents.Obtain(wanted);
+        bool replaced = false;
+        for (Value& v : target.values) {
+            if (SameName(v.name, name)) {
+                v.text = value;
+                replaced = true;
+            }
         }
-    }
-    if (!replaced)
-        target.values.append(Value {name, value});
-    Change(std::move(contents));
+        if (!replaced)
+            target.values.append(Value {name, value});
+        return true;
+    });
 }
 
 void RegistryIniFile::WriteInteger(const QString& section, const QString& name, int value)
@@ -439,34 +442,32 @@ void RegistryIniFile::WriteBool(const QString& section, const QString& name, boo
 
 void RegistryIniFile::DeleteKey(const QString& section, const QString& name)
 {
-    const QString wanted = NormalizeSection(section);
-    Contents contents = Current();
-    bool changed = false;
-    if (const auto it = contents.index.constFind(NameKey(wanted)); it != contents.index.constEnd())
-        changed = contents.sections[*it].values.removeIf([&](const Value& v) { return SameName(v.name, name); }) > 0;
-    if (changed)
-        Change(std::move(contents));
+    const QString key = NameKey(NormalizeSection(section));
+    Modify([&](Contents& contents) {
+        const auto it = contents.index.constFind(key);
+        return it != contents.index.constEnd()
+            && contents.sections[*it].values.removeIf([&](const Value& v) { return SameName(v.name, name); }) > 0;
+    });
 }
 
 void RegistryIniFile::EraseSection(const QString& section)
 {
     const QString wanted = NormalizeSection(section);
-    Contents contents = Current();
-    QList<Section>& sections = contents.sections;
-    bool changed = false;
-    for (qsizetype i = sections.size() - 1; i >= 0; --i) {
-        if (!InSection(sections[i].name, wanted))
-            continue;
-        if (sections[i].name.isEmpty()) {
-            changed |= !sections[i].values.isEmpty();
-            sections[i].values.clear(); // the key's own values; the key stays
-        } else {
-            sections.removeAt(i);
+    Modify([&](Contents& contents) {
+        bool changed = false;
+        Section& root = contents.sections.front(); // the key's own values; the key stays
+        if (wanted.isEmpty() && !root.values.isEmpty()) {
+            root.values.clear();
             changed = true;
         }
-    }
-    if (changed)
-        Change(std::move(contents));
+        if (contents.sections.removeIf(
+                [&](const Section& s) { return !s.name.isEmpty() && InSection(s.name, wanted); })
+            > 0) {
+            contents.Reindex();
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 RegistryIniFile::ReadScope::ReadScope(const RegistryIniFile& file)

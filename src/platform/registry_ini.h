@@ -21,6 +21,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace orvane {
@@ -133,7 +134,9 @@ private:
     Contents Load() const;
     void Store(const Contents& contents);
     Contents Current() const;
-    void Change(Contents contents);
+    // Applies `edit` (true when it changed something) and writes the file,
+    // or keeps the change for the end of the current UpdateScope.
+    void Modify(const std::function<bool(Contents&)>& edit);
     static const Value* FindValue(const Contents& contents, const QString& section, const QString& name);
 
     QString fileName_;

@@ -1,6 +1,7 @@
 // Reading the registered server list as the connection procedure and the
-// "Manage Servers" dialog do, from a settings file written for each case:
-// a count far beyond the entries present, and lists of real entries.
+// "Manage Servers" dialog do, from a settings file written for each case (a
+// count far beyond the entries present, and lists of real entries), and
+// rewriting it as the dialog does.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -39,8 +40,21 @@ void ReadList(benchmark::State& state)
         benchmark::DoNotOptimize(LoadServers(registry));
 }
 
+// Rewriting a list of `entries` servers, as the "Manage Servers" dialog does
+// after every change.
+void SaveList(benchmark::State& state)
+{
+    const QTemporaryDir dir;
+    const int entries = int(state.range(0));
+    RegistryIniFile registry = RegistryIniFile::FromFile(WriteList(dir, entries, entries));
+    const QList<RegisteredServer> servers = LoadServers(registry);
+    for (auto _ : state)
+        SaveServers(registry, servers);
+}
+
 } // namespace
 
+BENCHMARK(SaveList)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 // {NumServers, entries present}
 BENCHMARK(ReadList)->Args({100000, 3})->Args({100, 100})->Args({1000, 1000})->Args({10000, 10000})
     ->Unit(benchmark::kMillisecond);
