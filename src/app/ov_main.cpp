@@ -1,8 +1,10 @@
 #include "app/ov_main.h"
 
 #include "app/ov_about.h"
+#include "app/server_connection_link.h"
 #include "app/setup_units.h"
 #include "database/server_list.h"
+#include "database/ui/server_connection_ui.h"
 #include "display/device_link.h"
 #include "display/slot_composition.h"
 #include "display/ui/elided_label.h"
@@ -12,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
+#include "platform/secret_store.h"
 #include "platform/serial_port.h"
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
@@ -83,6 +86,18 @@ void selectByData(QComboBox* box, const QVariant& value)
 
 } // namespace
 
+MainWindowOptions ProgramWindowOptions(
+    std::function<void(std::function<void(QObject*, std::exception_ptr)> handler)> install)
+{
+    MainWindowOptions options;
+    // The link reads the meet-server settings when it is made, in the
+    // window's constructor; a failure there is shown by FormCreate.
+    options.makeLink = [install = std::move(install)](QWidget* owner) {
+        return std::make_unique<ServerConnectionLink>(std::make_unique<WidgetServerConnectionUi>(owner), install);
+    };
+    return options;
+}
+
 TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent)
     , options_(std::move(options))
@@ -95,8 +110,13 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
     scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
     ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
     buildWindow();
-    if (options_.makeLink)
-        link_ = options_.makeLink(this);
+    if (options_.makeLink) {
+        try {
+            link_ = options_.makeLink(this);
+        } catch (...) {
+            linkError_ = std::current_exception();
+        }
+    }
 }
 
 TfrmOVMain::~TfrmOVMain()
@@ -475,8 +495,14 @@ void TfrmOVMain::FormCreate()
     if (link)
         link->UpdateCaption();
     try {
+        if (linkError_)
+            std::rethrow_exception(linkError_);
         Registry = std::make_unique<RegistryIniFile>(FamilyKey);
         AppRegistry = std::make_unique<RegistryIniFile>(ProgramKey);
+        // The settings read after the guard must be readable: find out here,
+        // where a failure is shown.
+        AppRegistry->CheckReadable();
+        SecretStore(*AppRegistry).CheckReadable();
         dxRibbon1->setCurrentWidget(dxTabMain);
         bool Abort = false;
         serverName_ = ReadChosenServer(*Registry);
