@@ -77,13 +77,16 @@ MeetServerSettings MeetServerSettings::Defaults()
 MeetServerSettings MeetServerSettings::Load(const RegistryIniFile& programKey)
 {
     MeetServerSettings s = Defaults();
-    s.port = programKey.ReadInteger(Section, QStringLiteral("Port"), s.port);
+    using Range = RegistryIniFile::OutOfRange;
+    const RegistryIniFile::ReadScope once(programKey);
+    s.port = programKey.ReadIntegerInRange(Section, QStringLiteral("Port"), s.port, 1, 65535, Range::Default);
     s.optionFile = programKey.ReadString(Section, QStringLiteral("OptionFile"), s.optionFile);
     s.optionGroup = programKey.ReadString(Section, QStringLiteral("OptionGroup"), s.optionGroup);
-    s.connectTimeoutSeconds
-        = programKey.ReadInteger(Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds);
+    s.connectTimeoutSeconds = programKey.ReadIntegerInRange(
+        Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds, 1, MaxConnectTimeoutSeconds);
     s.discoveryAddress = programKey.ReadString(Section, QStringLiteral("DiscoveryAddress"), s.discoveryAddress);
-    s.discoveryPort = programKey.ReadInteger(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort);
+    s.discoveryPort
+        = programKey.ReadIntegerInRange(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort, 1, 65535, Range::Default);
     return s;
 }
 

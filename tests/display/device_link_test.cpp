@@ -1,17 +1,20 @@
 #include "display/device_link.h"
 #include "platform/errors.h"
 #include "support/device_link_state.h"
+#include "support/file_faults.h"
 #include "support/temp_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <termios.h>
+#include <unistd.h>
 
 using namespace orvane;
 using orvane::test::PseudoTerminal;
@@ -255,6 +258,49 @@ TEST_F(DeviceLinkTest, DebugFileLivesInTheExecutablesFolderUnlessSet)
     EXPECT_EQ(DebugFilePath(), QCoreApplication::applicationDirPath() + "/DebugIOOutput.txt");
     SetDebugFileFolder(debugDir.path());
     EXPECT_EQ(DebugFilePath(), debugDir.path() + "/DebugIOOutput.txt");
+}
+
+TEST_F(DeviceLinkTest, DebugFileMovesToTheStateFolderWhenTheProgramFolderIsNotWritable)
+{
+    struct RestoreStateHome {
+        QByteArray previous = qgetenv("XDG_STATE_HOME");
+        bool hadPrevious = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        ~RestoreStateHome()
+        {
+            if (hadPrevious)
+                qputenv("XDG_STATE_HOME", previous);
+            else
+                qunsetenv("XDG_STATE_HOME");
+        }
+    } restore;
+    const QString state = debugDir.filePath("state");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+
+    // A folder the program may not write: read-only for root too.
+    std::unique_ptr<orvane::test::SmallFilesystem> readOnlyDisk;
+    QString installed = debugDir.filePath("installed");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    if (::geteuid() == 0) {
+        readOnlyDisk = std::make_unique<orvane::test::SmallFilesystem>(16 * 1024, true);
+        if (!readOnlyDisk->mounted())
+            GTEST_SKIP() << readOnlyDisk->reason().toStdString();
+        installed = readOnlyDisk->path();
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    EXPECT_EQ(DebugStateFolder(), state + "/Orvane");
+    EXPECT_EQ(ChooseDebugFileFolder(installed), state + "/Orvane");
+    EXPECT_TRUE(QFileInfo(state + "/Orvane").isDir()) << "made when missing";
+    EXPECT_EQ(ChooseDebugFileFolder(debugDir.path()), debugDir.path()) << "a writable program folder is kept";
+
+    qputenv("XDG_STATE_HOME", "relative/state"); // not absolute: ignored, as XDG says
+    EXPECT_EQ(DebugStateFolder(), QDir::homePath() + "/.local/state/Orvane");
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(DebugStateFolder(), QDir::homePath() + "/.local/state/Orvane");
+
+    QFile::setPermissions(
+        debugDir.filePath("installed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(DeviceLinkTest, DebugCopyAppendsEachFrameWithCrLf)

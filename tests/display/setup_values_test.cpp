@@ -184,7 +184,7 @@ TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)
     EXPECT_EQ(SetupValues::FromSettings(s), v);
 }
 
-TEST(SetupValues, NoSelectionLeavesItsValueAndIncompleteMasksKeepTheOldText)
+TEST(SetupValues, NoBaseAddressLeavesItsValueNoChoiceIsMinusOneAndIncompleteMasksKeepTheOldText)
 {
     ScopedConfigHome home;
     RegistryIniFile key(ProgramKey);
@@ -192,6 +192,10 @@ TEST(SetupValues, NoSelectionLeavesItsValueAndIncompleteMasksKeepTheOldText)
         key.WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
     GeneratorSettings s;
     s.LoadSetupValues(key);
+    // Reading holds the two choices to their lists; settings held outside
+    // them open the dialog with nothing selected.
+    s.NameFormat = 9;
+    s.NCAATeam = 5;
     s.ComPort = QStringLiteral("LPT1");
     const SetupValues opened = SetupValues::FromSettings(s);
     SetupValues v = opened;
@@ -199,8 +203,10 @@ TEST(SetupValues, NoSelectionLeavesItsValueAndIncompleteMasksKeepTheOldText)
     v.IPAddr = QStringLiteral("192.168.");
     SaveSetupValues(key, v, opened);
     EXPECT_EQ(Option(key, "BaseAddr"), QStringLiteral("1017"));
-    EXPECT_EQ(Option(key, "NameFormat"), QStringLiteral("9"));
-    EXPECT_EQ(Option(key, "NCAATeam"), QStringLiteral("5"));
+    // No name format or team selected: written as -1, so an out-of-range
+    // value does not stay.
+    EXPECT_EQ(Option(key, "NameFormat"), QStringLiteral("-1"));
+    EXPECT_EQ(Option(key, "NCAATeam"), QStringLiteral("-1"));
     EXPECT_EQ(Option(key, "ComPort"), QString()); // not in the list: an empty port
     EXPECT_EQ(Option(key, "UDPPort"), QStringLiteral("12345"));
     EXPECT_EQ(Option(key, "IPAddr"), QStringLiteral("255.255.255.255"));

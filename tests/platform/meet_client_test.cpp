@@ -79,6 +79,31 @@ TEST(MeetServerSettings, DefaultsAndProgramKeySection)
     EXPECT_EQ(s.discoveryAddress, QStringLiteral("127.0.0.1"));
 }
 
+TEST(MeetServerSettings, NumbersOutsideTheirRangesFallBack)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int MeetServerSettings::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ConnectTimeout", "0", &MeetServerSettings::connectTimeoutSeconds, 1},
+        {"ConnectTimeout", "2147484", &MeetServerSettings::connectTimeoutSeconds, 3600}, // x 1000 overflows
+        {"ConnectTimeout", "30", &MeetServerSettings::connectTimeoutSeconds, 30},
+        {"Port", "70000", &MeetServerSettings::port, 3306},
+        {"Port", "0", &MeetServerSettings::port, 3306},
+        {"DiscoveryPort", "-1", &MeetServerSettings::discoveryPort, 27436},
+        {"DiscoveryPort", "27437", &MeetServerSettings::discoveryPort, 27437},
+    };
+    for (const Case& c : cases) {
+        ScopedConfigHome home;
+        RegistryIniFile(ProgramKey)
+            .WriteString(QStringLiteral("MeetServer"), QString::fromLatin1(c.name), QString::fromLatin1(c.text));
+        EXPECT_EQ(MeetServerSettings::LoadUser().*c.field, c.expected) << c.name << "=" << c.text;
+    }
+}
+
 TEST(Transport, AddressIsThePartAfterTheAt)
 {
     Transport t(MeetServerSettings::Defaults());
