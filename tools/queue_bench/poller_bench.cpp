@@ -46,6 +46,7 @@ BENCHMARK(BM_PollerTick)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->ArgNames({"rows", "session"})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime() // a tick waits for the server, not for this process
     ->MinTime(2.0);
 
 int main(int argc, char** argv)
