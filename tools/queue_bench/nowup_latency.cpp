@@ -88,6 +88,11 @@ int main(int argc, char** argv)
 
     ScorePoller poller(Generator(), choices, status, DisplayImageSlotWriter());
     poller.SetDatabase(db);
+    // Start: where the program prepares its statements afresh.
+    [](auto& p) {
+        if constexpr (requires { p.Restart(); })
+            p.Restart();
+    }(poller);
     poller.Tick(1);
     QTimer timer1;
     timer1.setInterval(4000);
@@ -105,8 +110,39 @@ int main(int argc, char** argv)
     feeds.StartListen();
     const std::uint16_t feedPort = feeds.RtcUdpServer2->localPort();
 
-    std::vector<double> latencies;
-    std::atomic<int> lost {0};
+    // Datagrams go out on a schedule of their own (every 0 to 40 ms), not
+    // after the previous packet came back: those sent while a tick holds the
+    // GUI thread wait, as a station's datagrams do.
+    const auto epoch = std::chrono::steady_clock::now();
+    std::vector<double> sentAt(std::size_t(samples), -1), arrivedAt(std::size_t(samples), -1);
+    const auto since = [&epoch] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
+    };
+    std::atomic<bool> sending {true};
+    std::thread receiver([&] {
+        char buffer[8192];
+        while (true) {
+            const ssize_t n = ::recv(board, buffer, sizeof buffer, 0);
+            if (n < 0) {
+                if (!sending)
+                    break; // two quiet seconds after the last datagram
+                continue;
+            }
+            const double t = since();
+            // Our packets carry "ANN <sample>"; the blanks of idle slots do not.
+            const QByteArray packet = QByteArray(buffer, int(n)).toUpper();
+            const qsizetype at = packet.indexOf("ANN ");
+            if (at < 0)
+                continue;
+            qsizetype end = at + 4;
+            while (end < packet.size() && packet.at(end) >= '0' && packet.at(end) <= '9')
+                ++end;
+            bool ok = false;
+            const int i = packet.mid(at + 4, end - at - 4).toInt(&ok);
+            if (ok && i >= 0 && i < samples && arrivedAt[std::size_t(i)] < 0)
+                arrivedAt[std::size_t(i)] = t;
+        }
+    });
     std::thread sender([&] {
         std::uint16_t own = 0;
         const int fd = boundUdpSocket(own);
@@ -116,36 +152,30 @@ int main(int argc, char** argv)
         to.sin_port = htons(feedPort);
         std::mt19937 rng(20261213);
         std::uniform_int_distribution<int> pause(0, 40);
-        char buffer[8192];
         for (int i = 0; i < samples; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
             // A new competitor every time, so the slot changes and is sent.
-            const QByteArray name = "ANN " + QByteArray::number(i);
-            const QByteArray datagram
-                = QByteArray("QUORVANE,x,1,") + QByteArray::number(100 + i % 500) + ",\"" + name + "\"";
-            // The blanks of idle slots the pollers send are not ours.
-            while (::recv(board, buffer, sizeof buffer, MSG_DONTWAIT) > 0) { }
-            const auto t0 = std::chrono::steady_clock::now();
+            const QByteArray datagram = QByteArray("QUORVANE,x,1,") + QByteArray::number(100 + i % 500) + ",\"ANN "
+                + QByteArray::number(i) + "\"";
+            sentAt[std::size_t(i)] = since();
             ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-            bool arrived = false;
-            while (!arrived) {
-                const ssize_t n = ::recv(board, buffer, sizeof buffer, 0);
-                if (n < 0)
-                    break;
-                arrived = QByteArray(buffer, int(n)).toUpper().contains(name);
-            }
-            if (!arrived) {
-                ++lost;
-                continue;
-            }
-            const auto t1 = std::chrono::steady_clock::now();
-            latencies.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        sending = false;
         ::close(fd);
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
     sender.join();
+    receiver.join();
+    std::vector<double> latencies;
+    int lost = 0;
+    for (std::size_t i = 0; i < sentAt.size(); ++i) {
+        if (arrivedAt[i] < 0)
+            ++lost;
+        else
+            latencies.push_back(arrivedAt[i] - sentAt[i]);
+    }
     timer1.stop();
     feeds.StopListen();
     DisconnectUdpClient();
@@ -159,7 +189,7 @@ int main(int argc, char** argv)
     }
     const auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, std::size_t(q * double(latencies.size())))]; };
     std::printf("now-up datagram to board packet, %zu samples (%d lost), %d queued rows, tick every 4 s:\n",
-        latencies.size(), lost.load(), rows);
+        latencies.size(), lost, rows);
     std::printf("  min %.3f ms   median %.3f ms   p99 %.3f ms   max %.3f ms\n", latencies.front(), at(0.5), at(0.99),
         latencies.back());
     return 0;
