@@ -124,6 +124,9 @@ THLVcxCheckedCombo::THLVcxCheckedCombo(QWidget* parent)
     dropDown_ = new CheckedComboDropDown(this, edit_);
     list_ = new QListWidget(dropDown_);
     list_->setFrameShape(QFrame::NoFrame);
+    // The list is as high as its rows, however few (not a scroll area's
+    // usual minimum).
+    list_->setMinimumSize(1, 1);
     dropDown_->layout()->addWidget(list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->installEventFilter(this);

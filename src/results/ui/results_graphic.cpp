@@ -198,6 +198,7 @@ void TfrmResultsGraphic::buildWindow()
     lblSpecific = named(new QLabel(QStringLiteral("Specific")), QStringLiteral("lblSpecific"));
     lblTeamID = named(new QLabel(QStringLiteral("ID to use:")), QStringLiteral("lblTeamID"));
     chkcboTeamID = combo(QStringLiteral("chkcboTeamID"));
+    chkcboTeamID->setMinimumWidth(75); // room for a team id or "Multiple"
     for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID}) {
         w->setEnabled(false);
         ids->addWidget(w);
@@ -220,6 +221,7 @@ void TfrmResultsGraphic::buildWindow()
     designateRows->setColumnStretch(2, 1);
     auto* counts = new QGridLayout;
     lblCount = named(new QLabel(QStringLiteral("# Scores to count:")), QStringLiteral("lblCount"));
+    lblCount->setWordWrap(true);
     EditCount = digitsEdit(QStringLiteral("EditCount"), 3);
     lblCountAll = named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblCountAll"));
     for (QWidget* w : std::initializer_list<QWidget*> {lblCount, EditCount, lblCountAll})
