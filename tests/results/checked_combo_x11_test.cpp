@@ -129,7 +129,8 @@ TEST_F(DropDownOnX11, EveryWayOfClosingClosesItKeepsTheChecksAndFreesTheInput)
         combo->Model().SelectAll();
         open();
         clickItem(1);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Checks(*combo) == ".x."; }, Patience)) << Checks(*combo).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Checks(*combo) == ".x."; }, Patience))
+            << Checks(*combo).toStdString();
         EXPECT_TRUE(combo->DroppedDown()) << "a click on an item keeps the list open";
         c.close(*this);
         expectClosedAndFree();

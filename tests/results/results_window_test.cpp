@@ -531,8 +531,8 @@ TEST_F(ResultsWindow, BracketsInTheMeetsValuesNeitherBreakAnItemNorTheCycle)
     ASSERT_TRUE(q.exec("set foreign_key_checks = 0"));
     ASSERT_TRUE(q.exec("update Events set Event1 = 'V [am]' where EventID = 1"));
     for (const char* table : {"Sessions", "Gymnasts", "SessAgeGrp"})
-        ASSERT_TRUE(q.exec(QStringLiteral("update %1 set Session = '1]' where MeetID = 1 and Session = '1'")
-                               .arg(table)))
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("update %1 set Session = '1]' where MeetID = 1 and Session = '1'").arg(table)))
             << table << ": " << q.lastError().text().toStdString();
     ASSERT_TRUE(q.exec("update Gymnasts set Team1 = concat('[', Team1) where MeetID = 1 and Team1 is not null"));
     ASSERT_TRUE(q.exec("set foreign_key_checks = 1"));
