@@ -177,5 +177,22 @@ TEST_F(DropDownOnX11, TheListShowsAllOfThirtyItemsAndStaysOnTheScreen)
     }
 }
 
+TEST_F(DropDownOnX11, AWindowClosedWithTheListOpenTakesTheListAlong)
+{
+    auto* second = new QWidget;
+    second->setGeometry(500, 100, 200, 100);
+    auto* other = new THLVcxCheckedCombo(second);
+    other->Model().SetRecords(&names);
+    other->Model().SetDataField("Name");
+    other->Model().RefreshItems(true);
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(second, Patience));
+    other->ShowDropDown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->DroppedDown(); }, Patience));
+    delete second;
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, Patience));
+    expectClosedAndFree();
+}
+
 } // namespace
 } // namespace orvane

@@ -71,7 +71,7 @@ CheckedComboDropDown::CheckedComboDropDown(QWidget* combo, QWidget* field)
 
 void CheckedComboDropDown::mousePressEvent(QMouseEvent* event)
 {
-    if (!rect().contains(event->position().toPoint())) {
+    if (!rect().contains(event->position().toPoint()) && field_) {
         // A click on the field closes the list and must not open it again;
         // a click anywhere else also goes on to what was clicked.
         const QPoint onField = field_->mapFromGlobal(event->globalPosition().toPoint());
@@ -97,7 +97,7 @@ void CheckedComboDropDown::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     // The keyboard goes back to the field the list was opened from.
-    if (field_->isEnabled() && field_->isVisible())
+    if (field_ && field_->isEnabled() && field_->isVisible())
         field_->setFocus(Qt::PopupFocusReason);
 }
 

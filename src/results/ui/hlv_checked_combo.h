@@ -9,6 +9,7 @@
 // the field, Escape, or Return. Checks take effect as they are made, so every
 // way of closing keeps them.
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include "results/checked_combo.h"
@@ -38,7 +39,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QWidget* field_;
+    QPointer<QWidget> field_; // goes before the drop-down when the combo does
 };
 
 class THLVcxCheckedCombo : public QWidget {
