@@ -977,7 +977,13 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
                 link_->AddTimer(timer);
         };
         frmResultsGraphic = new TfrmResultsGraphic(std::move(env), this);
-        closeResultsWindow = [this] { return !frmResultsGraphic.isNull(); };
+        // Asked to close, the results window refuses while its screens
+        // cycle; once closed it goes at once, before the server changes.
+        closeResultsWindow = [this] {
+            if (frmResultsGraphic && frmResultsGraphic->close())
+                delete frmResultsGraphic.data();
+            return !frmResultsGraphic.isNull();
+        };
         resultsSetMeet = [this](std::int32_t meetID) {
             if (frmResultsGraphic)
                 frmResultsGraphic->SetMeet(meetID);
