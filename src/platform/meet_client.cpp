@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QSqlRecord>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace orvane {
 
@@ -82,6 +83,8 @@ MeetServerSettings MeetServerSettings::Load(const RegistryIniFile& programKey)
     s.optionGroup = programKey.ReadString(Section, QStringLiteral("OptionGroup"), s.optionGroup);
     s.connectTimeoutSeconds
         = programKey.ReadInteger(Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds);
+    s.readTimeoutSeconds = std::clamp(programKey.ReadInteger(Section, QStringLiteral("ReadTimeout"), s.readTimeoutSeconds),
+        MinReadTimeoutSeconds, MaxReadTimeoutSeconds);
     s.discoveryAddress = programKey.ReadString(Section, QStringLiteral("DiscoveryAddress"), s.discoveryAddress);
     s.discoveryPort = programKey.ReadInteger(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort);
     return s;
@@ -99,6 +102,7 @@ void MeetServerSettings::Save(RegistryIniFile& programKey) const
     programKey.WriteString(Section, QStringLiteral("OptionFile"), optionFile);
     programKey.WriteString(Section, QStringLiteral("OptionGroup"), optionGroup);
     programKey.WriteInteger(Section, QStringLiteral("ConnectTimeout"), connectTimeoutSeconds);
+    programKey.WriteInteger(Section, QStringLiteral("ReadTimeout"), readTimeoutSeconds);
     programKey.WriteString(Section, QStringLiteral("DiscoveryAddress"), discoveryAddress);
     programKey.WriteInteger(Section, QStringLiteral("DiscoveryPort"), discoveryPort);
 }
@@ -190,8 +194,15 @@ void Transport::SetActive(bool active)
         const MySqlAccount account = ReadMySqlOptionFile(settings_.optionFile, settings_.optionGroup);
         db.setUserName(account.user);
         db.setPassword(account.password);
-        db.setConnectOptions(
-            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(qMax(1, settings_.connectTimeoutSeconds)));
+        // Without read and write time-outs a server that stops answering
+        // (stopped, or its cable pulled) holds the caller in the driver for
+        // good; with them the statement fails as a lost connection.
+        const int ioTimeout = std::clamp(settings_.readTimeoutSeconds, MeetServerSettings::MinReadTimeoutSeconds,
+            MeetServerSettings::MaxReadTimeoutSeconds);
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                            "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                .arg(qMax(1, settings_.connectTimeoutSeconds))
+                .arg(ioTimeout));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
