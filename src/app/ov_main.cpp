@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,6 +77,13 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
+    // A now-up port that cannot be bound stays in the status bar until it is.
+    connect(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(problem);
+    });
     scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
     ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
     buildWindow();
