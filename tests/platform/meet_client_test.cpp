@@ -310,3 +310,47 @@ TEST(Database, ServerThatStopsAnsweringRaisesConnectionLost)
     }
     EXPECT_FALSE(proxy.WatchdogFired()) << "the read returned only when the connection was closed under it";
 }
+
+// The reason the operator reads in the connection dialog says what went
+// wrong in words: a port where no server listens is refused (not a number
+// from the client library), and a refused login names the option file that
+// holds the account.
+TEST(Transport, FailedConnectionsSayWhatWentWrong)
+{
+    ORVANE_REQUIRE_TESTDB();
+    QTemporaryDir dir;
+    const QString wrong = dir.filePath(QStringLiteral("wrong.cnf"));
+    {
+        QFile f(wrong);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[client]\nuser=" + testDb().user.toUtf8() + "\npassword=not-the-password-4711\n");
+    }
+    struct Case {
+        const char* what;
+        std::function<void(MeetServerSettings&)> fault;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"nothing listens on the port", [](MeetServerSettings& s) { s.port = ClosedPort(); },
+            {QStringLiteral("refused the connection"), QStringLiteral("127.0.0.1 port")}},
+        {"wrong password", [&](MeetServerSettings& s) { s.optionFile = wrong; },
+            {QStringLiteral("Access denied"), wrong, QStringLiteral("[MeetServer]"), QStringLiteral("OptionFile")}},
+        {"no option file", [&](MeetServerSettings& s) { s.optionFile = dir.filePath(QStringLiteral("absent.cnf")); },
+            {dir.filePath(QStringLiteral("absent.cnf")), QStringLiteral("does not exist")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeetServerSettings s = TestDbSettings();
+        c.fault(s);
+        Chain chain(s);
+        try {
+            chain.Connect(QStringLiteral("127.0.0.1"));
+            ADD_FAILURE() << "connected";
+        } catch (const TransportError& e) {
+            for (const QString& part : c.says)
+                EXPECT_TRUE(e.message().contains(part)) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("(115)"))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("not-the-password"))) << e.what();
+        }
+    }
+}
