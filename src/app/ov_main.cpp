@@ -807,6 +807,11 @@ void TfrmOVMain::dxbtnLocateServerClick()
         return;
     }
     datasets_.CloseForServerChange();
+    // The link tears the old connection down: nothing here may still hold it.
+    datasets_.Rotations.Close();
+    datasets_.SetConnection(QSqlDatabase());
+    scoring_->SetDatabase(QSqlDatabase());
+    ncaa_->SetDatabase(QSqlDatabase());
     bool Abort = false;
     MeetServerLink* link = link_.get();
     link->SelectServer();
@@ -819,8 +824,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
         requestTermination();
         return;
     }
-    // The connection may be a new one: every dataset reads from it now.
-    datasets_.Rotations.Close();
+    // The connection is a new one: every dataset reads from it now.
     openTables();
     if (datasets_.Host.HasRecord()) {
         selectLastMeet();
