@@ -123,6 +123,33 @@ TEST_F(NowUpFlood, AValidDatagramGetsThroughWhileTheFloodGoesOn)
     EXPECT_GT(feeds->droppedCount(1), 0u);
 }
 
+// A flooded feed takes from its socket only what it hands on in one turn of
+// the event loop: a now-up for the other feed, sent after the whole flood,
+// is carried out before the flood's last datagram.
+TEST_F(NowUpFlood, AFloodedFeedDoesNotHoldUpTheOtherFeed)
+{
+    std::vector<std::int32_t> events;
+    feeds = std::make_unique<NowUpFeeds>(
+        [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
+            events.push_back(e);
+        },
+        [] { return 0; },
+        NowUpFeedsConfig {.bindAddress = QHostAddress(QHostAddress::LocalHost), .xmlPort = 0, .textPort = 0});
+    feeds->StartListen();
+    // All of it is in the system's buffers before the event loop runs again;
+    // few enough that none is dropped there.
+    constexpr int Garbage = 2 * NowUpListener::DrainBatch + 1;
+    const QHostAddress local(QHostAddress::LocalHost);
+    for (int i = 0; i < Garbage; ++i)
+        sender.writeDatagram("<x", local, listener(1)->localPort());
+    sender.writeDatagram(R"(<NowUp Ev_Num="1" FName="A" LName="B" Num="1"/>)", local, listener(1)->localPort());
+    sender.writeDatagram("QUORVANE,x,2,22,Name", local, listener(2)->localPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, 30000))
+        << feeds->droppedCount(1) << " dropped, " << feeds->ignoredCount(1) << " ignored, " << events.size() << " events";
+    ASSERT_EQ(feeds->droppedCount(1), quint64(Garbage)) << "the system dropped some; the order says nothing";
+    EXPECT_EQ(events, (std::vector<std::int32_t> {2, 1}));
+}
+
 // Every skipped datagram is counted; the log shows the first one of an
 // interval in full and then one summary line, never a line per datagram.
 TEST_F(NowUpFlood, SkippedDatagramsAreCountedAndLoggedAsASummary)
