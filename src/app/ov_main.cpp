@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -107,6 +108,13 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
+    // A now-up port that cannot be bound stays in the status bar until it is.
+    connect(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(problem);
+    });
     scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
     ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
     buildWindow();
@@ -883,6 +891,11 @@ void TfrmOVMain::dxbtnLocateServerClick()
         return;
     }
     datasets_.CloseForServerChange();
+    // The link tears the old connection down: nothing here may still hold it.
+    datasets_.Rotations.Close();
+    datasets_.SetConnection(QSqlDatabase());
+    scoring_->SetDatabase(QSqlDatabase());
+    ncaa_->SetDatabase(QSqlDatabase());
     bool Abort = false;
     MeetServerLink* link = link_.get();
     link->SelectServer();
@@ -895,8 +908,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
         requestTermination();
         return;
     }
-    // The connection may be a new one: every dataset reads from it now.
-    datasets_.Rotations.Close();
+    // The connection is a new one: every dataset reads from it now.
     openTables();
     if (datasets_.Host.HasRecord()) {
         selectLastMeet();
@@ -977,7 +989,13 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
                 link_->AddTimer(timer);
         };
         frmResultsGraphic = new TfrmResultsGraphic(std::move(env), this);
-        closeResultsWindow = [this] { return !frmResultsGraphic.isNull(); };
+        // Asked to close, the results window refuses while its screens
+        // cycle; once closed it goes at once, before the server changes.
+        closeResultsWindow = [this] {
+            if (frmResultsGraphic && frmResultsGraphic->close())
+                delete frmResultsGraphic.data();
+            return !frmResultsGraphic.isNull();
+        };
         resultsSetMeet = [this](std::int32_t meetID) {
             if (frmResultsGraphic)
                 frmResultsGraphic->SetMeet(meetID);

@@ -50,6 +50,13 @@ struct MeetServerSettings {
     QString optionFile; // "OptionFile": default ~/.my.cnf
     QString optionGroup = QStringLiteral("client"); // "OptionGroup"
     int connectTimeoutSeconds = 5; // "ConnectTimeout", 1 to MaxConnectTimeoutSeconds
+    // "ReadTimeout": seconds a connected server may leave a read or a write
+    // of a statement without answering before the connection counts as lost
+    // (a stopped server or a pulled cable would otherwise block for good).
+    int readTimeoutSeconds = DefaultReadTimeoutSeconds;
+    static constexpr int DefaultReadTimeoutSeconds = 10;
+    static constexpr int MinReadTimeoutSeconds = 1;
+    static constexpr int MaxReadTimeoutSeconds = 300;
     QString discoveryAddress = QStringLiteral("255.255.255.255"); // "DiscoveryAddress"
     int discoveryPort = 27436; // "DiscoveryPort": UDP port of the responders
 

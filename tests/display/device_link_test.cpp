@@ -13,6 +13,8 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <termios.h>
 #include <unistd.h>
 
@@ -166,6 +168,61 @@ TEST_F(DeviceLinkTest, ALargeFrameArrivesWholeAt19200Baud8N1)
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), speed_t(B19200));
     EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
+}
+
+// The link never reads from the board, so whatever the board sends must not
+// stop the line: after an XOFF byte a whole-image frame still goes out.
+TEST_F(DeviceLinkTest, AnXoffFromTheBoardDoesNotStopAWholeImageFrame)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    ASSERT_EQ(SendToDisplay("open"), 0);
+    EXPECT_EQ(pty.readAvailable(), QByteArray("open"));
+    // XOFF, then a line the port's input queue shows once the terminal has
+    // taken both in (the link never reads it).
+    ASSERT_TRUE(pty.send(QByteArray("\x13m\n")));
+    int queued = 0;
+    for (int i = 0; i < 1000 && queued == 0; ++i) {
+        ASSERT_EQ(::ioctl(pty.slaveFd(), FIONREAD, &queued), 0);
+        if (queued == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(queued, 0);
+    const QByteArray frame = binaryFrame(5701);
+    std::int32_t code = -1;
+    {
+        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.send(QByteArray(1, '\x11')); });
+        code = SendToDisplay(frame);
+        watchdog.Done();
+        EXPECT_FALSE(watchdog.Fired()) << "the frame went out only after an XON";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(pty.read(frame.size()), frame);
+}
+
+// A line that takes nothing more fails the send with code 2 within the
+// write bound; the port stays open and the next send goes out.
+TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    SetSerialWriteTimeoutMs(200);
+    const QByteArray frame = binaryFrame(5701);
+    std::int32_t code = 0;
+    {
+        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.readAvailable(0); });
+        for (int i = 0; i < 200 && code == 0; ++i)
+            code = SendToDisplay(frame);
+        watchdog.Done();
+        EXPECT_FALSE(watchdog.Fired()) << "the send returned only when the far end read again";
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(PortHandle, -1);
+    pty.readAvailable();
+    EXPECT_EQ(SendToDisplay("again"), 0);
+    EXPECT_TRUE(pty.readAvailable().endsWith("again"));
 }
 
 TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
