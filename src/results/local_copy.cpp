@@ -11,6 +11,9 @@
 #ifdef ORVANE_HAVE_SQLITE3
 #include <sqlite3.h>
 #endif
+#ifdef ORVANE_HAVE_MARIADB
+#include <mysql.h>
+#endif
 #include "platform/errors.h"
 #include "results/sql_text.h"
 
@@ -251,6 +254,238 @@ std::unique_ptr<RowInserter> MakeRowInserter(const QSqlDatabase& db, const QStri
     return std::make_unique<QtRowInserter>(db, sql);
 }
 
+// Reads the rows of the copy's source query.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    virtual bool next() = 0;
+    virtual QVariant value(int i) = 0;
+};
+
+class QtRowReader : public RowReader {
+public:
+    QtRowReader(const QSqlDatabase& db, const QString& sql, int meetId)
+        : query_(db)
+    {
+        query_.setForwardOnly(true);
+        ExecSql(query_, sql, {meetId});
+    }
+    bool next() override
+    {
+        if (query_.next())
+            return true;
+        if (query_.lastError().isValid())
+            ThrowSqlError(query_, QStringLiteral("Reading the meet's gymnasts failed"));
+        return false;
+    }
+    QVariant value(int i) override { return query_.value(i); }
+
+private:
+    QSqlQuery query_;
+};
+
+bool readThroughQt = false;
+
+#ifdef ORVANE_HAVE_MARIADB
+// Reads rows through the MariaDB client library on the connection behind
+// the Qt driver, with binary result binds: Qt's driver hands numbers over as
+// text, and parsing them back costs far more than the query. Values come out
+// as the Qt driver gives them (integers, doubles, UTF-8 texts), so both
+// paths copy the same.
+class MariaDbRowReader : public RowReader {
+public:
+    // Null when the connection or a column's type is not one this reader
+    // handles: the caller then reads through Qt.
+    static std::unique_ptr<RowReader> Make(const QSqlDatabase& db, const QString& sql, int meetId)
+    {
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "MYSQL*") != 0)
+            return nullptr;
+        MYSQL* mysql = *static_cast<MYSQL* const*>(h.constData());
+        if (!mysql || !QByteArray(mysql_character_set_name(mysql)).startsWith("utf8"))
+            return nullptr;
+        std::unique_ptr<MariaDbRowReader> r(new MariaDbRowReader(mysql));
+        if (!r->start(sql, meetId))
+            return nullptr;
+        return r;
+    }
+    ~MariaDbRowReader() override
+    {
+        if (stmt_) {
+            mysql_stmt_free_result(stmt_);
+            mysql_stmt_close(stmt_);
+        }
+    }
+    MariaDbRowReader(const MariaDbRowReader&) = delete;
+    MariaDbRowReader& operator=(const MariaDbRowReader&) = delete;
+
+    bool next() override
+    {
+        const int rc = mysql_stmt_fetch(stmt_);
+        if (rc == 0)
+            return true;
+        if (rc == MYSQL_NO_DATA)
+            return false;
+        fail();
+    }
+    QVariant value(int i) override
+    {
+        const Column& c = columns_[std::size_t(i)];
+        if (c.isNull)
+            return QVariant();
+        switch (c.kind) {
+        case Column::Signed:
+            return QVariant(qlonglong(c.integer));
+        case Column::Unsigned:
+            return QVariant(qulonglong(c.integer));
+        case Column::Real:
+            return QVariant(c.real);
+        case Column::String:
+            return QVariant(QString::fromUtf8(c.text.constData(), qsizetype(c.length)));
+        }
+        return QVariant();
+    }
+
+private:
+    struct Column {
+        enum Kind { Signed, Unsigned, Real, String } kind = Signed;
+        long long integer = 0;
+        double real = 0;
+        QByteArray text;
+        unsigned long length = 0;
+        my_bool isNull = 0;
+        my_bool error = 0;
+    };
+
+    explicit MariaDbRowReader(MYSQL* mysql)
+        : mysql_(mysql)
+    {
+    }
+
+    // False when a column has a type this reader leaves to Qt; throws when
+    // the server refuses the query.
+    bool start(const QString& sql, int meetId)
+    {
+        stmt_ = mysql_stmt_init(mysql_);
+        if (!stmt_)
+            return false;
+        const QByteArray text = sql.toUtf8();
+        if (mysql_stmt_prepare(stmt_, text.constData(), text.size()) != 0)
+            fail();
+        int id = meetId;
+        MYSQL_BIND param = {};
+        param.buffer_type = MYSQL_TYPE_LONG;
+        param.buffer = &id;
+        if (mysql_stmt_bind_param(stmt_, &param) != 0)
+            fail();
+        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
+        if (!meta)
+            fail();
+        const unsigned n = mysql_num_fields(meta);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+        columns_.resize(n);
+        bool handled = true;
+        for (unsigned i = 0; i < n && handled; ++i) {
+            Column& c = columns_[i];
+            switch (fields[i].type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_LONGLONG:
+                c.kind = (fields[i].flags & UNSIGNED_FLAG) ? Column::Unsigned : Column::Signed;
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                c.kind = Column::Real;
+                break;
+            case MYSQL_TYPE_STRING:
+            case MYSQL_TYPE_VAR_STRING:
+            case MYSQL_TYPE_VARCHAR:
+            case MYSQL_TYPE_TINY_BLOB:
+            case MYSQL_TYPE_MEDIUM_BLOB:
+            case MYSQL_TYPE_LONG_BLOB:
+            case MYSQL_TYPE_BLOB:
+                // Texts only: binary strings go as the Qt driver gives them.
+                handled = fields[i].charsetnr != 63;
+                c.kind = Column::String;
+                break;
+            default:
+                handled = false;
+                break;
+            }
+        }
+        mysql_free_result(meta);
+        if (!handled)
+            return false;
+        if (mysql_stmt_execute(stmt_) != 0)
+            fail();
+        // The whole result comes over first, so the texts' buffers can be
+        // sized for their longest value.
+        const my_bool updateMaxLength = 1;
+        mysql_stmt_attr_set(stmt_, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+        if (mysql_stmt_store_result(stmt_) != 0)
+            fail();
+        MYSQL_RES* stored = mysql_stmt_result_metadata(stmt_);
+        if (!stored)
+            fail();
+        const MYSQL_FIELD* storedFields = mysql_fetch_fields(stored);
+        std::vector<MYSQL_BIND> binds(n);
+        for (unsigned i = 0; i < n; ++i) {
+            Column& c = columns_[i];
+            MYSQL_BIND& b = binds[i];
+            b = {};
+            b.is_null = &c.isNull;
+            b.error = &c.error;
+            b.length = &c.length;
+            switch (c.kind) {
+            case Column::Signed:
+            case Column::Unsigned:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &c.integer;
+                b.is_unsigned = c.kind == Column::Unsigned;
+                break;
+            case Column::Real:
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &c.real;
+                break;
+            case Column::String:
+                c.text.resize(qsizetype(storedFields[i].max_length) + 1);
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = c.text.data();
+                b.buffer_length = static_cast<unsigned long>(c.text.size());
+                break;
+            }
+        }
+        mysql_free_result(stored);
+        if (mysql_stmt_bind_result(stmt_, binds.data()) != 0)
+            fail();
+        return true;
+    }
+
+    [[noreturn]] void fail()
+    {
+        throw DatabaseError(QStringLiteral("Reading the meet's gymnasts failed: %1")
+                                .arg(QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_))));
+    }
+
+    MYSQL* mysql_;
+    MYSQL_STMT* stmt_ = nullptr;
+    std::vector<Column> columns_;
+};
+#endif
+
+std::unique_ptr<RowReader> MakeRowReader(const QSqlDatabase& db, const QString& sql, int meetId)
+{
+#ifdef ORVANE_HAVE_MARIADB
+    if (!readThroughQt) {
+        if (std::unique_ptr<RowReader> r = MariaDbRowReader::Make(db, sql, meetId))
+            return r;
+    }
+#endif
+    return std::make_unique<QtRowReader>(db, sql, meetId);
+}
+
 } // namespace
 
 const std::vector<CopyColumn>& GymnastsCopyColumns()
@@ -300,14 +535,12 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
                 select << Quoted(meet, c.name);
             target << QStringLiteral("\"%1\"").arg(c.name);
         }
-        QSqlQuery source(meet);
-        source.setForwardOnly(true);
-        ExecSql(source,
+        const std::unique_ptr<RowReader> source = MakeRowReader(meet,
             QStringLiteral("select %1 from %2 where %3 = ?")
                 .arg(select.join(QStringLiteral(", ")),
                     meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
                     Quoted(meet, QStringLiteral("MeetID"))),
-            {meetId});
+            meetId);
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
@@ -315,14 +548,12 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
                 .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(copied.size()))));
         const int n = int(copied.size());
-        while (source.next()) {
+        while (source->next()) {
             for (int i = 0; i < n; ++i)
-                insert->bind(i, CopyValue(source.value(i), copied[std::size_t(i)].kind));
+                insert->bind(i, CopyValue(source->value(i), copied[std::size_t(i)].kind));
             insert->exec();
             ++rows_;
         }
-        if (source.lastError().isValid())
-            ThrowSqlError(source, QStringLiteral("Reading the meet's gymnasts failed"));
         insert->finish();
         if (!local_.commit())
             throw DatabaseError(QStringLiteral("Cannot commit the local copy"));
@@ -336,6 +567,11 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
 void LocalGymnastsCopy::SetInsertThroughQt(bool throughQt)
 {
     insertThroughQt = throughQt;
+}
+
+void LocalGymnastsCopy::SetReadThroughQt(bool throughQt)
+{
+    readThroughQt = throughQt;
 }
 
 LocalGymnastsCopy::~LocalGymnastsCopy()

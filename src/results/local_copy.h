@@ -44,6 +44,10 @@ public:
     // SetInsertThroughQt(true) takes Qt's binding in any build, so tests can
     // compare the two.
     static void SetInsertThroughQt(bool throughQt);
+    // Likewise rows are read from a MariaDB server through its client
+    // library when the program is built with it; SetReadThroughQt(true)
+    // reads through Qt's driver in any build.
+    static void SetReadThroughQt(bool throughQt);
 
 private:
     void drop();

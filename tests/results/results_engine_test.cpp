@@ -175,7 +175,11 @@ QStringList DumpCopy(const QSqlDatabase& local)
 
 // Restores the default way rows reach the copy when a test ends.
 struct CopyPathGuard {
-    ~CopyPathGuard() { LocalGymnastsCopy::SetInsertThroughQt(false); }
+    ~CopyPathGuard()
+    {
+        LocalGymnastsCopy::SetInsertThroughQt(false);
+        LocalGymnastsCopy::SetReadThroughQt(false);
+    }
 };
 
 } // namespace
@@ -191,6 +195,10 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
             {"E2Flag", true}, {"AAFlag", false}, {"Scratched", true}, {"Order", 7}, {"E1Order", 0},
             {"E1SelectTime", QDateTime(QDate(2024, 3, 1), QTime(10, 11, 12))}, {"Team1", "A'B"},
             {"First_Name", QString::fromUtf8("Zoë")}});
+    // Full-length and accented texts, negative and extreme numbers.
+    add(7,
+        {{"Last_Name", QString(25, QChar(0xE9))}, {"Country", QString::fromUtf8("Ñé")}, {"E1Adj", -0.3},
+            {"E3Final", 16.933333}, {"E6BScore", 1e-7}, {"Order", -32768}, {"E1Order", 32767}});
     // A zero date, which the server keeps when its mode allows it.
     QSqlQuery zero(ctx.meet);
     ASSERT_TRUE(zero.exec("SET SESSION sql_mode = ''"));
@@ -200,20 +208,30 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
     std::vector<QStringList> dumps;
     for (bool throughQt : {false, true}) {
         LocalGymnastsCopy::SetInsertThroughQt(throughQt);
+        LocalGymnastsCopy::SetReadThroughQt(throughQt);
         LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
-        EXPECT_EQ(copy.rowCount(), 4);
+        EXPECT_EQ(copy.rowCount(), 5);
         dumps.push_back(DumpCopy(ctx.local));
     }
-    ASSERT_EQ(dumps[0].size(), 4);
-    ASSERT_EQ(dumps[1].size(), 4);
-    for (qsizetype r = 0; r < 4; ++r)
-        EXPECT_EQ(dumps[0][r].toStdString(), dumps[1][r].toStdString()) << "row " << r;
+    // Each side's own switch alone fills the same table too.
+    for (bool readThroughQt : {false, true}) {
+        LocalGymnastsCopy::SetInsertThroughQt(!readThroughQt);
+        LocalGymnastsCopy::SetReadThroughQt(readThroughQt);
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
+        dumps.push_back(DumpCopy(ctx.local));
+    }
+    for (std::size_t d = 0; d < dumps.size(); ++d) {
+        ASSERT_EQ(dumps[d].size(), 5);
+        for (qsizetype r = 0; r < 5; ++r)
+            EXPECT_EQ(dumps[0][r].toStdString(), dumps[d][r].toStdString()) << "dump " << d << " row " << r;
+    }
     // The sound values themselves, on both paths.
     for (const QStringList& rows : dumps) {
         const QStringList nullRow = rows[0].split('|');
         const QStringList emptyRow = rows[1].split('|');
         const QStringList fullRow = rows[2].split('|');
         const QStringList zeroDateRow = rows[3].split('|');
+        const QStringList wideRow = rows[4].split('|');
         const auto at = [](const QStringList& row, const char* name) {
             const auto& cols = GymnastsCopyColumns();
             for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -235,6 +253,11 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
         EXPECT_EQ(value(fullRow, "Team1"), "text:'A''B'");
         EXPECT_EQ(value(fullRow, "E1Final").substr(0, 11), "real:9.1999");
         EXPECT_EQ(value(zeroDateRow, "Birthday"), "null:NULL");
+        EXPECT_EQ(at(wideRow, "Last_Name"), QStringLiteral("text:'%1'").arg(QString(25, QChar(0xE9))));
+        EXPECT_EQ(at(wideRow, "Country"), QString::fromUtf8("text:'Ñé'"));
+        EXPECT_EQ(value(wideRow, "Order"), "integer:-32768");
+        EXPECT_EQ(value(wideRow, "E1Order"), "integer:32767");
+        EXPECT_EQ(value(wideRow, "E3Final"), "real:16.933332443237305");
     }
     // A whole screen built on the Qt path gives the lines of the default path.
     QSqlQuery clear(ctx.meet);
