@@ -15,6 +15,7 @@
 #include <mysql.h>
 #endif
 #include "platform/errors.h"
+#include "platform/meet_client.h"
 #include "results/sql_text.h"
 
 namespace orvane {
@@ -299,7 +300,7 @@ public:
     static std::unique_ptr<RowReader> Make(const QSqlDatabase& db, const QString& sql, int meetId)
     {
         const QVariant h = db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "MYSQL*") != 0)
+        if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
             return nullptr;
         MYSQL* mysql = *static_cast<MYSQL* const*>(h.constData());
         if (!mysql || !QByteArray(mysql_character_set_name(mysql)).startsWith("utf8"))
@@ -463,10 +464,14 @@ private:
         return true;
     }
 
+    // Reported as the Qt driver's errors are, so a lost connection reads
+    // as one.
     [[noreturn]] void fail()
     {
-        throw DatabaseError(QStringLiteral("Reading the meet's gymnasts failed: %1")
-                                .arg(QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_))));
+        const unsigned code = stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(mysql_);
+        const QString text = QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_));
+        ThrowDatabaseError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)),
+            QStringLiteral("Reading the meet's gymnasts failed"));
     }
 
     MYSQL* mysql_;
