@@ -35,7 +35,7 @@ headless=0
 if [[ -n "${ORVANE_DEMO_HEADLESS:-}" || -z "${DISPLAY:-}" ]]; then headless=1; fi
 
 # ---- Packages ------------------------------------------------------------------
-packages=(build-essential cmake libgtest-dev libgmock-dev qt6-base-dev libqt6sql6-mysql libqt6sql6-sqlite libsqlite3-dev
+packages=(build-essential cmake libgtest-dev libgmock-dev qt6-base-dev libqt6sql6-mysql libqt6sql6-sqlite libsqlite3-dev libmariadb-dev
   mariadb-server mariadb-client)
 if ((headless)); then packages+=(xvfb xauth x11-utils imagemagick xdotool); fi
 missing=()
