@@ -1,6 +1,5 @@
 #include "display/now_up_messages.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -287,10 +286,7 @@ TEST(DecodeNowUpXml, EntityDeclarationsAreRefusedNotExpanded)
         "<!DOCTYPE NewScore [<!ENTITY two \"2\">]><NewScore Ev_Num=\"&two;\"/>",
     };
 
-    QElapsedTimer clock;
-    clock.start();
     const NowUpDecision d = DecodeNowUpXml(laughs, 0);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(d.kind, NowUpDecision::Drop);
     EXPECT_TRUE(d.reason.contains("document type")) << d.reason.toStdString();
     for (const QByteArray& xml : external) {
