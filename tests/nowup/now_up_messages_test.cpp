@@ -9,8 +9,11 @@ namespace {
 std::string Show(const QList<QByteArray>& items)
 {
     std::string out;
-    for (const QByteArray& i : items)
-        out += "[" + i.toStdString() + "]";
+    for (const QByteArray& i : items) {
+        out += '[';
+        out += i.toStdString();
+        out += ']';
+    }
     return out;
 }
 
