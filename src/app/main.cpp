@@ -3,6 +3,7 @@
 #include "app/ov_main.h"
 #include "app/server_connection_link.h"
 #include "database/ui/server_connection_ui.h"
+#include "images/program_images.h"
 #include "platform/ui/app_exception.h"
 
 int main(int argc, char** argv)
@@ -10,6 +11,9 @@ int main(int argc, char** argv)
     orvane::OrvaneApplication app(argc, argv);
     orvane::OrvaneApplication::setApplicationName(QStringLiteral("Orvane"));
     orvane::SetApplicationTitle(QStringLiteral("Orvane"));
+    // The score board on every window; the desktop menu entry is orvane.desktop.
+    orvane::OrvaneApplication::setWindowIcon(orvane::ProgramIcon());
+    orvane::OrvaneApplication::setDesktopFileName(QStringLiteral("orvane"));
 
     orvane::MainWindowOptions options;
     options.makeLink = [&app](QWidget* owner) {

@@ -1,6 +1,7 @@
 #include "app/ov_about.h"
 
 #include "display/setup_values.h"
+#include "images/program_images.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QHBoxLayout>
@@ -21,7 +22,8 @@ TfrmAbout::TfrmAbout(const QString& productVersion, const QString& legalCopyrigh
 
     auto* header = new QHBoxLayout;
     auto* headerImage = new QLabel(this);
-    headerImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+    headerImage->setObjectName(QStringLiteral("imgHeader"));
+    headerImage->setPixmap(ProgramIcon().pixmap(24, 24));
     header->addWidget(headerImage);
     auto* title = new QLabel(QStringLiteral("About Orvane"), this);
     QFont titleFont = title->font();
@@ -31,7 +33,8 @@ TfrmAbout::TfrmAbout(const QString& productVersion, const QString& legalCopyrigh
     header->addWidget(title, 1);
 
     auto* product = new QLabel(this);
-    product->setPixmap(style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(64, 64));
+    product->setObjectName(QStringLiteral("imgProduct"));
+    product->setPixmap(ProgramIcon().pixmap(64, 64));
     auto* name = new QLabel(QStringLiteral("<b>Orvane<br>Vidmura Display Generator</b>"), this);
     name->setObjectName(QStringLiteral("lblProduct"));
     name->setTextFormat(Qt::RichText);

@@ -5,6 +5,7 @@
 #include "database/server_list.h"
 #include "display/device_link.h"
 #include "display/slot_composition.h"
+#include "display/ui/elided_label.h"
 #include "display/ui/output_status_window.h"
 #include "display/whole_image.h"
 #include "display/xpression_output.h"
@@ -14,9 +15,11 @@
 #include "platform/serial_port.h"
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen_centre.h"
 #include "platform/version_info.h"
 #include "results/ui/results_graphic.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -31,10 +34,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 
@@ -58,6 +64,16 @@ QString QtFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     return parts.size() == 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : filter;
+}
+
+// A drop-down list as wide as its longest entry, whatever the box's width.
+void FitListWidth(QComboBox* box)
+{
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    box->view()->setMinimumWidth(widest + 2 * box->fontMetrics().averageCharWidth() + scrollBar);
 }
 
 void selectByData(QComboBox* box, const QVariant& value)
@@ -104,6 +120,9 @@ void TfrmOVMain::buildWindow()
 {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
+    // Tight margins: the window fits a laptop screen of 1366 x 768.
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(buildRibbon());
 
     auto* modes = new QHBoxLayout;
@@ -124,7 +143,14 @@ void TfrmOVMain::buildWindow()
     btnWindowSize = named(new QPushButton(central), QStringLiteral("btnWindowSize"));
     btnWindowSize->setGeometry(1000, 640, 9, 9);
     btnWindowSize->hide();
-    setCentralWidget(central);
+    // On a screen smaller than the controls need, the window scrolls rather
+    // than putting controls out of reach.
+    auto* scroll = named(new QScrollArea, QStringLiteral("scrollMain"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    scroll->setWidget(central);
+    setCentralWidget(scroll);
 
     Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
     Timer2 = named(new QTimer(this), QStringLiteral("Timer2"));
@@ -217,8 +243,11 @@ void TfrmOVMain::buildWindow()
     bindNcaaAndSample();
 
     chkDualClick();
+    // The design size, or what the controls need with the font in use, but
+    // never more than the screen has room for.
     const QRect marker = btnWindowSize->geometry();
-    resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
+    const QSize design(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
+    resize(design.expandedTo(central->sizeHint()).boundedTo(ScreenRoomFor(this)));
 }
 
 QWidget* TfrmOVMain::buildRibbon()
@@ -226,13 +255,18 @@ QWidget* TfrmOVMain::buildRibbon()
     dxRibbon1 = named(new QTabWidget, QStringLiteral("dxRibbon1"));
     dxTabMain = named(new QWidget, QStringLiteral("dxTabMain"));
     auto* row = new QHBoxLayout(dxTabMain);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(4);
 
     auto* meetGroup = named(new QGroupBox(QStringLiteral("Select a Meet")), QStringLiteral("dxRibbonGroupMeet"));
     auto* meetLayout = new QHBoxLayout(meetGroup);
     meetLayout->addWidget(caption(QStringLiteral("Meet")));
     dblcboMeets = named(new QComboBox, QStringLiteral("dblcboMeets"));
     dblcboMeets->setMaxVisibleItems(20);
-    dblcboMeets->setMinimumContentsLength(30);
+    // A long meet name does not widen the window: the box shows 18
+    // characters, its list the whole names.
+    dblcboMeets->setMinimumContentsLength(18);
+    dblcboMeets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     meetLayout->addWidget(dblcboMeets);
     row->addWidget(meetGroup);
 
@@ -285,15 +319,25 @@ QWidget* TfrmOVMain::buildRibbon()
     outputLayout->addWidget(chkDebugIO, 1, 2);
     chkSTXETX = named(new QCheckBox(QStringLiteral("Include STX/ETX characters?")), QStringLiteral("chkSTXETX"));
     outputLayout->addWidget(chkSTXETX, 2, 2);
-    lblFileName = named(new QLabel, QStringLiteral("lblFileName"));
-    outputLayout->addWidget(lblFileName, 3, 0, 1, 2);
-    lblStatus = named(new QLabel, QStringLiteral("lblStatus"));
-    outputLayout->addWidget(lblStatus, 3, 2);
+    // The file row: a long file name is shortened in the middle (the
+    // tooltip shows it whole) and never widens the window.
     btnSelectFile = named(new QPushButton(QStringLiteral("Select File")), QStringLiteral("btnSelectFile"));
-    outputLayout->addWidget(btnSelectFile, 4, 0);
+    outputLayout->addWidget(btnSelectFile, 3, 0);
+    auto* fileName = new ElidedLabel;
+    fileName->setElideMode(Qt::ElideMiddle);
+    fileName->setPreferredWidth(fileName->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 16);
+    fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblFileName = named(fileName, QStringLiteral("lblFileName"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(lblFileName, 1);
+    lblStatus = named(new QLabel, QStringLiteral("lblStatus"));
+    fileRow->addWidget(lblStatus);
     Button1 = named(new QPushButton(QStringLiteral("Output Status")), QStringLiteral("Button1"));
-    outputLayout->addWidget(Button1, 4, 2);
-    row->addWidget(outputBox);
+    fileRow->addWidget(Button1);
+    outputLayout->addLayout(fileRow, 3, 1, 1, 3);
+    // A wider window gives the room to the file name.
+    outputLayout->setColumnStretch(3, 1);
+    row->addWidget(outputBox, 1);
     row->addWidget(buildDisplayTestGroup());
 
     auto* setupGroup = named(new QGroupBox(QStringLiteral("Setup")), QStringLiteral("dxRibbonGroupSetup"));
@@ -303,7 +347,10 @@ QWidget* TfrmOVMain::buildRibbon()
     setupLayout->addWidget(dxbtnSetupUnits);
     setupLayout->addWidget(dxbtnAbout);
     row->addWidget(setupGroup);
-    row->addStretch(1);
+    for (QGroupBox* group : dxTabMain->findChildren<QGroupBox*>()) {
+        group->layout()->setContentsMargins(6, 4, 6, 4);
+        group->layout()->setSpacing(4);
+    }
 
     dxRibbon1->addTab(dxTabMain, QStringLiteral("Orvane"));
     SetDebugIOEnabledSource([this] { return chkDebugIO->isChecked(); });
@@ -538,6 +585,8 @@ void TfrmOVMain::fillLookupLists()
                 groups.Record(i).value(QStringLiteral("EventID")));
         box->setCurrentIndex(-1);
     }
+    for (QComboBox* box : {dblcboMeets, dblcboEvent[0], dblcboEvent[1]})
+        FitListWidth(box);
 }
 
 void TfrmOVMain::selectLastMeet()
@@ -580,13 +629,19 @@ void TfrmOVMain::applyOutputChoice(const OutputChoice& choice)
     chkNCAA->setChecked(choice.NCAAMode);
     GeneratorSettings_.OutputFileName = choice.OutputFileName;
     chkSTXETX->setChecked(choice.STXETX);
-    lblFileName->setText(choice.OutputFileName);
+    showFileName(choice.OutputFileName);
     rdoVireonClick();
 }
 
 OutputChoice TfrmOVMain::outputChoice() const
 {
     return {checkedOutput(), chkNCAA->isChecked(), GeneratorSettings_.OutputFileName, chkSTXETX->isChecked()};
+}
+
+void TfrmOVMain::showFileName(const QString& fileName)
+{
+    lblFileName->setText(fileName);
+    lblFileName->setToolTip(fileName);
 }
 
 void TfrmOVMain::rdoVireonClick()
@@ -720,6 +775,9 @@ void TfrmOVMain::LoadSessions()
                 const QSignalBlocker block(box);
                 box->addItem(QStringLiteral("%1  %2").arg(session.Session, session.Desc), session.Session);
             }
+    for (auto& side : cboSession)
+        for (QComboBox* box : side)
+            FitListWidth(box);
     cboSession1PropertiesChange();
 }
 
@@ -865,7 +923,7 @@ void TfrmOVMain::btnSelectFileClick()
     const std::optional<QString> chosen = runSaveDialog ? runSaveDialog(request) : std::nullopt;
     if (!chosen)
         return;
-    lblFileName->setText(*chosen);
+    showFileName(*chosen);
     GeneratorSettings_.OutputFileName = *chosen;
     syncGenerator();
 }

@@ -125,6 +125,7 @@ private:
     void selectLastMeet();
     void buildRotationButtons();
     void applyOutputChoice(const OutputChoice& choice);
+    void showFileName(const QString& fileName);
     OutputChoice outputChoice() const;
     OutputType checkedOutput() const;
     void syncGenerator();

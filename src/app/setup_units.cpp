@@ -2,7 +2,9 @@
 
 #include "display/device_link.h"
 #include "display/generator_settings.h"
+#include "images/program_images.h"
 #include "platform/registry_ini.h"
+#include "platform/ui/message_box.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,8 +20,10 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 
@@ -72,6 +76,22 @@ QToolButton* HeaderButton(QWidget* parent, const char* name, const QString& hint
     return b;
 }
 
+// The width a line edit needs to show `text` whole, and as many password
+// characters when it hides what is typed.
+int TextEditWidth(QLineEdit* edit, const QString& text)
+{
+    const QFontMetrics metrics = edit->fontMetrics();
+    int width = metrics.horizontalAdvance(text);
+    const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+    if (edit->echoMode() == QLineEdit::Password)
+        width = std::max(width, metrics.horizontalAdvance(QString(text.size(), mask)));
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    // The frame and the edit's own inner margins on both sides.
+    return width + 2 * option.lineWidth + 2 * 2 + 4;
+}
+
 QLineEdit* MaskedEdit(const char* name, const QString& mask, const QString& text)
 {
     auto* edit = named(new QLineEdit, name);
@@ -102,7 +122,8 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     // Header: picture, title and two buttons without an action.
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    picture->setObjectName(QStringLiteral("imgHeader"));
+    picture->setPixmap(SetupPicture());
     header->addWidget(picture);
     auto* title = new QLabel(QStringLiteral("Setup Units"), this);
     QFont titleFont = title->font();
@@ -110,7 +131,9 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     titleFont.setBold(true);
     title->setFont(titleFont);
     header->addWidget(title, 1);
-    header->addWidget(HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton));
+    QToolButton* help = HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    help->setIcon(HelpIcon());
+    header->addWidget(help);
     header->addWidget(HeaderButton(this, "sbtnClose", QStringLiteral("Close Window"), QStyle::SP_DialogCloseButton));
 
     // Communications.
@@ -164,6 +187,10 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     EditUsername = named(new QLineEdit(v.MySQLUser), "EditUsername");
     EditPassword = named(new QLineEdit(v.MySQLPass), "EditPassword");
     EditPassword->setEchoMode(QLineEdit::Password);
+    // Wide enough for a server with its port ("127.0.0.1:42752") and for as
+    // many password characters, with the font in use.
+    for (QLineEdit* edit : {EditIPAddr, EditDatabase, EditUsername, EditPassword})
+        edit->setMinimumWidth(TextEditWidth(edit, QStringLiteral("127.0.0.1:42752")));
     mysqlLayout->addRow(QStringLiteral("MySQL Server IP:"), EditIPAddr);
     mysqlLayout->addRow(QStringLiteral("MySQL Database:"), EditDatabase);
     mysqlLayout->addRow(QStringLiteral("Username:"), EditUsername);
@@ -202,7 +229,10 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
     btnWindowSize = named(new QPushButton(this), "btnWindowSize");
     btnWindowSize->setGeometry(504, 339, 9, 9);
     btnWindowSize->hide();
-    setFixedSize(btnWindowSize->x() + btnWindowSize->width() + 8, btnWindowSize->y() + btnWindowSize->height() + 8);
+    // The design size, larger where the font in use needs it.
+    const QSize design(
+        btnWindowSize->x() + btnWindowSize->width() + 8, btnWindowSize->y() + btnWindowSize->height() + 8);
+    setFixedSize(design.expandedTo(layout->minimumSize()));
 
     EnableLinkControls();
     // Connected after filling: only the operator's changes close the port.
@@ -260,9 +290,43 @@ void TfrmSetupUnits::btnCloseClick()
 
 void TfrmSetupUnits::done(int result)
 {
-    // Every way out saves: the button, Escape, the close box.
+    // Every way out saves: the button, Escape, the close box. A UDP port or
+    // address typed only in part is not saved behind the operator's back:
+    // the dialog says so and stays open until it is complete or emptied.
+    if (!closed_ && !LinkFieldsComplete())
+        return;
     FormClose();
     QDialog::done(result);
+}
+
+bool TfrmSetupUnits::LinkFieldsComplete()
+{
+    QLineEdit* incomplete = nullptr;
+    QString text;
+    if (!setup::UdpPortComplete(EditPort->text())) {
+        incomplete = EditPort;
+        text = QStringLiteral("The UDP port \"%1\" is not complete. Enter a port number from 0 to 65535, or empty "
+                              "the field.")
+                   .arg(EditPort->text());
+    } else if (!setup::IpAddrComplete(EditIP->text())) {
+        incomplete = EditIP;
+        text = QStringLiteral("The IP address \"%1\" is not complete. Enter four numbers from 0 to 255 separated "
+                              "by dots (for example 192.168.1.20), or empty the field.")
+                   .arg(EditIP->text());
+    }
+    if (!incomplete)
+        return true;
+    if (!incomplete->isEnabled())
+        text += QStringLiteral(" Choose the interface \"UDP\" to edit it.");
+    MessageBoxRequest request;
+    request.parent = this;
+    request.caption = QStringLiteral("Setup");
+    request.text = text;
+    request.icon = QMessageBox::Warning;
+    MessageBox(request);
+    incomplete->setFocus();
+    incomplete->selectAll();
+    return false;
 }
 
 void TfrmSetupUnits::FormClose()

@@ -2,7 +2,9 @@
 // "Setup": the display link, display periods, NCAA options, the MySQL
 // account for Xpression and the name format. Modal; it shows the main
 // window's settings, and every close (the Close button, Escape or the
-// window's close box) writes its values to "Options". Changing the interface
+// window's close box) writes its values to "Options". A UDP port or address
+// typed only in part keeps it open, with a message, until it is complete or
+// emptied. Changing the interface
 // or the base address closes the serial port, so the next send opens the
 // new one. Controls carry their names as objectName.
 #include "display/setup_values.h"
@@ -40,6 +42,8 @@ private:
     void FormCreate(const GeneratorSettings& settings);
     void FormClose();
     void EnableLinkControls();
+    // Says which UDP field is typed only in part; false keeps the dialog open.
+    bool LinkFieldsComplete();
 
     RegistryIniFile& programKey_;
     SetupValues opened_;

@@ -15,6 +15,7 @@ constexpr StatusLook YellowBold {StatusColour::Yellow, true};
 constexpr StatusLook YellowBoldRightTrimmed {StatusColour::Yellow, true, false, true, true};
 constexpr StatusLook LimeRightTrimmed {StatusColour::Lime, false, false, true, true};
 constexpr StatusLook Red {StatusColour::Red};
+constexpr StatusLook WhiteRight {StatusColour::White, false, false, true};
 constexpr StatusLook RedHeading {StatusColour::Red, false, true};
 constexpr StatusLook RedHeadingRightTrimmed {StatusColour::Red, false, true, true, true};
 
@@ -156,8 +157,8 @@ std::vector<StatusCaption> MakeCaptions()
     for (const auto& [text, left] : matrixLabels)
         c.push_back({MatrixBox, QString::fromLatin1(text), left, 16, RedHeading});
     for (int k = 1; k <= NcaaTeamCount; ++k) {
-        c.push_back({NcaaBox(k), QStringLiteral("EVENT TOTAL:"), 70, 128, White});
-        c.push_back({NcaaBox(k), QStringLiteral("TEAM TOTAL:"), 70, 144, White});
+        c.push_back({NcaaBox(k), QStringLiteral("EVENT TOTAL:"), 70, 128, WhiteRight});
+        c.push_back({NcaaBox(k), QStringLiteral("TEAM TOTAL:"), 70, 144, WhiteRight});
         const int lefts[3] = {16, 77, 138};
         for (int i = 1; i <= 6; ++i)
             c.push_back({NcaaBox(k), QStringLiteral("E%1:").arg(i), lefts[(i - 1) / 2], i % 2 ? 160 : 176, White});
@@ -221,7 +222,75 @@ QString StatusPlaceholder(const StatusField& field)
         return QStringLiteral("Event");
     if (n.contains(QLatin1String("Place")))
         return QStringLiteral("1");
-    return QStringLiteral("00.000");
+    // A score as wide as the field allows: "00.000", "0.000", "0.00", "0.0".
+    const int width = field.field.width;
+    if (width >= 6)
+        return QStringLiteral("00.000");
+    if (width == 5)
+        return QStringLiteral("0.000");
+    return width == 4 ? QStringLiteral("0.00") : QStringLiteral("0.0");
+}
+
+QString StatusSample(const StatusField& field)
+{
+    const QString& n = field.name;
+    const int width = field.field.width;
+    if (n.contains(QLatin1String("Title")) || n.contains(QLatin1String("Header")) || n.endsWith(QLatin1String("Event")))
+        return width >= 10 ? QStringLiteral("ALL-AROUND").left(width) : QStringLiteral("POMMEL").left(width);
+    if (StatusLongText(field))
+        return QString(width, QLatin1Char('M'));
+    if (n.contains(QLatin1String("Place")) || n.endsWith(QLatin1String("Number")))
+        return QString(width, QLatin1Char('0'));
+    // Scores: three decimals, as many integer digits as the field leaves.
+    if (width >= 5)
+        return QString(width - 4, QLatin1Char('0')) + QStringLiteral(".000");
+    return QString(width, QLatin1Char('0'));
+}
+
+bool StatusLongText(const StatusField& field)
+{
+    return field.field.width >= 20;
+}
+
+int StatusDesignWidth(const QString& text, bool bold)
+{
+    int width = 0;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            width += bold ? 7 : 6;
+        else if (c == QLatin1Char('.') || c == QLatin1Char(':') || c == QLatin1Char(' '))
+            width += 3;
+        else if (c == QLatin1Char('-'))
+            width += 4;
+        else if (c == QLatin1Char('M') || c == QLatin1Char('W'))
+            width += 9;
+        else if (c.isUpper())
+            width += bold ? 8 : 7;
+        else if (c == QLatin1Char('t') || c == QLatin1Char('i') || c == QLatin1Char('l'))
+            width += 3;
+        else
+            width += bold ? 6 : 5;
+    }
+    return width;
+}
+
+int StatusDesignRight(const StatusField& field)
+{
+    const QString& n = field.name;
+    // A matrix heading stands over its column of event scores.
+    if (n.startsWith(QLatin1String("lblMatrixHeader"))) {
+        const int column = n.mid(15).toInt();
+        return 212 + 50 * (column - 1) + StatusDesignWidth(QStringLiteral("00.000"), false);
+    }
+    // A title's design caption is a short one; a number's is as wide as its
+    // field (scores end in the same column whatever their size).
+    const bool title = n.contains(QLatin1String("Title")) || n.endsWith(QLatin1String("Event"));
+    return field.left + StatusDesignWidth(title ? StatusPlaceholder(field) : StatusSample(field), field.look.bold);
+}
+
+int StatusDesignRight(const StatusCaption& caption)
+{
+    return caption.left + StatusDesignWidth(caption.text, caption.look.bold);
 }
 
 } // namespace orvane

@@ -68,7 +68,24 @@ const std::vector<StatusCaption>& StatusCaptions();
 // trimmed when its look says so.
 QByteArray StatusText(const StatusField& field);
 
-// The placeholder a value label shows before the first refresh.
+// The placeholder a value label shows before the first refresh; never wider
+// than the field's sample.
 QString StatusPlaceholder(const StatusField& field);
+
+// The widest realistic value of a field, for sizing its label: digits for
+// numbers and scores ("000.000" for a 7-wide score), "ALL-AROUND" for the
+// leader board's 10-wide title, "POMMEL" for a 6-wide event title.
+QString StatusSample(const StatusField& field);
+// Names, gyms and the long titles: their labels get the room up to the next
+// label of their line and shorten a text that does not fit it.
+bool StatusLongText(const StatusField& field);
+
+// The window was drawn for a font whose advance widths are these (pixels,
+// 8 points at 96 dpi); the right edge of a right-justified label or caption
+// is its left edge plus the design width of its design caption, and stays
+// there whatever font is in use.
+int StatusDesignWidth(const QString& text, bool bold);
+int StatusDesignRight(const StatusField& field);
+int StatusDesignRight(const StatusCaption& caption);
 
 } // namespace orvane

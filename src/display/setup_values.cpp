@@ -139,11 +139,10 @@ void SaveSetupValues(RegistryIniFile& key, const SetupValues& v, const SetupValu
     key.WriteString(o, name("MySQLDatabase"), v.MySQLDatabase);
     key.WriteString(o, name("MySQLUser"), v.MySQLUser);
     key.DeleteKey(o, MySQLPassName);
-    if (v.nameFormatIndex >= 0)
-        key.WriteInteger(o, name("NameFormat"), v.nameFormatIndex);
+    // No item selected is written as -1, like the radio groups report it.
+    key.WriteInteger(o, name("NameFormat"), v.nameFormatIndex >= 0 ? v.nameFormatIndex : -1);
     key.WriteBool(o, name("UseSingleNCAA"), v.UseSingleNCAA);
-    if (v.teamIndex >= 0)
-        key.WriteInteger(o, name("NCAATeam"), v.teamIndex);
+    key.WriteInteger(o, name("NCAATeam"), v.teamIndex >= 0 ? v.teamIndex : -1);
 }
 
 QString AboutCopyright(const QString& legalCopyright)

@@ -99,7 +99,7 @@ struct SetupValues {
 // dialog's order, as one file write: "ComPort", "UDPPort", "IPAddr",
 // "BaseAddr" (only with an item selected), "Interval", "IntervalMax",
 // "CycleRate", "MySQLServer", "MySQLDatabase", "MySQLUser", "NameFormat"
-// (only with an item selected), "UseSingleNCAA", "NCAATeam" (only with an
+// (-1 without an item selected), "UseSingleNCAA", "NCAATeam" (-1 without an
 // item selected). The MySQL password goes to the owner-only store beside
 // the settings file, and a clear copy left in "Options" by an older version
 // is removed. A port or address whose text does not complete its mask is

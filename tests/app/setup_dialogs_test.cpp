@@ -3,8 +3,10 @@
 #include "display/generator_settings.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
+#include "platform/ui/message_box.h"
 #include "platform/version_info.h"
 #include "support/device_link_state.h"
+#include "support/layout_check.h"
 #include "support/temp_env.h"
 
 #include <QAbstractButton>
@@ -117,7 +119,9 @@ TEST_F(SetupDialogTest, ShowsTheWindowsSettings)
     }
     open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Setup"));
-    EXPECT_EQ(dialog->size(), QSize(521, 356));
+    // The design's 521 x 356, larger where the font in use needs it.
+    EXPECT_GE(dialog->width(), 521);
+    EXPECT_GE(dialog->height(), 356);
 }
 
 TEST_F(SetupDialogTest, ChangingThePortOrBaseAddressClosesTheSerialPort)
@@ -204,12 +208,48 @@ TEST_F(SetupDialogTest, TheMasksTakeOnlyPortsAndAddresses)
         QTest::keyClicks(edit, QString::fromLatin1(typed));
         EXPECT_EQ(edit->text(), QString::fromLatin1(shown)) << name << " " << typed;
     }
-    // Text that does not complete its mask is not saved: the old value stays.
-    control<QLineEdit>("EditIP")->setText(QStringLiteral("10.0."));
-    control<QLineEdit>("EditPort")->setText(QString());
-    dialog->close();
-    EXPECT_EQ(option("IPAddr"), QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(option("UDPPort"), QString()); // an empty edit is saved empty
+}
+
+TEST_F(SetupDialogTest, AnAddressTypedInPartKeepsTheDialogOpenUntilCompleteOrEmpty)
+{
+    QStringList messages;
+    const MessageBoxHook previous = SetMessageBoxHook([&messages](const MessageBoxRequest& r) {
+        messages << r.caption + QStringLiteral(": ") + r.text;
+        return QMessageBox::Ok;
+    });
+    const std::pair<const char*, std::function<void(TfrmSetupUnits&)>> closes[] = {
+        {"Close button", [](TfrmSetupUnits& d) { d.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); }},
+        {"close box", [](TfrmSetupUnits& d) { d.close(); }},
+        {"Escape", [](TfrmSetupUnits& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+    };
+    const std::pair<const char*, const char*> endings[] = {{"10.0.0.7", "10.0.0.7"}, {"", ""}};
+    for (const auto& [how, closeIt] : closes)
+        for (const auto& [finalText, saved] : endings) {
+            messages.clear();
+            settings.ComPort = QStringLiteral("UDP");
+            open();
+            auto* ip = control<QLineEdit>("EditIP");
+            ip->setText(QStringLiteral("10.0.0"));
+            control<QLineEdit>("EditPort")->setText(QString());
+            closeIt(*dialog);
+            // Told, and still open with the text as typed; nothing written.
+            EXPECT_TRUE(dialog->isVisible()) << how;
+            ASSERT_EQ(messages.size(), 1) << how;
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Setup: The IP address \"10.0.0\" is not complete")))
+                << messages[0].toStdString();
+            EXPECT_EQ(ip->text(), QStringLiteral("10.0.0"));
+            EXPECT_EQ(option("IPAddr"), QStringLiteral("<absent>")) << how;
+
+            ip->setText(QString::fromLatin1(finalText));
+            closeIt(*dialog);
+            EXPECT_FALSE(dialog->isVisible()) << how << " " << finalText;
+            EXPECT_EQ(messages.size(), 1) << how;
+            EXPECT_EQ(option("IPAddr"), QString::fromLatin1(saved)) << how;
+            EXPECT_EQ(option("UDPPort"), QString()); // an empty edit is saved empty
+            dialog.reset();
+            key.DeleteKey(OptionsSection, QStringLiteral("IPAddr"));
+        }
+    SetMessageBoxHook(previous);
 }
 
 TEST(AboutDialog, ShowsVersionAndCopyright)
@@ -230,4 +270,27 @@ TEST(AboutDialog, ShowsVersionAndCopyright)
     EXPECT_EQ(
         real.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Version ") + ProductVersion());
     EXPECT_FALSE(real.findChild<QLabel*>(QStringLiteral("lblCopyright"))->text().contains(QLatin1String("reserved")));
+}
+
+TEST_F(SetupDialogTest, EveryFieldShowsItsWholeText)
+{
+    settings.ComPort = QStringLiteral("UDP");
+    settings.IPAddr = QStringLiteral("255.255.255.255");
+    settings.UDPPort = QStringLiteral("65535");
+    settings.IntervalMax = 999;
+    settings.MySQLServer = QStringLiteral("127.0.0.1:42752");
+    settings.MySQLDatabase = QStringLiteral("127.0.0.1:42752");
+    settings.MySQLUser = QStringLiteral("127.0.0.1:42752");
+    settings.MySQLPass = QStringLiteral("127.0.0.1:42752");
+    open();
+    EXPECT_TRUE(FitsItsRoom(dialog.get()));
+    EXPECT_LE(dialog->width(), 1366);
+    EXPECT_LE(dialog->height(), 768);
+    // At least the design size; more where the font needs it.
+    EXPECT_GE(dialog->width(), 521);
+    EXPECT_GE(dialog->height(), 356);
+
+    TfrmAbout about(QStringLiteral("5.10.5"), QStringLiteral("Copyright 2026 Halvorn - All rights reserved"));
+    about.show();
+    EXPECT_TRUE(FitsItsRoom(&about));
 }

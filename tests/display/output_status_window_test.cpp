@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -43,14 +44,21 @@ TEST_F(OutputStatusWindowTest, OneWindowWithALabelForEveryField)
     TfrmOutputStatus* window = ShowOutputStatus();
     ASSERT_EQ(window, frmOutputStatus.data());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Output Status"));
-    EXPECT_EQ(window->size(), QSize(897, 796));
+    // The design's 897 x 796, wider where the font in use needs it.
+    EXPECT_GE(window->Scale(), 1.0);
+    EXPECT_EQ(window->Content()->width(), std::lround(897 * window->Scale()));
+    EXPECT_GE(window->Content()->height(), 796);
     EXPECT_EQ(window->findChildren<QGroupBox*>().size(), 17);
     for (const StatusField& f : StatusFields()) {
         auto* label = window->findChild<QLabel*>(f.name);
         ASSERT_NE(label, nullptr) << f.name.toStdString();
         EXPECT_EQ(label->parentWidget()->objectName(), StatusBoxes()[f.box].name);
-        EXPECT_EQ(label->x(), f.left) << f.name.toStdString();
-        EXPECT_EQ(label->y(), f.top) << f.name.toStdString();
+        if (f.look.right)
+            EXPECT_EQ(label->geometry().right() + 1, std::lround(StatusDesignRight(f) * window->Scale()))
+                << f.name.toStdString();
+        else
+            EXPECT_EQ(label->x(), std::lround(f.left * window->Scale())) << f.name.toStdString();
+        EXPECT_EQ(label->y(), std::lround(f.top * window->Content()->height() / 796.0)) << f.name.toStdString();
     }
     EXPECT_EQ(text("lblEvent1Number"), QStringLiteral("Num")); // placeholders until the first tick
     EXPECT_EQ(window->Timer1->interval(), 1000);

@@ -184,7 +184,7 @@ TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)
     EXPECT_EQ(SetupValues::FromSettings(s), v);
 }
 
-TEST(SetupValues, NoSelectionLeavesItsValueAndIncompleteMasksKeepTheOldText)
+TEST(SetupValues, NoBaseAddressLeavesItsValueNoChoiceIsMinusOneAndIncompleteMasksKeepTheOldText)
 {
     ScopedConfigHome home;
     RegistryIniFile key(ProgramKey);
@@ -199,8 +199,10 @@ TEST(SetupValues, NoSelectionLeavesItsValueAndIncompleteMasksKeepTheOldText)
     v.IPAddr = QStringLiteral("192.168.");
     SaveSetupValues(key, v, opened);
     EXPECT_EQ(Option(key, "BaseAddr"), QStringLiteral("1017"));
-    EXPECT_EQ(Option(key, "NameFormat"), QStringLiteral("9"));
-    EXPECT_EQ(Option(key, "NCAATeam"), QStringLiteral("5"));
+    // No name format or team selected: written as -1, so an out-of-range
+    // value does not stay.
+    EXPECT_EQ(Option(key, "NameFormat"), QStringLiteral("-1"));
+    EXPECT_EQ(Option(key, "NCAATeam"), QStringLiteral("-1"));
     EXPECT_EQ(Option(key, "ComPort"), QString()); // not in the list: an empty port
     EXPECT_EQ(Option(key, "UDPPort"), QStringLiteral("12345"));
     EXPECT_EQ(Option(key, "IPAddr"), QStringLiteral("255.255.255.255"));

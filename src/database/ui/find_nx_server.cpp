@@ -1,6 +1,7 @@
 #include "database/ui/find_nx_server.h"
 
 #include "database/server_scan.h"
+#include "images/program_images.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QApplication>
@@ -36,7 +37,8 @@ TfrmFindNXServer::TfrmFindNXServer(QWidget* parent, MeetServerSettings settings)
 
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(48, 48));
+    picture->setObjectName(QStringLiteral("imgHeader"));
+    picture->setPixmap(LocateServerPicture());
     picture->setFixedSize(48, 48);
     header->addWidget(picture);
     auto* title = new QLabel(QStringLiteral("Locate Server"), this);
@@ -48,7 +50,7 @@ TfrmFindNXServer::TfrmFindNXServer(QWidget* parent, MeetServerSettings settings)
     auto* sbtnHelp = new QToolButton(this);
     sbtnHelp->setObjectName(QStringLiteral("sbtnHelp"));
     sbtnHelp->setToolTip(QStringLiteral("Help"));
-    sbtnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    sbtnHelp->setIcon(HelpIcon());
     sbtnHelp->setFixedSize(24, 24);
     sbtnHelp->setAutoRaise(true);
     header->addWidget(sbtnHelp, 0, Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 
+#include "images/program_images.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,11 +18,13 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <algorithm>
 
 namespace orvane {
 
@@ -100,7 +103,8 @@ void TfrmRegisteredServers::BuildControls()
     // Header: picture, title and the record buttons.
     auto* header = new QHBoxLayout;
     auto* picture = new QLabel(this);
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(48, 48));
+    picture->setObjectName(QStringLiteral("imgHeader"));
+    picture->setPixmap(ManageServersPicture());
     picture->setFixedSize(48, 48);
     header->addWidget(picture);
     auto* title = new QLabel(QStringLiteral("Manage Servers"), this);
@@ -114,6 +118,7 @@ void TfrmRegisteredServers::BuildControls()
     sbtnSave_ = HeaderButton(this, "sbtnSave", QStringLiteral("Save Changes"), QStyle::SP_DialogSaveButton);
     sbtnCancel_ = HeaderButton(this, "sbtnCancel", QStringLiteral("Cancel Changes"), QStyle::SP_DialogCancelButton);
     sbtnHelp_ = HeaderButton(this, "sbtnHelp", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    sbtnHelp_->setIcon(HelpIcon());
     for (QToolButton* b : {sbtnNew_, sbtnDelete_, sbtnSave_, sbtnCancel_, sbtnHelp_})
         header->addWidget(b, 0, Qt::AlignTop);
 
@@ -131,6 +136,12 @@ void TfrmRegisteredServers::BuildControls()
     tvServers_->horizontalHeader()->setSectionsMovable(false);
     tvServers_->horizontalHeader()->setStretchLastSection(true);
     tvServers_->setColumnWidth(0, 150);
+    // Both columns in view: the name column and the widest location.
+    int location = tvServers_->fontMetrics().horizontalAdvance(QStringLiteral("Location"));
+    for (const QString& choice : {serverlist::LocationLanWan, serverlist::LocationLocalPc, serverlist::LocationRemote})
+        location = std::max(location, tvServers_->fontMetrics().horizontalAdvance(choice));
+    tvServers_->setMinimumWidth(150 + location + 24 + 2 * tvServers_->frameWidth()
+        + tvServers_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     left->addWidget(tvServers_);
 
     // Right: the editors.
@@ -138,6 +149,8 @@ void TfrmRegisteredServers::BuildControls()
     EditName_ = new QLineEdit(this);
     EditName_->setObjectName(QStringLiteral("EditName"));
     EditName_->setMaxLength(serverlist::NameSize);
+    // Room for a name of 40 characters of the font in use.
+    EditName_->setMinimumWidth(EditName_->fontMetrics().horizontalAdvance(QString(40, QLatin1Char('n'))) + 12);
     EditIP_ = new QLineEdit(this);
     EditIP_->setObjectName(QStringLiteral("EditIP"));
     EditIP_->setMaxLength(serverlist::IPSize);
@@ -190,7 +203,10 @@ void TfrmRegisteredServers::BuildControls()
     btnWindowSize_->setObjectName(QStringLiteral("btnWindowSize"));
     btnWindowSize_->setGeometry(566, 264, 9, 9);
     btnWindowSize_->hide();
-    setFixedSize(btnWindowSize_->x() + btnWindowSize_->width() + 8, btnWindowSize_->y() + btnWindowSize_->height() + 8);
+    // The design size, larger where the font in use needs it.
+    const QSize design(
+        btnWindowSize_->x() + btnWindowSize_->width() + 8, btnWindowSize_->y() + btnWindowSize_->height() + 8);
+    setFixedSize(design.expandedTo(layout->minimumSize()));
 
     connect(sbtnNew_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnNewClick);
     connect(sbtnDelete_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnDeleteClick);

@@ -1,12 +1,18 @@
 #include "display/ui/output_status_window.h"
 
 #include "display/output_status.h"
+#include "display/ui/elided_label.h"
 #include "platform/codepage.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -38,17 +44,64 @@ void ApplyLook(QLabel* label, const StatusLook& look)
     font.setBold(look.bold);
     font.setUnderline(look.underlined);
     label->setFont(font);
+    label->setAlignment((look.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
-// Places a label at (left, top) of its box: a left-justified label grows to
-// the right with its text; a right-justified one keeps its right edge where
-// the design placed it, wide enough for the whole field.
-void Place(QLabel* label, int left, int top, int widthInChars, bool right)
+// One label of a box as the layout sees it. Positions are in design pixels
+// (the window's own table); widths in pixels of the font in use.
+struct Item {
+    QLabel* label;
+    int left; // design left edge
+    int right; // design right edge of a right-justified label
+    int top;
+    bool alignRight;
+    bool elastic; // long text: takes the room up to the next label
+    int width; // the widest text it must show
+};
+
+constexpr int Gap = 3; // between two labels of a line
+constexpr int BoxMargin = 3; // inside a group box's border
+
+bool SameLine(const Item& a, const Item& b)
 {
-    const QFontMetrics metrics(label->font());
-    const int width = metrics.horizontalAdvance(QString(widthInChars, QLatin1Char('0')));
-    label->setGeometry(left, top, width, metrics.height());
-    label->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    const int ha = a.label->fontMetrics().height();
+    const int hb = b.label->fontMetrics().height();
+    return a.top < b.top + hb && b.top < a.top + ha;
+}
+
+// The horizontal scale that keeps every label of the box clear of its
+// neighbours and inside the box: the design positions times the factor.
+double NeededScale(const std::vector<Item>& items, int boxWidth)
+{
+    double scale = 1.0;
+    const auto need = [&scale](double span, double width) {
+        if (span > 0)
+            scale = std::max(scale, width / span);
+    };
+    for (const Item& a : items) {
+        if (a.elastic)
+            continue;
+        // a's end is aEnd * scale + aExtra.
+        const double aEnd = a.alignRight ? a.right : a.left;
+        const double aExtra = a.alignRight ? 0 : a.width;
+        need(boxWidth - BoxMargin - aEnd, aExtra);
+        if (a.alignRight)
+            need(a.right - BoxMargin, a.width);
+        for (const Item& b : items) {
+            if (&a == &b || b.left <= a.left || !SameLine(a, b))
+                continue;
+            // b's start is bStart * scale - bLess.
+            const double bStart = b.alignRight && !b.elastic ? b.right : b.left;
+            const double bLess = b.alignRight && !b.elastic ? b.width : 0;
+            need(bStart - aEnd, aExtra + Gap + bLess);
+        }
+    }
+    return scale;
+}
+
+int Scaled(int design, double scale)
+{
+    return static_cast<int>(std::lround(design * scale));
 }
 
 } // namespace
@@ -62,38 +115,103 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     setWindowTitle(QStringLiteral("Output Status"));
     // Closing the main window ends the program even while this one is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(StatusWindowWidth, StatusWindowHeight);
+    // White on black; the scroll bars keep the desktop's colours.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    // The design font; where it is missing the font in use sizes the labels.
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
 
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollStatus"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setPalette(palette);
+    scroll->viewport()->setAutoFillBackground(true);
+    content_ = new QWidget(scroll);
+    content_->setObjectName(QStringLiteral("pnlStatus"));
+    content_->setPalette(palette);
+    content_->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
     std::vector<QGroupBox*> boxes;
     for (const StatusBox& b : StatusBoxes()) {
-        auto* box = new QGroupBox(b.caption, this);
+        auto* box = new QGroupBox(b.caption, content_);
         box->setObjectName(b.name);
-        box->setGeometry(b.left, b.top, b.width, b.height);
         boxes.push_back(box);
     }
+    std::vector<std::vector<Item>> items(boxes.size());
     for (const StatusCaption& c : StatusCaptions()) {
         auto* label = new QLabel(c.text, boxes[c.box]);
         ApplyLook(label, c.look);
-        label->move(c.left, c.top);
-        label->adjustSize();
+        const int width = label->fontMetrics().horizontalAdvance(c.text);
+        items[c.box].push_back({label, c.left, StatusDesignRight(c), c.top, c.look.right, false, width});
     }
     for (const StatusField& f : StatusFields()) {
-        auto* label = new QLabel(StatusPlaceholder(f), boxes[f.box]);
+        auto* label = new ElidedLabel(boxes[f.box]);
         label->setObjectName(f.name);
-        label->setTextFormat(Qt::PlainText);
         ApplyLook(label, f.look);
-        Place(label, f.left, f.top, f.field.width, f.look.right);
-        if (!f.look.right)
-            label->adjustSize();
+        label->setText(StatusPlaceholder(f));
+        const QFontMetrics metrics = label->fontMetrics();
+        const int width
+            = std::max(metrics.horizontalAdvance(StatusSample(f)), metrics.horizontalAdvance(StatusPlaceholder(f)));
+        items[f.box].push_back({label, f.left, StatusDesignRight(f), f.top, f.look.right, StatusLongText(f), width});
         labels_.emplace_back(&f, label);
+    }
+
+    // One scale for the whole window keeps the boxes' columns in line.
+    double scaleX = 1.0;
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        scaleX = std::max(scaleX, NeededScale(items[b], StatusBoxes()[b].width));
+    const double scaleY = std::max(1.0, fontMetrics().height() / 13.0);
+    scale_ = scaleX;
+
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const StatusBox& design = StatusBoxes()[b];
+        boxes[b]->setGeometry(Scaled(design.left, scaleX), Scaled(design.top, scaleY), Scaled(design.width, scaleX),
+            Scaled(design.height, scaleY));
+        const int boxRight = boxes[b]->width() - BoxMargin;
+        for (const Item& item : items[b]) {
+            const int height = item.label->fontMetrics().height();
+            const int top = Scaled(item.top, scaleY);
+            if (item.alignRight && !item.elastic) {
+                const int right = Scaled(item.right, scaleX);
+                item.label->setGeometry(right - item.width, top, item.width, height);
+                continue;
+            }
+            const int left = Scaled(item.left, scaleX);
+            int width = item.width;
+            if (item.elastic) {
+                // The room up to the next label of the line, or the box's edge.
+                int end = boxRight;
+                for (const Item& next : items[b])
+                    if (next.left > item.left && SameLine(item, next))
+                        end = std::min(end,
+                            (next.alignRight && !next.elastic ? Scaled(next.right, scaleX) - next.width
+                                                              : Scaled(next.left, scaleX))
+                                - Gap);
+                width = end - left;
+            }
+            item.label->setGeometry(left, top, width, height);
+        }
+    }
+    content_->setFixedSize(Scaled(StatusWindowWidth, scaleX), Scaled(StatusWindowHeight, scaleY));
+    scroll->setWidget(content_);
+
+    // The whole window when the screen has room for it; otherwise as much
+    // as fits, and the rest scrolls into view.
+    const QSize whole = content_->size();
+    const QSize room = ScreenRoomFor(this);
+    if (whole.width() <= room.width() && whole.height() <= room.height()) {
+        setFixedSize(whole);
+    } else {
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSize most(std::min(whole.width() + bar, room.width()), std::min(whole.height() + bar, room.height()));
+        setMaximumSize(whole.width() + bar, whole.height() + bar);
+        resize(most);
     }
 
     Timer1 = new QTimer(this);
@@ -112,11 +230,8 @@ void TfrmOutputStatus::Timer1Timer()
 
 void TfrmOutputStatus::RefreshStatus()
 {
-    for (const auto& [field, label] : labels_) {
+    for (const auto& [field, label] : labels_)
         label->setText(FromWin1252(StatusText(*field)));
-        if (!field->look.right)
-            label->adjustSize();
-    }
 }
 
 TfrmOutputStatus* ShowOutputStatus()

@@ -3,7 +3,9 @@
 // its own, once a second while the window is visible. Not modal; one
 // instance for the program's life, created by the main window's "Output
 // Status" button and hidden, not destroyed, when the operator closes it.
-// Labels carry the names of StatusFields() as objectName.
+// Labels carry the names of StatusFields() as objectName. The positions of
+// the design are kept in order; the font in use sets the widths, so every
+// label is as wide as the widest value of its field.
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -27,7 +29,16 @@ public:
 
     QTimer* Timer1 = nullptr;
 
+    // The panel holding the 17 group boxes, at the size the font in use
+    // needs; the window scrolls it when the screen is smaller.
+    QWidget* Content() const { return content_; }
+    // How much wider than the design the font in use made the boxes: every
+    // design left edge and right edge is multiplied by it.
+    double Scale() const { return scale_; }
+
 private:
+    QWidget* content_ = nullptr;
+    double scale_ = 1.0;
     std::vector<std::pair<const StatusField*, QLabel*>> labels_;
 };
 

@@ -18,4 +18,18 @@ inline void CentreOnScreen(QWidget* window)
     window->move(frame.topLeft());
 }
 
+// The room a top-level window's client area has on its screen: the screen's
+// available area less what a window manager's frame takes (a title bar and
+// borders, not known before the window is first shown).
+inline QSize ScreenRoomFor(const QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    constexpr int FrameWidth = 12;
+    constexpr int FrameHeight = 40;
+    const QSize available = screen->availableGeometry().size();
+    return QSize(available.width() - FrameWidth, available.height() - FrameHeight);
+}
+
 } // namespace orvane
