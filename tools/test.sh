@@ -122,20 +122,23 @@ if ((fuzz)); then
   src=$ROOT/tools/fuzz
   # An input that runs longer than this counts as a hang.
   limits=(-timeout=25 -rss_limit_mb=4096)
+  failed=()
   for source in "$src"/fuzz_*.cpp; do
     target=$(basename "$source" .cpp)
     bin=$dir/tools/fuzz/$target
     [[ -x $bin ]] || die "missing fuzz target $bin"
     if compgen -G "$src/regressions/$target/*" >/dev/null; then
       say "$target: regression inputs"
-      "$bin" "${limits[@]}" "$src/regressions/$target"/*
+      "$bin" "${limits[@]}" "$src/regressions/$target"/* || failed+=("$target (a regression input)")
     fi
     say "$target: ${FUZZ_SECONDS} s from its seeds"
     # New inputs the fuzzer finds collect in build-fuzz/corpus/<target>, so
     # later runs start from them; crashes land in build-fuzz/artifacts/.
     mkdir -p "$dir/corpus/$target" "$dir/artifacts"
     "$bin" "${limits[@]}" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
-      -artifact_prefix="$dir/artifacts/$target-" "$dir/corpus/$target" "$src/corpus/$target"
+      -artifact_prefix="$dir/artifacts/$target-" "$dir/corpus/$target" "$src/corpus/$target" \
+      || failed+=("$target")
   done
+  ((${#failed[@]} == 0)) || die "fuzzing failed: ${failed[*]}"
 fi
 say "All done"
