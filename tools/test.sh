@@ -128,8 +128,10 @@ if ((fuzz)); then
     bin=$dir/tools/fuzz/$target
     [[ -x $bin ]] || die "missing fuzz target $bin"
     if compgen -G "$src/regressions/$target/*" >/dev/null; then
-      say "$target: regression inputs"
-      "$bin" "${limits[@]}" "$src/regressions/$target"/* || failed+=("$target (a regression input)")
+      for input in "$src/regressions/$target"/*; do
+        say "$target: regression input $(basename "$input")"
+        "$bin" "${limits[@]}" "$input" || failed+=("$target on regressions/$target/$(basename "$input")")
+      done
     fi
     say "$target: ${FUZZ_SECONDS} s from its seeds"
     # New inputs the fuzzer finds collect in build-fuzz/corpus/<target>, so
