@@ -1,8 +1,6 @@
 // Orvane: the meet-side live score display generator. No arguments; one main
 // window whose life is the program's life.
 #include "app/ov_main.h"
-#include "app/server_connection_link.h"
-#include "database/ui/server_connection_ui.h"
 #include "images/program_images.h"
 #include "platform/ui/app_exception.h"
 
@@ -15,12 +13,8 @@ int main(int argc, char** argv)
     orvane::OrvaneApplication::setWindowIcon(orvane::ProgramIcon());
     orvane::OrvaneApplication::setDesktopFileName(QStringLiteral("orvane"));
 
-    orvane::MainWindowOptions options;
-    options.makeLink = [&app](QWidget* owner) {
-        return std::make_unique<orvane::ServerConnectionLink>(std::make_unique<orvane::WidgetServerConnectionUi>(owner),
-            [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); });
-    };
-    orvane::TfrmOVMain frmOVMain(std::move(options));
+    orvane::TfrmOVMain frmOVMain(orvane::ProgramWindowOptions(
+        [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); }));
     frmOVMain.FormCreate();
     frmOVMain.show();
     const int code = app.exec();

@@ -1,8 +1,10 @@
 #include "app/ov_main.h"
 
 #include "app/ov_about.h"
+#include "app/server_connection_link.h"
 #include "app/setup_units.h"
 #include "database/server_list.h"
+#include "database/ui/server_connection_ui.h"
 #include "display/device_link.h"
 #include "display/slot_composition.h"
 #include "display/ui/elided_label.h"
@@ -12,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
+#include "platform/secret_store.h"
 #include "platform/serial_port.h"
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
@@ -36,6 +39,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -83,6 +87,18 @@ void selectByData(QComboBox* box, const QVariant& value)
 
 } // namespace
 
+MainWindowOptions ProgramWindowOptions(
+    std::function<void(std::function<void(QObject*, std::exception_ptr)> handler)> install)
+{
+    MainWindowOptions options;
+    // The link reads the meet-server settings when it is made, in the
+    // window's constructor; a failure there is shown by FormCreate.
+    options.makeLink = [install = std::move(install)](QWidget* owner) {
+        return std::make_unique<ServerConnectionLink>(std::make_unique<WidgetServerConnectionUi>(owner), install);
+    };
+    return options;
+}
+
 TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent)
     , options_(std::move(options))
@@ -92,11 +108,23 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
+    // A now-up port that cannot be bound stays in the status bar until it is.
+    connect(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
+        if (problem.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(problem);
+    });
     scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
     ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
     buildWindow();
-    if (options_.makeLink)
-        link_ = options_.makeLink(this);
+    if (options_.makeLink) {
+        try {
+            link_ = options_.makeLink(this);
+        } catch (...) {
+            linkError_ = std::current_exception();
+        }
+    }
 }
 
 TfrmOVMain::~TfrmOVMain()
@@ -475,8 +503,14 @@ void TfrmOVMain::FormCreate()
     if (link)
         link->UpdateCaption();
     try {
+        if (linkError_)
+            std::rethrow_exception(linkError_);
         Registry = std::make_unique<RegistryIniFile>(FamilyKey);
         AppRegistry = std::make_unique<RegistryIniFile>(ProgramKey);
+        // The settings read after the guard must be readable: find out here,
+        // where a failure is shown.
+        AppRegistry->CheckReadable();
+        SecretStore(*AppRegistry).CheckReadable();
         dxRibbon1->setCurrentWidget(dxTabMain);
         bool Abort = false;
         serverName_ = ReadChosenServer(*Registry);
@@ -857,6 +891,11 @@ void TfrmOVMain::dxbtnLocateServerClick()
         return;
     }
     datasets_.CloseForServerChange();
+    // The link tears the old connection down: nothing here may still hold it.
+    datasets_.Rotations.Close();
+    datasets_.SetConnection(QSqlDatabase());
+    scoring_->SetDatabase(QSqlDatabase());
+    ncaa_->SetDatabase(QSqlDatabase());
     bool Abort = false;
     MeetServerLink* link = link_.get();
     link->SelectServer();
@@ -869,8 +908,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
         requestTermination();
         return;
     }
-    // The connection may be a new one: every dataset reads from it now.
-    datasets_.Rotations.Close();
+    // The connection is a new one: every dataset reads from it now.
     openTables();
     if (datasets_.Host.HasRecord()) {
         selectLastMeet();
@@ -951,7 +989,13 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
                 link_->AddTimer(timer);
         };
         frmResultsGraphic = new TfrmResultsGraphic(std::move(env), this);
-        closeResultsWindow = [this] { return !frmResultsGraphic.isNull(); };
+        // Asked to close, the results window refuses while its screens
+        // cycle; once closed it goes at once, before the server changes.
+        closeResultsWindow = [this] {
+            if (frmResultsGraphic && frmResultsGraphic->close())
+                delete frmResultsGraphic.data();
+            return !frmResultsGraphic.isNull();
+        };
         resultsSetMeet = [this](std::int32_t meetID) {
             if (frmResultsGraphic)
                 frmResultsGraphic->SetMeet(meetID);

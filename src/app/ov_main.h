@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,12 @@ struct MainWindowOptions {
     // Ends the program once the message loop runs; a queued quit when empty.
     std::function<void()> requestTermination;
 };
+
+// The options of the program's own window: the link over the connection
+// procedure with its dialogs and the user's meet-server settings. `install`
+// makes a handler the application's exception handler.
+MainWindowOptions ProgramWindowOptions(
+    std::function<void(std::function<void(QObject*, std::exception_ptr)> handler)> install);
 
 class TfrmOVMain : public QMainWindow {
     Q_OBJECT
@@ -137,6 +144,9 @@ private:
 
     MainWindowOptions options_;
     std::unique_ptr<MeetServerLink> link_;
+    // Why the link could not be made (its settings could not be read, say):
+    // raised again inside the creation guard, so that it is shown there.
+    std::exception_ptr linkError_;
     std::unique_ptr<NowUpFeeds> feeds_;
     bool closing_ = false;
     bool shown_ = false;

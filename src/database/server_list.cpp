@@ -52,9 +52,22 @@ RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
 
 QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry)
 {
+    const RegistryIniFile::ReadScope once(registry);
     const int count = registry.ReadInteger(serverlist::Section, serverlist::CountValue, 0);
+    // A count beyond the last entry present only adds empty entries: stop at
+    // that entry, so that a damaged count costs nothing.
+    const QString entryName = serverlist::EntryPrefix.section(QLatin1Char('\\'), -1); // "Server"
+    int last = 0;
+    for (const QString& key : registry.ReadSubKeys(serverlist::Section)) {
+        if (!key.startsWith(entryName, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = key.mid(entryName.size()).toInt(&ok, 10);
+        if (ok && n > last && n <= count)
+            last = n;
+    }
     QList<RegisteredServer> entries;
-    for (int n = 1; n <= count; ++n)
+    for (int n = 1; n <= last; ++n)
         entries.append(ReadEntry(registry, n));
     return entries;
 }

@@ -46,7 +46,8 @@ QString UpperAscii(const QString& text);
 bool SameTextAscii(const QString& a, const QString& b);
 
 // Every entry 1 .. NumServers as stored (stripped), empty names included:
-// what the connection procedure searches.
+// what the connection procedure searches. Entries after the last one present
+// in the file are left out (they would all be empty). The file is read once.
 QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry);
 
 // The entries with a name, cut to the field sizes and sorted by Name

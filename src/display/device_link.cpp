@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 namespace orvane {
 
 QString ComPortName;
@@ -167,10 +169,27 @@ void SetDebugFileFolder(const QString& folder)
     debugFileFolder() = folder;
 }
 
+QString DebugStateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/Orvane");
+}
+
+QString ChooseDebugFileFolder(const QString& programFolder)
+{
+    if (::access(QFile::encodeName(programFolder).constData(), W_OK | X_OK) == 0)
+        return programFolder;
+    const QString state = DebugStateFolder();
+    QDir().mkpath(state); // a failure shows when the file is opened
+    return state;
+}
+
 QString DebugFilePath()
 {
     const QString& folder = debugFileFolder();
-    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    const QString dir = folder.isEmpty() ? ChooseDebugFileFolder(QCoreApplication::applicationDirPath()) : folder;
     return QDir(dir).filePath(QStringLiteral("DebugIOOutput.txt"));
 }
 

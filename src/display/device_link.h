@@ -53,9 +53,16 @@ void ShowOutputError(const QString& text, std::int32_t code);
 // the window installs the source, false without one.
 void SetDebugIOEnabledSource(std::function<bool()> source);
 bool DebugIOEnabled();
-// The folder of the debug file: the executable's folder unless set (tests).
+// The folder of the debug file: the executable's folder when the program
+// may write there, otherwise the user's state folder (DebugStateFolder), made
+// when it is missing. Tests set a folder of their own.
 void SetDebugFileFolder(const QString& folder);
 QString DebugFilePath();
+// The user's state folder for the debug file: $XDG_STATE_HOME/Orvane, or
+// ~/.local/state/Orvane without that variable.
+QString DebugStateFolder();
+// `programFolder` when it is writable, DebugStateFolder() otherwise.
+QString ChooseDebugFileFolder(const QString& programFolder);
 // Appends every frame of one call, each followed by CR LF, in one opening of
 // the file. Throws FileError when the file cannot be opened, written or
 // closed; callers write it before sending any frame of the call.

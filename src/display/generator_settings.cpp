@@ -1,6 +1,7 @@
 #include "display/generator_settings.h"
 
 #include "display/device_link.h"
+#include "display/setup_values.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 
@@ -15,21 +16,32 @@ QString name(const char* text)
 
 void GeneratorSettings::LoadShowValues(const RegistryIniFile& key)
 {
+    using Range = RegistryIniFile::OutOfRange;
+    const RegistryIniFile::ReadScope once(key);
     const GeneratorSettings d;
     ComPort = key.ReadString(OptionsSection, name("COMPort"), d.ComPort);
     UDPPort = key.ReadString(OptionsSection, name("UDPPort"), d.UDPPort);
     IPAddr = key.ReadString(OptionsSection, name("IPAddr"), d.IPAddr);
     BaseAddr = key.ReadInteger(OptionsSection, name("BaseAddr"), d.BaseAddr);
-    Interval = key.ReadInteger(OptionsSection, name("Interval"), d.Interval);
-    IntervalMax = key.ReadInteger(OptionsSection, name("IntervalMax"), d.IntervalMax);
-    CycleRate = key.ReadInteger(OptionsSection, name("CycleRate"), d.CycleRate);
-    NameFormat = key.ReadInteger(OptionsSection, name("NameFormat"), d.NameFormat);
+    // The numbers are held to what the setup dialog lets the operator choose:
+    // a hand-edited 0 or a huge value would make a timer fire without pause
+    // or overflow when turned into milliseconds.
+    Interval = key.ReadIntegerInRange(
+        OptionsSection, name("Interval"), d.Interval, setup::IntervalLimits.min, setup::IntervalLimits.max);
+    IntervalMax = key.ReadIntegerInRange(OptionsSection, name("IntervalMax"), d.IntervalMax,
+        setup::IntervalMaxLimits.min, setup::IntervalMaxLimits.max);
+    CycleRate = key.ReadIntegerInRange(
+        OptionsSection, name("CycleRate"), d.CycleRate, setup::CycleRateLimits.min, setup::CycleRateLimits.max);
+    NameFormat = key.ReadIntegerInRange(OptionsSection, name("NameFormat"), d.NameFormat, 0,
+        int(setup::NameFormatChoices.size()) - 1, Range::Default);
     UseSingleNCAA = key.ReadBool(OptionsSection, name("UseSingleNCAA"), d.UseSingleNCAA);
-    NCAATeam = key.ReadInteger(OptionsSection, name("NCAATeam"), d.NCAATeam);
+    NCAATeam = key.ReadIntegerInRange(
+        OptionsSection, name("NCAATeam"), d.NCAATeam, 0, int(setup::TeamChoices.size()) - 1, Range::Default);
 }
 
 void GeneratorSettings::LoadMySQLValues(const RegistryIniFile& key)
 {
+    const RegistryIniFile::ReadScope once(key);
     MySQLServer = key.ReadString(OptionsSection, name("MySQLServer"));
     MySQLDatabase = key.ReadString(OptionsSection, name("MySQLDatabase"));
     MySQLUser = key.ReadString(OptionsSection, name("MySQLUser"));
@@ -46,6 +58,7 @@ void GeneratorSettings::LoadSetupValues(const RegistryIniFile& key)
 
 OutputChoice LoadOutputChoice(const RegistryIniFile& key)
 {
+    const RegistryIniFile::ReadScope once(key);
     OutputChoice choice;
     // The design state of the buttons: none checked until a flag checks one.
     choice.output = OutputType::None;

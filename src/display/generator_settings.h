@@ -42,7 +42,10 @@ struct GeneratorSettings {
     QString MySQLUser;
     QString MySQLPass;
 
-    // The link, timing, name and NCAA values the show handler reads.
+    // The link, timing, name and NCAA values the show handler reads. The
+    // numbers are held to the setup dialog's limits: Interval, IntervalMax
+    // and CycleRate to the nearest limit, NameFormat and NCAATeam outside
+    // their lists to the default (each with a warning in the log).
     void LoadShowValues(const RegistryIniFile& programKey);
     // The MySQL account the creation handler reads.
     void LoadMySQLValues(const RegistryIniFile& programKey);

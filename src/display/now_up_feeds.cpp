@@ -40,6 +40,8 @@ void NowUpListener::StopListen()
 {
     active_ = false;
     ++generation_;
+    handOnQueued_ = false;
+    pending_.clear();
     retryTimer_->stop();
     if (socket_) {
         socket_->disconnect(this);
@@ -69,26 +71,31 @@ bool NowUpListener::bindSocket()
     // Exclusive: a second program on the same port must fail visibly rather
     // than share the port and take some of the datagrams.
     if (!socket_->bind(address_, port_, QAbstractSocket::DontShareAddress)) {
-        if (!bindFailureLogged_) {
-            qCWarning(lcNowUpFeeds).noquote()
-                << feedName_ << "cannot listen on" << address_.toString() << "port" << port_ << ":"
-                << socket_->errorString() << "- trying again every" << retryIntervalMs_ << "ms";
-            bindFailureLogged_ = true;
-        }
+        const QString reason = socket_->errorString();
         socket_->deleteLater();
         socket_ = nullptr;
+        if (!bindFailureLogged_) {
+            qCWarning(lcNowUpFeeds).noquote() << feedName_ << "cannot listen on" << address_.toString() << "port"
+                                              << port_ << ":" << reason << "- trying again every" << retryIntervalMs_
+                                              << "ms";
+            bindFailureLogged_ = true;
+            emit listenFailed(reason);
+        }
         return false;
     }
     if (bindFailureLogged_)
         qCInfo(lcNowUpFeeds).noquote() << feedName_ << "listening on port" << socket_->localPort();
     bindFailureLogged_ = false;
-    connect(socket_, &QUdpSocket::readyRead, this, &NowUpListener::readPending);
+    connect(socket_, &QUdpSocket::readyRead, this, &NowUpListener::readBatch);
     connect(socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (isListening())
             return; // a failed read of one datagram; the port is still ours
         qCWarning(lcNowUpFeeds).noquote() << feedName_ << "lost its port:" << error;
+        bindFailureLogged_ = true;
+        emit listenFailed(socket_ ? socket_->errorString() : QString());
         scheduleRetry();
     });
+    emit listening();
     return true;
 }
 
@@ -98,19 +105,38 @@ void NowUpListener::scheduleRetry()
         retryTimer_->start(retryIntervalMs_);
 }
 
-void NowUpListener::readPending()
+void NowUpListener::readBatch()
 {
-    while (socket_ && socket_->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket_->receiveDatagram();
+    // Read here only, where the socket said it has datagrams: at most one
+    // batch, the rest waits in the system's buffer for the next turn of the
+    // event loop (which calls this again while datagrams wait).
+    for (int n = 0; n < DrainBatch && socket_ && socket_->hasPendingDatagrams(); ++n) {
+        QNetworkDatagram datagram = socket_->receiveDatagram();
         if (!datagram.isValid())
             break;
-        QMetaObject::invokeMethod(
-            this,
-            [this, datagram, generation = generation_] {
-                if (active_ && generation == generation_)
-                    emit dataReceived(datagram);
-            },
-            Qt::QueuedConnection);
+        pending_.enqueue(std::move(datagram));
+    }
+    if (pending_.isEmpty() || handOnQueued_)
+        return;
+    handOnQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = generation_] {
+            if (generation == generation_)
+                handOn();
+        },
+        Qt::QueuedConnection);
+}
+
+void NowUpListener::handOn()
+{
+    handOnQueued_ = false;
+    const quint64 generation = generation_;
+    // One at a time from the front, so that a handler waiting in a modal
+    // box lets the next ones be handed on inside its event loop.
+    while (!pending_.isEmpty() && active_ && generation == generation_) {
+        const QNetworkDatagram datagram = pending_.dequeue();
+        emit dataReceived(datagram);
     }
 }
 
@@ -122,9 +148,33 @@ NowUpFeeds::NowUpFeeds(NowUpAction action, NameFormatSource nameFormat, NowUpFee
           QStringLiteral("Now-up feed 2 (text)"), config.bindAddress, config.textPort, config.retryIntervalMs, this))
     , action_(std::move(action))
     , nameFormat_(std::move(nameFormat))
+    , logIntervalMs_(qMax(1, config.logIntervalMs))
 {
+    clock_.start();
     connect(RtcUdpServer1, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer1DataReceived);
     connect(RtcUdpServer2, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer2DataReceived);
+    const std::pair<NowUpListener*, std::uint16_t> listeners[] = {
+        {RtcUdpServer1, config.xmlPort}, {RtcUdpServer2, config.textPort}};
+    for (int feed = 1; feed <= 2; ++feed) {
+        NowUpListener* listener = listeners[feed - 1].first;
+        const std::uint16_t port = listeners[feed - 1].second;
+        const int retrySeconds = qMax(1, (config.retryIntervalMs + 999) / 1000);
+        connect(listener, &NowUpListener::listenFailed, this, [this, feed, listener, port, retrySeconds](
+                                                                  const QString& reason) {
+            setListenProblem(feed,
+                QStringLiteral("%1 cannot listen on UDP port %2 (%3): another program may hold the port. "
+                               "Trying again every %4 s.")
+                    .arg(listener->feedName())
+                    .arg(port)
+                    .arg(reason)
+                    .arg(retrySeconds));
+        });
+        connect(listener, &NowUpListener::listening, this, [this, feed] { setListenProblem(feed, {}); });
+        Tally& tally = tally_[feed - 1];
+        tally.summary = new QTimer(this);
+        tally.summary->setSingleShot(true);
+        connect(tally.summary, &QTimer::timeout, this, [this, feed] { writeSummary(feed); });
+    }
 }
 
 void NowUpFeeds::StartListen()
@@ -137,6 +187,80 @@ void NowUpFeeds::StopListen()
 {
     RtcUdpServer1->StopListen();
     RtcUdpServer2->StopListen();
+    setListenProblem(1, {});
+    setListenProblem(2, {});
+}
+
+quint64 NowUpFeeds::ignoredCount(int feed) const
+{
+    return feed == 1 || feed == 2 ? tally_[feed - 1].ignored : 0;
+}
+
+quint64 NowUpFeeds::droppedCount(int feed) const
+{
+    return feed == 1 || feed == 2 ? tally_[feed - 1].dropped : 0;
+}
+
+QString NowUpFeeds::listenProblem() const
+{
+    QStringList problems;
+    for (const QString& p : listenProblem_)
+        if (!p.isEmpty())
+            problems << p;
+    return problems.join(QLatin1Char(' '));
+}
+
+void NowUpFeeds::setListenProblem(int feed, const QString& problem)
+{
+    if (listenProblem_[feed - 1] == problem)
+        return;
+    listenProblem_[feed - 1] = problem;
+    emit listenProblemChanged(listenProblem());
+}
+
+void NowUpFeeds::noteSkipped(int feed, Outcome outcome, const QString& description)
+{
+    Tally& tally = tally_[feed - 1];
+    ++(outcome == Dropped ? tally.dropped : tally.ignored);
+    const qint64 now = clock_.elapsed();
+    if (tally.lastLineAt < 0 || now - tally.lastLineAt >= logIntervalMs_) {
+        // The first one in an interval is shown in full.
+        if (outcome == Dropped)
+            qCWarning(lcNowUpFeeds).noquote() << description;
+        else
+            qCDebug(lcNowUpFeeds).noquote() << description;
+        tally.lastLineAt = now;
+        return;
+    }
+    // The rest are counted; one summary line closes the interval.
+    ++(outcome == Dropped ? tally.droppedSinceLine : tally.ignoredSinceLine);
+    tally.lastUnlogged = description;
+    if (!tally.summary->isActive())
+        tally.summary->start(int(qMax<qint64>(0, tally.lastLineAt + logIntervalMs_ - now)));
+}
+
+void NowUpFeeds::writeSummary(int feed)
+{
+    Tally& tally = tally_[feed - 1];
+    if (tally.droppedSinceLine == 0 && tally.ignoredSinceLine == 0)
+        return;
+    const QString line = QStringLiteral("feed %1: %2 more datagrams dropped and %3 ignored in %4 s (%5 dropped and %6 "
+                                        "ignored in all); the last: %7")
+                             .arg(feed)
+                             .arg(tally.droppedSinceLine)
+                             .arg(tally.ignoredSinceLine)
+                             .arg(double(logIntervalMs_) / 1000.0)
+                             .arg(tally.dropped)
+                             .arg(tally.ignored)
+                             .arg(tally.lastUnlogged);
+    if (tally.droppedSinceLine > 0)
+        qCWarning(lcNowUpFeeds).noquote() << line;
+    else
+        qCDebug(lcNowUpFeeds).noquote() << line;
+    tally.droppedSinceLine = 0;
+    tally.ignoredSinceLine = 0;
+    tally.lastUnlogged.clear();
+    tally.lastLineAt = clock_.elapsed();
 }
 
 NowUpFeeds::Outcome NowUpFeeds::RtcUdpServer1DataReceived(const QNetworkDatagram& datagram)
@@ -183,15 +307,17 @@ NowUpFeeds::Outcome NowUpFeeds::carryOut(int feed, const QNetworkDatagram& datag
         break;
     }
     case NowUpDecision::Ignore:
-        qCDebug(lcNowUpFeeds).noquote() << "feed" << feed << "ignored a datagram from" << from << ":"
-                                        << decision.reason;
         outcome = Ignored;
+        noteSkipped(feed, outcome,
+            QStringLiteral("feed %1 ignored a datagram from %2 : %3").arg(feed).arg(from, decision.reason));
         break;
     case NowUpDecision::Drop:
-        qCWarning(lcNowUpFeeds).noquote()
-            << "feed" << feed << "dropped a datagram of" << datagram.data().size() << "bytes from" << from << ":"
-            << decision.reason << "[" + Preview(datagram.data()) + "]";
         outcome = Dropped;
+        noteSkipped(feed, outcome,
+            QStringLiteral("feed %1 dropped a datagram of %2 bytes from %3 : %4 [%5]")
+                .arg(feed)
+                .arg(datagram.data().size())
+                .arg(from, decision.reason, Preview(datagram.data())));
         break;
     }
     emit datagramHandled(feed, outcome);

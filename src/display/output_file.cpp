@@ -1,8 +1,8 @@
 #include "display/output_file.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
-#include <QSaveFile>
 #include <exception>
 
 namespace orvane {
@@ -11,16 +11,18 @@ void ReplaceOutputFile(const QString& path, const QByteArray& content)
 {
     if (path.isEmpty())
         throw FileError(QStringLiteral("No output file name has been chosen"), path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()), path);
-    if (file.write(content) != content.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, reason), path);
+    const std::optional<WholeFileFailure> failure = ReplaceFileWhole(path, content);
+    if (!failure)
+        return;
+    switch (failure->stage) {
+    case WholeFileFailure::Open:
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, failure->reason), path);
+    case WholeFileFailure::Write:
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, failure->reason), path);
+    case WholeFileFailure::Commit:
+        break;
     }
-    if (!file.commit())
-        throw FileError(QStringLiteral("Cannot replace file \"%1\". %2").arg(path, file.errorString()), path);
+    throw FileError(QStringLiteral("Cannot replace file \"%1\". %2").arg(path, failure->reason), path);
 }
 
 bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt)

@@ -9,9 +9,9 @@
 
 namespace orvane {
 
-// Replaces the file at `path` with `content`. Throws FileError when the file
-// cannot be written (no name, missing folder, no permission); the old file
-// then stays as it was.
+// Replaces the file at `path` with `content`, whole or not at all. Throws
+// FileError when the file cannot be written (no name, missing folder, no
+// permission, a full disk); the old file then stays as it was.
 void ReplaceOutputFile(const QString& path, const QByteArray& content);
 
 // Runs `attempt` until it returns without throwing, at most `attempts` times

@@ -5,6 +5,7 @@
 #include "display/field_format.h"
 #include "display/generator_state.h"
 #include "display/output_file.h"
+#include "platform/codepage.h"
 
 namespace orvane {
 
@@ -226,8 +227,23 @@ QByteArray XmlEscapeAttribute(const QByteArray& value)
         case '\r':
             out += "&#13;";
             break;
-        default:
-            out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        default: {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20) {
+                out += ' ';
+            } else if (byte >= 0x80 && byte <= 0x9F) {
+                // Windows-1252 characters where ISO-8859-1 has C1 controls:
+                // their code points as references; the five undefined
+                // bytes are controls like the ones above.
+                const char16_t code = FromWin1252(QByteArray(1, c)).at(0).unicode();
+                if (code == byte)
+                    out += ' ';
+                else
+                    out += "&#" + QByteArray::number(code) + ';';
+            } else {
+                out += c;
+            }
+        }
         }
     }
     return out;

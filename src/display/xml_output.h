@@ -2,7 +2,9 @@
 // The XML file output: the whole display image as named elements and
 // attributes, rebuilt and saved on every call. Attribute values are the
 // image's fields, trimmed and escaped; the bytes are the image's single-byte
-// characters, declared ISO-8859-1. Each line ends with CR LF.
+// characters, declared ISO-8859-1 (the Windows-1252 characters that
+// ISO-8859-1 lacks are written as character references). Each line ends with
+// CR LF.
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
@@ -26,6 +28,9 @@ void XmlAddAttribute(QByteArray& attributes, const QByteArray& name, const QByte
 // A value made safe inside a double-quoted attribute: & < > " become entity
 // references, tab, LF and CR character references (so that a reader keeps
 // them), and the other control characters, which XML cannot carry, spaces.
+// The bytes 0x80..0x9F, Windows-1252 characters that ISO-8859-1 holds as
+// controls, become references of their code points ("\x80" is "&#8364;",
+// the euro sign); the five of them Windows-1252 leaves undefined, spaces.
 QByteArray XmlEscapeAttribute(const QByteArray& value);
 
 // Fills XmlLines with the 119 lines of the file for the image as it is now.

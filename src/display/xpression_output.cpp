@@ -72,19 +72,37 @@ void closeIfLost(const QSqlError& error)
     throw DatabaseError(context + QStringLiteral(": ") + driverText(error), 0, error.nativeErrorCode());
 }
 
-// Makes sure the table is there before the transaction starts; a missing
-// table is a set-up fault that the operator must see.
-void openTable(QSqlDatabase& db, const char* table)
+// Gets a write on `table` going: the connection step, a look at the table
+// (a missing table is a set-up fault that the operator must see) and the
+// start of the transaction. A connection that turns out lost here (the
+// server ended it after its idle time-out, or restarted) is opened again
+// once and the step repeated, so the write goes through; when that fails too
+// (the server is really down) the error goes to the caller once.
+void startWrite(const char* table)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(QLatin1String(table))))
-        raise(query.lastError(), QStringLiteral("Cannot open the Xpression table \"%1\"").arg(QLatin1String(table)));
-}
-
-void beginTransaction(QSqlDatabase& db)
-{
-    if (!db.transaction())
-        raise(db.lastError(), QStringLiteral("Cannot start a transaction on the Xpression MySQL server"));
+    for (int attempt = 1;; ++attempt) {
+        XpressionConnect();
+        QSqlError error;
+        QString context;
+        {
+            QSqlDatabase db = connection();
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(QLatin1String(table)))) {
+                error = query.lastError();
+                context = QStringLiteral("Cannot open the Xpression table \"%1\"").arg(QLatin1String(table));
+            } else if (!db.transaction()) {
+                error = db.lastError();
+                context = QStringLiteral("Cannot start a transaction on the Xpression MySQL server");
+            } else {
+                return;
+            }
+        }
+        if (attempt == 1 && IsConnectionLostError(error)) {
+            XpressionDisconnect(); // every handle on it is gone by now
+            continue;
+        }
+        raise(error, context);
+    }
 }
 
 void commit(QSqlDatabase& db)
@@ -296,9 +314,8 @@ std::int32_t XpressionSendEventScore(int slot, int side)
     row.append({"total", columnText(At(base, slot::Final))});
     row.append({"level", columnValue({})});
 
+    startWrite("scoreboard");
     QSqlDatabase db = connection();
-    openTable(db, "scoreboard");
-    beginTransaction(db);
     try {
         QSqlQuery query(db);
         prepare(query, QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"));
@@ -347,11 +364,9 @@ std::int32_t XpressionSendLeaderBoard()
     const QByteArray text = XpressionLeaderBoardDebugText();
     if (DebugIOEnabled())
         WriteDebugCopy({text});
-    XpressionConnect();
 
+    startWrite("leaderboard");
     QSqlDatabase db = connection();
-    openTable(db, "leaderboard");
-    beginTransaction(db);
     try {
         QSqlQuery remove(db);
         prepare(remove, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"));

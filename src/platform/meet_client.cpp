@@ -6,9 +6,11 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSqlRecord>
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace orvane {
 
@@ -27,6 +29,52 @@ QString DriverMessage(const QSqlError& error)
 {
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+// What the operator reads when a connection attempt failed. The client
+// library reports a refused port and an address that does not answer alike
+// ("Can't connect to server on ... (115)"), so a short probe of the port
+// tells them apart; a refused login names the option file that holds the
+// account, since the program keeps none of its own.
+QString ConnectFailureText(const QSqlError& error, const QString& host, int port, const MeetServerSettings& settings)
+{
+    const QString code = error.nativeErrorCode();
+    const QString driver = DriverMessage(error);
+    const QString where = QStringLiteral("%1 port %2").arg(host).arg(port);
+    if (code == QLatin1String("1045") || code == QLatin1String("1044") || code == QLatin1String("1698")) {
+        QString text = QStringLiteral("The meet server refused the login: %1. The account comes from the MySQL "
+                                      "option file %2 (group [%3], after [client]), named by OptionFile and "
+                                      "OptionGroup in the section [MeetServer] of Orvane.conf.")
+                           .arg(driver, QDir::toNativeSeparators(settings.optionFile), settings.optionGroup);
+        if (!QFileInfo::exists(settings.optionFile))
+            text += QStringLiteral(" That file does not exist.");
+        return text;
+    }
+    if (code == QLatin1String("2005"))
+        return QStringLiteral("The server name %1 could not be found (%2).").arg(host, driver);
+    if (code != QLatin1String("2002") && code != QLatin1String("2003"))
+        return driver;
+    const int waitSeconds = qBound(1, settings.connectTimeoutSeconds, 3);
+    QTcpSocket probe;
+    probe.connectToHost(host, quint16(port));
+    if (probe.waitForConnected(waitSeconds * 1000)) {
+        probe.abort();
+        return driver; // it answers now: the driver's word is all there is
+    }
+    switch (probe.error()) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("The computer at %1 refused the connection: no meet server is listening on that "
+                              "port. Is the server running, and is the port right?")
+            .arg(where);
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("The server name %1 could not be found.").arg(host);
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("No answer from %1: the computer is off or cannot be reached, or a firewall "
+                              "drops the connection.")
+            .arg(where);
+    default:
+        return QStringLiteral("%1 cannot be reached: %2.").arg(where, probe.errorString());
+    }
 }
 
 QString QuoteIdentifier(const QString& name)
@@ -77,13 +125,18 @@ MeetServerSettings MeetServerSettings::Defaults()
 MeetServerSettings MeetServerSettings::Load(const RegistryIniFile& programKey)
 {
     MeetServerSettings s = Defaults();
-    s.port = programKey.ReadInteger(Section, QStringLiteral("Port"), s.port);
+    using Range = RegistryIniFile::OutOfRange;
+    const RegistryIniFile::ReadScope once(programKey);
+    s.port = programKey.ReadIntegerInRange(Section, QStringLiteral("Port"), s.port, 1, 65535, Range::Default);
     s.optionFile = programKey.ReadString(Section, QStringLiteral("OptionFile"), s.optionFile);
     s.optionGroup = programKey.ReadString(Section, QStringLiteral("OptionGroup"), s.optionGroup);
-    s.connectTimeoutSeconds
-        = programKey.ReadInteger(Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds);
+    s.connectTimeoutSeconds = programKey.ReadIntegerInRange(
+        Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds, 1, MaxConnectTimeoutSeconds);
+    s.readTimeoutSeconds = programKey.ReadIntegerInRange(
+        Section, QStringLiteral("ReadTimeout"), s.readTimeoutSeconds, MinReadTimeoutSeconds, MaxReadTimeoutSeconds);
     s.discoveryAddress = programKey.ReadString(Section, QStringLiteral("DiscoveryAddress"), s.discoveryAddress);
-    s.discoveryPort = programKey.ReadInteger(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort);
+    s.discoveryPort
+        = programKey.ReadIntegerInRange(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort, 1, 65535, Range::Default);
     return s;
 }
 
@@ -99,6 +152,7 @@ void MeetServerSettings::Save(RegistryIniFile& programKey) const
     programKey.WriteString(Section, QStringLiteral("OptionFile"), optionFile);
     programKey.WriteString(Section, QStringLiteral("OptionGroup"), optionGroup);
     programKey.WriteInteger(Section, QStringLiteral("ConnectTimeout"), connectTimeoutSeconds);
+    programKey.WriteInteger(Section, QStringLiteral("ReadTimeout"), readTimeoutSeconds);
     programKey.WriteString(Section, QStringLiteral("DiscoveryAddress"), discoveryAddress);
     programKey.WriteInteger(Section, QStringLiteral("DiscoveryPort"), discoveryPort);
 }
@@ -190,13 +244,20 @@ void Transport::SetActive(bool active)
         const MySqlAccount account = ReadMySqlOptionFile(settings_.optionFile, settings_.optionGroup);
         db.setUserName(account.user);
         db.setPassword(account.password);
-        db.setConnectOptions(
-            QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(qMax(1, settings_.connectTimeoutSeconds)));
+        // Without read and write time-outs a server that stops answering
+        // (stopped, or its cable pulled) holds the caller in the driver for
+        // good; with them the statement fails as a lost connection.
+        const int ioTimeout = std::clamp(settings_.readTimeoutSeconds, MeetServerSettings::MinReadTimeoutSeconds,
+            MeetServerSettings::MaxReadTimeoutSeconds);
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                            "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                .arg(qMax(1, settings_.connectTimeoutSeconds))
+                .arg(ioTimeout));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw TransportError(DriverMessage(error), 0, error.nativeErrorCode());
+            throw TransportError(ConnectFailureText(error, address, port, settings_), 0, error.nativeErrorCode());
         }
     }
     connectionName_ = name;

@@ -49,11 +49,23 @@ struct MeetServerSettings {
     int port = 3306; // "Port": TCP port of the meet server
     QString optionFile; // "OptionFile": default ~/.my.cnf
     QString optionGroup = QStringLiteral("client"); // "OptionGroup"
-    int connectTimeoutSeconds = 5; // "ConnectTimeout"
+    int connectTimeoutSeconds = 5; // "ConnectTimeout", 1 to MaxConnectTimeoutSeconds
+    // "ReadTimeout": seconds a connected server may leave a read or a write
+    // of a statement without answering before the connection counts as lost
+    // (a stopped server or a pulled cable would otherwise block for good).
+    int readTimeoutSeconds = DefaultReadTimeoutSeconds;
+    static constexpr int DefaultReadTimeoutSeconds = 10;
+    static constexpr int MinReadTimeoutSeconds = 1;
+    static constexpr int MaxReadTimeoutSeconds = 300;
     QString discoveryAddress = QStringLiteral("255.255.255.255"); // "DiscoveryAddress"
     int discoveryPort = 27436; // "DiscoveryPort": UDP port of the responders
 
+    static constexpr int MaxConnectTimeoutSeconds = 3600;
+
     static MeetServerSettings Defaults();
+    // Reads the section. Ports outside 1..65535 read as their defaults and a
+    // connect timeout outside 1..MaxConnectTimeoutSeconds as the nearest
+    // limit, with a warning in the log.
     static MeetServerSettings Load(const RegistryIniFile& programKey);
     // Reads the program key's settings file of the current user.
     static MeetServerSettings LoadUser();

@@ -1,11 +1,14 @@
 #include "platform/registry_ini.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <exception>
@@ -14,9 +17,17 @@ namespace orvane {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcSettings, "orvane.settings")
+
 bool SameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The form under which names that match without regard to case are one.
+QString NameKey(const QString& name)
+{
+    return name.toCaseFolded();
 }
 
 bool IsControl(QChar c)
@@ -70,6 +81,18 @@ QString Quote(const QString& value)
     return out;
 }
 
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
 QString Unquote(const QString& quoted)
 {
     QString out;
@@ -92,11 +115,11 @@ QString Unquote(const QString& quoted)
             out += QLatin1Char('\t');
             break;
         case 'x': {
-            bool ok = false;
-            const QString hex = body.mid(i + 1, 2);
-            const int code = hex.toInt(&ok, 16);
-            if (ok && hex.size() == 2) {
-                out += QChar(code);
+            // Exactly two hex digits, no sign: one character 0x00..0xFF.
+            const int high = i + 2 < body.size() ? HexDigit(body[i + 1]) : -1;
+            const int low = high >= 0 ? HexDigit(body[i + 2]) : -1;
+            if (low >= 0) {
+                out += QChar(char16_t(high * 16 + low));
                 i += 2;
             } else {
                 out += e;
@@ -151,60 +174,89 @@ QString RegistryIniFile::NormalizeSection(const QString& section)
     return parts.join(QLatin1Char('\\'));
 }
 
-QList<RegistryIniFile::Section> RegistryIniFile::Load() const
+RegistryIniFile::Contents::Contents()
 {
-    QList<Section> sections;
     sections.append(Section {}); // the key's own values
+    index.insert(QString(), 0);
+}
+
+const RegistryIniFile::Section* RegistryIniFile::Contents::Find(const QString& normalizedName) const
+{
+    const auto it = index.constFind(NameKey(normalizedName));
+    return it == index.constEnd() ? nullptr : &sections[*it];
+}
+
+RegistryIniFile::Section& RegistryIniFile::Contents::Obtain(const QString& normalizedName)
+{
+    const QString key = NameKey(normalizedName);
+    if (const auto it = index.constFind(key); it != index.constEnd())
+        return sections[*it];
+    index.insert(key, sections.size());
+    sections.append(Section {normalizedName, {}});
+    return sections.back();
+}
+
+void RegistryIniFile::Contents::Reindex()
+{
+    index.clear();
+    for (qsizetype i = 0; i < sections.size(); ++i)
+        index.insert(NameKey(sections[i].name), i);
+}
+
+RegistryIniFile::Contents RegistryIniFile::Load() const
+{
+    Contents contents;
     QFile file(fileName_);
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.exists())
             throw FileError(
                 QStringLiteral("Cannot read the settings file %1: %2").arg(fileName_, file.errorString()), fileName_);
-        return sections;
+        return contents;
     }
     const QString text = QString::fromUtf8(file.readAll());
-    Section* current = &sections.front();
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    // One pass over the file, each name looked up by hash: the time grows
+    // with the size of the file, however many sections and values it holds.
+    qsizetype current = 0;
+    QHash<qsizetype, QHash<QString, qsizetype>> valueIndex; // section -> value key -> position
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString name = NormalizeSection(line.mid(1, line.size() - 2));
-            current = nullptr;
-            for (Section& s : sections) {
-                if (SameName(s.name, name))
-                    current = &s;
-            }
-            if (!current) {
-                sections.append(Section {name, {}});
-                current = &sections.back();
-            }
+            const QString name = NormalizeSection(line.mid(1, line.size() - 2).toString());
+            contents.Obtain(name);
+            current = contents.index.value(NameKey(name));
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        const QString name = line.left(eq).trimmed();
-        QString value = line.mid(eq + 1).trimmed();
+        const QString name = line.left(eq).trimmed().toString();
+        QString value = line.mid(eq + 1).trimmed().toString();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = Unquote(value);
-        bool replaced = false;
-        for (Value& v : current->values) {
-            if (SameName(v.name, name)) {
-                v.text = value;
-                replaced = true;
-            }
+        QList<Value>& values = contents.sections[current].values;
+        QHash<QString, qsizetype>& positions = valueIndex[current];
+        const QString key = NameKey(name);
+        if (const auto it = positions.constFind(key); it != positions.constEnd()) {
+            values[*it].text = value; // a later line of the same name wins
+        } else {
+            positions.insert(key, values.size());
+            values.append(Value {name, value});
         }
-        if (!replaced)
-            current->values.append(Value {name, value});
     }
-    return sections;
+    return contents;
 }
 
-void RegistryIniFile::Store(const QList<Section>& sections)
+void RegistryIniFile::CheckReadable() const
+{
+    Load();
+}
+
+void RegistryIniFile::Store(const Contents& contents)
 {
     QString text;
-    for (const Section& s : sections) {
+    for (const Section& s : contents.sections) {
         if (!s.name.isEmpty()) {
             if (!text.isEmpty())
                 text += QLatin1Char('\n');
@@ -217,64 +269,96 @@ void RegistryIniFile::Store(const QList<Section>& sections)
     const QFileInfo info(fileName_);
     if (!QDir().mkpath(info.absolutePath()))
         throw FileError(QStringLiteral("Cannot create the settings folder %1").arg(info.absolutePath()), fileName_);
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(
-            QStringLiteral("Cannot write the settings file %1: %2").arg(fileName_, file.errorString()), fileName_);
     // Settings can hold account details: keep them to their owner.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw FileError(
-            QStringLiteral("Cannot write the settings file %1: %2").arg(fileName_, file.errorString()), fileName_);
+    WholeFileOptions options;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (const auto failure = ReplaceFileWhole(fileName_, text.toUtf8(), options))
+        throw FileError(QStringLiteral("Cannot write the settings file %1: %2").arg(fileName_, failure->reason), fileName_);
+    if (readDepth_ > 0)
+        readContents_ = contents; // what is in the file now
 }
 
-QList<RegistryIniFile::Section> RegistryIniFile::Current() const
+RegistryIniFile::Contents RegistryIniFile::Current() const
 {
-    return pending_ ? pendingSections_ : Load();
+    if (pending_)
+        return pendingContents_;
+    if (readDepth_ > 0 && readContents_)
+        return *readContents_;
+    return Load();
 }
 
-void RegistryIniFile::Change(QList<Section> sections)
+void RegistryIniFile::Modify(const std::function<bool(Contents&)>& edit)
 {
     if (updateDepth_ > 0) {
-        pendingSections_ = std::move(sections);
-        dirty_ = true;
+        // In place: a scope of many changes costs one change each.
+        dirty_ |= edit(pendingContents_);
         return;
     }
-    Store(sections);
+    Contents contents = Load(); // a change starts from the file as it is now
+    if (edit(contents))
+        Store(contents);
 }
 
 const RegistryIniFile::Value* RegistryIniFile::FindValue(
-    const QList<Section>& sections, const QString& section, const QString& name)
+    const Contents& contents, const QString& section, const QString& name)
 {
-    const QString wanted = NormalizeSection(section);
-    for (const Section& s : sections) {
-        if (!SameName(s.name, wanted))
-            continue;
-        for (const Value& v : s.values) {
-            if (SameName(v.name, name))
-                return &v;
-        }
+    const Section* s = contents.Find(NormalizeSection(section));
+    if (!s)
+        return nullptr;
+    for (const Value& v : s->values) {
+        if (SameName(v.name, name))
+            return &v;
     }
     return nullptr;
 }
 
 QString RegistryIniFile::ReadString(const QString& section, const QString& name, const QString& defaultValue) const
 {
-    const QList<Section> sections = Current();
-    const Value* v = FindValue(sections, section, name);
+    const Contents contents = Current();
+    const Value* v = FindValue(contents, section, name);
     return v ? v->text : defaultValue;
 }
 
 int RegistryIniFile::ReadInteger(const QString& section, const QString& name, int defaultValue) const
 {
-    const QList<Section> sections = Current();
-    const Value* v = FindValue(sections, section, name);
+    const Contents contents = Current();
+    const Value* v = FindValue(contents, section, name);
     if (!v)
         return defaultValue;
     bool ok = false;
     const int value = v->text.trimmed().toInt(&ok, 10);
     return ok ? value : defaultValue;
+}
+
+int RegistryIniFile::ReadIntegerInRange(
+    const QString& section, const QString& name, int defaultValue, int min, int max, OutOfRange outside) const
+{
+    const Contents contents = Current();
+    const Value* v = FindValue(contents, section, name);
+    if (!v)
+        return defaultValue;
+    const QString text = v->text.trimmed();
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok, 10);
+    bool below = false;
+    if (ok) {
+        if (number >= min && number <= max)
+            return int(number);
+        below = number < min;
+    } else {
+        // Digits too many for any integer type are out of range too.
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        if (!digits.match(text).hasMatch())
+            return defaultValue;
+        below = text.startsWith(QLatin1Char('-'));
+    }
+    const int used = outside == OutOfRange::Default ? defaultValue : below ? min : max;
+    qCWarning(lcSettings).noquote() << QStringLiteral("%1: [%2] %3=%4 is outside %5..%6; %7 is used instead")
+                                           .arg(fileName_, NormalizeSection(section), name, text)
+                                           .arg(min)
+                                           .arg(max)
+                                           .arg(used);
+    return used;
 }
 
 bool RegistryIniFile::ReadBool(const QString& section, const QString& name, bool defaultValue) const
@@ -285,8 +369,8 @@ bool RegistryIniFile::ReadBool(const QString& section, const QString& name, bool
 bool RegistryIniFile::SectionExists(const QString& section) const
 {
     const QString wanted = NormalizeSection(section);
-    const QList<Section> sections = Current();
-    for (const Section& s : sections) {
+    const Contents contents = Current();
+    for (const Section& s : contents.sections) {
         if (InSection(s.name, wanted) && (!s.name.isEmpty() || !s.values.isEmpty()))
             return true;
     }
@@ -300,12 +384,29 @@ bool RegistryIniFile::ValueExists(const QString& section, const QString& name) c
 
 QStringList RegistryIniFile::ReadSection(const QString& section) const
 {
-    const QString wanted = NormalizeSection(section);
+    const Contents contents = Current();
     QStringList names;
-    for (const Section& s : Current()) {
-        if (SameName(s.name, wanted)) {
-            for (const Value& v : s.values)
-                names << v.name;
+    if (const Section* s = contents.Find(NormalizeSection(section))) {
+        for (const Value& v : s->values)
+            names << v.name;
+    }
+    return names;
+}
+
+QStringList RegistryIniFile::ReadSubKeys(const QString& section) const
+{
+    const QString wanted = NormalizeSection(section);
+    const Contents contents = Current();
+    QStringList names;
+    QSet<QString> seen;
+    for (const Section& s : contents.sections) {
+        if (s.name.isEmpty() || SameName(s.name, wanted) || !InSection(s.name, wanted))
+            continue;
+        const qsizetype start = wanted.isEmpty() ? 0 : wanted.size() + 1;
+        const QString child = s.name.mid(start).section(QLatin1Char('\\'), 0, 0);
+        if (!seen.contains(NameKey(child))) {
+            seen.insert(NameKey(child));
+            names << child;
         }
     }
     return names;
@@ -314,26 +415,19 @@ QStringList RegistryIniFile::ReadSection(const QString& section) const
 void RegistryIniFile::WriteString(const QString& section, const QString& name, const QString& value)
 {
     const QString wanted = NormalizeSection(section);
-    QList<Section> sections = Current();
-    Section* target = nullptr;
-    for (Section& s : sections) {
-        if (SameName(s.name, wanted))
-            target = &s;
-    }
-    if (!target) {
-        sections.append(Section {wanted, {}});
-        target = &sections.back();
-    }
-    bool replaced = false;
-    for (Value& v : target->values) {
-        if (SameName(v.name, name)) {
-            v.text = value;
-            replaced = true;
+    Modify([&](Contents& contents) {
+        Section& target = contents.Obtain(wanted);
+        bool replaced = false;
+        for (Value& v : target.values) {
+            if (SameName(v.name, name)) {
+                v.text = value;
+                replaced = true;
+            }
         }
-    }
-    if (!replaced)
-        target->values.append(Value {name, value});
-    Change(std::move(sections));
+        if (!replaced)
+            target.values.append(Value {name, value});
+        return true;
+    });
 }
 
 void RegistryIniFile::WriteInteger(const QString& section, const QString& name, int value)
@@ -348,42 +442,53 @@ void RegistryIniFile::WriteBool(const QString& section, const QString& name, boo
 
 void RegistryIniFile::DeleteKey(const QString& section, const QString& name)
 {
-    const QString wanted = NormalizeSection(section);
-    QList<Section> sections = Current();
-    bool changed = false;
-    for (Section& s : sections) {
-        if (SameName(s.name, wanted))
-            changed |= s.values.removeIf([&](const Value& v) { return SameName(v.name, name); }) > 0;
-    }
-    if (changed)
-        Change(std::move(sections));
+    const QString key = NameKey(NormalizeSection(section));
+    Modify([&](Contents& contents) {
+        const auto it = contents.index.constFind(key);
+        return it != contents.index.constEnd()
+            && contents.sections[*it].values.removeIf([&](const Value& v) { return SameName(v.name, name); }) > 0;
+    });
 }
 
 void RegistryIniFile::EraseSection(const QString& section)
 {
     const QString wanted = NormalizeSection(section);
-    QList<Section> sections = Current();
-    bool changed = false;
-    for (qsizetype i = sections.size() - 1; i >= 0; --i) {
-        if (!InSection(sections[i].name, wanted))
-            continue;
-        if (sections[i].name.isEmpty()) {
-            changed |= !sections[i].values.isEmpty();
-            sections[i].values.clear(); // the key's own values; the key stays
-        } else {
-            sections.removeAt(i);
+    Modify([&](Contents& contents) {
+        bool changed = false;
+        Section& root = contents.sections.front(); // the key's own values; the key stays
+        if (wanted.isEmpty() && !root.values.isEmpty()) {
+            root.values.clear();
             changed = true;
         }
-    }
-    if (changed)
-        Change(std::move(sections));
+        if (contents.sections.removeIf(
+                [&](const Section& s) { return !s.name.isEmpty() && InSection(s.name, wanted); })
+            > 0) {
+            contents.Reindex();
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+RegistryIniFile::ReadScope::ReadScope(const RegistryIniFile& file)
+    : file_(file)
+{
+    if (file_.readDepth_ == 0)
+        file_.readContents_ = file_.Current();
+    ++file_.readDepth_;
+}
+
+RegistryIniFile::ReadScope::~ReadScope()
+{
+    if (--file_.readDepth_ == 0)
+        file_.readContents_.reset();
 }
 
 RegistryIniFile::UpdateScope::UpdateScope(RegistryIniFile& file)
     : file_(file)
 {
     if (file_.updateDepth_++ == 0) {
-        file_.pendingSections_ = file_.Load();
+        file_.pendingContents_ = file_.Load();
         file_.pending_ = true;
         file_.dirty_ = false;
     }
@@ -393,12 +498,12 @@ RegistryIniFile::UpdateScope::~UpdateScope() noexcept(false)
 {
     if (--file_.updateDepth_ > 0)
         return;
-    QList<Section> sections = std::move(file_.pendingSections_);
-    file_.pendingSections_.clear();
+    Contents contents = std::move(file_.pendingContents_);
+    file_.pendingContents_ = Contents();
     file_.pending_ = false;
     // An exception already on its way out wins; the changes are dropped then.
     if (file_.dirty_ && std::uncaught_exceptions() == 0)
-        file_.Store(sections);
+        file_.Store(contents);
 }
 
 } // namespace orvane

@@ -17,9 +17,12 @@
 // Values that begin or end with blanks, hold control characters or begin with
 // a double quote are written quoted with backslash escapes; everything else is
 // written as it is, so an operator can read and edit the file.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace orvane {
 
@@ -47,10 +50,25 @@ public:
     int ReadInteger(const QString& section, const QString& name, int defaultValue = 0) const;
     bool ReadBool(const QString& section, const QString& name, bool defaultValue = false) const;
 
+    // An integer held to the range [min, max] its dialog allows. A number
+    // outside the range reads as the nearest limit (OutOfRange::Nearest) or
+    // as `defaultValue` (OutOfRange::Default), and a warning naming the file,
+    // the value and what is used instead goes to the log. A value that is not
+    // a number reads as `defaultValue`, as with ReadInteger.
+    enum class OutOfRange { Nearest, Default };
+    int ReadIntegerInRange(const QString& section, const QString& name, int defaultValue, int min, int max,
+        OutOfRange outside = OutOfRange::Nearest) const;
+
+    // Reads the file: throws FileError when it exists but cannot be read.
+    void CheckReadable() const;
+
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& name) const;
     // Names of the values of a section, in file order.
     QStringList ReadSection(const QString& section) const;
+    // Names of the direct subkeys of a section ("Server1" for the section
+    // "Servers\Server1\..." under "Servers"), each once, in file order.
+    QStringList ReadSubKeys(const QString& section) const;
 
     // Writing. Each call rewrites the file (or marks it for the end of the
     // current UpdateScope). Write failures raise FileError.
@@ -62,6 +80,20 @@ public:
     // Deletes a subkey with all its values and all its subkeys. The empty
     // section name deletes everything.
     void EraseSection(const QString& section);
+
+    // Reads several values from one reading of the file: while a scope is
+    // open, every read uses what was read when the outermost scope began (and
+    // the changes made through this object since).
+    class ReadScope {
+    public:
+        explicit ReadScope(const RegistryIniFile& file);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        const RegistryIniFile& file_;
+    };
 
     // Groups changes: the file is written once, when the outermost scope ends.
     class UpdateScope {
@@ -85,19 +117,35 @@ private:
         QList<Value> values;
     };
 
+    // The parsed file: sections in file order, each name once, and an index
+    // of the sections by their case-folded names.
+    struct Contents {
+        QList<Section> sections;
+        QHash<QString, qsizetype> index;
+
+        Contents();
+        const Section* Find(const QString& normalizedName) const;
+        Section& Obtain(const QString& normalizedName); // appends a missing section
+        void Reindex();
+    };
+
     RegistryIniFile() = default;
     static QString NormalizeSection(const QString& section);
-    QList<Section> Load() const;
-    void Store(const QList<Section>& sections);
-    QList<Section> Current() const;
-    void Change(QList<Section> sections);
-    static const Value* FindValue(const QList<Section>& sections, const QString& section, const QString& name);
+    Contents Load() const;
+    void Store(const Contents& contents);
+    Contents Current() const;
+    // Applies `edit` (true when it changed something) and writes the file,
+    // or keeps the change for the end of the current UpdateScope.
+    void Modify(const std::function<bool(Contents&)>& edit);
+    static const Value* FindValue(const Contents& contents, const QString& section, const QString& name);
 
     QString fileName_;
     int updateDepth_ = 0;
-    bool pending_ = false; // inside an UpdateScope: pendingSections_ is the truth
+    bool pending_ = false; // inside an UpdateScope: pending_ contents are the truth
     bool dirty_ = false;
-    QList<Section> pendingSections_;
+    Contents pendingContents_;
+    mutable int readDepth_ = 0;
+    mutable std::optional<Contents> readContents_; // inside a ReadScope
 };
 
 } // namespace orvane

@@ -31,6 +31,11 @@ QString SecretStore::FileNameFor(const QString& settingsFileName)
     return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".secret"));
 }
 
+void SecretStore::CheckReadable() const
+{
+    RegistryIniFile::FromFile(fileName_).CheckReadable();
+}
+
 bool SecretStore::Contains(const QString& section, const QString& name) const
 {
     return QFile::exists(fileName_) && RegistryIniFile::FromFile(fileName_).ValueExists(section, name);

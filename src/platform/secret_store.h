@@ -24,6 +24,8 @@ public:
     static QString FileNameFor(const QString& settingsFileName);
     const QString& FileName() const { return fileName_; }
 
+    // Reads the file: throws FileError when it exists but cannot be read.
+    void CheckReadable() const;
     bool Contains(const QString& section, const QString& name) const;
     QString Read(const QString& section, const QString& name) const;
     // Writes the value; the file is (re)made owner-only before and after.

@@ -5,9 +5,10 @@
 // pseudo-terminal in tests.
 //
 // The link only ever writes. A port is opened read/write, exclusively, on an
-// existing device only, and set to 19200 baud 8N1; flow control and modem
-// line handling stay as the driver has them. Writes are synchronous and have
-// no time-out.
+// existing device only, and set to 19200 baud 8N1 with software flow control
+// (XON/XOFF) off; hardware flow control and modem line handling stay as the
+// driver has them. Writes are synchronous but bounded: a line that stops
+// taking bytes fails the write instead of holding the program.
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -38,9 +39,17 @@ void LoadSerialDevicePaths(const RegistryIniFile& programKey);
 // name names no device, the device does not exist or cannot be opened, or
 // another program holds it.
 int SerialOpen(const QString& portName);
-// Writes all `size` bytes, waiting as long as the driver needs. False when the
-// device reports a failure.
+// Writes all `size` bytes, waiting while the driver takes them, but no longer
+// than the write time-out. False when the device reports a failure or the
+// time-out passed; what the line had not sent of the frame by then is
+// discarded, so the next write starts a whole frame.
 bool SerialWrite(int fd, const char* data, std::size_t size);
+
+// The bound of one write. At 19200 baud the driver's queue and the largest
+// frame (5,701 bytes) pass in about 3 s, so a healthy line never reaches it.
+inline constexpr int DefaultSerialWriteTimeoutMs = 5000;
+void SetSerialWriteTimeoutMs(int ms);
+int SerialWriteTimeoutMs();
 // Releases the port.
 void SerialClose(int fd);
 

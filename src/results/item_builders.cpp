@@ -6,7 +6,7 @@ namespace {
 
 QString Field(const QString& value)
 {
-    return QLatin1Char('[') + value + QLatin1Char(']');
+    return ItemField(value);
 }
 
 QString QuotedField(const ComboChoice& choice)

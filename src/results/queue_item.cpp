@@ -1,5 +1,6 @@
 #include "results/queue_item.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include "platform/errors.h"
@@ -11,24 +12,48 @@ QString GetItemField(const QString& item, int n)
 {
     if (n <= 0)
         return {};
-    qsizetype p = item.indexOf(QLatin1Char('['));
-    if (p < 0)
-        return {};
-    for (int count = 1; count != n; ++count) {
-        p = item.indexOf(QLatin1Char('['), p + 1);
-        if (p < 0)
+    qsizetype from = 0;
+    for (int field = 1;; ++field) {
+        const qsizetype open = item.indexOf(QLatin1Char('['), from);
+        if (open < 0)
             return {};
+        // The value runs to the first single "]"; a doubled bracket inside
+        // stands for one.
+        QString value;
+        qsizetype i = open + 1;
+        bool closed = false;
+        while (i < item.size()) {
+            const QChar c = item.at(i);
+            const bool doubled = i + 1 < item.size() && item.at(i + 1) == c;
+            if (c == QLatin1Char(']') && !doubled) {
+                closed = true;
+                break;
+            }
+            value += c;
+            i += (c == QLatin1Char('[') || c == QLatin1Char(']')) && doubled ? 2 : 1;
+        }
+        if (!closed)
+            return {};
+        if (field == n)
+            return value;
+        from = i + 1;
     }
-    const qsizetype close = item.indexOf(QLatin1Char(']'), p);
-    if (close < 0)
-        return {};
-    return item.mid(p + 1, close - p - 1);
+}
+
+QString ItemField(const QString& value)
+{
+    QString field = value;
+    field.replace(QLatin1Char('['), QLatin1String("[["));
+    field.replace(QLatin1Char(']'), QLatin1String("]]"));
+    return QLatin1Char('[') + field + QLatin1Char(']');
 }
 
 int StrictItemInt(const QString& value)
 {
+    // Only what an item's writer produces: an optional minus and digits.
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
     bool ok = false;
-    const int v = value.toInt(&ok);
+    const int v = digits.match(value).hasMatch() ? value.toInt(&ok) : 0;
     if (!ok)
         throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(value));
     return v;
@@ -103,7 +128,7 @@ QString Bracketed(const QStringList& fields)
 {
     QString s;
     for (const QString& f : fields)
-        s += QLatin1Char('[') + f + QLatin1Char(']');
+        s += ItemField(f);
     return s;
 }
 

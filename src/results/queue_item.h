@@ -1,7 +1,10 @@
 #pragma once
 // Result-screen queue items: one line of text per screen, each field written
 // "[" + value + "]". Event and all-around items have 27 fields (field 3
-// "Events"), team items 23 (field 3 "Team").
+// "Events"), team items 23 (field 3 "Team"). A bracket inside a value is
+// written doubled ("[[", "]]"), so any text (a title, an event name, a level,
+// session, gym or team value from the meet database) reads back as it was,
+// and an item whose values hold no bracket is just its values in brackets.
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -11,11 +14,16 @@
 
 namespace orvane {
 
-// Field n (1-based) of an item; empty when it is not there. A "]" inside a
-// value ends it, a "[" inside a value starts a new field.
+// Field n (1-based) of an item; empty when it is not there (N of 0 or less,
+// fewer fields, or a last field without its closing bracket). Fields are read
+// in order: a field starts at the next "[" and its value runs to the first
+// single "]"; a doubled bracket inside stands for one bracket.
 QString GetItemField(const QString& item, int n);
+// One field as it is written: the value in brackets, its brackets doubled.
+QString ItemField(const QString& value);
 
-// An integer field read strictly: anything but a decimal integer throws.
+// An integer field read strictly: an optional minus sign and decimal digits,
+// nothing else (no blanks, no plus sign); anything else throws.
 int StrictItemInt(const QString& value);
 // An integer field with a default for a non-numeric value.
 int ItemIntDefault(const QString& value, int defaultValue);
@@ -75,8 +83,7 @@ struct TeamItem {
 };
 TeamItem ParseTeamItem(const QString& item);
 
-// Writing items. Values are written as they are: no escaping, so a bracket
-// in a title or event name ends or shifts fields when the item is read.
+// Writing items (every field through ItemField).
 // A quoted list: each value in single quotes with quotes inside doubled,
 // joined by "," ('4','5').
 QString QuotedItemList(const QStringList& values);

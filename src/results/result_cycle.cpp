@@ -164,8 +164,16 @@ void ResultCycle::Timer1Timer()
     // Off for the whole step, so no step starts while a message box of a
     // sender or a loader is open; an exception leaves it off.
     timer_.stop();
-    for (int b = 1; b <= BoardCount; ++b)
-        stepBoard(b);
+    try {
+        for (int b = 1; b <= BoardCount; ++b)
+            stepBoard(b);
+    } catch (...) {
+        // A screen that cannot be built (a database error, an item field
+        // that is not a number) stops the cycle as "Stop" does: the queue is
+        // editable again and "Start" begins anew.
+        btnStopClick();
+        throw;
+    }
     // A "Stop" that came while the step ran (a message box lets events
     // through) must not be undone.
     if (running_)

@@ -101,8 +101,8 @@ public:
     // they show.
     void btnStopClick();
     // One step: every board with queue lines shows its next page. An
-    // exception (a database error, a non-numeric field) ends the step and
-    // leaves the timer off.
+    // exception (a database error, a non-numeric field) ends the step, stops
+    // the cycle as "Stop" does, and goes on to the caller.
     void Timer1Timer();
     // "Clear": blanks the titles and the first LeaderLines() line slots of
     // leader boards 1 to 3 and sends them (Vireon and White Way only).

@@ -42,7 +42,9 @@ QStringList ParseQuotedList(const QString& list)
         } else if (c == QLatin1Char(',')) {
             values.append(current);
             current.clear();
-        } else {
+        } else if (!c.isSpace()) {
+            // Blanks between the elements are no part of a value, as in an
+            // SQL in-list.
             current += c;
         }
     }

@@ -31,8 +31,9 @@ QString Placeholders(qsizetype n);
 
 // The values of a list of SQL string literals joined by commas ('4','5' or
 // 'O''Brien'): quotes open and close a value, a doubled quote inside stands
-// for one, a comma outside quotes ends a value. Text outside quotes is kept
-// as it is, so any text gives a list of plain values.
+// for one, a comma outside quotes ends a value. Blanks outside quotes are
+// dropped ('4', '5' gives 4 and 5, as an SQL in-list does); other text outside
+// quotes is kept as it is, so any text gives a list of plain values.
 QStringList ParseQuotedList(const QString& list);
 
 // The values of a plain comma list of integers (12,17,30). An element that is

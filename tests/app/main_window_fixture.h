@@ -107,6 +107,8 @@ protected:
         options.feeds.xmlPort = 0;
         options.feeds.textPort = 0;
         options.requestTermination = [this] { ++terminations; };
+        if (adjustOptions)
+            adjustOptions(options);
         window = std::make_unique<TfrmOVMain>(std::move(options));
         window->FormCreate();
         if (show)
@@ -150,6 +152,9 @@ protected:
             list << (b->isChecked() ? QStringLiteral("[%1]").arg(b->text()) : b->text());
         return list;
     }
+
+    // Changes the window's options before it is made (none: as above).
+    std::function<void(MainWindowOptions&)> adjustOptions;
 
     ScopedConfigHome home;
     MessageBoxHook previousHook;

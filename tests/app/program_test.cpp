@@ -143,3 +143,32 @@ TEST_F(ProgramTest, ConnectsToTheRegisteredServerAndShowsQueuedScores)
     EXPECT_FALSE(timer1->isActive());
     EXPECT_EQ(ui.restarts, 1);
 }
+
+namespace {
+QStringList warnings;
+void CaptureWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        warnings.append(message);
+}
+} // namespace
+
+// Starting and changing the server (here: "Manage Servers" cancelled, so the
+// same server is connected again) leave no complaint about connections
+// still in use: the window lets go of the old connection first.
+TEST_F(ProgramTest, StartAndChangeOfServerAreQuiet)
+{
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
+    start();
+    const bool started = !window->Closing();
+    window->dxbtnLocateServerClick();
+    const bool reconnected = !window->Closing();
+    const QString meet = window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText();
+    window.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(started && reconnected) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+    EXPECT_EQ(meet, QStringLiteral("Winter Cup"));
+    for (const QString& w : std::as_const(warnings))
+        EXPECT_FALSE(w.contains(QStringLiteral("still in use"))) << w.toStdString();
+}

@@ -3,11 +3,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace orvane::test {
 namespace {
 
-TEST_F(MainWindowTest, ResultsOpensOneWindowThatFollowsTheMeetAndBlocksAServerChange)
+TEST_F(MainWindowTest, ResultsOpensOneWindowThatFollowsTheMeet)
 {
     start();
     ASSERT_EQ(window->ResultsWindow(), nullptr);
@@ -28,15 +29,43 @@ TEST_F(MainWindowTest, ResultsOpensOneWindowThatFollowsTheMeetAndBlocksAServerCh
     EXPECT_EQ(meet1->currentText(), "Spring Open");
     EXPECT_EQ(results->findChild<QComboBox*>(QStringLiteral("dblcboEvents"))->currentText(), "Women");
 
-    control<QPushButton>("dxbtnLocateServer")->click();
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Open Window Warning:"));
-    EXPECT_FALSE(script.calls.contains("SelectServer"));
-
     results->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->ResultsWindow(), nullptr);
+    control<QPushButton>("dxbtnDisplayResults")->click();
+    EXPECT_NE(window->ResultsWindow(), nullptr); // a new one
+}
+
+TEST_F(MainWindowTest, ManageServersClosesTheResultsWindowUnlessItsScreensCycle)
+{
+    start();
+    control<QPushButton>("dxbtnDisplayResults")->click();
+    QPointer<TfrmResultsGraphic> results = window->ResultsWindow();
+    ASSERT_NE(results, nullptr);
+    results->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+    results->findChild<QPushButton*>(QStringLiteral("btnStart"))->click();
+    ASSERT_TRUE(results->Cycle().Running());
+
+    // Running: the results window refuses, and the server stays.
     control<QPushButton>("dxbtnLocateServer")->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
+        "Open Window Warning: All windows must be closed before the server can be changed.\r\r"
+        "Please save any changes and close any open windows and then try again.");
+    EXPECT_FALSE(script.calls.contains("SelectServer"));
+    ASSERT_FALSE(results.isNull());
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_TRUE(results->Cycle().Running());
+
+    // Stopped: asked to close, it closes, and the server change goes on.
+    results->findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
+    messages.clear();
+    control<QPushButton>("dxbtnLocateServer")->click();
+    // (Closing blanks the leader boards; sending them fails here without a port.)
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.startsWith("Open Window Warning")) << m.toStdString();
+    EXPECT_TRUE(results.isNull());
+    EXPECT_EQ(window->ResultsWindow(), nullptr);
     EXPECT_TRUE(script.calls.contains("SelectServer"));
 }
 

@@ -3,6 +3,7 @@
 #include "database/database_version.h"
 #include "database/meet_schema.h"
 #include "support/temp_env.h"
+#include "support/stalling_proxy.h"
 #include "support/testdb.h"
 
 #include <QSqlQuery>
@@ -463,4 +464,43 @@ TEST_F(Connection, OtherExceptionsAreShownAndNothingRestarts)
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(ui.restarts, 0);
     EXPECT_TRUE(ui.errorMessages.empty());
+}
+
+// A server that stops answering takes the same path as a dropped connection:
+// the timers stop, the operator is told, the program restarts.
+TEST_F(Connection, ServerThatStopsAnsweringRestartsThroughAppException)
+{
+    TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);
+    StallingProxy proxy(testDb().port);
+    ASSERT_NE(proxy.port(), 0);
+    SaveServers(registry, {Entry(Main, QStringLiteral("127.0.0.1:%1").arg(proxy.port()), {})});
+    MeetServerSettings settings = TestDbSettings();
+    settings.readTimeoutSeconds = 1;
+    ServerConnection connection(registry, ui, settings);
+    connection.SetServerName(Main);
+    bool abort = false;
+    connection.ConnectToServer(abort);
+    ASSERT_FALSE(abort);
+    QTimer poller;
+    poller.start(60000);
+    connection.AddTimer(&poller);
+
+    Query scores(&connection.nxdbRemote());
+    scores.SetSQL(QStringLiteral("SELECT Version FROM DBVersion WHERE Version > ?"));
+    scores.AddBindValue(0);
+    proxy.Stall();
+    std::exception_ptr caught;
+    try {
+        scores.Open();
+    } catch (...) {
+        caught = std::current_exception();
+    }
+    EXPECT_FALSE(proxy.WatchdogFired()) << "the statement returned only when the connection was closed under it";
+    ASSERT_TRUE(caught);
+    connection.AppException(nullptr, caught);
+    EXPECT_FALSE(poller.isActive());
+    ASSERT_EQ(ui.errorMessages.size(), 1u);
+    EXPECT_TRUE(ui.errorMessages.front().contains(QStringLiteral("The connection to the server has been lost.")));
+    EXPECT_EQ(ui.restarts, 1);
+    EXPECT_TRUE(ui.exceptions.empty());
 }

@@ -74,6 +74,30 @@ TEST_F(ServerList, AbsentOrBrokenCountGivesAnEmptyList)
     EXPECT_TRUE(LoadServers(reg).isEmpty());
 }
 
+TEST_F(ServerList, ACountBeyondTheEntriesPresentStopsAtTheLastEntry)
+{
+    struct Case {
+        QByteArray count;
+        qsizetype entries; // ReadServerEntries
+        qsizetype servers; // LoadServers
+    };
+    const Case cases[] = {
+        {"100000", 5, 3}, // a damaged count costs nothing; the gaps 3 and 4 read as empty
+        {"2147483647", 5, 3},
+        {"5", 5, 3},
+        {"4", 2, 2}, // entries beyond the count are not read
+        {"0", 0, 0},
+        {"-3", 0, 0},
+    };
+    for (const Case& c : cases) {
+        WriteFamilyFile("[Servers]\nNumServers=" + c.count
+            + "\n[Servers\\Server1]\nName=A\n[Servers\\Server2]\nName=B\n[Servers\\Server5]\nName=E\n"
+              "[Servers\\Server5\\Deeper]\nX=1\n[Servers\\Other]\nName=Z\n");
+        EXPECT_EQ(ReadServerEntries(reg).size(), c.entries) << c.count.toStdString();
+        EXPECT_EQ(LoadServers(reg).size(), c.servers) << c.count.toStdString();
+    }
+}
+
 TEST_F(ServerList, LongValuesAreCutToTheFieldSizes)
 {
     SaveServers(reg, {Server("", "", "", "")}); // creates the keys

@@ -1,17 +1,22 @@
 #include "display/device_link.h"
 #include "platform/errors.h"
 #include "support/device_link_state.h"
+#include "support/file_faults.h"
 #include "support/temp_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <termios.h>
+#include <unistd.h>
 
 using namespace orvane;
 using orvane::test::PseudoTerminal;
@@ -165,6 +170,61 @@ TEST_F(DeviceLinkTest, ALargeFrameArrivesWholeAt19200Baud8N1)
     EXPECT_EQ(tio.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 }
 
+// The link never reads from the board, so whatever the board sends must not
+// stop the line: after an XOFF byte a whole-image frame still goes out.
+TEST_F(DeviceLinkTest, AnXoffFromTheBoardDoesNotStopAWholeImageFrame)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    ASSERT_EQ(SendToDisplay("open"), 0);
+    EXPECT_EQ(pty.readAvailable(), QByteArray("open"));
+    // XOFF, then a line the port's input queue shows once the terminal has
+    // taken both in (the link never reads it).
+    ASSERT_TRUE(pty.send(QByteArray("\x13m\n")));
+    int queued = 0;
+    for (int i = 0; i < 1000 && queued == 0; ++i) {
+        ASSERT_EQ(::ioctl(pty.slaveFd(), FIONREAD, &queued), 0);
+        if (queued == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(queued, 0);
+    const QByteArray frame = binaryFrame(5701);
+    std::int32_t code = -1;
+    {
+        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.send(QByteArray(1, '\x11')); });
+        code = SendToDisplay(frame);
+        watchdog.Done();
+        EXPECT_FALSE(watchdog.Fired()) << "the frame went out only after an XON";
+    }
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(pty.read(frame.size()), frame);
+}
+
+// A line that takes nothing more fails the send with code 2 within the
+// write bound; the port stays open and the next send goes out.
+TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    SetSerialWriteTimeoutMs(200);
+    const QByteArray frame = binaryFrame(5701);
+    std::int32_t code = 0;
+    {
+        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.readAvailable(0); });
+        for (int i = 0; i < 200 && code == 0; ++i)
+            code = SendToDisplay(frame);
+        watchdog.Done();
+        EXPECT_FALSE(watchdog.Fired()) << "the send returned only when the far end read again";
+    }
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(PortHandle, -1);
+    pty.readAvailable();
+    EXPECT_EQ(SendToDisplay("again"), 0);
+    EXPECT_TRUE(pty.readAvailable().endsWith("again"));
+}
+
 TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
 {
     PseudoTerminal first;
@@ -255,6 +315,49 @@ TEST_F(DeviceLinkTest, DebugFileLivesInTheExecutablesFolderUnlessSet)
     EXPECT_EQ(DebugFilePath(), QCoreApplication::applicationDirPath() + "/DebugIOOutput.txt");
     SetDebugFileFolder(debugDir.path());
     EXPECT_EQ(DebugFilePath(), debugDir.path() + "/DebugIOOutput.txt");
+}
+
+TEST_F(DeviceLinkTest, DebugFileMovesToTheStateFolderWhenTheProgramFolderIsNotWritable)
+{
+    struct RestoreStateHome {
+        QByteArray previous = qgetenv("XDG_STATE_HOME");
+        bool hadPrevious = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+        ~RestoreStateHome()
+        {
+            if (hadPrevious)
+                qputenv("XDG_STATE_HOME", previous);
+            else
+                qunsetenv("XDG_STATE_HOME");
+        }
+    } restore;
+    const QString state = debugDir.filePath("state");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+
+    // A folder the program may not write: read-only for root too.
+    std::unique_ptr<orvane::test::SmallFilesystem> readOnlyDisk;
+    QString installed = debugDir.filePath("installed");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    if (::geteuid() == 0) {
+        readOnlyDisk = std::make_unique<orvane::test::SmallFilesystem>(16 * 1024, true);
+        if (!readOnlyDisk->mounted())
+            GTEST_SKIP() << readOnlyDisk->reason().toStdString();
+        installed = readOnlyDisk->path();
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+
+    EXPECT_EQ(DebugStateFolder(), state + "/Orvane");
+    EXPECT_EQ(ChooseDebugFileFolder(installed), state + "/Orvane");
+    EXPECT_TRUE(QFileInfo(state + "/Orvane").isDir()) << "made when missing";
+    EXPECT_EQ(ChooseDebugFileFolder(debugDir.path()), debugDir.path()) << "a writable program folder is kept";
+
+    qputenv("XDG_STATE_HOME", "relative/state"); // not absolute: ignored, as XDG says
+    EXPECT_EQ(DebugStateFolder(), QDir::homePath() + "/.local/state/Orvane");
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(DebugStateFolder(), QDir::homePath() + "/.local/state/Orvane");
+
+    QFile::setPermissions(
+        debugDir.filePath("installed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(DeviceLinkTest, DebugCopyAppendsEachFrameWithCrLf)

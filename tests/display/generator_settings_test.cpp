@@ -4,6 +4,8 @@
 #include "support/temp_env.h"
 
 #include <QFile>
+#include <QStringList>
+#include <map>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -125,4 +127,74 @@ TEST(GeneratorSettings, FileControlsAndBaseAddress)
     EXPECT_EQ(PortBaseAddress(760), 0x2F8);
     EXPECT_EQ(PortBaseAddress(0x12345), 0x2345);
     EXPECT_EQ(PortBaseAddress(-1), 0xFFFF);
+}
+
+namespace {
+
+// Collects the warnings of the log while it lives.
+class CapturedWarnings {
+public:
+    CapturedWarnings() { previous_ = qInstallMessageHandler(&CapturedWarnings::handle); }
+    ~CapturedWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& lines()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            lines() << text;
+    }
+    QtMessageHandler previous_;
+};
+
+} // namespace
+
+TEST(GeneratorSettings, NumbersAreHeldToTheSetupDialogsLimitsWithAWarning)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int expected;
+        bool warned;
+    };
+    // Interval 1..99, IntervalMax 1..999, CycleRate 1..99 go to the nearest
+    // limit; NameFormat 0..3 and NCAATeam 0..2 to their defaults.
+    const Case cases[] = {
+        {"CycleRate", "0", 1, true}, // a timer firing without pause
+        {"CycleRate", "3000000", 99, true}, // x 1000 overflows
+        {"CycleRate", "-7", 1, true},
+        {"CycleRate", "99999999999999999999", 99, true},
+        {"CycleRate", "99", 99, false},
+        {"CycleRate", "soon", 20, false}, // not a number: the default, as before
+        {"Interval", "0", 1, true},
+        {"Interval", "100", 99, true},
+        {"IntervalMax", "1000", 999, true},
+        {"IntervalMax", "1", 1, false},
+        {"NameFormat", "4", 0, true},
+        {"NameFormat", "3", 3, false},
+        {"NCAATeam", "3", 0, true},
+        {"NCAATeam", "-1", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+        ScopedConfigHome home;
+        RegistryIniFile key(ProgramKey);
+        Store(key, {{c.name, c.text}});
+        CapturedWarnings warnings;
+        CapturedWarnings::lines().clear();
+        GeneratorSettings s;
+        s.LoadShowValues(key);
+        const std::map<std::string, int> read {{"CycleRate", s.CycleRate}, {"Interval", s.Interval},
+            {"IntervalMax", s.IntervalMax}, {"NameFormat", s.NameFormat}, {"NCAATeam", s.NCAATeam}};
+        EXPECT_EQ(read.at(c.name), c.expected);
+        ASSERT_EQ(CapturedWarnings::lines().size(), c.warned ? 1 : 0) << CapturedWarnings::lines().join('\n').toStdString();
+        if (c.warned) {
+            EXPECT_TRUE(CapturedWarnings::lines()[0].contains(QString::fromLatin1(c.name)));
+            EXPECT_TRUE(CapturedWarnings::lines()[0].contains(key.FileName()));
+        }
+    }
 }

@@ -192,6 +192,10 @@ TEST(SetupValues, NoBaseAddressLeavesItsValueNoChoiceIsMinusOneAndIncompleteMask
         key.WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
     GeneratorSettings s;
     s.LoadSetupValues(key);
+    // Reading holds the two choices to their lists; settings held outside
+    // them open the dialog with nothing selected.
+    s.NameFormat = 9;
+    s.NCAATeam = 5;
     s.ComPort = QStringLiteral("LPT1");
     const SetupValues opened = SetupValues::FromSettings(s);
     SetupValues v = opened;

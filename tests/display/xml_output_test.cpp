@@ -224,6 +224,16 @@ TEST_F(XmlOutputTest, ValuesAreEscapedAndTheFileIsWellFormed)
     EXPECT_EQ(elements[2].second.value("name").toString(), QString::fromLatin1("O'Neil \xe9\tX"));
 }
 
+TEST_F(XmlOutputTest, WindowsCharactersReachAReaderAsThemselves)
+{
+    put(At(EventSlot(1), slot::Name), "Caf\xe9 \x80 \x93" "Ace\x94");
+    ASSERT_EQ(WriteXmlFile(), 0);
+    EXPECT_TRUE(XmlLines[0].contains(R"(encoding="ISO-8859-1")"));
+    const auto elements = parse(file());
+    ASSERT_GT(elements.size(), 2u);
+    EXPECT_EQ(elements[2].second.value("name").toString(), QStringLiteral("Caf\u00e9 \u20ac \u201cAce\u201d"));
+}
+
 TEST(XmlEscapeAttribute, Cases)
 {
     const struct {
@@ -237,7 +247,13 @@ TEST(XmlEscapeAttribute, Cases)
         {"'", "'"},
         {"a\r\nb", "a&#13;&#10;b"},
         {QByteArray("\x01x\x1f", 3), " x "},
-        {"\xe9\x80", "\xe9\x80"},
+        {"\xe9\xa0\xff", "\xe9\xa0\xff"}, // Latin-1 letters stay bytes
+        // Windows-1252 characters where ISO-8859-1 has C1 controls: references
+        {"\x80", "&#8364;"}, // euro sign
+        {"\x93quoted\x94", "&#8220;quoted&#8221;"},
+        {"\x85\x96\x99", "&#8230;&#8211;&#8482;"},
+        {"\x9f", "&#376;"},
+        {"\x81\x8d\x8f\x90\x9d", "     "}, // undefined in Windows-1252: controls
     };
     for (const auto& c : cases)
         EXPECT_EQ(XmlEscapeAttribute(c.in), c.out) << c.in.toStdString();

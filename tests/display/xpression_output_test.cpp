@@ -6,6 +6,7 @@
 #include "display/xpression_output.h"
 #include "platform/errors.h"
 #include "support/temp_env.h"
+#include "support/stalling_proxy.h"
 #include "support/testdb.h"
 
 #include <QFile>
@@ -482,26 +483,67 @@ TEST_F(XpressionOutputTest, AMissingTableRaisesAndKeepsTheConnection)
     }
 }
 
-TEST_F(XpressionOutputTest, ALostConnectionIsOpenedAgainByTheNextCall)
+// The server ends an idle connection (wait_timeout, every morning of a
+// two-day meet) or restarts: the next write opens it again and goes through
+// without a word.
+TEST_F(XpressionOutputTest, AConnectionLostBeforeAWriteIsOpenedAgainAndTheWriteGoesThrough)
 {
-    XpressionConnect();
-    QString id;
-    {
-        QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(XpressionConnectionName)));
-        ASSERT_TRUE(q.exec("SELECT CONNECTION_ID()") && q.next());
-        id = q.value(0).toString();
-    }
-    run("KILL CONNECTION " + id);
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
-    try {
-        XpressionSendEventScore(1, 1);
-        ADD_FAILURE() << "no error";
-    } catch (const DatabaseError& e) {
-        EXPECT_EQ(e.code(), 0); // the meet server's restart code is not used
+    const struct {
+        const char* what;
+        std::function<void()> send;
+        const char* count;
+        int rows;
+    } cases[] = {
+        {"event score", [] { XpressionSendEventScore(1, 1); }, "SELECT COUNT(*) FROM scoreboard", 1},
+        {"leader boards", [] { XpressionSendLeaderBoard(); }, "SELECT COUNT(*) FROM leaderboard", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XpressionConnect();
+        QString id;
+        {
+            QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(XpressionConnectionName)));
+            ASSERT_TRUE(q.exec("SELECT CONNECTION_ID()") && q.next());
+            id = q.value(0).toString();
+        }
+        run("KILL CONNECTION " + id);
+        EXPECT_NO_THROW(c.send());
+        EXPECT_TRUE(XpressionConnected());
+        const QList<QSqlRecord> counted = rows(QString::fromLatin1(c.count));
+        ASSERT_EQ(counted.size(), 1);
+        EXPECT_EQ(counted.first().value(0).toInt(), c.rows);
     }
-    EXPECT_FALSE(XpressionConnected());
-    XpressionSendEventScore(1, 1);
-    EXPECT_EQ(scoreboard().size(), 1);
+}
+
+// A server that is really down: every write reports it once, and the next
+// write tries again.
+TEST_F(XpressionOutputTest, AServerThatIsDownIsReportedOncePerWrite)
+{
+    auto relay = std::make_unique<StallingProxy>(testDb().port);
+    ASSERT_NE(relay->port(), 0);
+    account.server = QStringLiteral("127.0.0.1:%1").arg(relay->port());
+    XpressionConnect();
+    ASSERT_TRUE(XpressionConnected());
+    relay.reset(); // the connection drops and nothing listens there any more
+    slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
+    const std::function<void()> sends[] = {
+        [] { XpressionSendEventScore(1, 1); },
+        [] { XpressionSendLeaderBoard(); },
+        [] { XpressionSendEventScore(1, 1); },
+    };
+    for (const auto& send : sends) {
+        try {
+            send();
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), 0); // the meet server's restart code is not used
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot connect to the Xpression MySQL server")))
+                << e.what();
+        }
+        EXPECT_FALSE(XpressionConnected());
+    }
+    EXPECT_TRUE(scoreboard().isEmpty());
 }
 
 // ---- The debug lines ------------------------------------------------------------------------

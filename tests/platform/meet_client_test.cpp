@@ -2,6 +2,7 @@
 
 #include "platform/registry_ini.h"
 #include "support/temp_env.h"
+#include "support/stalling_proxy.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -77,6 +79,31 @@ TEST(MeetServerSettings, DefaultsAndProgramKeySection)
     EXPECT_EQ(s.port, 3310);
     EXPECT_EQ(s.optionFile, QStringLiteral("/etc/meet.cnf"));
     EXPECT_EQ(s.discoveryAddress, QStringLiteral("127.0.0.1"));
+}
+
+TEST(MeetServerSettings, NumbersOutsideTheirRangesFallBack)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int MeetServerSettings::*field;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ConnectTimeout", "0", &MeetServerSettings::connectTimeoutSeconds, 1},
+        {"ConnectTimeout", "2147484", &MeetServerSettings::connectTimeoutSeconds, 3600}, // x 1000 overflows
+        {"ConnectTimeout", "30", &MeetServerSettings::connectTimeoutSeconds, 30},
+        {"Port", "70000", &MeetServerSettings::port, 3306},
+        {"Port", "0", &MeetServerSettings::port, 3306},
+        {"DiscoveryPort", "-1", &MeetServerSettings::discoveryPort, 27436},
+        {"DiscoveryPort", "27437", &MeetServerSettings::discoveryPort, 27437},
+    };
+    for (const Case& c : cases) {
+        ScopedConfigHome home;
+        RegistryIniFile(ProgramKey)
+            .WriteString(QStringLiteral("MeetServer"), QString::fromLatin1(c.name), QString::fromLatin1(c.text));
+        EXPECT_EQ(MeetServerSettings::LoadUser().*c.field, c.expected) << c.name << "=" << c.text;
+    }
 }
 
 TEST(Transport, AddressIsThePartAfterTheAt)
@@ -243,6 +270,112 @@ TEST(Database, KilledConnectionUnderAnOpenTableRaisesConnectionLost)
             FAIL() << "the killed connection still answered";
         } catch (const DatabaseError& e) {
             EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+        }
+    }
+}
+
+TEST(MeetServerSettings, ReadTimeoutHasASoundDefaultAndIsHeldToItsRange)
+{
+    ScopedConfigHome home;
+    EXPECT_EQ(MeetServerSettings::LoadUser().readTimeoutSeconds, MeetServerSettings::DefaultReadTimeoutSeconds);
+    const std::pair<const char*, int> cases[] = {
+        {"7", 7},
+        {"0", MeetServerSettings::MinReadTimeoutSeconds},
+        {"-5", MeetServerSettings::MinReadTimeoutSeconds},
+        {"100000", MeetServerSettings::MaxReadTimeoutSeconds},
+        {"soon", MeetServerSettings::DefaultReadTimeoutSeconds},
+    };
+    for (const auto& [text, expected] : cases) {
+        RegistryIniFile(ProgramKey).WriteString(QStringLiteral("MeetServer"), QStringLiteral("readtimeout"),
+            QString::fromLatin1(text));
+        EXPECT_EQ(MeetServerSettings::LoadUser().readTimeoutSeconds, expected) << text;
+    }
+}
+
+// A server that stops answering in the middle of the session (stopped, or
+// its cable pulled) is a lost connection, not a wait without end.
+TEST(Database, ServerThatStopsAnsweringRaisesConnectionLost)
+{
+    ORVANE_REQUIRE_TESTDB();
+    ScratchDatabase scratch;
+    {
+        QSqlQuery q(scratch.connect());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE DBVersion (Version INT UNSIGNED)")));
+    }
+    StallingProxy proxy(testDb().port);
+    ASSERT_NE(proxy.port(), 0);
+    MeetServerSettings s = TestDbSettings();
+    s.port = proxy.port();
+    s.readTimeoutSeconds = 1;
+    Chain chain(s);
+    chain.Connect(QStringLiteral("127.0.0.1"));
+    chain.database.SetAliasName(scratch.name());
+    chain.database.SetActive(true);
+    Table table(&chain.database, QStringLiteral("DBVersion"));
+    table.Open();
+
+    proxy.Stall();
+    // Both ways the program reads: a table and a prepared statement.
+    const std::function<void()> reads[] = {
+        [&] { table.Refresh(); },
+        [&] {
+            Query q(&chain.database);
+            q.SetSQL(QStringLiteral("SELECT Version FROM DBVersion WHERE Version = ?"));
+            q.AddBindValue(1);
+            q.Open();
+        },
+    };
+    for (const auto& read : reads) {
+        try {
+            read();
+            ADD_FAILURE() << "the stalled server answered";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+        }
+    }
+    EXPECT_FALSE(proxy.WatchdogFired()) << "the read returned only when the connection was closed under it";
+}
+
+// The reason the operator reads in the connection dialog says what went
+// wrong in words: a port where no server listens is refused (not a number
+// from the client library), and a refused login names the option file that
+// holds the account.
+TEST(Transport, FailedConnectionsSayWhatWentWrong)
+{
+    ORVANE_REQUIRE_TESTDB();
+    QTemporaryDir dir;
+    const QString wrong = dir.filePath(QStringLiteral("wrong.cnf"));
+    {
+        QFile f(wrong);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[client]\nuser=" + testDb().user.toUtf8() + "\npassword=not-the-password-4711\n");
+    }
+    struct Case {
+        const char* what;
+        std::function<void(MeetServerSettings&)> fault;
+        QStringList says;
+    };
+    const Case cases[] = {
+        {"nothing listens on the port", [](MeetServerSettings& s) { s.port = ClosedPort(); },
+            {QStringLiteral("refused the connection"), QStringLiteral("127.0.0.1 port")}},
+        {"wrong password", [&](MeetServerSettings& s) { s.optionFile = wrong; },
+            {QStringLiteral("Access denied"), wrong, QStringLiteral("[MeetServer]"), QStringLiteral("OptionFile")}},
+        {"no option file", [&](MeetServerSettings& s) { s.optionFile = dir.filePath(QStringLiteral("absent.cnf")); },
+            {dir.filePath(QStringLiteral("absent.cnf")), QStringLiteral("does not exist")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeetServerSettings s = TestDbSettings();
+        c.fault(s);
+        Chain chain(s);
+        try {
+            chain.Connect(QStringLiteral("127.0.0.1"));
+            ADD_FAILURE() << "connected";
+        } catch (const TransportError& e) {
+            for (const QString& part : c.says)
+                EXPECT_TRUE(e.message().contains(part)) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("(115)"))) << e.what();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("not-the-password"))) << e.what();
         }
     }
 }

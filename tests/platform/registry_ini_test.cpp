@@ -1,5 +1,6 @@
 #include "platform/registry_ini.h"
 
+#include "platform/errors.h"
 #include "support/temp_env.h"
 
 #include <QDir>
@@ -187,4 +188,121 @@ TEST_F(RegistryIni, UpdateScopeLeftByAnExceptionChangesNothing)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 1);
+}
+
+TEST_F(RegistryIni, EscapesInQuotedValuesDecodeOnlyWhatTheyCanHold)
+{
+    struct Case {
+        const char* line; // the value as it stands in the file
+        QString value;
+    };
+    const Case cases[] = {
+        {R"("\x41")", QStringLiteral("A")},
+        {R"("\x7f\x00")", QStringLiteral("\x7f") + QChar(0)},
+        {R"("\xff")", QStringLiteral("\u00ff")},
+        {R"("\x-1")", QStringLiteral("x-1")}, // no sign: not an escape
+        {R"("\x+f")", QStringLiteral("x+f")},
+        {R"("\x 1")", QStringLiteral("x 1")},
+        {R"("\xZZ")", QStringLiteral("xZZ")},
+        {R"("\x4")", QStringLiteral("x4")}, // one digit at the end
+        {R"("\x")", QStringLiteral("x")},
+        {R"("\")", QStringLiteral("\\")},
+        {R"("a\q\"b")", QStringLiteral("aq\"b")},
+        {R"("\n\r\t\\")", QStringLiteral("\n\r\t\\")},
+    };
+    RegistryIniFile reg(ProgramKey);
+    for (const Case& c : cases) {
+        WriteFile(reg.FileName(), QByteArray("[S]\nV=") + c.line + "\n");
+        EXPECT_EQ(reg.ReadString(QStringLiteral("S"), QStringLiteral("V")), c.value) << c.line;
+    }
+}
+
+TEST_F(RegistryIni, AReadScopeReadsTheFileOnce)
+{
+    RegistryIniFile reg(FamilyKey);
+    reg.WriteString(QStringLiteral("Servers"), QStringLiteral("NumServers"), QStringLiteral("1"));
+    {
+        const RegistryIniFile::ReadScope once(reg);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 1);
+        WriteFile(reg.FileName(), "[Servers]\nNumServers=2\n"); // changed behind its back
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 1);
+        // Its own changes are seen at once.
+        reg.WriteInteger(QStringLiteral("Servers"), QStringLiteral("NumServers"), 3);
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 3);
+        WriteFile(reg.FileName(), "[Servers]\nNumServers=4\n");
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 3);
+    }
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 4);
+}
+
+TEST_F(RegistryIni, SubKeysAreTheDirectChildrenOnce)
+{
+    RegistryIniFile reg(FamilyKey);
+    WriteFile(reg.FileName(),
+        "Root=1\n[Servers]\nNumServers=2\n[Servers\\Server1]\nName=A\n[servers\\server2\\deeper]\nX=1\n"
+        "[SERVERS\\SERVER1\\More]\nY=1\n[ServersOld\\Server9]\nName=Z\n[Custom]\nK=1\n");
+    EXPECT_EQ(reg.ReadSubKeys(QStringLiteral("Servers")), (QStringList {"Server1", "server2"}));
+    EXPECT_EQ(reg.ReadSubKeys(QStringLiteral("Servers\\Server1")), QStringList {"More"});
+    EXPECT_EQ(reg.ReadSubKeys({}), (QStringList {"Servers", "ServersOld", "Custom"}));
+    EXPECT_TRUE(reg.ReadSubKeys(QStringLiteral("Missing")).isEmpty());
+}
+
+TEST_F(RegistryIni, IntegersHeldToARange)
+{
+    struct Case {
+        const char* text; // absent when null
+        RegistryIniFile::OutOfRange outside;
+        int expected; // range 1..99, default 20
+    };
+    using R = RegistryIniFile::OutOfRange;
+    const Case cases[] = {
+        {nullptr, R::Nearest, 20},
+        {"50", R::Nearest, 50},
+        {" 99 ", R::Nearest, 99},
+        {"0", R::Nearest, 1},
+        {"100", R::Nearest, 99},
+        {"-2147483648", R::Nearest, 1},
+        {"9223372036854775808", R::Nearest, 99},
+        {"-99999999999999999999", R::Nearest, 1},
+        {"0", R::Default, 20},
+        {"100", R::Default, 20},
+        {"x", R::Nearest, 20},
+        {"1e3", R::Nearest, 20},
+    };
+    for (const Case& c : cases) {
+        ScopedConfigHome fresh;
+        RegistryIniFile reg(ProgramKey);
+        if (c.text)
+            reg.WriteString(QStringLiteral("S"), QStringLiteral("V"), QString::fromLatin1(c.text));
+        EXPECT_EQ(reg.ReadIntegerInRange(QStringLiteral("S"), QStringLiteral("V"), 20, 1, 99, c.outside), c.expected)
+            << (c.text ? c.text : "(absent)");
+    }
+}
+
+TEST_F(RegistryIni, AFileThatCannotBeReadRaisesAFileError)
+{
+    RegistryIniFile reg(ProgramKey);
+    ASSERT_TRUE(QDir().mkpath(reg.FileName())); // a folder where the file should be
+    EXPECT_THROW(reg.CheckReadable(), FileError);
+    EXPECT_THROW(reg.ReadString(QStringLiteral("S"), QStringLiteral("V")), FileError);
+    EXPECT_NO_THROW(RegistryIniFile(FamilyKey).CheckReadable()); // absent: nothing to read, no error
+}
+
+TEST_F(RegistryIni, LargeFilesAreReadInOnePass)
+{
+    // Many sections and many values of one section, read through one scope
+    // (the time is measured in tools/settings_bench; here only the result).
+    QByteArray text = "[Big]\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "V" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "[S\\" + QByteArray::number(i) + "]\nName=" + QByteArray::number(i) + "\n";
+    text += "[big]\nv7=seven\n";
+    RegistryIniFile reg(FamilyKey);
+    WriteFile(reg.FileName(), text);
+    const RegistryIniFile::ReadScope once(reg);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Big"), QStringLiteral("V7")), QStringLiteral("seven"));
+    EXPECT_EQ(reg.ReadString(QStringLiteral("S\\19999"), QStringLiteral("Name")), QStringLiteral("19999"));
+    EXPECT_EQ(reg.ReadSection(QStringLiteral("Big")).size(), 20000);
+    EXPECT_EQ(reg.ReadSubKeys(QStringLiteral("S")).size(), 20000);
 }

@@ -62,7 +62,7 @@ TEST_F(SerialPortTest, OpenRefusesWhatIsNotAnExistingDevice)
     EXPECT_EQ(SerialOpen(""), -1);
 }
 
-TEST_F(SerialPortTest, OpenSets19200Baud8N1AndLeavesFlowControlAsItWas)
+TEST_F(SerialPortTest, OpenSets19200Baud8N1AndSwitchesSoftwareFlowControlOff)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
@@ -72,7 +72,7 @@ TEST_F(SerialPortTest, OpenSets19200Baud8N1AndLeavesFlowControlAsItWas)
     ::cfsetispeed(&before, B9600);
     ::cfsetospeed(&before, B9600);
     before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB | CRTSCTS;
-    before.c_iflag |= IXON | IXOFF;
+    before.c_iflag |= IXON | IXOFF | IXANY;
     ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
 
     SetSerialDevicePath("COM2", pty.slavePath());
@@ -85,11 +85,40 @@ TEST_F(SerialPortTest, OpenSets19200Baud8N1AndLeavesFlowControlAsItWas)
     EXPECT_EQ(after.c_cflag & CSIZE, tcflag_t(CS8));
     EXPECT_FALSE(after.c_cflag & PARENB);
     EXPECT_FALSE(after.c_cflag & CSTOPB);
-    EXPECT_TRUE(after.c_cflag & CRTSCTS);
-    EXPECT_EQ(after.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
+    EXPECT_TRUE(after.c_cflag & CRTSCTS) << "hardware flow control stays as the driver has it";
+    EXPECT_EQ(after.c_iflag & (IXON | IXOFF | IXANY), tcflag_t(0)) << "one XOFF byte would stop the line";
     EXPECT_FALSE(after.c_oflag & OPOST) << "output translation would change the frame bytes";
-    EXPECT_FALSE(::fcntl(fd, F_GETFL) & O_NONBLOCK) << "writes must block";
     SerialClose(fd);
+}
+
+// A line that stops taking bytes (a board that holds its handshake, a stuck
+// adapter) fails the write within its bound instead of holding the program;
+// the port stays open and the next write goes through once the line moves.
+TEST_F(SerialPortTest, AWriteTheLineStopsTakingFailsWithinItsBound)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1");
+    ASSERT_GE(fd, 0);
+    SetSerialWriteTimeoutMs(200);
+    const QByteArray frame(5701, 'x');
+    bool failed = false;
+    {
+        // Nobody reads the far end, so its buffer fills up; the watchdog
+        // reads it only to free a write that never gives up.
+        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.readAvailable(0); });
+        for (int i = 0; i < 200 && !failed; ++i)
+            failed = !SerialWrite(fd, frame.constData(), static_cast<std::size_t>(frame.size()));
+        watchdog.Done();
+        EXPECT_FALSE(watchdog.Fired()) << "the write returned only when the far end read again";
+    }
+    EXPECT_TRUE(failed);
+    pty.readAvailable();
+    ASSERT_TRUE(SerialWrite(fd, "next", 4));
+    EXPECT_TRUE(pty.readAvailable().endsWith("next"));
+    SerialClose(fd);
+    SetSerialWriteTimeoutMs(DefaultSerialWriteTimeoutMs);
 }
 
 TEST_F(SerialPortTest, EveryByteValueArrivesUnchanged)

@@ -3,6 +3,7 @@
 #include "results/ui/hlv_checked_combo.h"
 
 #include <QListWidget>
+#include <QScreen>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,55 @@ TEST(CheckedComboWidget, ListTextAndButtonsFollowTheModel)
     combo.Model().RefreshItems(false);
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(combo.Text(), "None"); // none allowed: a rebuild without check-all leaves none
+}
+
+TEST(CheckedComboWidget, TheDropDownGoesWhereItFitsWithinTheScreen)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const QRect field(100, 100, 200, 21); // rows 100..120
+    struct Case {
+        const char* what;
+        QRect field;
+        QSize wanted;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"fits below", field, {200, 300}, {100, 121, 200, 300}},
+        {"fits below to the last pixel", field, {200, 647}, {100, 121, 200, 647}},
+        {"fits only above", QRect(100, 600, 200, 21), {200, 500}, {100, 100, 200, 500}},
+        {"fits nowhere: cut below", field, {200, 3600}, {100, 121, 200, 647}},
+        {"fits nowhere: cut above", QRect(100, 600, 200, 21), {200, 3600}, {100, 0, 200, 600}},
+        {"kept off the right edge", QRect(1300, 100, 200, 21), {200, 100}, {1166, 121, 200, 100}},
+        {"never wider than the screen", field, {2000, 100}, {0, 121, 1366, 100}},
+        {"a field at the bottom edge", QRect(100, 760, 200, 21), {200, 40}, {100, 720, 200, 40}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DropDownGeometry(c.field, c.wanted, 20, screen), c.expected) << c.what;
+    // 200 rows of 18 pixels show whole on a screen tall enough for them.
+    EXPECT_EQ(DropDownGeometry(field, {200, 200 * 18 + 2}, 20, QRect(0, 0, 1366, 4000)).height(), 3602);
+}
+
+TEST(CheckedComboWidget, TheDropDownShowsUpToTwoHundredRows)
+{
+    Names names;
+    names.names.clear();
+    for (int i = 0; i < 250; ++i)
+        names.names << QStringLiteral("Item %1").arg(i);
+    THLVcxCheckedCombo combo;
+    combo.Model().SetRecords(&names);
+    combo.Model().SetDataField("Name");
+    combo.Model().RefreshItems(true);
+    combo.show();
+    combo.ShowDropDown();
+    const int row = combo.List()->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    const int screenHeight = combo.screen()->availableGeometry().height();
+    ASSERT_GT(screenHeight, 30 * row);
+    // As many rows as the screen holds (more than 20), never more than it.
+    EXPECT_GT(combo.DropDown()->height(), 21 * row);
+    EXPECT_LE(combo.DropDown()->height(), screenHeight);
+    combo.CloseDropDown();
+    EXPECT_FALSE(combo.DroppedDown());
 }
 
 } // namespace

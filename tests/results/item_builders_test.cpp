@@ -148,8 +148,8 @@ TEST(ItemBuilders, ItemTextForControlStates)
                 c.NCAA = true;
             },
             "[2][][Team][3][][][][][0][-1][][0][0][1][][0][0][0][7][4][4][1][0]"},
-        {"brackets in a title go in unchanged", [](ItemControls& c) { c.Title = "A]B"; },
-            "[2][A]B][Events][Vault][1][3][][][][][][0][0][0][7][-1][-1][-1][1.00][0.00][0.00][0.00][0][4][1][0][1]"},
+        {"a bracket in a title goes in doubled", [](ItemControls& c) { c.Title = "A]B"; },
+            "[2][A]]B][Events][Vault][1][3][][][][][][0][0][0][7][-1][-1][-1][1.00][0.00][0.00][0.00][0][4][1][0][1]"},
     };
     for (const Case& c : cases) {
         ItemControls controls = Open();
@@ -168,11 +168,50 @@ TEST(ItemBuilders, BuiltItemsReadBackField)
     FixedAgeDates dates;
     RecordingReporter reporter;
     const QString item = BuildQueueItem(c, dates, reporter);
-    EXPECT_EQ(GetItemField(item, 2), "A");
+    EXPECT_EQ(GetItemField(item, 2), "A]B");
     EXPECT_EQ(GetItemField(item, 3), "Events");
     EXPECT_EQ(ParseEventItem(item).TwoScoreEvent, 4);
     c.EventText = "Team";
     EXPECT_EQ(ParseTeamItem(BuildQueueItem(c, dates, reporter)).NumEvents, 4);
+}
+
+TEST(ItemBuilders, BracketsInAnyValueReadBackAsTheyWere)
+{
+    ItemControls c = Open();
+    c.Title = "[T]";
+    c.EventText = "Beam [am]";
+    c.Levels = {2, {"4[a]", "]5"}};
+    c.Gyms = {1, {"[12]"}};
+    c.Sessions = {1, {"S]1["}};
+    c.TeamIDs = {2, {"[A", "B]"}};
+    c.TeamIndex = 0;
+    FixedAgeDates dates;
+    RecordingReporter reporter;
+    const EventItem e = ParseEventItem(BuildQueueItem(c, dates, reporter));
+    EXPECT_EQ(e.Board, 2);
+    EXPECT_EQ(e.Title, "[T]");
+    EXPECT_EQ(e.Label, "Beam [am]");
+    EXPECT_EQ(e.Event, 1);
+    EXPECT_EQ(e.Levels, "'4[a]',']5'");
+    EXPECT_EQ(e.Gyms, "[12]");
+    EXPECT_EQ(e.Sessions, "'S]1['");
+    EXPECT_EQ(e.MeetIDs[0], "7");
+    EXPECT_EQ(e.TwoScoreEvent, 4);
+    EXPECT_TRUE(e.IncludeExhibition);
+
+    c.EventText = "Team";
+    const TeamItem t = ParseTeamItem(BuildQueueItem(c, dates, reporter));
+    EXPECT_EQ(t.Title, "[T]");
+    EXPECT_EQ(t.Levels, "'4[a]',']5'");
+    EXPECT_EQ(t.Sessions, "'S]1['");
+    EXPECT_EQ(t.TeamIDs, "'[A','B]'");
+    EXPECT_EQ(t.MeetID, 7);
+    EXPECT_EQ(t.NumEvents, 4);
+    EXPECT_TRUE(reporter.shown.isEmpty());
+
+    // Without a bracket the item is the values in brackets, as always.
+    EXPECT_EQ(BuildQueueItem(Open(), dates, reporter),
+        "[2][][Events][Vault][1][3][][][][][][0][0][0][7][-1][-1][-1][1.00][0.00][0.00][0.00][0][4][1][0][1]");
 }
 
 TEST(ItemBuilders, BirthdayListsOfTheCheckedAgeGroups)

@@ -709,25 +709,30 @@ TEST_F(CycleTest, AFailedSendIsShownAndTheStepGoesOn)
     EXPECT_TRUE(cycle->Timer1()->isActive());
 }
 
-TEST_F(CycleTest, AnExceptionEndsTheStepAndLeavesTheTimerOff)
+TEST_F(CycleTest, AnExceptionEndsTheStepAndStopsTheCycle)
 {
     addVault(1, 1);
     QString broken = TeamScreen(2, "X");
     broken.replace("[Team][1]", "[Team][one]"); // event group not a number
     host.queue = {EventScreen(1, "A"), broken, EventScreen(3, "C")};
     cycle->btnStartClick();
+    host.runningCalls.clear();
     EXPECT_THROW(cycle->Timer1Timer(), AppError);
     EXPECT_FALSE(cycle->Timer1()->isActive());
     EXPECT_EQ(Title1(1), Padded("A", 20));
     EXPECT_EQ(BoardBytes(3), QByteArray(471, '#')); // the step ended before board 3
-    EXPECT_TRUE(cycle->Running());
+    // Stopped as by "Stop": the buttons show the stopped state again.
+    EXPECT_FALSE(cycle->Running());
+    EXPECT_EQ(host.runningCalls, QList<bool>({false}));
 
     // A database error in a loader does the same.
     host.queue = {EventScreen(1, "A", 9)};
-    cycle->btnStopClick();
     cycle->btnStartClick();
+    host.runningCalls.clear();
     EXPECT_ANY_THROW(cycle->Timer1Timer());
     EXPECT_FALSE(cycle->Timer1()->isActive());
+    EXPECT_FALSE(cycle->Running());
+    EXPECT_EQ(host.runningCalls, QList<bool>({false}));
 }
 
 TEST_F(CycleTest, OutOfRangeInputsStayInsideTheirAreas)

@@ -293,13 +293,40 @@ TEST(GetItemField, ReadsBracketedFields)
         {"[a][b", 2, ""},
         {"[]", 1, ""},
         {"no brackets", 1, ""},
-        {"[1][A]B][Events]", 2, "A"}, // "]" in a title ends it early
-        {"[1][A]B][Events]", 3, "Events"}, // later fields stay in place
-        {"[1][A[B][Events]", 3, "B"}, // "[" in a title shifts later fields
-        {"[1][A[B][Events]", 4, "Events"},
+        {"[1][A]]B][Events]", 2, "A]B"}, // a doubled bracket stands for one
+        {"[1][A]]B][Events]", 3, "Events"},
+        {"[1][A[[B][Events]", 2, "A[B"},
+        {"[1][A[[B][Events]", 3, "Events"},
+        {"[][[[]", 2, "["},
+        {"[]]]", 1, "]"},
+        {"[a]]", 1, ""}, // "]]" stands for a bracket: the field never closes
+        // Written by hand, not by the program: a lone bracket inside a value.
+        {"[1][A]B][Events]", 2, "A"}, // "]" ends the value
+        {"[1][A]B][Events]", 3, "Events"},
+        {"[1][A[B][Events]", 2, "A[B"}, // "[" is part of it
+        {"[1][A[B][Events]", 3, "Events"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetItemField(c.item, c.n), c.want) << c.item.toStdString() << " " << c.n;
+}
+
+TEST(GetItemField, AnyTextReadsBackAsItWasWritten)
+{
+    const QStringList values {"", "[", "]", "[]", "][", "[[", "]]", "a]", "[a", "Beam [Level 4]", "O'K]'", "x]]]y",
+        "[[[", "]]]", "\\]", "a b", "'4','5'"};
+    for (const QString& a : values) {
+        for (const QString& b : values) {
+            const QString item = ItemField(a) + ItemField(b) + ItemField("end");
+            EXPECT_EQ(GetItemField(item, 1), a) << item.toStdString();
+            EXPECT_EQ(GetItemField(item, 2), b) << item.toStdString();
+            EXPECT_EQ(GetItemField(item, 3), "end") << item.toStdString();
+            EXPECT_EQ(GetItemField(item, 4), "") << item.toStdString();
+        }
+    }
+    // A value without brackets is written as it is.
+    EXPECT_EQ(ItemField("'4','5'"), "['4','5']");
+    EXPECT_EQ(ItemField(""), "[]");
+    EXPECT_EQ(ItemField("A]B[C"), "[A]]B[[C]");
 }
 
 TEST(QueueItems, EventItemFieldsAndStrictIntegers)
@@ -323,6 +350,12 @@ TEST(QueueItems, EventItemFieldsAndStrictIntegers)
     shifted.replace(0, 3, "[x]");
     EXPECT_EQ(ParseEventItem(shifted).Board, 1);
     EXPECT_THROW(ParseEventItem("[1][A[B][Events][AA][-1][3]"), AppError);
+    // Strict integers: an optional minus and digits, nothing else.
+    for (const char* bad : {" 1", "+0", "5 ", "", "1.0", "0x1", "9999999999", "--1", "1 2"})
+        EXPECT_THROW(StrictItemInt(bad), AppError) << bad;
+    EXPECT_EQ(StrictItemInt("-1"), -1);
+    EXPECT_EQ(StrictItemInt("007"), 7);
+    EXPECT_EQ(StrictItemInt("2147483647"), 2147483647);
 
     const QString team = "[4][T][Team][3]['4'][][][][3][1][][0][0][1]['A','B'][0][0][1][7][0][4][1][0]";
     const TeamItem t = ParseTeamItem(team);
@@ -418,6 +451,10 @@ TEST(SqlFilters, ListsBecomeOnePlaceholderPerValue)
         {"'x'') or 1=1 --'", {"x') or 1=1 --"}},
         {"'unterminated", {"unterminated"}},
         {"plain", {"plain"}},
+        // Blanks between the elements, as an SQL in-list allows.
+        {"'4', '5'", {"4", "5"}},
+        {" '4' ,\t'5' ", {"4", "5"}},
+        {"'a b', ' c'", {"a b", " c"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseQuotedList(c.text), c.values) << c.text.toStdString();

@@ -22,17 +22,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
 
 class ResultsWindow : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
@@ -428,6 +430,167 @@ TEST_F(ResultsWindow, CloseDestroysTheWindow)
     click("btnClose");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(ResultsWindow, CloseWithFiltersSetDestroysTheWindow)
+{
+    struct Case {
+        const char* filters;
+        std::function<void(ResultsWindow&)> set;
+    };
+    const Case cases[] = {
+        {"one session", [](ResultsWindow& t) { t.pick("chkcboSession", {0}); }},
+        {"the other session", [](ResultsWindow& t) { t.pick("chkcboSession", {1}); }},
+        {"one session and two levels",
+            [](ResultsWindow& t) {
+                t.pick("chkcboSession", {0});
+                t.pick("chkcboLevels", {0, 2});
+            }},
+        {"one level, one age group and one gym",
+            [](ResultsWindow& t) {
+                t.pick("chkcboLevels", {1});
+                t.pick("chkcboAges", {0});
+                t.pick("chkcboGyms", {2});
+            }},
+        {"a team screen with one session, one level and one team id",
+            [](ResultsWindow& t) {
+                t.choose("cboEvents", "Team");
+                t.c<QRadioButton>("rgrpTeamItem0")->click();
+                t.pick("chkcboSession", {0});
+                t.pick("chkcboLevels", {0});
+                t.pick("chkcboTeamID", {0});
+            }},
+    };
+    for (const Case& k : cases) {
+        open();
+        k.set(*this);
+        click("btnClose");
+        EXPECT_TRUE(boxes.isEmpty()) << k.filters << ": " << boxes.join(" / ").toStdString();
+        boxes.clear();
+        EXPECT_FALSE(window && window->isVisible()) << k.filters;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << k.filters;
+        if (window)
+            delete window.data();
+    }
+}
+
+TEST_F(ResultsWindow, WhileScreensCycleEscapeAndCloseRequestsDoNothing)
+{
+    open();
+    choose("cboEvents", "AA");
+    click("btnAdd");
+    click("btnStart");
+    ASSERT_TRUE(window->Timer1()->isActive());
+    QTest::keyClick(c<QLineEdit>("EditTitle"), Qt::Key_Escape);
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    EXPECT_FALSE(window->close()); // the window system's close button, the main window's request
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Timer1()->isActive());
+    EXPECT_EQ(lines().size(), 1);
+
+    click("btnStop");
+    QTest::keyClick(c<QLineEdit>("EditTitle"), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(ResultsWindow, TheHostsPlaceNumberingIsReadForEveryScreenBuilt)
+{
+    // Three vault scores: two tied at the top.
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("update Gymnasts set E1Final = 0 where MeetID = 1"));
+    ASSERT_TRUE(q.exec("update Gymnasts set E1Final = 9.5, E1S1 = 9.5 where MeetID = 1 and Num in (101, 102)"));
+    ASSERT_TRUE(q.exec("update Gymnasts set E1Final = 9.25, E1S1 = 9.25 where MeetID = 1 and Num = 103"));
+    ASSERT_TRUE(q.exec("update Host set TieBreak = '1'"));
+    open();
+    choose("cboEvents", "Vault");
+    click("btnAdd");
+    click("btnStart");
+    const auto places = [this] {
+        QStringList p;
+        for (const TResData& line : window->Engine().ResultLines[0])
+            p << line.Place;
+        return p;
+    };
+    window->Cycle().Timer1Timer();
+    EXPECT_EQ(places(), QStringList({"1", "1", "3"}));
+    // Changed on the meet server while the screens cycle: the next screen
+    // built numbers densely.
+    ASSERT_TRUE(q.exec("update Host set TieBreak = '0'"));
+    window->Cycle().Timer1Timer();
+    EXPECT_EQ(places(), QStringList({"1", "1", "2"}));
+    click("btnStop");
+}
+
+TEST_F(ResultsWindow, BracketsInTheMeetsValuesNeitherBreakAnItemNorTheCycle)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec("set foreign_key_checks = 0"));
+    ASSERT_TRUE(q.exec("update Events set Event1 = 'V [am]' where EventID = 1"));
+    for (const char* table : {"Sessions", "Gymnasts", "SessAgeGrp"})
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("update %1 set Session = '1]' where MeetID = 1 and Session = '1'").arg(table)))
+            << table << ": " << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec("update Gymnasts set Team1 = concat('[', Team1) where MeetID = 1 and Team1 is not null"));
+    ASSERT_TRUE(q.exec("set foreign_key_checks = 1"));
+    open();
+    ASSERT_EQ(items("chkcboSession"), QStringList({"1]", "2"}));
+    pick("chkcboSession", {0});
+    choose("cboEvents", "V [am]");
+    c<QLineEdit>("EditPlaces")->setText("5");
+    click("btnAdd");
+    choose("cboEvents", "Team");
+    c<QRadioButton>("rgrpDesignateItem0")->click();
+    c<QRadioButton>("rgrpTeamItem0")->click();
+    ASSERT_FALSE(items("chkcboTeamID").isEmpty());
+    EXPECT_TRUE(items("chkcboTeamID")[0].startsWith('['));
+    pick("chkcboTeamID", {0});
+    c<QRadioButton>("rdoLeader2")->click();
+    click("btnAdd");
+    ASSERT_EQ(lines().size(), 2);
+    const EventItem e = ParseEventItem(lines()[0]);
+    EXPECT_EQ(e.Label, "V [am]");
+    EXPECT_EQ(e.Event, 1);
+    EXPECT_EQ(e.Sessions, "'1]'");
+    const TeamItem t = ParseTeamItem(lines()[1]);
+    EXPECT_EQ(t.Sessions, "'1]'");
+    EXPECT_EQ(t.TeamIDs, "'" + items("chkcboTeamID")[0] + "'");
+
+    click("btnStart");
+    ASSERT_NO_THROW(window->Cycle().Timer1Timer());
+    EXPECT_TRUE(window->Cycle().Running());
+    EXPECT_EQ(window->Engine().ResultLines[0].size(), 5); // the session's five best vaults
+    EXPECT_FALSE(window->Engine().ResultLines[1].isEmpty()); // the one team
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+    click("btnStop");
+}
+
+TEST_F(ResultsWindow, TheScreenOnTheBoardStaysReadableInTheRunningQueue)
+{
+    open();
+    QListWidget* queue = c<QListWidget>("lstQueue");
+    const QPalette palette = queue->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        EXPECT_EQ(palette.color(QPalette::Disabled, role), palette.color(QPalette::Active, role)) << int(role);
+}
+
+TEST_F(ResultsWindow, TheAllAroundCountSitsWithByAA)
+{
+    open();
+    QWidget* editAA = c<QWidget>("EditAA");
+    QWidget* byAA = c<QWidget>("rgrpDesignateItem2");
+    EXPECT_EQ(editAA->parentWidget(), c<QWidget>("rgrpDesignate"));
+    EXPECT_EQ(c<QLabel>("lblAA")->parentWidget(), c<QWidget>("rgrpDesignate"));
+    EXPECT_EQ(c<QLabel>("lblAA")->buddy(), editAA);
+    // On the same row as the "by AA" choice, to its right.
+    const QRect choice = byAA->geometry();
+    const QRect box = editAA->geometry();
+    EXPECT_LT(box.top(), choice.bottom());
+    EXPECT_GT(box.bottom(), choice.top());
+    EXPECT_GE(box.left(), choice.left());
 }
 
 } // namespace

@@ -10,7 +10,12 @@
 #include <QList>
 #include <QString>
 #include <QUdpSocket>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -40,6 +45,7 @@ public:
         SetDebugFileFolder(QString());
         SetSelectedMeetFlagsSource({});
         ResetSerialDevicePaths();
+        SetSerialWriteTimeoutMs(DefaultSerialWriteTimeoutMs);
     }
 };
 
@@ -134,11 +140,56 @@ public:
     }
     // Whatever arrives within a short pause.
     QByteArray readAvailable(int quietMs = 50) { return read(1 << 20, quietMs); }
+    // Bytes from the far end (the board) to the port.
+    bool send(const QByteArray& bytes) { return ::write(master_, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
 
 private:
     int master_ = -1;
     int slave_ = -1;
     QString slavePath_;
+};
+
+// Bounds a call that may block: unless Done() comes first, `release` runs on a
+// thread of its own once `bound` has passed (and again every 100 ms until
+// Done()), so the blocked call can return and the test can report it.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds bound, std::function<void()> release)
+        : thread_([this, bound, release = std::move(release)] {
+            std::unique_lock lock(mutex_);
+            if (done_.wait_for(lock, bound, [this] { return finished_; }))
+                return;
+            fired_ = true;
+            while (!finished_) {
+                lock.unlock();
+                release();
+                lock.lock();
+                done_.wait_for(lock, std::chrono::milliseconds(100), [this] { return finished_; });
+            }
+        })
+    {
+    }
+    ~Watchdog() { Done(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    void Done()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool Fired() const { return fired_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::atomic<bool> fired_ {false};
+    std::thread thread_;
 };
 
 } // namespace orvane::test

@@ -5,10 +5,101 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
+
+namespace {
+
+// The keys that close an open drop-down, as on a combo box.
+bool ClosesDropDown(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F4:
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return key->modifiers() & Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QRect DropDownGeometry(const QRect& field, QSize wanted, int minHeight, const QRect& screen)
+{
+    const int w = std::min(wanted.width(), screen.width());
+    int h = std::min(wanted.height(), screen.height());
+    const int roomBelow = screen.bottom() + 1 - (field.bottom() + 1);
+    const int roomAbove = field.top() - screen.top();
+    int y = field.bottom() + 1;
+    if (h <= roomBelow) {
+        // Below the field.
+    } else if (h <= roomAbove) {
+        y = field.top() - h;
+    } else if (roomBelow >= roomAbove) {
+        h = std::min(std::max(roomBelow, minHeight), screen.height());
+    } else {
+        h = std::min(std::max(roomAbove, minHeight), screen.height());
+        y = field.top() - h;
+    }
+    y = std::clamp(y, screen.top(), screen.bottom() + 1 - h);
+    const int x = std::clamp(field.left(), screen.left(), screen.right() + 1 - w);
+    return QRect(x, y, w, h);
+}
+
+CheckedComboDropDown::CheckedComboDropDown(QWidget* combo, QWidget* field)
+    : QFrame(combo, Qt::Popup)
+    , field_(field)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void CheckedComboDropDown::mousePressEvent(QMouseEvent* event)
+{
+    if (!rect().contains(event->position().toPoint()) && field_) {
+        // A click on the field closes the list and must not open it again;
+        // a click anywhere else also goes on to what was clicked.
+        const QPoint onField = field_->mapFromGlobal(event->globalPosition().toPoint());
+        setAttribute(Qt::WA_NoMouseReplay, field_->rect().contains(onField));
+        event->accept();
+        close();
+        return;
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void CheckedComboDropDown::keyPressEvent(QKeyEvent* event)
+{
+    if (ClosesDropDown(event)) {
+        event->accept();
+        close();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void CheckedComboDropDown::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    // The keyboard goes back to the field the list was opened from.
+    if (field_ && field_->isEnabled() && field_->isVisible())
+        field_->setFocus(Qt::PopupFocusReason);
+}
 
 THLVcxCheckedCombo::THLVcxCheckedCombo(QWidget* parent)
     : QWidget(parent)
@@ -30,8 +121,13 @@ THLVcxCheckedCombo::THLVcxCheckedCombo(QWidget* parent)
     selectNone_->setVisible(false);
     layout->addWidget(selectNone_);
 
-    list_ = new QListWidget(this);
-    list_->setWindowFlags(Qt::Popup);
+    dropDown_ = new CheckedComboDropDown(this, edit_);
+    list_ = new QListWidget(dropDown_);
+    list_->setFrameShape(QFrame::NoFrame);
+    // The list is as high as its rows, however few (not a scroll area's
+    // usual minimum).
+    list_->setMinimumSize(1, 1);
+    dropDown_->layout()->addWidget(list_);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->installEventFilter(this);
 
@@ -45,6 +141,7 @@ THLVcxCheckedCombo::THLVcxCheckedCombo(QWidget* parent)
     // The parts are named after the combo, so tests find them by name.
     connect(this, &QObject::objectNameChanged, this, [this](const QString& name) {
         list_->setObjectName(name + QStringLiteral("List"));
+        dropDown_->setObjectName(name + QStringLiteral("DropDown"));
         edit_->setObjectName(name + QStringLiteral("Edit"));
         selectAll_->setObjectName(name + QStringLiteral("SelectAll"));
         selectNone_->setObjectName(name + QStringLiteral("SelectNone"));
@@ -70,6 +167,10 @@ bool THLVcxCheckedCombo::eventFilter(QObject* watched, QEvent* event)
             ClickItem(list_->currentRow(), key->modifiers());
             return true;
         }
+        if (ClosesDropDown(key)) {
+            CloseDropDown();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -92,12 +193,32 @@ void THLVcxCheckedCombo::ClickItem(int index, Qt::KeyboardModifiers modifiers)
 
 void THLVcxCheckedCombo::ShowDropDown()
 {
-    const int rows = std::min(model_.ItemCount(), 200);
+    const int rows = std::clamp(model_.ItemCount(), 1, MaxDropDownRows);
     const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 2;
-    list_->resize(std::max(width(), 120), std::min(rows, 20) * rowHeight + 2 * list_->frameWidth() + 2);
-    list_->move(mapToGlobal(QPoint(0, height())));
-    list_->show();
-    list_->setFocus();
+    const int frame = 2 * dropDown_->frameWidth();
+    const int h = rows * rowHeight + frame;
+    int w = std::max(width(), 120);
+    if (list_->count() > 0)
+        w = std::max(w, list_->sizeHintForColumn(0) + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + frame);
+
+    const QRect field(mapToGlobal(QPoint(0, 0)), size());
+    const QRect place = DropDownGeometry(field, QSize(w, h), rowHeight + frame, screen()->availableGeometry());
+    dropDown_->setAttribute(Qt::WA_NoMouseReplay, false);
+    dropDown_->setGeometry(place);
+    if (list_->currentRow() < 0 && list_->count() > 0)
+        list_->setCurrentRow(0);
+    dropDown_->show();
+    list_->setFocus(Qt::PopupFocusReason);
+}
+
+void THLVcxCheckedCombo::CloseDropDown()
+{
+    dropDown_->close();
+}
+
+bool THLVcxCheckedCombo::DroppedDown() const
+{
+    return dropDown_->isVisible();
 }
 
 void THLVcxCheckedCombo::rebuildList()

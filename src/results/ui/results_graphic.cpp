@@ -7,6 +7,7 @@
 #include "results/results_settings.h"
 #include "results/ui/hlv_checked_combo.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -197,6 +198,7 @@ void TfrmResultsGraphic::buildWindow()
     lblSpecific = named(new QLabel(QStringLiteral("Specific")), QStringLiteral("lblSpecific"));
     lblTeamID = named(new QLabel(QStringLiteral("ID to use:")), QStringLiteral("lblTeamID"));
     chkcboTeamID = combo(QStringLiteral("chkcboTeamID"));
+    chkcboTeamID->setMinimumWidth(75); // room for a team id or "Multiple"
     for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID}) {
         w->setEnabled(false);
         ids->addWidget(w);
@@ -206,21 +208,28 @@ void TfrmResultsGraphic::buildWindow()
         {QStringLiteral("by Gym"), QStringLiteral("by ID"), QStringLiteral("by AA")}, 1, designateGroup, this);
     rgrpDesignate->setEnabled(false);
     team->addWidget(rgrpDesignate);
-    auto* counts = new QGridLayout;
+    // The all-around count belongs to "by AA": it sits on that choice's row.
     EditAA = digitsEdit(QStringLiteral("EditAA"), 2);
     EditAA->setEnabled(false);
+    EditAA->setToolTip(QStringLiteral("All-around gymnasts counted per gym when teams are designated by AA"));
     lblAA = named(new QLabel(QStringLiteral("(0 = all)")), QStringLiteral("lblAA"));
     lblAA->setEnabled(false);
-    counts->addWidget(EditAA, 0, 0);
-    counts->addWidget(lblAA, 0, 1);
+    lblAA->setBuddy(EditAA);
+    auto* designateRows = static_cast<QGridLayout*>(rgrpDesignate->layout());
+    designateRows->addWidget(EditAA, DesignateByAA, 1);
+    designateRows->addWidget(lblAA, DesignateByAA, 2);
+    designateRows->setColumnStretch(2, 1);
+    auto* counts = new QGridLayout;
     lblCount = named(new QLabel(QStringLiteral("# Scores to count:")), QStringLiteral("lblCount"));
+    lblCount->setWordWrap(true);
     EditCount = digitsEdit(QStringLiteral("EditCount"), 3);
     lblCountAll = named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblCountAll"));
     for (QWidget* w : std::initializer_list<QWidget*> {lblCount, EditCount, lblCountAll})
         w->setEnabled(false);
-    counts->addWidget(lblCount, 1, 0, 1, 2);
-    counts->addWidget(EditCount, 2, 0);
-    counts->addWidget(lblCountAll, 2, 1);
+    counts->addWidget(lblCount, 0, 0, 1, 2);
+    counts->addWidget(EditCount, 1, 0);
+    counts->addWidget(lblCountAll, 1, 1);
+    counts->setRowStretch(2, 1);
     team->addLayout(counts);
     layout->addLayout(team);
 
@@ -279,6 +288,15 @@ void TfrmResultsGraphic::buildWindow()
     lstQueue = named(new QListWidget, QStringLiteral("lstQueue"));
     lstQueue->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstQueue->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    {
+        // The list is disabled while the cycle runs and its selected lines
+        // are the screens on the boards: they stay as readable as when the
+        // list is enabled.
+        QPalette palette = lstQueue->palette();
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+            palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+        lstQueue->setPalette(palette);
+    }
     queue->addWidget(lstQueue, 1);
     auto* moves = new QVBoxLayout;
     sbtnUp = named(new QToolButton, QStringLiteral("sbtnUp"));
@@ -510,9 +528,27 @@ void TfrmResultsGraphic::FormCreate()
 
 void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
 {
-    // Not QDialog's handler: it would reject, and rejecting closes.
-    FormClose();
+    // While result screens cycle, "Close" is disabled; Escape and a close
+    // request from the window system or the main window do what it does:
+    // nothing. The boards and the queue stay as they are.
+    if (cycle_->Running()) {
+        event->ignore();
+        return;
+    }
+    // Not QDialog's handler: it would reject, and rejecting closes. Whatever
+    // goes wrong on the way, the window goes: an error is reported after it
+    // closed.
+    std::exception_ptr failure;
+    try {
+        FormClose();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setAttribute(Qt::WA_DeleteOnClose);
     event->accept();
+    if (failure)
+        QMetaObject::invokeMethod(
+            qApp, [failure] { std::rethrow_exception(failure); }, Qt::QueuedConnection);
 }
 
 void TfrmResultsGraphic::showEvent(QShowEvent* event)
@@ -537,6 +573,12 @@ void TfrmResultsGraphic::FormClose()
     cycle_->Timer1()->stop();
     cycle_->btnClearClick();
     Updating = true;
+    // Closing the data sets must not set off their data-change handling
+    // (which would query again with half of them closed).
+    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
+        q->afterScroll = {};
+    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
+        d->afterScroll = {};
     GymAttend.Close();
     Sessions.Close();
     Levels.Close();
@@ -545,7 +587,6 @@ void TfrmResultsGraphic::FormClose()
     Events.Close();
     for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4})
         d->Close();
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 void TfrmResultsGraphic::SetMeet(std::int32_t MeetID)
@@ -666,6 +707,16 @@ void TfrmResultsGraphic::chkNCAAClick()
 
 // ---- Filters ----------------------------------------------------------------------------------
 
+QVariantList TfrmResultsGraphic::filterValues(THLVcxCheckedCombo* combo, const QString& field)
+{
+    QVariantList values;
+    const int state = combo->Model().SelState();
+    if (state == 1 || state == 2)
+        for (const QString& v : combo->Model().GetCheckedValues(field))
+            values << v;
+    return values;
+}
+
 void TfrmResultsGraphic::RefreshLevels()
 {
     SqlText sql;
@@ -674,12 +725,11 @@ void TfrmResultsGraphic::RefreshLevels()
     sql.add(QStringLiteral("where Gymnasts.MeetID = ?"), {Meet1.FieldByName(QStringLiteral("MeetID"))});
     sql.add(QStringLiteral("and Gymnasts.Events = ?"), {Events.FieldByName(QStringLiteral("EventID"))});
     sql.add(QStringLiteral("and Gymnasts.`Level` = Levels.`Level` and Gymnasts.Events = Levels.EventID"));
-    if (chkcboSession->Model().SelState() == 1 || chkcboSession->Model().SelState() == 2) {
-        QVariantList values;
-        for (const QString& s : chkcboSession->Model().GetCheckedValues(QStringLiteral("Session")))
-            values << s;
-        sql.add(QStringLiteral("and Gymnasts.Session in (%1)").arg(Placeholders(values.size())), values);
-    }
+    // Without any value to match (the sessions' data set already closed),
+    // no session clause: an empty in-list is no SQL.
+    const QVariantList sessions = filterValues(chkcboSession, QStringLiteral("Session"));
+    if (!sessions.isEmpty())
+        sql.add(QStringLiteral("and Gymnasts.Session in (%1)").arg(Placeholders(sessions.size())), sessions);
     sql.add(QStringLiteral("order by Levels.LevelSort"));
     Levels.SetSql(sql);
     Levels.Open();
@@ -693,22 +743,14 @@ void TfrmResultsGraphic::RefreshTeamIDs()
     const QString column = QStringLiteral("Team%1").arg(team + 1);
     const QString quoted = QuoteIdentifier(column);
     chkcboTeamID->Model().SetDataField(QString());
-    const auto filtered = [](THLVcxCheckedCombo* combo, const QString& field) {
-        QVariantList values;
-        const int s = combo->Model().SelState();
-        if (s == 1 || s == 2)
-            for (const QString& v : combo->Model().GetCheckedValues(field))
-                values << v;
-        return values;
-    };
     SqlText sql;
     sql.add(QStringLiteral("select distinct %1 from Gymnasts").arg(quoted));
     sql.add(QStringLiteral("where MeetID = ?"), {Meet1.FieldByName(QStringLiteral("MeetID"))});
     sql.add(QStringLiteral("and Events = ?"), {Events.FieldByName(QStringLiteral("EventID"))});
-    const QVariantList sessions = filtered(chkcboSession, QStringLiteral("Session"));
+    const QVariantList sessions = filterValues(chkcboSession, QStringLiteral("Session"));
     if (!sessions.isEmpty())
         sql.add(QStringLiteral("and Session in (%1)").arg(Placeholders(sessions.size())), sessions);
-    const QVariantList levels = filtered(chkcboLevels, QStringLiteral("Level"));
+    const QVariantList levels = filterValues(chkcboLevels, QStringLiteral("Level"));
     if (!levels.isEmpty())
         sql.add(QStringLiteral("and Gymnasts.`Level` in (%1)").arg(Placeholders(levels.size())), levels);
     sql.add(QStringLiteral("and %1 is not null").arg(quoted));
@@ -1035,6 +1077,14 @@ OutputType TfrmResultsGraphic::Output()
 void TfrmResultsGraphic::RereadHost()
 {
     hostTieBreak_ = ReadHostTieBreak(env_.meetDatabase);
+}
+
+QString TfrmResultsGraphic::HostTieBreak()
+{
+    // Read for every line, so a change on the meet server shows with the
+    // next screen built, also while the cycle runs.
+    RereadHost();
+    return hostTieBreak_;
 }
 
 void TfrmResultsGraphic::SetCycleRunning(bool running)

@@ -111,7 +111,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Escape closes the window as "Close" does.
+    // Escape closes the window as "Close" does (nothing while the cycle
+    // runs).
     void reject() override;
 
 private:
@@ -126,7 +127,7 @@ private:
     // ResultsContext.
     QSqlDatabase MeetDatabase() override { return env_.meetDatabase; }
     QSqlDatabase LocalDatabase() override { return local_; }
-    QString HostTieBreak() override { return hostTieBreak_; }
+    QString HostTieBreak() override;
 
     void buildWindow();
     void FormCreate();
@@ -144,6 +145,8 @@ private:
     int teamIndex() const;
     int designateIndex() const;
     ComboChoice choice(THLVcxCheckedCombo* combo, const QString& field);
+    // The checked values of a combo that filters (some but not all checked).
+    static QVariantList filterValues(THLVcxCheckedCombo* combo, const QString& field);
 
     ResultsWindowEnv env_;
     std::unique_ptr<RegistryIniFile> Registry;

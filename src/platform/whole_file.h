@@ -1,0 +1,48 @@
+#pragma once
+// Replacing a file whole or not at all.
+//
+// Every file the program rewrites (the output text and XML files, the
+// settings files and the password store) goes through ReplaceFileWhole: the
+// new content is written to a temporary file beside the old one, every write
+// is checked, the data is flushed and synced, and only then is the temporary
+// file renamed over the old one. A full disk, a quota or an I/O error leaves
+// the old file exactly as it was and is reported; a short file never takes
+// its place. (Qt's QSaveFile alone is not enough: its commit() can succeed
+// after a buffered write ran out of space.)
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+struct WholeFileFailure {
+    enum Stage {
+        Open, // the temporary file could not be created
+        Write, // writing, flushing or syncing the content failed
+        Commit, // the temporary file could not take the old one's place
+    };
+    Stage stage;
+    QString reason; // the system's text
+};
+
+struct WholeFileOptions {
+    // Permissions of the new file; without them it keeps those of the file it
+    // replaces (or the usual ones for a new file).
+    std::optional<QFileDevice::Permissions> permissions;
+};
+
+// Replaces the file at `path` with `content`. Nothing when the new file is in
+// place; otherwise what failed, with the old file (or its absence) unchanged.
+std::optional<WholeFileFailure> ReplaceFileWhole(
+    const QString& path, const QByteArray& content, const WholeFileOptions& options = {});
+
+// The one place where ReplaceFileWhole hands bytes to the file; it returns
+// the number of bytes written or -1, as QIODevice::write does. Tests install
+// their own to make writes fail part-way; an empty function restores the
+// plain write. Returns the function installed before.
+using WholeFileWriteFunction = std::function<qint64(QFileDevice& file, const char* data, qint64 size)>;
+WholeFileWriteFunction SetWholeFileWriteFunction(WholeFileWriteFunction write);
+
+} // namespace orvane

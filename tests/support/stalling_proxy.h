@@ -1,0 +1,54 @@
+#pragma once
+// A TCP relay on 127.0.0.1 that can stop answering: it forwards every
+// connection made to its own port to a target port, and on Stall() stops
+// moving bytes in either direction while keeping the connections open, as a
+// server that was stopped (or a cable that was pulled) looks to its client.
+//
+// It runs on a thread of its own, so a client that blocks on it does not
+// block the relay. A watchdog bounds every test that uses it: once armed and
+// expired while stalled, the relay closes all connections (the blocked client
+// then gets an error and returns) and reports that it had to.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvane::test {
+
+class StallingProxy {
+public:
+    explicit StallingProxy(int targetPort);
+    ~StallingProxy();
+    StallingProxy(const StallingProxy&) = delete;
+    StallingProxy& operator=(const StallingProxy&) = delete;
+
+    // The relay's own port on 127.0.0.1 (0 when it could not listen).
+    int port() const { return port_; }
+
+    // Stops forwarding; connections stay open. `watchdog` is how long the
+    // relay waits before it closes them to free a client that never gives up.
+    void Stall(std::chrono::milliseconds watchdog = std::chrono::seconds(60));
+    // True when the watchdog had to close the connections.
+    bool WatchdogFired() const { return watchdogFired_; }
+    // Connections accepted so far.
+    int Accepted() const { return accepted_; }
+
+private:
+    void run();
+    void wake();
+
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    int targetPort_;
+    int port_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::atomic<bool> stalled_ {false};
+    std::atomic<bool> watchdogFired_ {false};
+    std::atomic<int> accepted_ {0};
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point watchdogAt_;
+    std::thread thread_;
+};
+
+} // namespace orvane::test
