@@ -100,7 +100,14 @@ void Dataset::Refresh()
 void Dataset::load()
 {
     rows_.clear();
-    QString sql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_);
+    QString columns = QStringLiteral("*");
+    if (!fields_.isEmpty()) {
+        QStringList quoted;
+        for (const QString& field : fields_)
+            quoted << QuoteIdentifier(field);
+        columns = quoted.join(QStringLiteral(", "));
+    }
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + QuoteIdentifier(tableName_);
     QVariantList values;
     if (master_) {
         // A detail holds nothing while its master has no current record.

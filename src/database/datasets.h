@@ -39,6 +39,10 @@ public:
     // while the master is closed or has no current record.
     void SetMasterLink(Dataset* master, QStringList detailFields, QStringList masterFields);
 
+    // Reads only these fields (default: every field of the table). A field
+    // left out reads as "not found".
+    void SetFields(QStringList fields) { fields_ = std::move(fields); }
+
     void Open();
     void Close();
     bool Active() const { return active_; }
@@ -80,6 +84,7 @@ private:
 
     QString tableName_;
     QStringList orderFields_;
+    QStringList fields_;
     QSqlDatabase db_;
     Dataset* master_ = nullptr;
     QStringList detailFields_;

@@ -23,6 +23,11 @@ MeetDatasets::MeetDatasets()
 {
     Sessions.SetMasterLink(&Meets, {field("MeetID")}, {field("MeetID")});
     Rotations.SetMasterLink(&Sessions, {field("RotationID")}, {field("RotationID")});
+    // Scoring keeps the selected meet's gymnasts open; nothing reads their
+    // fields, so only the key is held (a whole row is some 200 fields, and a
+    // database holds every meet of the season).
+    Gymnasts.SetMasterLink(&Meets, {field("MeetID")}, {field("MeetID")});
+    Gymnasts.SetFields({field("MeetID"), field("Num")});
 }
 
 void MeetDatasets::SetConnection(QSqlDatabase db)

@@ -239,8 +239,13 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
     team.EventTotal.clear();
 
     if (r > 0 && r <= 6) {
-        NcaaQuery query = memberQuery(QStringLiteral("select * from Gymnasts"), choices_.MeetID, team.GymID,
-            group.EventID, settings_.NCAATeam, QStringLiteral("and %1 = true").arg(eventColumn(r, "Flag")));
+        // FLOAT columns are cast: the driver's text of them has six digits
+        // only, the cast gives the stored value.
+        NcaaQuery query = memberQuery(QStringLiteral("select First_Name, Last_Name, cast(%1 as double) as %1, %2 "
+                                                     "from Gymnasts")
+                                          .arg(eventColumn(r, "Final"), eventColumn(r, "S1")),
+            choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam,
+            QStringLiteral("and %1 = true").arg(eventColumn(r, "Flag")));
         query.sql += QStringLiteral("\norder by %1").arg(eventColumn(r, "Order"));
         QSqlQuery q(db_);
         run(q, query, QStringLiteral("NCAA lineup"));
@@ -264,8 +269,12 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
     // The counted totals on every event, whether or not the team has an
     // event in this rotation.
     {
-        const NcaaQuery query = memberQuery(
-            QStringLiteral("select * from Gymnasts"), choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam);
+        QStringList columns;
+        for (int e = 1; e <= 6; ++e)
+            columns << eventColumn(e, "Flag")
+                    << QStringLiteral("cast(%1 as double) as %1").arg(eventColumn(e, "Final"));
+        const NcaaQuery query = memberQuery(QStringLiteral("select %1 from Gymnasts").arg(columns.join(QStringLiteral(", "))),
+            choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam);
         QSqlQuery q(db_);
         run(q, query, QStringLiteral("NCAA event scores"));
         for (BestScores& list : NcaaTopScores)
@@ -288,7 +297,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
     {
         QSqlQuery q(db_);
         run(q,
-            {QStringLiteral("select TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
+            {QStringLiteral("select cast(TeamND as double) as TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
                 {choices_.MeetID, team.GymID}},
             QStringLiteral("Attend"));
         const double nd = q.next() ? FormatFixed(q.value(QStringLiteral("TeamND")).toDouble(), 1).toDouble() : 0.0;

@@ -18,6 +18,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -102,15 +106,29 @@ private:
 QString RowControlName(const char* prefix, int event, int side);
 
 // The queue query of one event of one side, with its values to bind in order
-// (meet, event group, event number, then each session text). The session
-// condition is there only when the primary session is not empty; it then
-// holds the primary and every non-empty additional session.
+// (meet, event group, event number, then each session text, then the mark
+// when one is given). The session condition is there only when the primary
+// session is not empty; it then holds the primary and every non-empty
+// additional session.
+//
+// The query also returns the event's unconsumed rows whose gymnast or gym is
+// missing (column Joined 0): they are never taken, but they hold the mark
+// below them. Scores come back as the stored single-precision values.
+//
+// With a mark, only rows with a DataID above it are read: the poller keeps a
+// mark per side and event below which every row the query can match is
+// already consumed, so a long meet's consumed rows are not read again.
 struct QueueQuery {
     QString sql;
     QVariantList values;
 };
-QueueQuery BuildQueueQuery(
-    std::int32_t meetID, std::int32_t eventID, int event, const std::array<QString, 4>& sessions);
+QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
+    const std::array<QString, 4>& sessions, std::optional<std::int64_t> above = std::nullopt);
+
+// The query that finds the marks of a side's events: per event of the group,
+// the lowest DataID this program has not consumed under the session choice
+// (gymnast or not); values bound in order: meet, event group, sessions.
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions);
 
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.
@@ -121,8 +139,17 @@ public:
     ScorePoller(GeneratorState& state, ScoringChoices& choices, GeneratorStatus& status, EventSlotWriter& writer,
         TickClock clock = SteadyTickCount);
 
+    ~ScorePoller();
+    ScorePoller(const ScorePoller&) = delete;
+    ScorePoller& operator=(const ScorePoller&) = delete;
+
     // The meet database (the connection the main window keeps open).
-    void SetDatabase(QSqlDatabase db) { db_ = db; }
+    void SetDatabase(QSqlDatabase db);
+
+    // Scoring starts: the statements are prepared afresh and every queue
+    // mark is found again from the queue on the next tick. Raises
+    // DatabaseError.
+    void Restart();
 
     // One poller tick of side k (1 or 2): pass 1 takes new scores, pass 2
     // sends, keeps and blanks. A database error raises DatabaseError and ends
@@ -138,9 +165,24 @@ public:
     void ResetDisplayTimes();
 
 private:
+    // Below `above`, every row the queue query of one side and event can
+    // match is consumed. Valid for the conditions it was derived under.
+    struct QueueMark {
+        bool valid = false;
+        std::int32_t meetID = 0;
+        std::int32_t eventID = 0;
+        std::array<QString, 4> sessions;
+        bool paused = false;
+        std::int64_t above = 0;
+    };
+    struct Statements;
+
     void pass1(int side);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
+    Statements& statements();
+    std::int64_t readHigh();
+
 
     GeneratorState& state_;
     ScoringChoices& choices_;
@@ -149,6 +191,11 @@ private:
     TickClock clock_;
     QSqlDatabase db_;
     std::array<bool, 2> ticking_ {};
+    std::unique_ptr<Statements> statements_;
+    std::array<std::array<QueueMark, 6>, 2> marks_ {};
+    // The highest DataID of the queue at the side's previous tick: rows up
+    // to it have had a whole tick to be committed, so a mark may pass them.
+    std::array<std::int64_t, 2> settledHigh_ {};
 };
 
 } // namespace orvane

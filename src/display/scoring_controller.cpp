@@ -141,6 +141,8 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     status_.ClearGeneratorStatus1();
     status_.ClearGeneratorStatus2();
+    // The queue statements are prepared once per run.
+    poller_.Restart();
     if (hooks.setGymnastsOpen)
         hooks.setGymnastsOpen(true);
 

@@ -24,6 +24,12 @@ using namespace layout;
 const QString ConnectionName = QString::fromLatin1(XpressionConnectionName);
 const QString DriverName = QStringLiteral("QMYSQL");
 
+int& readTimeoutSeconds()
+{
+    static int seconds = XpressionReadTimeoutSeconds;
+    return seconds;
+}
+
 std::function<XpressionAccount()>& accountSource()
 {
     static std::function<XpressionAccount()> source;
@@ -218,7 +224,10 @@ void XpressionConnect()
             throw DatabaseError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
         }
         ApplyXpressionAccount(db, account);
-        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(XpressionConnectTimeoutSeconds));
+        db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
+                                            "MYSQL_OPT_WRITE_TIMEOUT=%2")
+                .arg(XpressionConnectTimeoutSeconds)
+                .arg(readTimeoutSeconds()));
         if (db.open())
             return;
         error = db.lastError();
@@ -227,6 +236,11 @@ void XpressionConnect()
     QSqlDatabase::removeDatabase(ConnectionName);
     throw DatabaseError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + driverText(error), 0,
         error.nativeErrorCode());
+}
+
+void SetXpressionReadTimeoutSeconds(int seconds)
+{
+    readTimeoutSeconds() = seconds > 0 ? seconds : XpressionReadTimeoutSeconds;
 }
 
 void XpressionDisconnect()

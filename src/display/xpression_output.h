@@ -53,6 +53,13 @@ void SetXpressionAccountSource(std::function<XpressionAccount()> source);
 
 inline constexpr const char* XpressionConnectionName = "orvane-xpression";
 inline constexpr int XpressionConnectTimeoutSeconds = 5;
+// How long a connected graphics server may leave a read or write unanswered
+// before the connection counts as lost; a stopped server (or a pulled cable)
+// would otherwise hold the program inside the driver for good.
+inline constexpr int XpressionReadTimeoutSeconds = 10;
+// The read/write time-out of the next connect (seconds, at least 1); 0 puts
+// back XpressionReadTimeoutSeconds. Tests shorten it.
+void SetXpressionReadTimeoutSeconds(int seconds);
 
 // Puts the account on a QMYSQL connection that is not open yet. An empty
 // value sets nothing, so the driver's default applies.

@@ -1,6 +1,7 @@
 #include "results/local_copy.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +55,26 @@ std::vector<CopyColumn> BuildColumns()
     for (const FieldDesc& f : gymnasts.fields())
         columns.push_back({f.name, KindOf(f.type)});
     return columns;
+}
+
+// The fields the rankings and the result lines read: keys and filters,
+// names, gym and citizenship, the events' finals, B scores, start values,
+// adjustments, first judges' scores (a score's presence), flags and
+// competition orders, the two-attempt and all-around fields.
+bool IsCopied(const QString& name)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n;
+        for (const char* f : {"MeetID", "Num", "First_Name", "Last_Name", "Level", "Birthday", "Session", "Gym",
+                 "Team1", "Team2", "Team3", "Scratched", "Events", "USCitizen", "Country", "Order", "E7BScore",
+                 "E7Start", "E7Adj", "E7S1", "E7AAFinal", "AA", "AAFlag"})
+            n.insert(QString::fromLatin1(f));
+        for (int e = 1; e <= 6; ++e)
+            for (const char* f : {"Final", "BScore", "Start", "Adj", "S1", "Flag", "Order"})
+                n.insert(QStringLiteral("E%1%2").arg(e).arg(QLatin1String(f)));
+        return n;
+    }();
+    return names.contains(name);
 }
 
 const char* SqliteType(CopyColumn::Kind kind)
@@ -258,9 +279,27 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         ExecSql(ddl, LocalCopyDdl(table));
         ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
 
-        QStringList select;
-        for (const CopyColumn& c : columns)
-            select << Quoted(meet, c.name);
+        // The copy keeps the layout of Gymnasts, but only the fields the
+        // rankings and lines read are filled: the others stay null.
+        // FLOAT columns come over as the stored values: the driver's text of
+        // them has six digits only (9.0875 for a stored 9.08749962), and the
+        // rankings must order what the server stores and sums.
+        std::vector<CopyColumn> copied;
+        QStringList select, target;
+        for (const CopyColumn& c : columns) {
+            if (!IsCopied(c.name))
+                continue;
+            copied.push_back(c);
+            if (c.kind == CopyColumn::Float)
+                select << QStringLiteral("cast(%1 as double)").arg(Quoted(meet, c.name));
+            else if (c.kind == CopyColumn::Date && meet.driverName() == QLatin1String("QMYSQL"))
+                // As the ISO text the copy keeps: the driver would make a
+                // local date-time of every date on the way.
+                select << QStringLiteral("date_format(%1, '%Y-%m-%d')").arg(Quoted(meet, c.name));
+            else
+                select << Quoted(meet, c.name);
+            target << QStringLiteral("\"%1\"").arg(c.name);
+        }
         QSqlQuery source(meet);
         source.setForwardOnly(true);
         ExecSql(source,
@@ -273,11 +312,12 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
-            QStringLiteral("insert into \"%1\" values (%2)").arg(table, Placeholders(qsizetype(columns.size()))));
-        const int n = int(columns.size());
+            QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(copied.size()))));
+        const int n = int(copied.size());
         while (source.next()) {
             for (int i = 0; i < n; ++i)
-                insert->bind(i, CopyValue(source.value(i), columns[std::size_t(i)].kind));
+                insert->bind(i, CopyValue(source.value(i), copied[std::size_t(i)].kind));
             insert->exec();
             ++rows_;
         }

@@ -2,7 +2,10 @@
 // The local copy of one meet's gymnast rows, OVMRGymnasts, in the local
 // in-memory SQLite database. The rankings run their queries on it. It lives
 // for one build: created and filled (one transaction, one prepared insert)
-// when the object is made, dropped when the object goes, on every path.
+// when the object is made, dropped when the object goes, on every path. It
+// has the columns of Gymnasts, but only the fields the rankings and result
+// lines read are filled (the rest stay null), and scores hold the stored
+// single-precision values.
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>

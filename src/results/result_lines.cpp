@@ -286,6 +286,8 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
     const QString n = QString::number(item.Event);
     const bool allAround = item.Event == -1;
 
+    // FLOAT columns are cast so that they come over as the stored values
+    // (the driver's text of them has six digits only), as the sums do.
     SqlText sql;
     sql.add(QStringLiteral("select g1.meetid, g1.num, g1.first_name, g1.last_name, Gyms.%1 as ShortName, "
                            "g1.uscitizen, g1.country,")
@@ -295,8 +297,8 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
     sql.add(QStringLiteral("as ScoreAA,"));
     if (!allAround) {
         for (int m : meets) {
-            sql.add(QStringLiteral("g%1.E%2Start as s%1start,").arg(m).arg(n));
-            sql.add(QStringLiteral("g%1.E%2BScore as s%1bscore,").arg(m).arg(n));
+            sql.add(QStringLiteral("cast(g%1.E%2Start as double) as s%1start,").arg(m).arg(n));
+            sql.add(QStringLiteral("cast(g%1.E%2BScore as double) as s%1bscore,").arg(m).arg(n));
         }
         for (int m : meets)
             sql.add(QStringLiteral("%1(g%2.E%3Final * ?)").arg(m == 1 ? QString() : QStringLiteral("+ ")).arg(m).arg(n),
@@ -305,10 +307,11 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
     } else {
         for (int e = 1; e <= 6; ++e) {
             for (int m : meets)
-                sql.add(QStringLiteral("g%1.E%2Final as e%2%1final,").arg(QString::number(m), QString::number(e)));
+                sql.add(QStringLiteral("cast(g%1.E%2Final as double) as e%2%1final,")
+                            .arg(QString::number(m), QString::number(e)));
         }
         for (int m : meets)
-            sql.add(QStringLiteral("g%1.E7AAFinal as e7%1final,").arg(m));
+            sql.add(QStringLiteral("cast(g%1.E7AAFinal as double) as e7%1final,").arg(m));
         for (int m : meets)
             sql.add(QStringLiteral("%1(g%2.AA * ?)").arg(m == 1 ? QString() : QStringLiteral("+ ")).arg(m), w(m));
         sql.add(QStringLiteral("as Score"));

@@ -159,7 +159,7 @@ double TTeamTieBreak::readTeamND(int meetId, int gymId)
         QSqlQuery q(attendDatabase_);
         q.setForwardOnly(true);
         ExecSql(q,
-            QStringLiteral("select GymID, coalesce(TeamND, 0.0) as TeamND from %1 where MeetID = ?").arg(AttendTable),
+            QStringLiteral("select GymID, coalesce(cast(TeamND as double), 0.0) as TeamND from %1 where MeetID = ?").arg(AttendTable),
             {meetId});
         while (q.next())
             teamND_.insert(q.value(0).toInt(), FloatValue(q.value(1)));

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUdpSocket>
 
@@ -350,6 +351,15 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     EXPECT_FALSE(control("btnScoreStart")->isHidden());
 
     control<QCheckBox>("chkDual")->click();
+    {
+        // A gymnast of another meet, which scoring has no use for.
+        QSqlQuery other(meet->db);
+        for (const char* sql : {"CREATE TEMPORARY TABLE m AS SELECT * FROM Meets LIMIT 1",
+                 "UPDATE m SET MeetID = 4242", "INSERT INTO Meets SELECT * FROM m",
+                 "CREATE TEMPORARY TABLE g AS SELECT * FROM Gymnasts LIMIT 1", "UPDATE g SET MeetID = 4242",
+                 "INSERT INTO Gymnasts SELECT * FROM g"})
+            ASSERT_TRUE(other.exec(QString::fromLatin1(sql))) << sql << other.lastError().text().toStdString();
+    }
     control<QPushButton>("btnScoreStart")->click();
     EXPECT_TRUE(control("btnScoreStart")->isHidden());
     EXPECT_FALSE(control("btnScoreStop")->isHidden());
@@ -361,6 +371,19 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     for (const char* on : {"chkEvent11", "chkPause21", "chkPause", "chkDebugIO", "chkSTXETX"})
         EXPECT_TRUE(control(on)->isEnabled()) << on;
     EXPECT_TRUE(window->Datasets().Gymnasts.Active());
+    {
+        // Only the selected meet's gymnasts, and of each only the key.
+        const Dataset& gymnasts = window->Datasets().Gymnasts;
+        QSqlQuery count(meet->db);
+        ASSERT_TRUE(count.prepare(QStringLiteral(
+            "SELECT SUM(MeetID = ?), COUNT(*) FROM Gymnasts")));
+        count.addBindValue(*window->Datasets().SelectedMeetID());
+        ASSERT_TRUE(count.exec() && count.next());
+        ASSERT_LT(count.value(0).toInt(), count.value(1).toInt()); // other meets hold gymnasts too
+        EXPECT_EQ(gymnasts.RecordCount(), count.value(0).toInt());
+        ASSERT_GT(gymnasts.RecordCount(), 0);
+        EXPECT_EQ(gymnasts.Record(0).count(), 2);
+    }
     QSqlQuery apps(meet->db);
     ASSERT_TRUE(apps.exec(QStringLiteral("SELECT AppName FROM ScoreApps WHERE AppID = 4")));
     ASSERT_TRUE(apps.next());

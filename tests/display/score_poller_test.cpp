@@ -270,5 +270,93 @@ TEST_F(PollerTest, NestedTickOfTheSameSideIsSkipped)
     EXPECT_THAT(only(reentering.calls, "send"), ElementsAre("send 1/1 81", "send 1/2 82"));
 }
 
+
+// A long meet reads only the queue rows above a mark: rows skipped under
+// earlier conditions, held back or not yet joinable must still come up.
+TEST_F(PollerTest, RowSkippedUnderOneSessionChoiceIsTakenOnceTheChoiceIncludesIt)
+{
+    const std::array<QString, 4> widened[] = {{"1", "", "2", ""}, {"", "", "", ""}};
+    for (const auto& boxes : widened) {
+        SCOPED_TRACE(boxes[2].isEmpty() ? "primary box emptied" : "session added");
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        exec(QStringLiteral("DELETE FROM Gymnasts"));
+        exec(QStringLiteral("DELETE FROM Gyms"));
+        exec(QStringLiteral("DELETE FROM ScoreApps"));
+        poller->ResetDisplayTimes();
+        addScoreApp();
+        addGymnast(91);
+        addGymnast(92);
+        addGymnast(93);
+        choices.side(1).sessions = {"1", "", "", ""};
+        const int other = queue(Group1, 1, "2", 1, 91); // another session's score
+        const int own = queue(Group1, 1, "1", 2, 92);
+        EXPECT_THAT(only(tick(), "send 1/"), ElementsAre("send 1/1 92"));
+        // Long after, with more scores of other events queued meanwhile.
+        for (int i = 0; i < 30; ++i) {
+            queue(Group1, 2, "1", 3, 93);
+            EXPECT_THAT(only(tick(), "send 1/"), IsEmpty());
+        }
+        choices.side(1).sessions = boxes;
+        EXPECT_THAT(only(tick(), "send 1/"), ElementsAre("send 1/1 91"));
+        EXPECT_TRUE(queueDone().count({4, other}));
+        EXPECT_TRUE(queueDone().count({4, own}));
+    }
+}
+
+TEST_F(PollerTest, HeldOrUnjoinableRowsAreTakenOnceTheyMayBe)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> hold, release;
+    };
+    const Case cases[] = {
+        {"row paused and resumed", [this] { choices.side(1).paused[0] = true; },
+            [this] { choices.side(1).paused[0] = false; }},
+        {"event box cleared and checked", [] { Generator().setChkEvent(1, 1, false); },
+            [] { Generator().setChkEvent(1, 1, true); }},
+        {"gymnast entered late", [] {}, [this] { addGymnast(94); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        exec(QStringLiteral("DELETE FROM Gymnasts"));
+        exec(QStringLiteral("DELETE FROM Gyms"));
+        exec(QStringLiteral("DELETE FROM ScoreApps"));
+        poller->ResetDisplayTimes();
+        addScoreApp();
+        addGymnast(93);
+        if (std::string(c.name) != "gymnast entered late")
+            addGymnast(94);
+        c.hold();
+        const int held = queue(Group1, 1, "1", 1, 94);
+        for (int i = 0; i < 30; ++i) {
+            queue(Group1, 2, "1", 3, 93); // the queue grows past the held row
+            EXPECT_THAT(only(tick(), "send 1/"), IsEmpty());
+        }
+        c.release();
+        EXPECT_THAT(only(tick(), "send 1/"), ElementsAre("send 1/1 94"));
+        EXPECT_TRUE(queueDone().count({4, held}));
+    }
+}
+
+// Scores are shown as stored: a FLOAT column holds single precision, so a
+// stored 9.0875 is 9.08749962 and shows as 9.087.
+TEST_F(PollerTest, ScoresAreReadAsTheStoredSinglePrecisionValues)
+{
+    addScoreApp();
+    addGymnast(95);
+    queue(Group1, 1, "1", 0, 95, 9.0875);
+    exec(QStringLiteral("UPDATE ScoreQueue SET Judge1 = 8.6125, Start = 5.1625, BScore = 8.0255"));
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 1/1 95"));
+    const TDisplay_Data& shown = writer.sent.back();
+    EXPECT_EQ(shown.Score, double(9.0875f));
+    EXPECT_EQ(shown.Judge1, double(8.6125f));
+    EXPECT_EQ(shown.Start, double(5.1625f));
+    EXPECT_EQ(shown.BScore, double(8.0255f));
+    EXPECT_EQ(status.row(1, 1).EditScore, "9.087");
+}
+
 } // namespace
 } // namespace orvane::test

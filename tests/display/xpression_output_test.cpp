@@ -83,6 +83,7 @@ protected:
     void TearDown() override
     {
         XpressionDisconnect();
+        SetXpressionReadTimeoutSeconds(0);
         SetXpressionAccountSource({});
         db = QSqlDatabase();
         scratch.reset();
@@ -544,6 +545,27 @@ TEST_F(XpressionOutputTest, AServerThatIsDownIsReportedOncePerWrite)
         EXPECT_FALSE(XpressionConnected());
     }
     EXPECT_TRUE(scoreboard().isEmpty());
+}
+
+// A graphics server that stops answering in the middle of a session (stopped,
+// or its cable pulled): the write reports it instead of holding the program.
+TEST_F(XpressionOutputTest, AServerThatStopsAnsweringIsReportedNotWaitedFor)
+{
+    StallingProxy relay(testDb().port);
+    ASSERT_NE(relay.port(), 0);
+    account.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    SetXpressionReadTimeoutSeconds(1);
+    XpressionConnect();
+    ASSERT_TRUE(XpressionConnected());
+    relay.Stall();
+    slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
+    try {
+        XpressionSendEventScore(1, 1);
+        ADD_FAILURE() << "the stalled server took the write";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), 0) << e.what(); // the meet server's restart code is not used
+    }
+    EXPECT_FALSE(relay.WatchdogFired()) << "the write returned only when the connection was closed under it";
 }
 
 // ---- The debug lines ------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "database/database_version.h"
 #include "database/meet_schema.h"
@@ -433,6 +435,54 @@ TEST_F(EngineTest, MultiMeetAllAroundTieBreakOverThreeMeetsUsesE7AAFinal)
     ctx.hostTieBreak = "4";
     engine->LoadResultScreen(EventItemText(-1, "[1][2][3][-1]", "[1.00][1.00][1.00][0.00]", 0, true, 1));
     EXPECT_EQ(Describe(engine->ResultLines[0]), QStringList({"1|F1 L1|Ten| 54.000", "2|F2 L2|Ten| 54.000"}));
+}
+
+// Scores are FLOAT (single precision) on the meet server: screens rank the
+// stored values, never the driver's six-digit text of them. Each value has a
+// fourth decimal whose single-precision value rounds the other way (a stored
+// 9.0875 is 9.08749962, so 9.087), and the lines are those of ranking the
+// values as single-precision floats.
+TEST_F(EngineTest, ScoresRankedAsStoredSinglePrecisionValues)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, QVariantMap>> gymnasts; // (num, fields)
+        QString item;
+        bool team;
+        QString host;
+        QStringList lines;
+    };
+    const QVariantMap twenty {{"Gym", 20}};
+    const Case cases[] = {
+        {"event",
+            {{1, {{"E1Final", 9.0875}, {"E1S1", 9.0}}}, {2, {{"E1Final", 9.0876}, {"E1S1", 9.0}}},
+                {3, {{"E1Final", 9.3365}, {"E1S1", 9.0}}}, {4, {{"E1Final", 9.3364}, {"E1S1", 9.0}}}},
+            EventItemText(1), false, "1",
+            {"1|F3 L3|Ten|  9.337", "2|F4 L4|Ten|  9.336", "3|F2 L2|Ten|  9.088", "4|F1 L1|Ten|  9.087"}},
+        {"all-around", {{1, {{"AA", 37.3365}}}, {2, {{"AA", 37.3368}}}}, EventItemText(-1), false, "1",
+            {"1|F2 L2|Ten| 37.337", "2|F1 L1|Ten| 37.336"}},
+        {"team", {{1, {{"E1Final", 9.0875}}}, {2, {{"E1Final", 9.0876}, {"Gym", 20}}}}, TeamItemText(-1, 0), true,
+            "1", {"1||Twenty|  9.088", "2||Ten|  9.087"}},
+        {"two meets, tie-break on the summed B scores",
+            {{1, {{"MeetID", 1}, {"E1Final", 9.0}, {"E1BScore", 8.0875}}}, {1, {{"MeetID", 2}, {"E1Final", 9.0}}},
+                {2, {{"MeetID", 1}, {"E1Final", 9.0}, {"E1BScore", 8.0876}}}, {2, {{"MeetID", 2}, {"E1Final", 9.0}}}},
+            EventItemText(1, "[1][2][-1][-1]", "[1.00][1.00][0.00][0.00]", 0, true), false, "4",
+            {"1|F2 L2|Ten| 18.000", "2|F1 L1|Ten| 18.000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ResetMeetFixture(ctx.meet);
+        for (const auto& [num, fields] : c.gymnasts)
+            add(num, fields);
+        ctx.hostTieBreak = c.host;
+        if (c.team) {
+            engine->BuildTeamResults(c.item);
+            EXPECT_EQ(Describe(engine->ResultLines[1]), c.lines);
+        } else {
+            engine->LoadResultScreen(c.item);
+            EXPECT_EQ(Describe(engine->ResultLines[0]), c.lines);
+        }
+    }
 }
 
 TEST_F(EngineTest, HostTieBreakAndAgeDatesFromTheMeetDatabase)

@@ -2,22 +2,30 @@
 // copy alone, an event screen, an all-around screen and a team screen (each
 // with its copy), and a combined screen over two meets.
 //
-// The meet is held on the MariaDB server of the option file named by
-// ORVANE_BENCH_CNF (a scratch database, dropped at the end), else in SQLite.
+// The meet is held on the MariaDB server of the option file given with
+// --defaults-file=FILE or ORVANE_BENCH_CNF (a scratch database, dropped at the
+// end), as the program reads it; without a server, or with --sqlite, in SQLite.
+// Every field of every gymnast row is filled, as a meet's rows are by the
+// end of the meet.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <algorithm>
 
 #include "database/database_version.h"
+#include "database/table_builders.h"
 #include "database/meet_schema.h"
 #include "results/local_copy.h"
 #include "results/result_lines.h"
@@ -50,27 +58,113 @@ void Exec(const QSqlDatabase& db, const QString& sql)
     }
 }
 
-QString ColumnType(CopyColumn::Kind kind)
+QString ColumnType(FieldType type)
 {
-    switch (kind) {
-    case CopyColumn::Integer:
-        return QStringLiteral("INT");
-    case CopyColumn::Boolean:
+    switch (type) {
+    case FieldType::Boolean:
         return QStringLiteral("BOOLEAN");
-    case CopyColumn::Float:
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::Word32:
+    case FieldType::AutoInc:
+        return QStringLiteral("INT");
+    case FieldType::Single:
+    case FieldType::Currency:
         return QStringLiteral("FLOAT");
-    case CopyColumn::Date:
+    case FieldType::Date:
         return QStringLiteral("DATE");
-    case CopyColumn::DateTime:
+    case FieldType::DateTime:
         return QStringLiteral("DATETIME");
-    case CopyColumn::Time:
+    case FieldType::Time:
         return QStringLiteral("TIME");
-    case CopyColumn::Blob:
+    case FieldType::Blob:
         return QStringLiteral("BLOB");
-    case CopyColumn::Text:
+    default:
         return QStringLiteral("VARCHAR(255)");
     }
-    return QStringLiteral("TEXT");
+}
+
+// A plausible value for every field of a gymnast row: judges' scores,
+// finals, start values and B scores in their ranges, flags, orders, times
+// and short texts cut to the field's length.
+QVariant FieldValue(const FieldDesc& f, int meet, int num, QRandomGenerator& rng, const std::array<double, 7>& finals)
+{
+    const QString& n = f.name;
+    const auto score = [&rng](double low, int spread) { return low + double(rng.bounded(spread)) / 1000.0; };
+    if (n == QLatin1String("MeetID"))
+        return meet;
+    if (n == QLatin1String("Num"))
+        return num;
+    if (n == QLatin1String("First_Name"))
+        return QStringLiteral("First%1").arg(num);
+    if (n == QLatin1String("Last_Name"))
+        return QStringLiteral("Last%1").arg(num);
+    if (n == QLatin1String("Level"))
+        return QString::number(4 + num % 6);
+    if (n == QLatin1String("Birthday"))
+        return QDate(2008 + num % 6, 1 + num % 12, 1 + num % 28);
+    if (n == QLatin1String("Session"))
+        return QString::number(1 + num % 4);
+    if (n == QLatin1String("Gym"))
+        return 1 + num % Gyms;
+    if (n == QLatin1String("Team1") || n == QLatin1String("Team2") || n == QLatin1String("Team3"))
+        return QString(QChar(u'A' + num % 3));
+    if (n == QLatin1String("Scratched"))
+        return false;
+    if (n == QLatin1String("Events"))
+        return 1;
+    if (n == QLatin1String("USCitizen"))
+        return true;
+    if (n == QLatin1String("Country"))
+        return QStringLiteral("USA");
+    if (n == QLatin1String("AA")) {
+        double aa = 0;
+        for (int e = 0; e < 4; ++e)
+            aa += finals[std::size_t(e)];
+        return aa;
+    }
+    if (n == QLatin1String("E7AAFinal"))
+        return finals[6];
+    const QRegularExpression event(QStringLiteral("^E([1-7])(.*)$"));
+    const QRegularExpressionMatch m = event.match(n);
+    if (m.hasMatch() && f.type == FieldType::Single) {
+        const QString what = m.captured(2);
+        if (what == QLatin1String("Final"))
+            return finals[std::size_t(m.captured(1).toInt() - 1)];
+        if (what.startsWith(QLatin1Char('S')))
+            return score(8.0, 2000);
+        if (what == QLatin1String("Adj"))
+            return num % 10 == 0 ? -0.1 : 0.0;
+        if (what == QLatin1String("Start"))
+            return score(5.0, 1000);
+        if (what == QLatin1String("BScore"))
+            return score(8.0, 1000);
+        return 0.1; // bonuses
+    }
+    switch (f.type) {
+    case FieldType::Boolean:
+        return num % 2 == 0;
+    case FieldType::Int8:
+    case FieldType::Int16:
+    case FieldType::Int32:
+    case FieldType::Word32:
+    case FieldType::AutoInc:
+        return 1 + num % 6;
+    case FieldType::Single:
+    case FieldType::Currency:
+        return score(0.0, 1000);
+    case FieldType::Date:
+        return QDate(2026, 3, 1);
+    case FieldType::DateTime:
+        return QDateTime(QDate(2026, 3, 1), QTime(10, num % 60, 0));
+    case FieldType::Time:
+        return QTime(10, num % 60, 0);
+    case FieldType::Blob:
+        return QByteArray("blob");
+    default:
+        return QStringLiteral("T%1").arg(num).left(std::max(1, f.units));
+    }
 }
 
 void CreateMeet(const QSqlDatabase& db)
@@ -86,8 +180,8 @@ void CreateMeet(const QSqlDatabase& db)
             Exec(db, QStringLiteral("INSERT INTO Levels (EventID, Level) VALUES (1, '%1')").arg(level));
     } else {
         QStringList cols;
-        for (const CopyColumn& c : GymnastsCopyColumns())
-            cols << q(c.name) + QLatin1Char(' ') + ColumnType(c.kind);
+        for (const FieldDesc& f : BuildGymnastsDictionary().fields())
+            cols << q(f.name) + QLatin1Char(' ') + ColumnType(f.type);
         Exec(db, QStringLiteral("CREATE TABLE Gymnasts (%1, PRIMARY KEY (MeetID, Num))").arg(cols.join(", ")));
         Exec(db,
             QStringLiteral("CREATE TABLE Gyms (GymID INT NOT NULL PRIMARY KEY, %1 VARCHAR(40), %2 VARCHAR(20))")
@@ -110,33 +204,21 @@ void CreateMeet(const QSqlDatabase& db)
             Exec(db,
                 QStringLiteral("INSERT INTO Attend (MeetID, GymID, TeamND) VALUES (%1, %2, -0.5)").arg(meet).arg(g));
     }
+    const DataDictionary dictionary = BuildGymnastsDictionary();
     QStringList names;
-    for (const char* n : {"MeetID", "Num", "First_Name", "Last_Name", "Level", "Birthday", "Session", "Gym", "Team1",
-             "Scratched", "Events", "USCitizen", "Country", "E1S1", "E1Final", "E2S1", "E2Final", "E3S1", "E3Final",
-             "E4S1", "E4Final", "AA", "E1BScore", "E1Start", "E2BScore", "E2Start", "E3BScore", "E3Start", "E4BScore",
-             "E4Start"})
-        names << q(QString::fromLatin1(n));
+    for (const FieldDesc& f : dictionary.fields())
+        names << q(f.name);
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO Gymnasts (%1) VALUES (%2)")
                     .arg(names.join(", "), QStringLiteral("?, ").repeated(int(names.size()) - 1) + "?"));
     for (int meet = 1; meet <= 2; ++meet) {
         for (int num = 1; num <= Gymnasts; ++num) {
-            QVariantList v {meet, num, QStringLiteral("First%1").arg(num), QStringLiteral("Last%1").arg(num),
-                QString::number(4 + num % 6), QDate(2008 + num % 6, 1 + num % 12, 1 + num % 28),
-                QString::number(1 + num % 4), 1 + num % Gyms, QString(QChar(u'A' + num % 3)), false, 1, true,
-                QStringLiteral("USA")};
-            double aa = 0;
-            QVariantList bs;
-            for (int e = 1; e <= 4; ++e) {
-                const double f = score();
-                aa += f;
-                v << f << f;
-                bs << 4.0 + double(rng.bounded(1000)) / 1000.0 << 5.0;
-            }
-            v << aa;
-            v << bs;
-            for (const QVariant& x : v)
-                ins.addBindValue(x);
+            std::array<double, 7> finals {};
+            for (double& f : finals)
+                f = score();
+            int i = 0;
+            for (const FieldDesc& f : dictionary.fields())
+                ins.bindValue(i++, FieldValue(f, meet, num, rng, finals));
             if (!ins.exec()) {
                 std::fprintf(stderr, "insert: %s\n", qPrintable(ins.lastError().text()));
                 std::exit(1);
@@ -146,10 +228,27 @@ void CreateMeet(const QSqlDatabase& db)
     db.driver()->commitTransaction();
 }
 
-QSqlDatabase OpenMeet()
+QSqlDatabase OpenMeet(int& argc, char** argv)
 {
-    const QString cnf = qEnvironmentVariable("ORVANE_BENCH_CNF");
-    if (cnf.isEmpty()) {
+    QString cnf = qEnvironmentVariable("ORVANE_BENCH_CNF");
+    bool sqlite = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        bool ours = true;
+        if (arg.startsWith("--defaults-file="))
+            cnf = QString::fromLocal8Bit(arg.mid(16));
+        else if (arg == "--sqlite")
+            sqlite = true;
+        else
+            ours = false;
+        if (ours) {
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            --i;
+        }
+    }
+    if (cnf.isEmpty() || sqlite) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_meet"));
         db.setDatabaseName(QStringLiteral(":memory:"));
         db.open();
@@ -260,7 +359,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     {
         BenchContext ctx;
-        ctx.meet = OpenMeet();
+        ctx.meet = OpenMeet(argc, argv);
         ctx.local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_local"));
         ctx.local.setDatabaseName(QStringLiteral(":memory:"));
         ctx.local.open();

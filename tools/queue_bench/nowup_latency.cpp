@@ -1,0 +1,196 @@
+// Now-up latency while the pollers run on a long queue: a datagram goes to
+// the text now-up feed on 127.0.0.1 and the time until the now-up slot's
+// Vireon packet arrives on a UDP board port on 127.0.0.1 is measured, with
+// 100,000 queued rows and side 1's poller ticking every 4 seconds on the GUI
+// thread, as in the program. The datagrams come from another thread at
+// random moments; reports min, median and p99.
+//
+//   nowup_latency --defaults-file=FILE [--samples=N] [--rows=N]
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "display/device_link.h"
+#include "display/generator_state.h"
+#include "display/now_up_feeds.h"
+#include "display/slot_composition.h"
+#include "queue_meet.h"
+
+using namespace orvane;
+
+namespace {
+
+int intArgument(int argc, char** argv, const char* name, int fallback)
+{
+    const QByteArray prefix = QByteArray("--") + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith(prefix))
+            return QByteArray(argv[i] + prefix.size()).toInt();
+    return fallback;
+}
+
+int boundUdpSocket(std::uint16_t& port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        std::perror("bind");
+        std::exit(1);
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    timeval tv {2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString cnf = bench::OptionFileArgument(argc, argv);
+    if (cnf.isEmpty()) {
+        std::fprintf(stderr, "usage: %s --defaults-file=FILE [--samples=N] [--rows=N]\n", argv[0]);
+        return 2;
+    }
+    const int samples = intArgument(argc, argv, "samples", 2000);
+    const int rows = intArgument(argc, argv, "rows", 100000);
+    QSqlDatabase db = bench::CreateScratch(bench::ReadOptionFile(cnf),
+        QStringLiteral("nowup_latency_%1").arg(QCoreApplication::applicationPid()));
+    bench::FillQueueMeet(db, rows);
+
+    // The board: Vireon packets over UDP to a port of our own.
+    std::uint16_t boardPort = 0;
+    const int board = boundUdpSocket(boardPort);
+    ResetGenerator();
+    ScoringChoices choices;
+    GeneratorStatus status;
+    bench::SetUpSide1(Generator(), choices, QString());
+    Generator().output = OutputType::Vireon;
+    ComPortName = QStringLiteral("UDP");
+    SetUdpTarget(QStringLiteral("127.0.0.1"), boardPort);
+    ConnectUdpClient();
+
+    ScorePoller poller(Generator(), choices, status, DisplayImageSlotWriter());
+    poller.SetDatabase(db);
+    // Start: where the program prepares its statements afresh.
+    [](auto& p) {
+        if constexpr (requires { p.Restart(); })
+            p.Restart();
+    }(poller);
+    poller.Tick(1);
+    QTimer timer1;
+    timer1.setInterval(4000);
+    QObject::connect(&timer1, &QTimer::timeout, [&] { poller.Tick(1); });
+    timer1.start();
+
+    NowUpFeedsConfig config;
+    config.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    config.xmlPort = 0;
+    config.textPort = 0;
+    NowUpFeeds feeds(
+        [](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
+            const QByteArray& team) { SendNowUpLine(e, side, number, name, team); },
+        [] { return Generator().NameFormat; }, config);
+    feeds.StartListen();
+    const std::uint16_t feedPort = feeds.RtcUdpServer2->localPort();
+
+    // Datagrams go out on a schedule of their own (every 0 to 40 ms), not
+    // after the previous packet came back: those sent while a tick holds the
+    // GUI thread wait, as a station's datagrams do.
+    const auto epoch = std::chrono::steady_clock::now();
+    std::vector<double> sentAt(std::size_t(samples), -1), arrivedAt(std::size_t(samples), -1);
+    const auto since = [&epoch] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - epoch).count();
+    };
+    std::atomic<bool> sending {true};
+    std::thread receiver([&] {
+        char buffer[8192];
+        while (true) {
+            const ssize_t n = ::recv(board, buffer, sizeof buffer, 0);
+            if (n < 0) {
+                if (!sending)
+                    break; // two quiet seconds after the last datagram
+                continue;
+            }
+            const double t = since();
+            // Our packets carry "ANN <sample>"; the blanks of idle slots do not.
+            const QByteArray packet = QByteArray(buffer, int(n)).toUpper();
+            const qsizetype at = packet.indexOf("ANN ");
+            if (at < 0)
+                continue;
+            qsizetype end = at + 4;
+            while (end < packet.size() && packet.at(end) >= '0' && packet.at(end) <= '9')
+                ++end;
+            bool ok = false;
+            const int i = packet.mid(at + 4, end - at - 4).toInt(&ok);
+            if (ok && i >= 0 && i < samples && arrivedAt[std::size_t(i)] < 0)
+                arrivedAt[std::size_t(i)] = t;
+        }
+    });
+    std::thread sender([&] {
+        std::uint16_t own = 0;
+        const int fd = boundUdpSocket(own);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(feedPort);
+        std::mt19937 rng(20261213);
+        std::uniform_int_distribution<int> pause(0, 40);
+        for (int i = 0; i < samples; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(rng)));
+            // A new competitor every time, so the slot changes and is sent.
+            const QByteArray datagram = QByteArray("QUORVANE,x,1,") + QByteArray::number(100 + i % 500) + ",\"ANN "
+                + QByteArray::number(i) + "\"";
+            sentAt[std::size_t(i)] = since();
+            ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        sending = false;
+        ::close(fd);
+        QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    app.exec();
+    sender.join();
+    receiver.join();
+    std::vector<double> latencies;
+    int lost = 0;
+    for (std::size_t i = 0; i < sentAt.size(); ++i) {
+        if (arrivedAt[i] < 0)
+            ++lost;
+        else
+            latencies.push_back(arrivedAt[i] - sentAt[i]);
+    }
+    timer1.stop();
+    feeds.StopListen();
+    DisconnectUdpClient();
+    ::close(board);
+    bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(db.databaseName()));
+
+    std::sort(latencies.begin(), latencies.end());
+    if (latencies.empty()) {
+        std::fprintf(stderr, "no packet arrived\n");
+        return 1;
+    }
+    const auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, std::size_t(q * double(latencies.size())))]; };
+    std::printf("now-up datagram to board packet, %zu samples (%d lost), %d queued rows, tick every 4 s:\n",
+        latencies.size(), lost, rows);
+    std::printf("  min %.3f ms   median %.3f ms   p99 %.3f ms   max %.3f ms\n", latencies.front(), at(0.5), at(0.99),
+        latencies.back());
+    return 0;
+}
