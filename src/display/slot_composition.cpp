@@ -6,6 +6,8 @@
 #include "display/now_up_messages.h"
 #include "display/slot_output.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -42,8 +44,11 @@ void dispatch(SlotKind kind, int slot, int side, const char* errorText)
 int DisplaySlot(int event, int side)
 {
     const GeneratorState& g = Generator();
+    // A group has at most six events, whatever its record says.
+    const int numEvents1 = std::min(g.EventDisp1.NumEvents, 6);
+    const int numEvents2 = std::min(g.EventDisp2.NumEvents, 6);
     int k = 0;
-    for (int i = 1; i <= g.EventDisp1.NumEvents; ++i) {
+    for (int i = 1; i <= numEvents1; ++i) {
         if (g.chkEvent(i, 1)) {
             ++k;
             if (side == 1 && i == event)
@@ -51,7 +56,7 @@ int DisplaySlot(int event, int side)
         }
     }
     if (g.chkDual) {
-        for (int i = 1; i <= g.EventDisp2.NumEvents; ++i) {
+        for (int i = 1; i <= numEvents2; ++i) {
             if (g.chkEvent(i, 2)) {
                 ++k;
                 if (side == 2 && i == event)

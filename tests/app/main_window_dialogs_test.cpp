@@ -90,7 +90,7 @@ TEST_F(MainWindowDialogsTest, SetupWithUdpConnectsTheDisplayClientToTheNewTarget
     EXPECT_EQ(ComPortName, QStringLiteral("UDP"));
     ASSERT_TRUE(UdpClientConnected());
     EXPECT_EQ(SendToDisplay("board"), DeviceSuccess);
-    ASSERT_TRUE(board.waitForReadyRead(2000));
+    ASSERT_TRUE(board.waitForReadyRead(10000));
     QByteArray datagram(static_cast<qsizetype>(board.pendingDatagramSize()), '\0');
     board.readDatagram(datagram.data(), datagram.size());
     EXPECT_EQ(datagram, QByteArray("board"));

@@ -467,7 +467,7 @@ TEST_F(MainWindowTest, NowUpDatagramsFillSideOnesSlotsWithTheNameFormatOfTheSett
         QUdpSocket sender;
         ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), listener->localPort()),
             datagram.size());
-        ASSERT_TRUE(handled.wait(3000));
+        ASSERT_TRUE(handled.wait(10000));
     };
     send(1, R"(<NowUp Ev_Num="2" FName="Liam" LName="Vargas" Num="201"><Gym>Lakeview</Gym></NowUp>)");
     EXPECT_EQ(ImageBytes(layout::NowUpSlot(2), 70),

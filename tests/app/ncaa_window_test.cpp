@@ -7,9 +7,11 @@
 #include "support/device_link_state.h"
 
 #include <QGroupBox>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 namespace orvane::test {
@@ -80,8 +82,9 @@ TEST_F(NcaaWindowTest, StartInNcaaModeListsTheTeamAndTheTimerShowsTheChosenRotat
             window->Timer4Timer();
         } else {
             // The timer itself drives the tick.
+            QSignalSpy ticked(timer4, &QTimer::timeout);
             timer4->start(20);
-            QTest::qWait(100);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !ticked.isEmpty(); }, 10000));
             timer4->stop();
         }
         const int base = NcaaTeamBlock(1);

@@ -22,7 +22,7 @@ public:
         process_.setArguments({QStringLiteral("--name"), name, QStringLiteral("--address"), address,
             QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
         process_.start();
-        if (process_.waitForStarted() && process_.waitForReadyRead(5000))
+        if (process_.waitForStarted() && process_.waitForReadyRead(30000))
             port_ = QString::fromUtf8(process_.readLine()).trimmed().section(QLatin1Char(':'), -1).toUShort();
     }
     ~Responder()

@@ -192,8 +192,9 @@ TEST_F(ClearSampleTest, TestPatternLeaderBoardsNumberLinesByBoard)
     for (int b = 1; b <= 3; ++b) {
         SCOPED_TRACE(b);
         const int base = LeaderBoardBlock(b);
-        EXPECT_EQ(bytes(At(base, board::Title1)), "L" + std::to_string(b) + "-T1-AbCdEfGhIjKlMn");
-        EXPECT_EQ(bytes(At(base, board::Title2)), "LEADER" + std::to_string(b) + "-T2");
+        const std::string number = std::to_string(b);
+        EXPECT_EQ(bytes(At(base, board::Title1)), "L" + number + "-T1-AbCdEfGhIjKlMn");
+        EXPECT_EQ(bytes(At(base, board::Title2)), "LEADER" + number + "-T2");
         for (int k = 1; k <= 8; ++k) {
             const std::string n = std::to_string(10 * b + k);
             const int line = base + board::Line(k);

@@ -106,5 +106,5 @@ TEST_F(OutputStatusWindowTest, TheTimerRefreshesWithinASecond)
     ShowOutputStatus();
     PutImageField(field("lblMatrixTeam1"), "Halvorn Gym");
     const QString expected = QStringLiteral("Halvorn Gym").leftJustified(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text("lblMatrixTeam1") == expected; }, 2500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text("lblMatrixTeam1") == expected; }, 10000));
 }

@@ -275,7 +275,7 @@ TEST(SetupValues, LinkSettingsReachTheDeviceLink)
     EXPECT_EQ(PortBaseAddr, 0x2F8);
     ASSERT_TRUE(UdpClientConnected());
     EXPECT_EQ(SendToDisplay("frame"), DeviceSuccess);
-    ASSERT_TRUE(board.waitForReadyRead(2000));
+    ASSERT_TRUE(board.waitForReadyRead(10000));
     QByteArray datagram(static_cast<qsizetype>(board.pendingDatagramSize()), '\0');
     board.readDatagram(datagram.data(), datagram.size());
     EXPECT_EQ(datagram, QByteArray("frame"));

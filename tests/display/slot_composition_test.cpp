@@ -4,6 +4,7 @@
 #include "display/vireon.h"
 #include "display/white_way.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -104,7 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplaySlotTest,
         SlotCase {"seventhSlot", 6, {1, 2, 3, 4, 5, 6}, true, 4, {1}, 1, 2, 0},
         SlotCase {"checkedPastNumEvents", 3, {1, 5}, false, 4, {}, 5, 1, 0},
         SlotCase {"side2CountsOnlyItsScannedRows", 2, {1, 2, 3}, true, 4, {1}, 1, 2, 3},
-        SlotCase {"eventZero", 4, {1}, false, 4, {}, 0, 1, 0}),
+        SlotCase {"eventZero", 4, {1}, false, 4, {}, 0, 1, 0},
+        // A group's event count comes from the meet database: a damaged one
+        // counts as the six events a group can have.
+        SlotCase {"hugeEventCountOfSide1", INT_MAX, {1, 3}, true, 4, {2}, 2, 2, 3},
+        SlotCase {"hugeEventCountOfSide2", 4, {1}, true, INT_MAX, {2, 6}, 5, 2, 0},
+        SlotCase {"negativeEventCount", -5, {1}, true, 4, {1}, 1, 2, 1}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CompositionTest, EventTitleIsUpperCasedAsciiOnly)

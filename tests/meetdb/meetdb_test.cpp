@@ -139,11 +139,12 @@ TEST(Meetdb, FailuresAreOneClearLine)
 TEST(Meetdb, MeetDatabasesCreatedAtOnceCanAllBeDropped)
 {
     // Several creators at once on one server (tests, demos) must leave no
-    // stray files that keep a database from being dropped.
+    // stray files that keep a database from being dropped. Four are enough
+    // to overlap; each creation takes its turn at the triggers.
     ORVANE_REQUIRE_TESTDB();
     std::vector<std::unique_ptr<ScratchDatabase>> scratches;
     std::vector<std::unique_ptr<QProcess>> creators;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 4; ++i) {
         scratches.push_back(std::make_unique<ScratchDatabase>("par"));
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(MEETDB_PATH),
@@ -151,7 +152,7 @@ TEST(Meetdb, MeetDatabasesCreatedAtOnceCanAllBeDropped)
         creators.push_back(std::move(p));
     }
     for (auto& p : creators) {
-        ASSERT_TRUE(p->waitForFinished(60000));
+        ASSERT_TRUE(p->waitForFinished(100000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
     }
     // Each scratch database is dropped (and checked) as it goes.

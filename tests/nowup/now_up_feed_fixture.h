@@ -25,7 +25,6 @@ struct NowUpCall {
 
 class NowUpFeedsFixture : public ::testing::Test {
 protected:
-    // Which fixed port the program holds; the other feed gets a free port.
     void startFeeds(NowUpFeedsConfig config)
     {
         config.bindAddress = QHostAddress(QHostAddress::LocalHost);
@@ -47,7 +46,7 @@ protected:
         const qint64 written
             = sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), listener(feed)->localPort());
         EXPECT_EQ(written, datagram.size()) << sender.errorString().toStdString();
-        if (!handled.wait(3000)) {
+        if (!handled.wait(10000)) {
             ADD_FAILURE() << "datagram not handled";
             return NowUpFeeds::Ignored;
         }

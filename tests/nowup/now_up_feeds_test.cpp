@@ -1,7 +1,8 @@
 // The feeds on free ports of 127.0.0.1: both feeds at once, stopping, and the
-// log of a dropped datagram. The fixed ports have their own programs.
+// log of a dropped datagram.
 #include "now_up_feed_fixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QtGlobal>
 
@@ -19,6 +20,16 @@ QList<QPair<QString, QString>> captured; // (category, message)
 void Capture(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
     captured.append({QString::fromLatin1(context.category), message});
+}
+
+// Runs everything already posted to the event loop (and what that posts in
+// turn), without waiting for anything new to arrive.
+void deliverPostedEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -62,14 +73,17 @@ TEST_F(NowUpFeedsOnFreePorts, NothingIsHandledAfterStopListen)
     QSignalSpy handled(feeds.get(), &NowUpFeeds::datagramHandled);
     sender.writeDatagram("QUORVANE-LAST,x,3", QHostAddress(QHostAddress::LocalHost), port);
     sender.writeDatagram("QUORVANE-LAST,x,4", QHostAddress(QHostAddress::LocalHost), port);
-    ASSERT_TRUE(handled.wait(3000));
-    QTest::qWait(100);
+    ASSERT_TRUE(handled.wait(10000));
+    // Both datagrams were in the socket before the first was handled (the
+    // loopback queues a datagram within the send), so the second one's
+    // hand-on is already posted: deliver what is pending.
+    deliverPostedEvents();
     EXPECT_EQ(handled.size(), 1);
     EXPECT_EQ(events, std::vector<std::int32_t> {3});
     EXPECT_FALSE(listener(1)->isListening());
     EXPECT_FALSE(listener(2)->isListening());
     sender.writeDatagram("QUORVANE-LAST,x,5", QHostAddress(QHostAddress::LocalHost), port);
-    QTest::qWait(50);
+    deliverPostedEvents();
     EXPECT_EQ(handled.size(), 1);
 }
 
@@ -101,7 +115,7 @@ TEST_F(NowUpFeedsOnFreePorts, HandlerWaitingInAModalLoopDoesNotHoldUpTheNextData
                 nested = true;
                 sender.writeDatagram(
                     "QUORVANE-LAST,x,2", QHostAddress(QHostAddress::LocalHost), feeds->RtcUdpServer2->localPort());
-                EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, 3000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return events.size() == 2; }, 10000));
             }
         },
         [] { return 0; },

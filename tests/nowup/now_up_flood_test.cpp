@@ -7,6 +7,7 @@
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -98,12 +99,13 @@ TEST_F(NowUpFlood, AValidDatagramGetsThroughWhileTheFloodGoesOn)
     feeds->StartListen();
     ASSERT_TRUE(listener(1)->isListening());
 
-    // Several senders, so the flood outruns any reader. It stops once the
-    // board got the now-up, or after its limit.
+    // Several senders, so the flood outruns any reader. It goes on until the
+    // board got the now-up (or the wait below gives up): a count would end
+    // it before a slow reader (a busy machine, the sanitizers) got its turn.
     std::vector<std::unique_ptr<Flood>> floods;
     for (int i = 0; i < 4; ++i)
         floods.push_back(std::make_unique<Flood>(listener(1)->localPort(), QByteArray(200, '\x7f'),
-            R"(<NowUp Ev_Num="3" FName="A" LName="B" Num="7"/>)", 500, 100000));
+            R"(<NowUp Ev_Num="3" FName="A" LName="B" Num="7"/>)", 500, std::numeric_limits<long>::max()));
     const auto flooding = [&] {
         for (const auto& f : floods)
             if (f->Running())

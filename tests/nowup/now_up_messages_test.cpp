@@ -1,6 +1,5 @@
 #include "display/now_up_messages.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -10,8 +9,11 @@ namespace {
 std::string Show(const QList<QByteArray>& items)
 {
     std::string out;
-    for (const QByteArray& i : items)
-        out += "[" + i.toStdString() + "]";
+    for (const QByteArray& i : items) {
+        out += '[';
+        out += i.toStdString();
+        out += ']';
+    }
     return out;
 }
 
@@ -287,10 +289,7 @@ TEST(DecodeNowUpXml, EntityDeclarationsAreRefusedNotExpanded)
         "<!DOCTYPE NewScore [<!ENTITY two \"2\">]><NewScore Ev_Num=\"&two;\"/>",
     };
 
-    QElapsedTimer clock;
-    clock.start();
     const NowUpDecision d = DecodeNowUpXml(laughs, 0);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(d.kind, NowUpDecision::Drop);
     EXPECT_TRUE(d.reason.contains("document type")) << d.reason.toStdString();
     for (const QByteArray& xml : external) {

@@ -1,8 +1,9 @@
-// Feed 2 on its fixed port 23467 of 127.0.0.1, with real datagrams.
+// Feed 2 on a free port of 127.0.0.1, with real datagrams.
 #include "now_up_feed_fixture.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -13,9 +14,9 @@ class TextFeedOnItsPort : public NowUpFeedsFixture {
 protected:
     void SetUp() override
     {
-        startFeeds({.xmlPort = 0, .retryIntervalMs = 50});
+        startFeeds({.xmlPort = 0, .textPort = 0, .retryIntervalMs = 50});
         ASSERT_TRUE(listener(2)->isListening());
-        ASSERT_EQ(listener(2)->localPort(), NowUpTextPort);
+        ASSERT_NE(listener(2)->localPort(), 0);
     }
 };
 
@@ -80,22 +81,29 @@ TEST(TextFeedPortTaken, ListensOnceThePortIsFree)
     // Another program holds the port: the feed keeps trying and takes over
     // when it is released.
     auto blocker = std::make_unique<QUdpSocket>();
-    ASSERT_TRUE(blocker->bind(QHostAddress(QHostAddress::LocalHost), NowUpTextPort, QAbstractSocket::DontShareAddress));
+    ASSERT_TRUE(blocker->bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = blocker->localPort();
     std::vector<std::int32_t> events;
     NowUpFeeds feeds([&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&,
                          const QByteArray&) { events.push_back(e); },
-        [] { return 0; }, {.bindAddress = QHostAddress(QHostAddress::LocalHost), .xmlPort = 0, .retryIntervalMs = 50});
+        [] { return 0; },
+        {.bindAddress = QHostAddress(QHostAddress::LocalHost), .xmlPort = 0, .textPort = port, .retryIntervalMs = 50});
     feeds.StartListen();
     EXPECT_TRUE(feeds.RtcUdpServer1->isListening());
     EXPECT_FALSE(feeds.RtcUdpServer2->isListening());
-    QTest::qWait(120);
+    // Retries while the port is still held fail and change nothing.
+    auto* retryTimer = feeds.RtcUdpServer2->findChild<QTimer*>();
+    ASSERT_NE(retryTimer, nullptr);
+    QSignalSpy retried(retryTimer, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return retried.size() >= 2; }, 10000));
     EXPECT_FALSE(feeds.RtcUdpServer2->isListening());
 
     blocker.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feeds.RtcUdpServer2->isListening(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feeds.RtcUdpServer2->isListening(); }, 10000));
+    EXPECT_EQ(feeds.RtcUdpServer2->localPort(), port);
     QSignalSpy handled(&feeds, &NowUpFeeds::datagramHandled);
     QUdpSocket sender;
-    sender.writeDatagram("QUORVANE-LAST,a,2", QHostAddress(QHostAddress::LocalHost), NowUpTextPort);
-    ASSERT_TRUE(handled.wait(3000));
+    sender.writeDatagram("QUORVANE-LAST,a,2", QHostAddress(QHostAddress::LocalHost), port);
+    ASSERT_TRUE(handled.wait(10000));
     EXPECT_EQ(events, std::vector<std::int32_t> {2});
 }

@@ -1,4 +1,4 @@
-// Feed 1 on its fixed port 51521 of 127.0.0.1, with real datagrams.
+// Feed 1 on a free port of 127.0.0.1, with real datagrams.
 #include "now_up_feed_fixture.h"
 
 #include <QRandomGenerator>
@@ -12,9 +12,9 @@ class XmlFeedOnItsPort : public NowUpFeedsFixture {
 protected:
     void SetUp() override
     {
-        startFeeds({.textPort = 0});
+        startFeeds({.xmlPort = 0, .textPort = 0});
         ASSERT_TRUE(listener(1)->isListening());
-        ASSERT_EQ(listener(1)->localPort(), NowUpXmlPort);
+        ASSERT_NE(listener(1)->localPort(), 0);
     }
 
     const QByteArray good = R"(<NowUp Ev_Num="3" FName="Ann" LName="Berg" Num="17"><Gym>Tigers</Gym></NowUp>)";

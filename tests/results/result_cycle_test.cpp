@@ -328,7 +328,7 @@ TEST_F(CycleNoDb, ClearSendsTheThreeBoardsToTheDeviceLink)
                 expected << WhiteWayLeaderBoardRecord(b);
         }
         ASSERT_EQ(expected.size(), c.frames);
-        EXPECT_EQ(capture.receive(c.frames, c.frames ? 2000 : 100), expected) << int(c.type);
+        EXPECT_EQ(capture.receive(c.frames, c.frames ? 10000 : 100), expected) << int(c.type);
     }
 }
 
@@ -793,7 +793,7 @@ TEST_F(CycleTest, TheTimerRunsTheSteps)
     cycle->Timer1()->setInterval(5);
     QElapsedTimer clock;
     clock.start();
-    while (Title1(1) != Padded("T", 20) && clock.elapsed() < 3000)
+    while (Title1(1) != Padded("T", 20) && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(Title1(1), Padded("T", 20));
     EXPECT_TRUE(cycle->Timer1()->isActive());

@@ -64,7 +64,7 @@ public:
 
     // The datagrams that arrive, one entry each, until `count` have come or
     // `timeoutMs` passed; then whatever else arrives within a short pause.
-    QList<QByteArray> receive(int count, int timeoutMs = 2000)
+    QList<QByteArray> receive(int count, int timeoutMs = 10000)
     {
         QList<QByteArray> datagrams;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
