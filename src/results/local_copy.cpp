@@ -135,6 +135,25 @@ QVariant CopyValue(const QVariant& v, CopyColumn::Kind kind)
     return v;
 }
 
+// True for "YYYY-MM-DD" naming a real day: the text the copy keeps for a
+// date, as the server's date_format gives it. Zero and partial dates are not.
+bool IsIsoDate(const char* s, unsigned long size)
+{
+    if (size != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    int v[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part) {
+        for (int k = 0; k < lengths[part]; ++k) {
+            const char ch = s[starts[part] + k];
+            if (ch < '0' || ch > '9')
+                return false;
+            v[part] = v[part] * 10 + (ch - '0');
+        }
+    }
+    return QDate::isValid(v[0], v[1], v[2]);
+}
+
 QString Quoted(const QSqlDatabase& db, const QString& name)
 {
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
@@ -145,6 +164,13 @@ class RowInserter {
 public:
     virtual ~RowInserter() = default;
     virtual void bind(int i, const QVariant& v) = 0;
+    // Values already in the copy's form, for readers that have them as
+    // plain numbers and UTF-8 bytes; a text's bytes must stay valid until
+    // exec().
+    virtual void bindNull(int i) { bind(i, QVariant()); }
+    virtual void bindInteger(int i, qint64 v) { bind(i, QVariant(qlonglong(v))); }
+    virtual void bindReal(int i, double v) { bind(i, QVariant(v)); }
+    virtual void bindUtf8(int i, const char* text, qsizetype size) { bind(i, QString::fromUtf8(text, size)); }
     virtual void exec() = 0;
     virtual void finish() = 0;
 };
@@ -221,6 +247,14 @@ public:
         if (rc != SQLITE_OK)
             fail();
     }
+    void bindNull(int i) override { check(sqlite3_bind_null(stmt_, i + 1)); }
+    void bindInteger(int i, qint64 v) override { check(sqlite3_bind_int64(stmt_, i + 1, v)); }
+    void bindReal(int i, double v) override { check(sqlite3_bind_double(stmt_, i + 1, v)); }
+    void bindUtf8(int i, const char* text, qsizetype size) override
+    {
+        // The bytes outlive the step (see above): no copy needed.
+        check(sqlite3_bind_text(stmt_, i + 1, text, int(size), SQLITE_STATIC));
+    }
     void exec() override
     {
         if (sqlite3_step(stmt_) != SQLITE_DONE)
@@ -236,6 +270,11 @@ public:
     }
 
 private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail();
+    }
     [[noreturn]] void fail()
     {
         throw DatabaseError(QStringLiteral("Local copy failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(handle_))));
@@ -261,6 +300,12 @@ public:
     virtual ~RowReader() = default;
     virtual bool next() = 0;
     virtual QVariant value(int i) = 0;
+    // Binds the current row's values, in the copy's form, to `out`.
+    virtual void copyRow(RowInserter& out, const std::vector<CopyColumn>& columns)
+    {
+        for (int i = 0; i < int(columns.size()); ++i)
+            out.bind(i, CopyValue(value(i), columns[std::size_t(i)].kind));
+    }
 };
 
 class QtRowReader : public RowReader {
@@ -345,6 +390,30 @@ public:
             return QVariant(QString::fromUtf8(c.text.constData(), qsizetype(c.length)));
         }
         return QVariant();
+    }
+    // The values the copy stores as they come (integers, flags, scores,
+    // texts) go straight to the inserter; any other pairing of column and
+    // value takes the general conversion.
+    void copyRow(RowInserter& out, const std::vector<CopyColumn>& columns) override
+    {
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const Column& c = columns_[std::size_t(i)];
+            const CopyColumn::Kind kind = columns[std::size_t(i)].kind;
+            if (c.isNull)
+                out.bindNull(i);
+            else if (kind == CopyColumn::Integer && c.kind == Column::Signed)
+                out.bindInteger(i, c.integer);
+            else if (kind == CopyColumn::Boolean && c.kind == Column::Signed)
+                out.bindInteger(i, c.integer != 0 ? 1 : 0);
+            else if (kind == CopyColumn::Float && c.kind == Column::Real)
+                out.bindReal(i, c.real);
+            else if (kind == CopyColumn::Text && c.kind == Column::String)
+                out.bindUtf8(i, c.text.constData(), qsizetype(c.length));
+            else if (kind == CopyColumn::Date && c.kind == Column::String && IsIsoDate(c.text.constData(), c.length))
+                out.bindUtf8(i, c.text.constData(), qsizetype(c.length));
+            else
+                out.bind(i, CopyValue(value(i), kind));
+        }
     }
 
 private:
@@ -552,10 +621,8 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
                 .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(copied.size()))));
-        const int n = int(copied.size());
         while (source->next()) {
-            for (int i = 0; i < n; ++i)
-                insert->bind(i, CopyValue(source->value(i), copied[std::size_t(i)].kind));
+            source->copyRow(*insert, copied);
             insert->exec();
             ++rows_;
         }

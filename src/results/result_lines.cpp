@@ -199,6 +199,9 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     }
 
     lines.clear();
+    // Read once per screen: every line of it is numbered the same way, and
+    // a change on the meet server shows with the next screen built.
+    const QString hostTieBreak = context_.HostTieBreak();
     PlaceNumbering numbering(item.FACannotPlace, item.PlacesLimit);
     for (const TTieBreakRec& r : EventRanking.Recs) {
         const auto g = gymnasts.constFind(r.Num);
@@ -207,7 +210,7 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
         const auto gym = gyms.constFind(g->gym);
         if (gym == gyms.cend())
             continue;
-        if (!numbering.Next(g->score, g->citizen, r.TieState, r.Mark, context_.HostTieBreak()))
+        if (!numbering.Next(g->score, g->citizen, r.TieState, r.Mark, hostTieBreak))
             break;
         const QString name = FormatName(context_.NameFormatIndex(), g->first, g->last);
         if (g->present && g->score != 0) {
@@ -249,9 +252,12 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
         item.CountedScores, item.DesignateMode, item.AACount, item.NCAA, item.TieBreak);
 
     lines.clear();
+    // Read once per screen: every line of it is numbered the same way, and
+    // a change on the meet server shows with the next screen built.
+    const QString hostTieBreak = context_.HostTieBreak();
     TeamPlaceNumbering numbering(item.PlacesLimit);
     for (const auto& t : TeamRanking.Teams) {
-        if (!numbering.Next(t->Total, t->TieState, t->Mark, context_.HostTieBreak()))
+        if (!numbering.Next(t->Total, t->TieState, t->Mark, hostTieBreak))
             break;
         QString name;
         if (item.DesignateMode == TTeamTieBreak::ByID) {
@@ -446,6 +452,9 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
         [&](const Row& a, const Row& b) { return cmp(asTieBreakRec(a.rec), asTieBreakRec(b.rec)) < 0; });
 
     lines.clear();
+    // Read once per screen: every line of it is numbered the same way, and
+    // a change on the meet server shows with the next screen built.
+    const QString hostTieBreak = context_.HostTieBreak();
     PlaceNumbering numbering(item.FACannotPlace, item.PlacesLimit);
     int state = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -459,7 +468,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
             const bool unbroken = item.TieBreak ? SameScores(a.TB.data(), b.TB.data(), 8) : a.ScoreAA == b.ScoreAA;
             state = NextTieState(state, Round3(a.Score) == Round3(b.Score), unbroken);
         }
-        if (!numbering.Next(row.rec.Score, row.citizen, state, TieMark(state), context_.HostTieBreak()))
+        if (!numbering.Next(row.rec.Score, row.citizen, state, TieMark(state), hostTieBreak))
             break;
         TResData line;
         line.Place = QString::number(numbering.Place());

@@ -45,6 +45,7 @@ public:
     // The index of the name display format (0 "First Last" .. 3 "Last").
     virtual int NameFormatIndex() = 0;
     // Host.TieBreak: "1", "3", "4" or anything else (dense numbering).
+    // Asked once for each screen built.
     virtual QString HostTieBreak() = 0;
 };
 

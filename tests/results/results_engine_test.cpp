@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,7 +32,12 @@ public:
     QSqlDatabase MeetDatabase() override { return meet; }
     QSqlDatabase LocalDatabase() override { return local; }
     int NameFormatIndex() override { return nameFormat; }
-    QString HostTieBreak() override { return hostTieBreak; }
+    QString HostTieBreak() override
+    {
+        ++hostReads;
+        return hostTieBreak;
+    }
+    int hostReads = 0;
 };
 
 // An event item for board 1 of meet 1, event group 1.
@@ -204,13 +210,17 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
     ASSERT_TRUE(zero.exec("SET SESSION sql_mode = ''"));
     add(6, {});
     ASSERT_TRUE(zero.exec("UPDATE Gymnasts SET Birthday = '0000-00-00' WHERE Num = 6"));
+    // A date with a zero month, and one before the year 1000.
+    add(8, {});
+    ASSERT_TRUE(zero.exec("UPDATE Gymnasts SET Birthday = '2009-00-15' WHERE Num = 8"));
+    add(9, {{"Birthday", QDate(999, 5, 1)}});
     CopyPathGuard guard;
     std::vector<QStringList> dumps;
     for (bool throughQt : {false, true}) {
         LocalGymnastsCopy::SetInsertThroughQt(throughQt);
         LocalGymnastsCopy::SetReadThroughQt(throughQt);
         LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
-        EXPECT_EQ(copy.rowCount(), 5);
+        EXPECT_EQ(copy.rowCount(), 7);
         dumps.push_back(DumpCopy(ctx.local));
     }
     // Each side's own switch alone fills the same table too.
@@ -221,8 +231,8 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
         dumps.push_back(DumpCopy(ctx.local));
     }
     for (std::size_t d = 0; d < dumps.size(); ++d) {
-        ASSERT_EQ(dumps[d].size(), 5);
-        for (qsizetype r = 0; r < 5; ++r)
+        ASSERT_EQ(dumps[d].size(), 7);
+        for (qsizetype r = 0; r < 7; ++r)
             EXPECT_EQ(dumps[0][r].toStdString(), dumps[d][r].toStdString()) << "dump " << d << " row " << r;
     }
     // The sound values themselves, on both paths.
@@ -232,6 +242,8 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
         const QStringList fullRow = rows[2].split('|');
         const QStringList zeroDateRow = rows[3].split('|');
         const QStringList wideRow = rows[4].split('|');
+        const QStringList zeroMonthRow = rows[5].split('|');
+        const QStringList earlyRow = rows[6].split('|');
         const auto at = [](const QStringList& row, const char* name) {
             const auto& cols = GymnastsCopyColumns();
             for (std::size_t i = 0; i < cols.size(); ++i) {
@@ -253,6 +265,8 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
         EXPECT_EQ(value(fullRow, "Team1"), "text:'A''B'");
         EXPECT_EQ(value(fullRow, "E1Final").substr(0, 11), "real:9.1999");
         EXPECT_EQ(value(zeroDateRow, "Birthday"), "null:NULL");
+        EXPECT_EQ(value(zeroMonthRow, "Birthday"), "null:NULL");
+        EXPECT_EQ(value(earlyRow, "Birthday"), "text:'0999-05-01'");
         EXPECT_EQ(at(wideRow, "Last_Name"), QStringLiteral("text:'%1'").arg(QString(25, QChar(0xE9))));
         EXPECT_EQ(at(wideRow, "Country"), QString::fromUtf8("text:'Ñé'"));
         EXPECT_EQ(value(wideRow, "Order"), "integer:-32768");
@@ -406,6 +420,35 @@ TEST_F(EngineTest, TeamLinesPlacesLimitOnEveryLine)
     engine->BuildTeamResults(TeamItemText(-1, 0, 2));
     ASSERT_EQ(engine->ResultLines[1].size(), 2);
     EXPECT_EQ(engine->ResultLines[1][1].Place, "2");
+}
+
+// The host's numbering is read on the meet server: once for a screen, not
+// once for each of its lines (a 2,000-line screen made 2,000 round trips).
+TEST_F(EngineTest, HostNumberingIsReadOncePerScreen)
+{
+    for (int i = 1; i <= 6; ++i) {
+        test::InsertRow(ctx.meet, "Gyms", {{"GymID", 100 + i}, {"Short Name", QStringLiteral("G%1").arg(i)}});
+        for (int meet : {1, 2})
+            add(i, {{"MeetID", meet}, {"Gym", 100 + i}, {"E1Final", 9.0 + i / 10.0}, {"E1S1", 9.0},
+                       {"AA", 30.0 + i}, {"Team1", QString::number(i % 2)}});
+    }
+    const struct {
+        const char* screen;
+        std::function<void()> build;
+        int board;
+    } screens[] = {
+        {"event", [&] { engine->LoadResultScreen(EventItemText(1)); }, 0},
+        {"all-around", [&] { engine->LoadResultScreen(EventItemText(-1)); }, 0},
+        {"two meets", [&] { engine->LoadResultScreen(EventItemText(1, "[1][2][-1][-1]", "[1.00][1.00][0.00][0.00]")); },
+            0},
+        {"team by gym", [&] { engine->BuildTeamResults(TeamItemText(-1, 0)); }, 1},
+    };
+    for (const auto& s : screens) {
+        ctx.hostReads = 0;
+        s.build();
+        EXPECT_GE(engine->ResultLines[s.board].size(), 6) << s.screen;
+        EXPECT_EQ(ctx.hostReads, 1) << s.screen;
+    }
 }
 
 TEST_F(EngineTest, MultiMeetCombinedResults)

@@ -1081,8 +1081,8 @@ void TfrmResultsGraphic::RereadHost()
 
 QString TfrmResultsGraphic::HostTieBreak()
 {
-    // Read for every line, so a change on the meet server shows with the
-    // next screen built, also while the cycle runs.
+    // Read again for every screen built, so a change on the meet server
+    // shows with the next screen, also while the cycle runs.
     RereadHost();
     return hostTieBreak_;
 }
