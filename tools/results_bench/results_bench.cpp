@@ -43,7 +43,11 @@ public:
     QSqlDatabase MeetDatabase() override { return meet; }
     QSqlDatabase LocalDatabase() override { return local; }
     int NameFormatIndex() override { return 0; }
-    QString HostTieBreak() override { return QStringLiteral("4"); }
+    // As the results window does: read on the meet server for every screen.
+    QString HostTieBreak() override
+    {
+        return meet.driverName() == QLatin1String("QMYSQL") ? ReadHostTieBreak(meet) : QStringLiteral("4");
+    }
 };
 
 BenchContext* context = nullptr;
@@ -126,7 +130,7 @@ QVariant FieldValue(const FieldDesc& f, int meet, int num, QRandomGenerator& rng
     }
     if (n == QLatin1String("E7AAFinal"))
         return finals[6];
-    const QRegularExpression event(QStringLiteral("^E([1-7])(.*)$"));
+    static const QRegularExpression event(QStringLiteral("^E([1-7])(.*)$"));
     const QRegularExpressionMatch m = event.match(n);
     if (m.hasMatch() && f.type == FieldType::Single) {
         const QString what = m.captured(2);
@@ -176,11 +180,13 @@ void CreateMeet(const QSqlDatabase& db)
         CreateMeetTables(target, DatabaseVersion);
         Exec(db, "INSERT INTO Events (EventID, NumEvents, TwoScore) VALUES (1, 4, 0)");
         Exec(db, "INSERT INTO Meets (MeetID, Def_EventID) VALUES (1, 1), (2, 1)");
+        Exec(db, "INSERT INTO Host (Name, TieBreak) VALUES ('Host club', '4')");
         for (int level = 4; level <= 9; ++level)
             Exec(db, QStringLiteral("INSERT INTO Levels (EventID, Level) VALUES (1, '%1')").arg(level));
     } else {
         QStringList cols;
-        for (const FieldDesc& f : BuildGymnastsDictionary().fields())
+        const DataDictionary gymnasts = BuildGymnastsDictionary();
+        for (const FieldDesc& f : gymnasts.fields())
             cols << q(f.name) + QLatin1Char(' ') + ColumnType(f.type);
         Exec(db, QStringLiteral("CREATE TABLE Gymnasts (%1, PRIMARY KEY (MeetID, Num))").arg(cols.join(", ")));
         Exec(db,
