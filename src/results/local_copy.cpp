@@ -52,14 +52,6 @@ CopyColumn::Kind KindOf(FieldType type)
     return CopyColumn::Text;
 }
 
-std::vector<CopyColumn> BuildColumns()
-{
-    std::vector<CopyColumn> columns;
-    const DataDictionary gymnasts = BuildGymnastsDictionary();
-    for (const FieldDesc& f : gymnasts.fields())
-        columns.push_back({f.name, KindOf(f.type)});
-    return columns;
-}
 
 // The fields the rankings and the result lines read: keys and filters,
 // names, gym and citizenship, the events' finals, B scores, start values,
@@ -79,6 +71,17 @@ bool IsCopied(const QString& name)
         return n;
     }();
     return names.contains(name);
+}
+
+std::vector<CopyColumn> BuildColumns()
+{
+    std::vector<CopyColumn> columns;
+    const DataDictionary gymnasts = BuildGymnastsDictionary();
+    for (const FieldDesc& f : gymnasts.fields()) {
+        if (IsCopied(f.name))
+            columns.push_back({f.name, KindOf(f.type)});
+    }
+    return columns;
 }
 
 const char* SqliteType(CopyColumn::Kind kind)
@@ -588,17 +591,11 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         ExecSql(ddl, LocalCopyDdl(table));
         ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
 
-        // The copy keeps the layout of Gymnasts, but only the fields the
-        // rankings and lines read are filled: the others stay null.
         // FLOAT columns come over as the stored values: the driver's text of
         // them has six digits only (9.0875 for a stored 9.08749962), and the
         // rankings must order what the server stores and sums.
-        std::vector<CopyColumn> copied;
         QStringList select, target;
         for (const CopyColumn& c : columns) {
-            if (!IsCopied(c.name))
-                continue;
-            copied.push_back(c);
             if (c.kind == CopyColumn::Float)
                 select << QStringLiteral("cast(%1 as double)").arg(Quoted(meet, c.name));
             else if (c.kind == CopyColumn::Date && meet.driverName() == QLatin1String("QMYSQL"))
@@ -620,9 +617,9 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(copied.size()))));
+                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(columns.size()))));
         while (source->next()) {
-            source->copyRow(*insert, copied);
+            source->copyRow(*insert, columns);
             insert->exec();
             ++rows_;
         }

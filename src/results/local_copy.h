@@ -3,9 +3,9 @@
 // in-memory SQLite database. The rankings run their queries on it. It lives
 // for one build: created and filled (one transaction, one prepared insert)
 // when the object is made, dropped when the object goes, on every path. It
-// has the columns of Gymnasts, but only the fields the rankings and result
-// lines read are filled (the rest stay null), and scores hold the stored
-// single-precision values.
+// holds only the fields of Gymnasts the rankings and result lines read
+// (about a third of them: every column costs on every insert), and scores
+// hold the stored single-precision values.
 #include <QSqlDatabase>
 #include <QString>
 #include <vector>
@@ -19,7 +19,8 @@ struct CopyColumn {
     Kind kind;
 };
 
-// The columns of the Gymnasts table, in the order of its dictionary.
+// The columns of the copy: the fields of Gymnasts it holds, in the order of
+// the table's dictionary.
 const std::vector<CopyColumn>& GymnastsCopyColumns();
 
 // The SQLite statement that creates the copy table.

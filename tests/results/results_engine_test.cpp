@@ -148,9 +148,14 @@ TEST_F(EngineTest, LocalCopyHoldsTheMeetsRowsAndIsDropped)
         EXPECT_EQ(q.value(8).toString(), QString::fromUtf8("Zoë"));
         EXPECT_FALSE(q.next());
         QSqlQuery cols(ctx.local);
-        ASSERT_TRUE(cols.exec("select count(*) from pragma_table_info('OVMRGymnasts')"));
+        // Only the fields the screens read: a third of the table's 196.
+        ASSERT_TRUE(cols.exec("select count(*), sum(name = 'E1Final'), sum(name = 'E1S2') "
+                              "from pragma_table_info('OVMRGymnasts')"));
         ASSERT_TRUE(cols.next());
-        EXPECT_EQ(cols.value(0).toInt(), 196);
+        EXPECT_EQ(cols.value(0).toInt(), int(GymnastsCopyColumns().size()));
+        EXPECT_LT(cols.value(0).toInt(), 80);
+        EXPECT_EQ(cols.value(1).toInt(), 1);
+        EXPECT_EQ(cols.value(2).toInt(), 0);
     }
     EXPECT_FALSE(LocalCopyExists(ctx.local));
 }
