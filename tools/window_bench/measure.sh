@@ -106,7 +106,7 @@ RESULTS=$WORK/results.txt
 log() { echo "[$(date +%T)] $*" >&2; }
 
 cleanup() {
-  [[ -n "${XPID:-}" ]] && kill "$XPID" 2>/dev/null || true
+  stop_x
   bash "$ROOT/tools/testdb/testdb.sh" stop "$DB" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
@@ -218,22 +218,33 @@ write_settings() { # fresh settings before every run, so runs do not differ by w
 }
 
 # ------------------------------------------------------------------- X server
+# A fresh Xvfb for every run of the program (display numbers from 300 on,
+# away from those xvfb-run picks).
 XAUTH=$WORK/xauth
-: >"$XAUTH"
-for d in $(seq 90 140); do
-  [[ -e /tmp/.X$d-lock ]] && continue
-  xauth -f "$XAUTH" add ":$d" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
-  Xvfb ":$d" -screen 0 1366x768x24 -auth "$XAUTH" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  XPID=$!
-  for _ in $(seq 50); do
-    DISPLAY=":$d" XAUTHORITY=$XAUTH xdpyinfo >/dev/null 2>&1 && break
-    kill -0 $XPID 2>/dev/null || break
-    sleep 0.1
+start_x() {
+  local d i
+  stop_x
+  : >"$XAUTH"
+  for d in $(seq 300 399); do
+    [[ -e /tmp/.X$d-lock || -e /tmp/.X11-unix/X$d ]] && continue
+    xauth -f "$XAUTH" add ":$d" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+    Xvfb ":$d" -screen 0 1366x768x24 -auth "$XAUTH" -nolisten tcp >>"$WORK/xvfb.log" 2>&1 &
+    XPID=$!
+    for i in $(seq 50); do
+      DISPLAY=":$d" XAUTHORITY=$XAUTH xdpyinfo >/dev/null 2>&1 && break
+      kill -0 $XPID 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 $XPID 2>/dev/null; then export DISPLAY=":$d" XAUTHORITY=$XAUTH; return 0; fi
+    XPID=
   done
-  if kill -0 $XPID 2>/dev/null; then export DISPLAY=":$d" XAUTHORITY=$XAUTH; break; fi
+  echo "no Xvfb" >&2
+  return 1
+}
+stop_x() {
+  if [[ -n "${XPID:-}" ]]; then kill "$XPID" 2>/dev/null || true; wait "$XPID" 2>/dev/null || true; fi
   XPID=
-done
-[[ -n "${XPID:-}" ]] || { echo "no Xvfb" >&2; exit 1; }
+}
 
 # ---------------------------------------------------------------- helpers
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
@@ -290,15 +301,20 @@ red_pixels() { import -window root "$WORK/red.png"; $LOCATE --count-red "$WORK/r
 
 shot() { import -window root "$WORK/$1.png"; }
 
+# The titles of the queued screens as the board file holds them (the event
+# screen's title, 20 characters, is followed by the event's name).
+SCREEN_TITLES='Event Results for: +[A-Z]|Team Results'
+
 # ---------------------------------------------------------------- one run
 # run LABEL BINARY PHASE
 run() {
   local label=$1 bin=$2 phase=$3 pid main res o i c0 c1 t0 t1 rss_before rss_after hwm_after
   write_settings
   rm -f "$BOARD"
+  start_x
   (cd "$WORK" && exec "$bin" >"$WORK/$label-$phase.log" 2>&1) &
   pid=$!
-  main=$(wait_window '^Orvane') || { echo "$label: no main window" >&2; kill $pid; return 1; }
+  main=$(wait_window '^Orvane') || { echo "$label: no main window" >&2; end_program $pid; return 1; }
   settle $pid
   rss_before=$(rss_kb $pid)
   shot "$label-$phase-1-before-start"
@@ -306,7 +322,7 @@ run() {
   # "Start" of the main window; the red "Stopped" box beside it goes.
   local red0 red1 f
   red0=$(red_pixels)
-  f=($(find_label "$main" Start)) || { kill $pid; return 1; }
+  f=($(find_label "$main" Start)) || { end_program $pid; return 1; }
   click_at "${f[0]}" "${f[1]}"
   for i in $(seq 100); do
     red1=$(red_pixels)
@@ -332,10 +348,10 @@ run() {
     echo "$label $phase cpu_idle $(echo "($c1 - $c0) / $TICKS / ($t1 - $t0) * 100" | bc -l)" >>"$RESULTS"
 
     # The results window: queue the first event, AA and Team, 8 places each.
-    f=($(find_label "$main" Results)) || { kill $pid; return 1; }
+    f=($(find_label "$main" Results)) || { end_program $pid; return 1; }
     click_at "${f[0]}" "${f[1]}"
-    res=$(wait_window '^Display Results') || { echo "$label: no results window" >&2; kill $pid; return 1; }
-    f=($(find_label "$res" Start)) || { kill $pid; return 1; }
+    res=$(wait_window '^Display Results') || { echo "$label: no results window" >&2; end_program $pid; return 1; }
+    f=($(find_label "$res" Start)) || { end_program $pid; return 1; }
     shot "$label-$phase-3-results-open"
     f=($(find_label "$res" "Places to show:"))
     click_at $((f[4] + 32)) "${f[1]}"; xdotool key ctrl+a type 8
@@ -355,16 +371,21 @@ run() {
     click_at "${f[0]}" "${f[1]}"
     # The first screen reaches the board one interval after Start.
     for i in $(seq 300); do
-      grep -q "VAULT\|ALL-AROUND\|Team Results" "$BOARD" 2>/dev/null && break
+      grep -aqE "$SCREEN_TITLES" "$BOARD" 2>/dev/null && break
       sleep 0.2
     done
     shot "$label-$phase-5-cycling"
     c0=$(cpu_ticks $pid); t0=$(date +%s.%N)
     local seen="" end=$((SECONDS + CYCLE_SECONDS)) title
     while (( SECONDS < end )); do
-      for title in VAULT ALL-AROUND "Team Results"; do
-        [[ "$seen" == *"$title"* ]] && continue
-        grep -q "$title" "$BOARD" 2>/dev/null && seen="$seen[$title]"
+      for kind in event AA team; do
+        [[ "$seen" == *"[$kind]"* ]] && continue
+        case $kind in
+          event) title='Event Results for: +([B-Z]|A[^L])' ;;
+          AA) title='Event Results for: +ALL-AROUND' ;;
+          team) title='Team Results' ;;
+        esac
+        grep -aqE "$title" "$BOARD" 2>/dev/null && seen="$seen[$kind]"
       done
       sleep 1
     done
@@ -376,14 +397,18 @@ run() {
     echo "$label $phase screens_seen ${seen:-none}" >>"$RESULTS"
     log "$label $phase: screens seen on the board: ${seen:-none}"
   fi
-  kill $pid 2>/dev/null || true
-  wait $pid 2>/dev/null || true
+  if ! kill -0 $pid 2>/dev/null; then echo "$label: the program ended during the run" >&2; return 1; fi
+  end_program $pid
 }
+
+end_program() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; stop_x; }
 
 for phase in one many; do
   [[ "$phase" == many ]] && add_meets
-  run A "$BIN_A" "$phase"
-  run B "$BIN_B" "$phase"
+  for which in A B; do
+    bin=$BIN_A; [[ $which == B ]] && bin=$BIN_B
+    run "$which" "$bin" "$phase" || { log "$which $phase failed; once more"; sed -i "/^$which $phase /d" "$RESULTS"; run "$which" "$bin" "$phase"; }
+  done
 done
 
 # ---------------------------------------------------------------- table
