@@ -375,6 +375,7 @@ run() {
       sleep 0.2
     done
     shot "$label-$phase-5-cycling"
+    echo "$label $phase rss_cycle_start $(rss_kb $pid)" >>"$RESULTS"
     c0=$(cpu_ticks $pid); t0=$(date +%s.%N)
     local seen="" end=$((SECONDS + CYCLE_SECONDS)) title
     while (( SECONDS < end )); do
@@ -429,6 +430,7 @@ printf '%-44s %14s %14s\n' "  peak (VmHWM) after Start, x5" "$(mb A many hwm_aft
 if [[ "$DO_CPU" == 1 ]]; then
   printf '%-44s %14s %14s\n' "CPU idle after Start (${IDLE_SECONDS}s)" "$(pc A one cpu_idle)" "$(pc B one cpu_idle)"
   printf '%-44s %14s %14s\n' "CPU results cycling 5 s (${CYCLE_SECONDS}s)" "$(pc A one cpu_cycle)" "$(pc B one cpu_cycle)"
+  printf '%-44s %14s %14s\n' "RSS at first result screen, 1 meet" "$(mb A one rss_cycle_start)" "$(mb B one rss_cycle_start)"
   printf '%-44s %14s %14s\n' "RSS after results cycling, 1 meet" "$(mb A one rss_cycle)" "$(mb B one rss_cycle)"
   echo "screens seen: A $(val A one screens_seen)  B $(val B one screens_seen)"
 fi
