@@ -262,8 +262,8 @@ public:
     {
         if (sqlite3_step(stmt_) != SQLITE_DONE)
             fail();
+        // Every row binds every parameter again: no need to clear them.
         sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
     }
     void finish() override
     {
@@ -589,7 +589,6 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         drop();
         QSqlQuery ddl(local_);
         ExecSql(ddl, LocalCopyDdl(table));
-        ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
 
         // FLOAT columns come over as the stored values: the driver's text of
         // them has six digits only (9.0875 for a stored 9.08749962), and the
@@ -624,6 +623,9 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
             ++rows_;
         }
         insert->finish();
+        // Built over the filled table in one pass: cheaper than growing it
+        // row by row.
+        ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
         if (!local_.commit())
             throw DatabaseError(QStringLiteral("Cannot commit the local copy"));
     } catch (...) {

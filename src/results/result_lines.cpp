@@ -401,6 +401,17 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
         const int cShort = col(QStringLiteral("ShortName"));
         const int cCitizen = col(QStringLiteral("uscitizen"));
         const int cCountry = col(QStringLiteral("country"));
+        // The tie-break columns by meet (and event): looked up once, as a
+        // lookup by name rebuilds the query's whole record each time.
+        std::array<int, 4> cBScore {}, cStart {};
+        std::array<std::array<int, 4>, 7> cEventFinal {};
+        for (int meet : meets) {
+            const std::size_t m = std::size_t(meet - 1);
+            cBScore[m] = col(QStringLiteral("s%1bscore").arg(meet));
+            cStart[m] = col(QStringLiteral("s%1start").arg(meet));
+            for (int k = 1; k <= 7; ++k)
+                cEventFinal[std::size_t(k - 1)][m] = col(QStringLiteral("e%1%2final").arg(k).arg(meet));
+        }
         while (q.next()) {
             Row row;
             TMultiMeetRec& m = row.rec;
@@ -410,8 +421,8 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
             if (item.TieBreak) {
                 if (!allAround) {
                     for (int meet : meets) {
-                        m.TB[0] = Round3(m.TB[0] + FloatValue(q.value(QStringLiteral("s%1bscore").arg(meet))));
-                        m.TB[1] = Round3(m.TB[1] + FloatValue(q.value(QStringLiteral("s%1start").arg(meet))));
+                        m.TB[0] = Round3(m.TB[0] + FloatValue(q.value(cBScore[std::size_t(meet - 1)])));
+                        m.TB[1] = Round3(m.TB[1] + FloatValue(q.value(cStart[std::size_t(meet - 1)])));
                     }
                 } else {
                     std::array<double, 8> F {};
@@ -419,7 +430,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
                         const int k = e == item.TwoScoreEvent ? 7 : e;
                         for (int meet : meets)
                             F[std::size_t(e - 1)] = Round3(F[std::size_t(e - 1)]
-                                + FloatValue(q.value(QStringLiteral("e%1%2final").arg(k).arg(meet))));
+                                + FloatValue(q.value(cEventFinal[std::size_t(k - 1)][std::size_t(meet - 1)])));
                     }
                     SortScoresDescending(F.data(), 7);
                     for (int k = 0; k < 6; ++k) {

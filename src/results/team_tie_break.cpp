@@ -173,8 +173,9 @@ SqlText TTeamTieBreak::TeamRankingSql(int MeetID, int EventGroup, int TeamColumn
     const QString& EarliestBirthdays) const
 {
     SqlText sql;
-    sql.add(QStringLiteral(
-        "select Num, First_Name, Last_Name, Level, Events, Gym, coalesce(Team1, '') as T1, Team1, Team2, Team3,"));
+    // Only the fields the records are made of: every column read costs on
+    // every row of a large meet.
+    sql.add(QStringLiteral("select Num, Gym, Team1, Team2, Team3,"));
     sql.add(QStringLiteral("E1Flag, E2Flag, E3Flag, E4Flag, E5Flag, E6Flag, E1Final, E2Final, E3Final, E4Final, "
                            "E5Final, E6Final, E7AAFinal, AA"));
     sql.add(QStringLiteral("from ") + TableName);
