@@ -21,8 +21,10 @@
 #      over IDLE_SECONDS after "Start" with nothing else to do, then over
 #      CYCLE_SECONDS while the "Results" window cycles three queued result
 #      screens of the 2,000-gymnast meet (the first event, the all-around and
-#      the team ranking, 8 places each, so every 5-second step builds a new
-#      screen) onto leader board 1; resident memory after the cycling too.
+#      the team ranking, 8 places each, so most 5-second steps build a new
+#      screen; one with ties at 8th place takes a second page) onto leader
+#      board 1, checked in the board file the program writes; resident memory
+#      at the first screen and after the cycling too.
 #
 # Every gymnast row is filled as at the end of a meet (names, level, session,
 # gym, team ids, all judges' scores, finals, start values, B scores, flags,
@@ -33,7 +35,9 @@
 # root): the database server, the program's fixed ports, its UDP board output
 # and its discovery all stay on that namespace's own 127.0.0.1; nothing is
 # sent anywhere else. The program runs under Xvfb (1366x768) and is driven
-# with xdotool; screenshots of each step are kept in the work folder.
+# with xdotool; buttons and fields are found by their labels in screenshots
+# (locate.py), so windows laid out differently by other commits work too.
+# Screenshots of each step are kept in the work folder.
 #
 # Options (or environment variables):
 #   --idle=S     IDLE_SECONDS, CPU sample after Start without results (60)
