@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
 #include "database/table_builders.h"
@@ -375,6 +376,25 @@ public:
             return true;
         if (rc == MYSQL_NO_DATA)
             return false;
+        if (rc == MYSQL_DATA_TRUNCATED) {
+            // A text longer than its buffer: widen the buffer and fetch
+            // that value again, whole.
+            for (unsigned i = 0; i < columns_.size(); ++i) {
+                Column& c = columns_[i];
+                if (!c.error || c.kind != Column::String)
+                    continue;
+                c.text.resize(qsizetype(c.length) + 1);
+                MYSQL_BIND& b = binds_[i];
+                b.buffer = c.text.data();
+                b.buffer_length = static_cast<unsigned long>(c.text.size());
+                if (mysql_stmt_fetch_column(stmt_, &b, i, 0) != 0)
+                    fail();
+                c.error = 0;
+            }
+            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
+                fail();
+            return true;
+        }
         fail();
     }
     QVariant value(int i) override
@@ -426,6 +446,7 @@ private:
         double real = 0;
         QByteArray text;
         unsigned long length = 0;
+        unsigned long declared = 0; // a text column's length in bytes
         my_bool isNull = 0;
         my_bool error = 0;
     };
@@ -482,6 +503,7 @@ private:
                 // Texts only: binary strings go as the Qt driver gives them.
                 handled = fields[i].charsetnr != 63;
                 c.kind = Column::String;
+                c.declared = fields[i].length;
                 break;
             default:
                 handled = false;
@@ -491,22 +513,14 @@ private:
         mysql_free_result(meta);
         if (!handled)
             return false;
+        // Rows are taken as the server sends them (not stored first), so
+        // the server's reading and the copy's inserting overlap.
         if (mysql_stmt_execute(stmt_) != 0)
             fail();
-        // The whole result comes over first, so the texts' buffers can be
-        // sized for their longest value.
-        const my_bool updateMaxLength = 1;
-        mysql_stmt_attr_set(stmt_, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-        if (mysql_stmt_store_result(stmt_) != 0)
-            fail();
-        MYSQL_RES* stored = mysql_stmt_result_metadata(stmt_);
-        if (!stored)
-            fail();
-        const MYSQL_FIELD* storedFields = mysql_fetch_fields(stored);
-        std::vector<MYSQL_BIND> binds(n);
+        binds_.resize(n);
         for (unsigned i = 0; i < n; ++i) {
             Column& c = columns_[i];
-            MYSQL_BIND& b = binds[i];
+            MYSQL_BIND& b = binds_[i];
             b = {};
             b.is_null = &c.isNull;
             b.error = &c.error;
@@ -523,15 +537,16 @@ private:
                 b.buffer = &c.real;
                 break;
             case Column::String:
-                c.text.resize(qsizetype(storedFields[i].max_length) + 1);
+                // Room for the column's declared length; a longer value
+                // (a long text type) widens it when it comes.
+                c.text.resize(qsizetype(std::min<unsigned long>(c.declared, 4096)) + 1);
                 b.buffer_type = MYSQL_TYPE_STRING;
                 b.buffer = c.text.data();
                 b.buffer_length = static_cast<unsigned long>(c.text.size());
                 break;
             }
         }
-        mysql_free_result(stored);
-        if (mysql_stmt_bind_result(stmt_, binds.data()) != 0)
+        if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
             fail();
         return true;
     }
@@ -549,6 +564,7 @@ private:
     MYSQL* mysql_;
     MYSQL_STMT* stmt_ = nullptr;
     std::vector<Column> columns_;
+    std::vector<MYSQL_BIND> binds_;
 };
 #endif
 

@@ -3,6 +3,7 @@
 // several meets. The meet server is the throwaway MariaDB.
 #include <gtest/gtest.h>
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
@@ -645,4 +646,40 @@ TEST(SampleMeetScreens, EventAllAroundAndTeamScreensOfTheSampleMeet)
     ctx.local.close();
     ctx.local = QSqlDatabase();
     QSqlDatabase::removeDatabase("sample_local");
+}
+
+// The copy reads the server's rows as they come, into buffers sized for each
+// text column's declared length (at most 4 KiB): a longer text (a database
+// whose country column was widened to TEXT) must still arrive whole, on both
+// read paths, and the rows after it too.
+TEST(LocalCopyTexts, ATextLongerThanItsBufferArrivesWhole)
+{
+    ORVANE_REQUIRE_TESTDB();
+    test::ScratchDatabase scratch("longtext");
+    QSqlDatabase meet = scratch.connect();
+    ASSERT_NO_THROW(test::CreateMeetFixture(meet));
+    QSqlQuery alter(meet);
+    ASSERT_TRUE(alter.exec("ALTER TABLE Gymnasts MODIFY Country TEXT")) << alter.lastError().text().toStdString();
+    const QString longName = QString(5000, QChar(0xE9)) + QStringLiteral("end");
+    test::InsertRow(meet, "Gymnasts", Gymnast(1, {{"Country", "Short"}}));
+    test::InsertRow(meet, "Gymnasts", Gymnast(2, {{"Country", longName}}));
+    test::InsertRow(meet, "Gymnasts", Gymnast(3, {{"Country", "After"}, {"E1Final", 9.5}}));
+    QSqlDatabase local = test::OpenMemoryDb("longtext_local");
+    CopyPathGuard guard;
+    for (bool throughQt : {false, true}) {
+        SCOPED_TRACE(throughQt ? "read through Qt" : "read through the client library");
+        LocalGymnastsCopy::SetReadThroughQt(throughQt);
+        LocalGymnastsCopy copy(meet, local, 1);
+        ASSERT_EQ(copy.rowCount(), 3);
+        QSqlQuery q(local);
+        ASSERT_TRUE(q.exec("select Country, E1Final from OVMRGymnasts order by Num"));
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        ASSERT_EQ(names.size(), 3);
+        EXPECT_EQ(names[0], "Short");
+        EXPECT_EQ(names[1].size(), longName.size());
+        EXPECT_TRUE(names[1] == longName);
+        EXPECT_EQ(names[2], "After");
+    }
 }
