@@ -139,25 +139,6 @@ QVariant CopyValue(const QVariant& v, CopyColumn::Kind kind)
     return v;
 }
 
-// True for "YYYY-MM-DD" naming a real day: the text the copy keeps for a
-// date, as the server's date_format gives it. Zero and partial dates are not.
-bool IsIsoDate(const char* s, unsigned long size)
-{
-    if (size != 10 || s[4] != '-' || s[7] != '-')
-        return false;
-    int v[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-    for (int part = 0; part < 3; ++part) {
-        for (int k = 0; k < lengths[part]; ++k) {
-            const char ch = s[starts[part] + k];
-            if (ch < '0' || ch > '9')
-                return false;
-            v[part] = v[part] * 10 + (ch - '0');
-        }
-    }
-    return QDate::isValid(v[0], v[1], v[2]);
-}
-
 QString Quoted(const QSqlDatabase& db, const QString& name)
 {
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
@@ -337,6 +318,25 @@ private:
 bool readThroughQt = false;
 
 #ifdef ORVANE_HAVE_MARIADB
+// True for "YYYY-MM-DD" naming a real day: the text the copy keeps for a
+// date, as the server's date_format gives it. Zero and partial dates are not.
+bool IsIsoDate(const char* s, unsigned long size)
+{
+    if (size != 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    int v[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part) {
+        for (int k = 0; k < lengths[part]; ++k) {
+            const char ch = s[starts[part] + k];
+            if (ch < '0' || ch > '9')
+                return false;
+            v[part] = v[part] * 10 + (ch - '0');
+        }
+    }
+    return QDate::isValid(v[0], v[1], v[2]);
+}
+
 // Reads rows through the MariaDB client library on the connection behind
 // the Qt driver, with binary result binds: Qt's driver hands numbers over as
 // text, and parsing them back costs far more than the query. Values come out
