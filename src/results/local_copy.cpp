@@ -53,7 +53,6 @@ CopyColumn::Kind KindOf(FieldType type)
     return CopyColumn::Text;
 }
 
-
 // The fields the rankings and the result lines read: keys and filters,
 // names, gym and citizenship, the events' finals, B scores, start values,
 // adjustments, first judges' scores (a score's presence), flags and
@@ -430,9 +429,9 @@ public:
                 out.bindInteger(i, c.integer != 0 ? 1 : 0);
             else if (kind == CopyColumn::Float && c.kind == Column::Real)
                 out.bindReal(i, c.real);
-            else if (kind == CopyColumn::Text && c.kind == Column::String)
-                out.bindUtf8(i, c.text.constData(), qsizetype(c.length));
-            else if (kind == CopyColumn::Date && c.kind == Column::String && IsIsoDate(c.text.constData(), c.length))
+            else if (c.kind == Column::String
+                && (kind == CopyColumn::Text
+                    || (kind == CopyColumn::Date && IsIsoDate(c.text.constData(), c.length))))
                 out.bindUtf8(i, c.text.constData(), qsizetype(c.length));
             else
                 out.bind(i, CopyValue(value(i), kind));
