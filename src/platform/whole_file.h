@@ -4,11 +4,13 @@
 // Every file the program rewrites (the output text and XML files, the
 // settings files and the password store) goes through ReplaceFileWhole: the
 // new content is written to a temporary file beside the old one, every write
-// is checked, the data is flushed and synced, and only then is the temporary
-// file renamed over the old one. A full disk, a quota or an I/O error leaves
-// the old file exactly as it was and is reported; a short file never takes
-// its place. (Qt's QSaveFile alone is not enough: its commit() can succeed
-// after a buffered write ran out of space.)
+// is checked, the data is flushed and synced once, and only then is the
+// temporary file renamed over the old one. A full disk, a quota or an I/O
+// error leaves the old file exactly as it was and is reported; a short file
+// never takes its place. (Qt's QSaveFile is not used: its commit() can succeed
+// after a buffered write ran out of space, and it syncs a second time while
+// ignoring that sync's result.) A name that is a symbolic link keeps the link;
+// the file it points to is replaced.
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>

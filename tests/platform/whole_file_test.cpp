@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,31 @@ TEST_F(WholeFile, PermissionsAreKeptOrSet)
     ASSERT_FALSE(ReplaceFileWhole(path, "third", ownerOnly));
     EXPECT_EQ(QFile::permissions(path) & 0x7077, *ownerOnly.permissions);
     EXPECT_EQ(readFileBytes(path), "third");
+}
+
+TEST_F(WholeFile, ALinkStaysAndItsTargetIsReplaced)
+{
+    const QString target = dir.filePath("target.txt");
+    const QString link = dir.filePath("link.txt");
+    ASSERT_FALSE(ReplaceFileWhole(target, "old"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_FALSE(ReplaceFileWhole(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFileBytes(target), "new");
+    EXPECT_EQ(entries(), QStringList({"link.txt", "target.txt"}));
+}
+
+// The rename is the last step: when it fails, the old file (here a folder of
+// that name) is untouched and the new content is not left behind.
+TEST_F(WholeFile, AFailedRenameLeavesTheOldEntryAndNoTemporaryFile)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken"));
+    const auto failure = ReplaceFileWhole(dir.filePath("taken"), "content");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->stage, WholeFileFailure::Commit);
+    EXPECT_FALSE(failure->reason.isEmpty());
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken")).isDir());
 }
 
 } // namespace
