@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace orvane {
@@ -43,6 +45,13 @@ std::function<SelectedMeetFlags()>& selectedMeetFlagsSource()
     return source;
 }
 
+// The line of the open port (PortHandle), made with the first send to it.
+std::unique_ptr<SerialLine>& serialLine()
+{
+    static std::unique_ptr<SerialLine> line;
+    return line;
+}
+
 UdpDisplayClient& udpClient()
 {
     static UdpDisplayClient client;
@@ -57,7 +66,7 @@ SelectedMeetFlags selectedMeetFlags()
 
 } // namespace
 
-std::int32_t SendToDisplay(const QByteArray& frame)
+std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind)
 {
     if (ComPortName == QLatin1String("UDP")) {
         UdpDisplayClient& client = udpClient();
@@ -77,9 +86,18 @@ std::int32_t SendToDisplay(const QByteArray& frame)
             return code;
     }
     TransmitBuffer = frame;
-    if (!SerialWrite(PortHandle, TransmitBuffer.constData(), static_cast<std::size_t>(TransmitBuffer.size())))
+    std::unique_ptr<SerialLine>& line = serialLine();
+    if (!line || line->fd() != PortHandle)
+        line = std::make_unique<SerialLine>(PortHandle);
+    if (!line->send(TransmitBuffer, kind))
         return DeviceSendError; // the port stays open; the next send writes again
     return DeviceSuccess;
+}
+
+bool SerialLineBusy()
+{
+    const std::unique_ptr<SerialLine>& line = serialLine();
+    return line && line->busy();
 }
 
 std::int32_t OpenPort()
@@ -98,6 +116,7 @@ std::int32_t OpenPort()
 
 void ClosePort()
 {
+    serialLine().reset(); // what has not gone out is dropped with the port
     if (PortHandle != -1) {
         SerialClose(PortHandle);
         PortHandle = -1;
@@ -211,13 +230,13 @@ void WriteDebugCopy(const QList<QByteArray>& frames)
         throw FileError(QStringLiteral("Cannot close file \"%1\". %2").arg(path, file.errorString()), path);
 }
 
-std::int32_t SendFrames(const QList<QByteArray>& frames)
+std::int32_t SendFrames(const QList<QByteArray>& frames, SerialFrame kind)
 {
     if (DebugIOEnabled())
         WriteDebugCopy(frames);
     std::int32_t code = DeviceSuccess;
     for (const QByteArray& frame : frames)
-        code = SendToDisplay(frame);
+        code = SendToDisplay(frame, kind);
     return code;
 }
 

@@ -4,6 +4,8 @@
 // turns every failure into an integer result code. It only ever writes.
 //
 // Process-wide state, touched only on the GUI thread.
+#include "platform/serial_port.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,10 +27,20 @@ enum DeviceResult : std::int32_t {
 extern QString ComPortName; // "COM1".."COM4", "UDP" or empty (start-up)
 extern std::uint16_t PortBaseAddr; // only tested for zero
 extern int PortHandle; // open serial port, or -1
-extern QByteArray TransmitBuffer; // the frame being written to the serial port
+extern QByteArray TransmitBuffer; // the last frame handed to the serial port
 
-// Sends one frame: one serial write or one datagram. Returns a result code.
-std::int32_t SendToDisplay(const QByteArray& frame);
+// Sends one frame: over the serial port or as one datagram. Returns a result
+// code.
+//
+// Over the serial port the frame is handed to the port's SerialLine, so the
+// call never waits for the line; `kind` says whether it is a packet (sent in
+// order) or a whole image (only the newest waits). 0 means the frame went to
+// the driver or waits behind the frame on the line; 2 means the device failed
+// it, or that a frame handed over earlier failed or was given up after the
+// write bound since the previous send (reported once, by this send).
+std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind = SerialFrame::Packet);
+// A frame is still on the serial line or waiting for it.
+bool SerialLineBusy();
 // Opens the serial port named by ComPortName (run by SendToDisplay while no
 // port is open). Returns 0, 7, 8 or 9.
 std::int32_t OpenPort();
@@ -72,7 +84,7 @@ void WriteDebugCopy(const QList<QByteArray>& frames);
 // is enabled (a FileError leaves before anything is sent), then each frame to
 // SendToDisplay in order, even after a failure. Returns the code of the last
 // frame (0 for none).
-std::int32_t SendFrames(const QList<QByteArray>& frames);
+std::int32_t SendFrames(const QList<QByteArray>& frames, SerialFrame kind = SerialFrame::Packet);
 
 // ---- UDP mode ----------------------------------------------------------------
 

@@ -15,7 +15,7 @@ QByteArray BarcoFrame()
 
 std::int32_t BarcoSendImage()
 {
-    return SendFrames({BarcoFrame()});
+    return SendFrames({BarcoFrame()}, SerialFrame::WholeImage);
 }
 
 QByteArray ImageFileContent(bool stxEtx)

@@ -14,7 +14,9 @@ inline constexpr char ETX = '\x03';
 
 // STX, the 5,699 image bytes, ETX.
 QByteArray BarcoFrame();
-// Sends one Barco frame (debug copy first when on); the device-link code.
+// Sends one Barco frame (debug copy first when on) as a whole image: over a
+// serial port it replaces an image still waiting for the line. The
+// device-link code.
 std::int32_t BarcoSendImage();
 
 // The content of the output text file: [STX] image [ETX] CR LF.

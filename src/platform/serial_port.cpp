@@ -3,8 +3,6 @@
 #include "platform/registry_ini.h"
 
 #include <cerrno>
-#include <chrono>
-#include <poll.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -102,7 +100,7 @@ int SerialOpen(const QString& portName)
     if (path.isEmpty())
         return -1;
     // Non-blocking, so a port without carrier does not hold the open up, and
-    // so that a write waits only as long as SerialWrite allows.
+    // so that a write hands the driver only what it takes at once.
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return -1;
@@ -128,38 +126,93 @@ int SerialWriteTimeoutMs()
     return writeTimeoutMs();
 }
 
-bool SerialWrite(int fd, const char* data, std::size_t size)
+SerialLine::SerialLine(int fd)
+    : fd_(fd)
+    , writable_(fd, QSocketNotifier::Write)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(writeTimeoutMs());
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+    writable_.setEnabled(false);
+    QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] { pump(); });
+    bound_.setSingleShot(true);
+    bound_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound_, &QTimer::timeout, &bound_, [this] {
+        // The line stopped taking bytes. Drop the rest of this frame that is
+        // still queued, so the board never gets it cut short in front of the
+        // next one.
+        drop(true);
+        failed_ = true;
+    });
+}
+
+SerialLine::~SerialLine() = default;
+
+bool SerialLine::send(const QByteArray& frame, SerialFrame kind)
+{
+    if (kind == SerialFrame::WholeImage) {
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (it->kind == SerialFrame::WholeImage)
+                it = waiting_.erase(it);
+            else
+                ++it;
+        }
+    }
+    waiting_.push_back({frame, kind});
+    pump();
+    const bool ok = !failed_;
+    failed_ = false;
+    return ok;
+}
+
+// Hands the driver what it takes, frame after frame, until it takes no more
+// or nothing is left.
+void SerialLine::pump()
+{
+    for (;;) {
+        if (!onLine_) {
+            if (waiting_.empty()) {
+                writable_.setEnabled(false);
+                bound_.stop();
+                return;
+            }
+            line_ = std::move(waiting_.front().bytes);
+            waiting_.pop_front();
+            taken_ = 0;
+            onLine_ = true;
+            bound_.start(SerialWriteTimeoutMs());
+        }
+        if (taken_ == line_.size()) {
+            onLine_ = false;
+            line_.clear();
+            continue;
+        }
+        const ssize_t written = ::write(fd_, line_.constData() + taken_, static_cast<std::size_t>(line_.size() - taken_));
         if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
+            taken_ += written;
             continue;
         }
         if (written < 0 && errno == EINTR)
             continue;
-        if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
-            return false;
-        // The driver's queue is full: wait for room, but not past the bound.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd p {fd, POLLOUT, 0};
-        const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            // The line stopped taking bytes. Drop the rest of this frame that
-            // is still queued, so the board never gets it cut short in front
-            // of the next one.
-            ::tcflush(fd, TCOFLUSH);
-            return false;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The driver's queue is full: go on when it has room again.
+            writable_.setEnabled(true);
+            return;
         }
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return false;
+        // The device failed (a hung-up line, a pulled adapter).
+        drop(false);
+        failed_ = true;
+        return;
     }
-    return true;
+}
+
+void SerialLine::drop(bool discardQueued)
+{
+    if (discardQueued)
+        ::tcflush(fd_, TCOFLUSH);
+    onLine_ = false;
+    line_.clear();
+    taken_ = 0;
+    waiting_.clear();
+    writable_.setEnabled(false);
+    bound_.stop();
 }
 
 void SerialClose(int fd)

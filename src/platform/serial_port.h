@@ -7,12 +7,15 @@
 // The link only ever writes. A port is opened read/write, exclusively, on an
 // existing device only, and set to 19200 baud 8N1 with software flow control
 // (XON/XOFF) off; hardware flow control and modem line handling stay as the
-// driver has them. Writes are synchronous but bounded: a line that stops
-// taking bytes fails the write instead of holding the program.
+// driver has them. Writes never wait for the line (see SerialLine), and a line
+// that stops taking bytes gives the frame up within a bound.
+#include <QByteArray>
 #include <QMap>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
-#include <cstddef>
+#include <QTimer>
+#include <deque>
 
 namespace orvane {
 
@@ -39,18 +42,68 @@ void LoadSerialDevicePaths(const RegistryIniFile& programKey);
 // name names no device, the device does not exist or cannot be opened, or
 // another program holds it.
 int SerialOpen(const QString& portName);
-// Writes all `size` bytes, waiting while the driver takes them, but no longer
-// than the write time-out. False when the device reports a failure or the
-// time-out passed; what the line had not sent of the frame by then is
-// discarded, so the next write starts a whole frame.
-bool SerialWrite(int fd, const char* data, std::size_t size);
-
-// The bound of one write. At 19200 baud the driver's queue and the largest
-// frame (5,701 bytes) pass in about 3 s, so a healthy line never reaches it.
+// The bound of one frame: the time from its first byte handed to the driver
+// until the driver has taken its last. At 19200 baud the driver's queue and
+// the largest frame (5,701 bytes) pass in about 3 s, so a healthy line never
+// reaches it.
 inline constexpr int DefaultSerialWriteTimeoutMs = 5000;
 void SetSerialWriteTimeoutMs(int ms);
 int SerialWriteTimeoutMs();
 // Releases the port.
 void SerialClose(int fd);
+
+enum class SerialFrame {
+    Packet, // goes out after every frame given before it
+    WholeImage, // the whole display image: a newer one replaces one still waiting
+};
+
+// Frames going out over one open port without holding the caller. At 19200
+// baud a whole image takes about 3 s on the line, longer than the interval at
+// which images come, so waiting for the line would hold the thread nearly all
+// the time. Instead the driver is handed what it takes at once, and the rest
+// follows from the thread's event loop whenever the port can take more.
+//
+// One frame is on the line at a time and always goes out whole, never mixed
+// with another. Frames given meanwhile wait: packets in the order they were
+// given; of whole images only the newest waits, since an older one would only
+// delay it. A frame the driver has not taken whole within the write bound is
+// given up: what is still queued of it is discarded (so the next frame starts
+// whole on the line), and with it every frame waiting behind it.
+//
+// Needs the event loop of the thread it lives on; the port's descriptor stays
+// the caller's.
+class SerialLine {
+public:
+    explicit SerialLine(int fd);
+    ~SerialLine(); // what has not gone out yet is dropped
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    int fd() const { return fd_; }
+    // Hands `frame` to the line. False when the device reported a failure for
+    // it, or when since the previous call a frame was given up or failed while
+    // going out (that failure is reported once, by the next call, whose own
+    // frame still goes out).
+    bool send(const QByteArray& frame, SerialFrame kind);
+    // A frame is on the line or waiting.
+    bool busy() const { return onLine_ || !waiting_.empty(); }
+
+private:
+    struct Frame {
+        QByteArray bytes;
+        SerialFrame kind;
+    };
+    void pump();
+    void drop(bool discardQueued);
+
+    int fd_;
+    std::deque<Frame> waiting_;
+    bool onLine_ = false;
+    QByteArray line_; // the frame on the line
+    qsizetype taken_ = 0; // how much of it the driver took
+    bool failed_ = false;
+    QSocketNotifier writable_;
+    QTimer bound_;
+};
 
 } // namespace orvane

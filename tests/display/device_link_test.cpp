@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QNetworkDatagram>
 #include <climits>
 #include <future>
 #include <gtest/gtest.h>
@@ -50,6 +54,12 @@ protected:
     ScopedDeviceLinkState state;
     QTemporaryDir debugDir;
 };
+
+// Runs the event loop until the serial line has nothing left to hand over.
+bool lineDrained(int timeoutMs = 60000)
+{
+    return QTest::qWaitFor([] { return !SerialLineBusy(); }, timeoutMs);
+}
 
 // A frame holding every byte value, so any translation on the way shows.
 QByteArray binaryFrame(int size)
@@ -158,9 +168,9 @@ TEST_F(DeviceLinkTest, ALargeFrameArrivesWholeAt19200Baud8N1)
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
     const QByteArray frame = binaryFrame(5701);
-    // The write blocks until the device took the whole frame: read meanwhile.
     auto received = std::async(std::launch::async, [&] { return pty.read(frame.size()); });
     EXPECT_EQ(SendToDisplay(frame), 0);
+    EXPECT_TRUE(lineDrained());
     EXPECT_EQ(received.get(), frame);
     EXPECT_EQ(TransmitBuffer, frame);
 
@@ -190,19 +200,22 @@ TEST_F(DeviceLinkTest, AnXoffFromTheBoardDoesNotStopAWholeImageFrame)
     }
     ASSERT_GT(queued, 0);
     const QByteArray frame = binaryFrame(5701);
+    auto received = std::async(std::launch::async, [&] { return pty.read(frame.size()); });
     std::int32_t code = -1;
     {
         orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.send(QByteArray(1, '\x11')); });
-        code = SendToDisplay(frame);
+        code = SendToDisplay(frame, SerialFrame::WholeImage);
+        EXPECT_TRUE(lineDrained(120000));
         watchdog.Done();
         EXPECT_FALSE(watchdog.Fired()) << "the frame went out only after an XON";
     }
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(pty.read(frame.size()), frame);
+    EXPECT_EQ(received.get(), frame);
 }
 
-// A line that takes nothing more fails the send with code 2 within the
-// write bound; the port stays open and the next send goes out.
+// A line that takes nothing more gives the frame on it up within the write
+// bound, without holding the caller; the next send reports it with code 2
+// and still goes out, the port stays open, and later sends give 0 again.
 TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
 {
     PseudoTerminal pty;
@@ -210,19 +223,118 @@ TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
     useSerial(pty);
     SetSerialWriteTimeoutMs(200);
     const QByteArray frame = binaryFrame(5701);
-    std::int32_t code = 0;
-    {
-        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.readAvailable(0); });
-        for (int i = 0; i < 200 && code == 0; ++i)
-            code = SendToDisplay(frame);
-        watchdog.Done();
-        EXPECT_FALSE(watchdog.Fired()) << "the send returned only when the far end read again";
-    }
-    EXPECT_EQ(code, 2);
+    // Nobody reads the far end, so its buffer fills up.
+    for (int i = 0; i < 200 && !SerialLineBusy(); ++i)
+        ASSERT_EQ(SendToDisplay(frame), 0);
+    ASSERT_TRUE(SerialLineBusy());
+    EXPECT_TRUE(lineDrained()) << "the stalled frame was never given up";
     EXPECT_NE(PortHandle, -1);
     pty.readAvailable();
+    EXPECT_EQ(SendToDisplay("next"), 2);
+    EXPECT_TRUE(pty.readAvailable().endsWith("next"));
     EXPECT_EQ(SendToDisplay("again"), 0);
-    EXPECT_TRUE(pty.readAvailable().endsWith("again"));
+    EXPECT_EQ(pty.readAvailable(), QByteArray("again"));
+}
+
+// A whole image on a slow line: a board at 19,200 baud (1,920 bytes a second)
+// needs about 3 s for one, and one falls due every 2 s. The caller is never
+// held: while an image waits for the line the event loop runs (timers fire,
+// datagrams arrive), only the newest of the images given meanwhile follows,
+// and every image reaches the board whole.
+TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    orvane::test::SlowBoard board(pty, 1920);
+    const auto image = [](char fill) { return '\x02' + QByteArray(5699, fill) + '\x03'; };
+
+    // What the GUI thread serves besides the board: a timer and a socket.
+    int ticksWhileBusy = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileBusy += SerialLineBusy() ? 1 : 0; });
+    ticker.start(10);
+    QUdpSocket socket;
+    ASSERT_TRUE(socket.bind(QHostAddress::LocalHost, 0));
+    int datagramsWhileBusy = 0;
+    QObject::connect(&socket, &QUdpSocket::readyRead, [&] {
+        while (socket.hasPendingDatagrams()) {
+            socket.receiveDatagram();
+            datagramsWhileBusy += SerialLineBusy() ? 1 : 0;
+        }
+    });
+    std::atomic<bool> stop {false};
+    std::thread sender([&stop, port = socket.localPort()] {
+        QUdpSocket out;
+        while (!stop) {
+            out.writeDatagram("now up", QHostAddress::LocalHost, port);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    // Images until one has to wait for the line (the driver's queue is full),
+    // then two more while it waits: the first of them is replaced.
+    QByteArray expected;
+    char fill = 'A';
+    for (; fill <= 'Z' && !SerialLineBusy(); ++fill) {
+        ASSERT_EQ(SendToDisplay(image(fill), SerialFrame::WholeImage), 0);
+        expected += image(fill);
+    }
+    ASSERT_TRUE(SerialLineBusy()) << "the far end took every image at once";
+    EXPECT_EQ(SendToDisplay(image('x'), SerialFrame::WholeImage), 0);
+    EXPECT_EQ(SendToDisplay(image('y'), SerialFrame::WholeImage), 0);
+    expected += image('y');
+    EXPECT_TRUE(lineDrained());
+    stop = true;
+    sender.join();
+    EXPECT_GT(ticksWhileBusy, 10) << "the timer stopped while an image was on the line";
+    EXPECT_GT(datagramsWhileBusy, 0) << "no datagram was served while an image was on the line";
+
+    // Every byte handed over reaches the board: images whole, in order.
+    QByteArray received;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 120000));
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected) << "the images on the line were cut or mixed";
+}
+
+// Packets (of the boards driven area by area) wait behind the frame on the
+// line in the order they were made and go out whole; a whole image waiting
+// among them gives way to a newer one, which goes out where it was made.
+TEST_F(DeviceLinkTest, PacketsWaitingForTheLineGoOutWholeInTheirOrder)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    const auto packet = [](int n) { return QStringLiteral("<%1:%2>").arg(n).arg(QString(n % 300, 'p')).toLatin1(); };
+    QByteArray expected;
+    int n = 0;
+    for (; n < 1000 && !SerialLineBusy(); ++n) {
+        ASSERT_EQ(SendToDisplay(packet(n)), 0);
+        expected += packet(n);
+    }
+    ASSERT_TRUE(SerialLineBusy()) << "the far end took every packet at once";
+    const QByteArray olderImage = '\x02' + QByteArray(5699, 'o') + '\x03';
+    const QByteArray newerImage = '\x02' + QByteArray(5699, 'n') + '\x03';
+    for (int i = 0; i < 40; ++i, ++n) {
+        if (i == 10) {
+            ASSERT_EQ(SendToDisplay(olderImage, SerialFrame::WholeImage), 0);
+        }
+        if (i == 30) {
+            ASSERT_EQ(SendToDisplay(newerImage, SerialFrame::WholeImage), 0);
+            expected += newerImage;
+        }
+        ASSERT_EQ(SendToDisplay(packet(n)), 0);
+        expected += packet(n);
+    }
+    orvane::test::SlowBoard board(pty, 192000); // order, not speed, is the point here
+    EXPECT_TRUE(lineDrained());
+    QByteArray received;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 60000));
+    qsizetype same = 0;
+    while (same < std::min(received.size(), expected.size()) && received[same] == expected[same])
+        ++same;
+    EXPECT_TRUE(received == expected) << "packets were lost, cut or reordered: " << received.size() << " bytes for "
+                                      << expected.size() << ", the same up to byte " << same;
 }
 
 TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)

@@ -4,6 +4,7 @@
 #include "support/device_link_state.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <termios.h>
@@ -91,10 +92,17 @@ TEST_F(SerialPortTest, OpenSets19200Baud8N1AndSwitchesSoftwareFlowControlOff)
     SerialClose(fd);
 }
 
+// Runs the event loop until `line` has nothing left to send.
+bool drained(const SerialLine& line, int timeoutMs = 60000)
+{
+    return QTest::qWaitFor([&line] { return !line.busy(); }, timeoutMs);
+}
+
 // A line that stops taking bytes (a board that holds its handshake, a stuck
-// adapter) fails the write within its bound instead of holding the program;
-// the port stays open and the next write goes through once the line moves.
-TEST_F(SerialPortTest, AWriteTheLineStopsTakingFailsWithinItsBound)
+// adapter) gives the frame up within its bound instead of holding the
+// program, and the next send reports it; the port stays open and the next
+// frame goes through once the line moves.
+TEST_F(SerialPortTest, AFrameTheLineStopsTakingIsGivenUpWithinItsBound)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
@@ -102,21 +110,22 @@ TEST_F(SerialPortTest, AWriteTheLineStopsTakingFailsWithinItsBound)
     const int fd = SerialOpen("COM1");
     ASSERT_GE(fd, 0);
     SetSerialWriteTimeoutMs(200);
-    const QByteArray frame(5701, 'x');
-    bool failed = false;
     {
-        // Nobody reads the far end, so its buffer fills up; the watchdog
-        // reads it only to free a write that never gives up.
-        orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.readAvailable(0); });
-        for (int i = 0; i < 200 && !failed; ++i)
-            failed = !SerialWrite(fd, frame.constData(), static_cast<std::size_t>(frame.size()));
-        watchdog.Done();
-        EXPECT_FALSE(watchdog.Fired()) << "the write returned only when the far end read again";
+        SerialLine line(fd);
+        // Nobody reads the far end, so its buffer fills up and a frame stays
+        // on the line; the caller is never held.
+        const QByteArray frame(5701, 'x');
+        for (int i = 0; i < 200 && !line.busy(); ++i)
+            ASSERT_TRUE(line.send(frame, SerialFrame::Packet));
+        ASSERT_TRUE(line.busy()) << "the far end took every frame";
+        ASSERT_TRUE(line.send("behind", SerialFrame::Packet)) << "waits behind the frame on the line";
+        EXPECT_TRUE(drained(line)) << "the frame was never given up";
+        pty.readAvailable();
+        EXPECT_FALSE(line.send("next", SerialFrame::Packet)) << "the give-up is reported by the next send";
+        EXPECT_TRUE(pty.readAvailable().endsWith("next"));
+        EXPECT_TRUE(line.send("again", SerialFrame::Packet));
+        EXPECT_EQ(pty.readAvailable(), QByteArray("again")) << "what waited behind the given-up frame is dropped";
     }
-    EXPECT_TRUE(failed);
-    pty.readAvailable();
-    ASSERT_TRUE(SerialWrite(fd, "next", 4));
-    EXPECT_TRUE(pty.readAvailable().endsWith("next"));
     SerialClose(fd);
     SetSerialWriteTimeoutMs(DefaultSerialWriteTimeoutMs);
 }
@@ -131,8 +140,12 @@ TEST_F(SerialPortTest, EveryByteValueArrivesUnchanged)
     QByteArray all;
     for (int i = 0; i < 256; ++i)
         all.append(static_cast<char>(i));
-    ASSERT_TRUE(SerialWrite(fd, all.constData(), static_cast<std::size_t>(all.size())));
-    EXPECT_EQ(pty.read(all.size()), all);
+    {
+        SerialLine line(fd);
+        ASSERT_TRUE(line.send(all, SerialFrame::Packet));
+        EXPECT_TRUE(drained(line));
+        EXPECT_EQ(pty.read(all.size()), all);
+    }
     SerialClose(fd);
 }
 
@@ -175,7 +188,11 @@ TEST_F(SerialPortTest, AWriteToAHungUpDeviceFails)
     const int fd = SerialOpen("COM1");
     ASSERT_GE(fd, 0);
     pty.closeMaster(); // hangs the slave up: every write now fails with EIO
-    EXPECT_FALSE(SerialWrite(fd, "abc", 3));
+    {
+        SerialLine line(fd);
+        EXPECT_FALSE(line.send("abc", SerialFrame::Packet));
+        EXPECT_FALSE(line.busy());
+    }
     SerialClose(fd);
 }
 

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QUdpSocket>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -114,6 +115,7 @@ public:
     bool isOpen() const { return !slavePath_.isEmpty(); }
     QString slavePath() const { return slavePath_; }
     int slaveFd() const { return slave_; }
+    int masterFd() const { return master_; }
     void closeMaster()
     {
         if (master_ >= 0)
@@ -147,6 +149,67 @@ private:
     int master_ = -1;
     int slave_ = -1;
     QString slavePath_;
+};
+
+// A board on a pseudo-terminal's master side that reads no faster than a
+// serial line at `bytesPerSecond` carries (19,200 baud 8N1: 1,920), on a
+// thread of its own, and keeps what it read.
+class SlowBoard {
+public:
+    SlowBoard(PseudoTerminal& pty, int bytesPerSecond)
+        : thread_([this, fd = pty.masterFd(), bytesPerSecond] {
+            // A bucket of bytes the line may carry, filled at the line's rate;
+            // an idle line saves up no more than a tenth of a second.
+            using Clock = std::chrono::steady_clock;
+            const double capacity = bytesPerSecond / 10.0;
+            double allowance = 0;
+            Clock::time_point last = Clock::now();
+            char buffer[4096];
+            while (!stop_) {
+                const Clock::time_point now = Clock::now();
+                allowance = std::min(capacity,
+                    allowance + bytesPerSecond * std::chrono::duration<double>(now - last).count());
+                last = now;
+                if (allowance < 1) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                pollfd p {fd, POLLIN, 0};
+                if (::poll(&p, 1, 10) <= 0 || !(p.revents & POLLIN)) {
+                    if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                const auto want = std::min<std::size_t>(static_cast<std::size_t>(allowance), sizeof buffer);
+                const ssize_t n = ::read(fd, buffer, want);
+                if (n <= 0)
+                    continue;
+                allowance -= static_cast<double>(n);
+                std::lock_guard lock(mutex_);
+                received_.append(buffer, n);
+            }
+        })
+    {
+    }
+    ~SlowBoard()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    SlowBoard(const SlowBoard&) = delete;
+    SlowBoard& operator=(const SlowBoard&) = delete;
+
+    QByteArray received() const
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QByteArray received_;
+    std::atomic<bool> stop_ {false};
+    std::thread thread_;
 };
 
 // Bounds a call that may block: unless Done() comes first, `release` runs on a
