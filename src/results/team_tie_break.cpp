@@ -219,6 +219,11 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
     memberIndex_.clear();
     teamND_.clear();
     teamNDLoaded_ = false;
+    if (presetTeamND_) {
+        teamND_ = std::move(*presetTeamND_);
+        presetTeamND_.reset();
+        teamNDLoaded_ = true;
+    }
 
     // Column names are built from the Team column: only Team1..Team3 exist.
     if (TeamColumn != -1 && (TeamColumn < 1 || TeamColumn > 3))

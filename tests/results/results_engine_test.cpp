@@ -33,7 +33,7 @@ public:
     QSqlDatabase MeetDatabase() override { return meet; }
     QSqlDatabase LocalDatabase() override { return local; }
     int NameFormatIndex() override { return nameFormat; }
-    QString HostTieBreak() override
+    std::optional<QString> HostTieBreakOverride() override
     {
         ++hostReads;
         return hostTieBreak;
