@@ -14,7 +14,7 @@
 #endif
 #include "platform/errors.h"
 #include "platform/meet_client.h"
-#include "results/meet_rows.h"
+#include "results/query_rows.h"
 #include "results/sql_text.h"
 
 namespace orvane {
@@ -299,7 +299,7 @@ bool IsIsoDate(const char* s, qsizetype size)
 // copy stores as they come (integers, flags, scores, texts from the client
 // library's binary results) go straight to the inserter; any other pairing
 // of column and value takes the general conversion.
-void CopyRow(const MeetRows& in, RowInserter& out, const std::vector<CopyColumn>& columns)
+void CopyRow(const QueryRows& in, RowInserter& out, const std::vector<CopyColumn>& columns)
 {
     for (int i = 0; i < int(columns.size()); ++i) {
         const CopyColumn::Kind kind = columns[std::size_t(i)].kind;
@@ -354,7 +354,7 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         QStringList select, target;
         for (const CopyColumn& c : columns) {
             if (c.kind == CopyColumn::Float)
-                select << MeetRows::StoredFloat(meet, Quoted(meet, c.name));
+                select << QueryRows::StoredFloat(meet, Quoted(meet, c.name));
             else if (c.kind == CopyColumn::Date && meet.driverName() == QLatin1String("QMYSQL"))
                 // As the ISO text the copy keeps: the driver would make a
                 // local date-time of every date on the way.
@@ -369,7 +369,7 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
                         meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
                         Quoted(meet, QStringLiteral("MeetID"))),
             {meetId});
-        MeetRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"));
+        QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"));
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
@@ -401,7 +401,7 @@ void LocalGymnastsCopy::SetInsertThroughQt(bool throughQt)
 
 void LocalGymnastsCopy::SetReadThroughQt(bool throughQt)
 {
-    MeetRows::SetThroughQt(throughQt);
+    QueryRows::SetThroughQt(throughQt);
 }
 
 LocalGymnastsCopy::~LocalGymnastsCopy()

@@ -46,7 +46,7 @@ public:
     // compare the two.
     static void SetInsertThroughQt(bool throughQt);
     // Likewise rows are read from a MariaDB server through its client
-    // library when the program is built with it (MeetRows);
+    // library when the program is built with it (QueryRows);
     // SetReadThroughQt(true) reads every screen's statements on the meet
     // database through Qt's driver in any build.
     static void SetReadThroughQt(bool throughQt);

@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "results/local_copy.h"
-#include "results/meet_rows.h"
+#include "results/query_rows.h"
 
 namespace orvane {
 
@@ -61,7 +61,7 @@ ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want)
         part(QStringLiteral("select %1, null, TieBreak, null, null from Host").arg(HostFact));
     if (want.attendMeet)
         part(QStringLiteral("select %1, GymID, null, null, %2 from Attend where MeetID = ?")
-                 .arg(QString::number(AttendFact), MeetRows::StoredFloat(meet, QStringLiteral("TeamND"))),
+                 .arg(QString::number(AttendFact), QueryRows::StoredFloat(meet, QStringLiteral("TeamND"))),
             {*want.attendMeet});
     if (want.eventGroup)
         part(QStringLiteral("select %1, NumEvents, null, null, null from Events where EventID = ?").arg(EventsFact),
@@ -69,7 +69,7 @@ ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want)
     ScreenFacts facts;
     if (sql.lines.isEmpty())
         return facts;
-    MeetRows rows(meet, sql, QStringLiteral("Query failed"));
+    QueryRows rows(meet, sql, QStringLiteral("Query failed"));
     bool hostSeen = false;
     while (rows.next()) {
         switch (rows.integer(0)) {
@@ -239,23 +239,21 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     };
     QHash<int, Gymnast> gymnasts;
     {
-        QSqlQuery q(local);
-        q.setForwardOnly(true);
-        ExecSql(q,
-            QStringLiteral(
-                "select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
-                .arg(scoreField, presenceField, EventRanking.TableName),
-            {meet});
+        QueryRows q(local,
+            {{QStringLiteral("select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
+                    .arg(scoreField, presenceField, EventRanking.TableName)},
+                {meet}},
+            QStringLiteral("Query failed"));
         while (q.next()) {
             Gymnast g;
-            g.first = q.value(1).toString();
-            g.last = q.value(2).toString();
-            g.gym = q.value(3).toInt();
-            g.citizen = BoolValue(q.value(4));
-            g.country = q.value(5).toString();
-            g.score = FloatValue(q.value(6));
-            g.present = !q.value(7).isNull();
-            gymnasts.insert(q.value(0).toInt(), g);
+            g.first = q.text(1);
+            g.last = q.text(2);
+            g.gym = int(q.integer(3));
+            g.citizen = q.boolean(4);
+            g.country = q.text(5);
+            g.score = q.real(6);
+            g.present = !q.isNull(7);
+            gymnasts.insert(int(q.integer(0)), g);
         }
     }
 
@@ -399,10 +397,10 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
     const QString n = QString::number(item.Event);
     const bool allAround = item.Event == -1;
     const MultiMeetColumns columns(item, withHost);
-    // FLOAT columns read as the stored values (see MeetRows), as the sums
+    // FLOAT columns read as the stored values (see QueryRows), as the sums
     // on the server are.
     const auto stored = [&meetDatabase](const QString& column) {
-        return MeetRows::StoredFloat(meetDatabase, column);
+        return QueryRows::StoredFloat(meetDatabase, column);
     };
 
     SqlText sql;
@@ -506,7 +504,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
     std::vector<Row> rows;
     QString hostTieBreak = hostOverride.value_or(QString());
     {
-        MeetRows q(remote, sql, QStringLiteral("Query failed"));
+        QueryRows q(remote, sql, QStringLiteral("Query failed"));
         while (q.next()) {
             Row row;
             TMultiMeetRec& m = row.rec;

@@ -18,7 +18,7 @@
 #include "fixtures.h"
 #include "platform/errors.h"
 #include "results/local_copy.h"
-#include "results/meet_rows.h"
+#include "results/query_rows.h"
 #include "results/result_lines.h"
 #include "support/testdb.h"
 
@@ -607,7 +607,7 @@ TEST_F(EngineTest, ScreensReadTheHostsNumberingTogetherWithTheirOtherTables)
             values[q.value(0).toString().toLower()] = q.value(1).toLongLong();
         return values;
     };
-    const bool binary = MeetRows::BinaryResults(ctx.meet);
+    const bool binary = QueryRows::BinaryResults(ctx.meet);
     for (const char* variant : {"3", "2"}) {
         SCOPED_TRACE(variant);
         QSqlQuery clear(ctx.meet);

@@ -1,5 +1,5 @@
 #pragma once
-// The rows of one statement on the meet database, read forward only.
+// The rows of one statement, read forward only, by column number.
 //
 // On a MariaDB connection, in a build with the server's client library, the
 // statement goes through that library on the connection behind Qt's driver:
@@ -8,9 +8,15 @@
 // (prepare, reset, execute), which a slow link to the meet server turns into
 // seconds per screen, and hands numbers over as text: a FLOAT column comes as
 // its six-digit text (9.0875 for a stored 9.08749962), so it needs a cast on
-// the server, while binary results carry the stored single itself. Elsewhere
-// (SQLite, other builds) the statement goes through Qt's driver, and
-// StoredFloat() adds the cast.
+// the server, while binary results carry the stored single itself.
+//
+// On the local SQLite database, in a build with SQLite's headers, the
+// statement goes through SQLite's own API on the connection behind Qt's
+// driver: the rankings read thousands of values per screen, and Qt wraps
+// every one of them in a QVariant.
+//
+// Elsewhere the statement goes through Qt's driver, and StoredFloat() adds
+// the cast.
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,21 +27,22 @@
 
 namespace orvane {
 
-class MeetRows {
+class QueryRows {
 public:
-    // Runs `sql` on `db`. Throws DatabaseError, `what` saying what failed.
-    MeetRows(const QSqlDatabase& db, const SqlText& sql, const QString& what);
-    ~MeetRows();
-    MeetRows(const MeetRows&) = delete;
-    MeetRows& operator=(const MeetRows&) = delete;
+    // Runs `sql` on `db` (its values bound in order). Throws DatabaseError,
+    // `what` saying what failed.
+    QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& what);
+    ~QueryRows();
+    QueryRows(const QueryRows&) = delete;
+    QueryRows& operator=(const QueryRows&) = delete;
 
     // True when statements on `db` go through the client library.
     static bool BinaryResults(const QSqlDatabase& db);
     // `column` (a FLOAT column or expression) read as the value the server
     // stores: as it is with binary results, else cast to DOUBLE.
     static QString StoredFloat(const QSqlDatabase& db, const QString& column);
-    // Statements go through Qt's driver in any build while set, so tests
-    // can compare the two ways.
+    // Statements on the meet server go through Qt's driver in any build
+    // while set, so tests can compare the two ways.
     static void SetThroughQt(bool throughQt);
 
     bool next();

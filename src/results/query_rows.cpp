@@ -1,4 +1,4 @@
-#include "results/meet_rows.h"
+#include "results/query_rows.h"
 
 #include <QDate>
 #include <QSqlDriver>
@@ -10,12 +10,15 @@
 #ifdef ORVANE_HAVE_MARIADB
 #include <mysql.h>
 #endif
+#ifdef ORVANE_HAVE_SQLITE3
+#include <sqlite3.h>
+#endif
 #include "platform/errors.h"
 #include "platform/meet_client.h"
 
 namespace orvane {
 
-class MeetRows::Source {
+class QueryRows::Source {
 public:
     virtual ~Source() = default;
     virtual bool next() = 0;
@@ -33,7 +36,7 @@ namespace {
 
 bool throughQtAlways = false;
 
-class QtSource : public MeetRows::Source {
+class QtSource : public QueryRows::Source {
 public:
     QtSource(const QSqlDatabase& db, const SqlText& sql, const QString& what)
         : query_(db)
@@ -85,7 +88,7 @@ MYSQL* MariaDbHandle(const QSqlDatabase& db)
     return mysql;
 }
 
-class MariaDbSource : public MeetRows::Source {
+class MariaDbSource : public QueryRows::Source {
 public:
     MariaDbSource(MYSQL* mysql, const SqlText& sql, const QString& what)
         : mysql_(mysql)
@@ -385,9 +388,142 @@ private:
 };
 #endif
 
+#ifdef ORVANE_HAVE_SQLITE3
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// Values come out as Qt's SQLite driver gives them: integers, doubles and
+// texts by each value's own type.
+class SqliteSource : public QueryRows::Source {
+public:
+    SqliteSource(sqlite3* db, const SqlText& sql, const QString& what)
+        : db_(db)
+        , what_(what)
+    {
+        const QByteArray text = sql.text().toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
+        for (qsizetype k = 0; k < sql.binds.size(); ++k) {
+            const QVariant& v = sql.binds.at(k);
+            const int pos = int(k) + 1;
+            int rc;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt_, pos);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                    rc = sqlite3_bind_int64(stmt_, pos, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt_, pos, v.toDouble());
+                    break;
+                default: {
+                    // Dates as the ISO text the copy keeps, as Qt binds them.
+                    const QByteArray t = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(stmt_, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                fail();
+        }
+    }
+    ~SqliteSource() override { sqlite3_finalize(stmt_); }
+    SqliteSource(const SqliteSource&) = delete;
+    SqliteSource& operator=(const SqliteSource&) = delete;
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail();
+    }
+    bool isNull(int i) const override { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+    double real(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, i);
+        default:
+            return value(i).toDouble();
+        }
+    }
+    qint64 integer(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(stmt_, i);
+        default:
+            return value(i).toLongLong();
+        }
+    }
+    QString text(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT:
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+        default:
+            return value(i).toString();
+        }
+    }
+    QVariant value(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_TEXT:
+            return QVariant(text(i));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                sqlite3_column_bytes(stmt_, i)));
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        ThrowDatabaseError(
+            QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db_)), QSqlError::StatementError,
+                QString::number(sqlite3_errcode(db_))),
+            what_);
+    }
+
+    sqlite3* db_;
+    QString what_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+#endif
+
 } // namespace
 
-MeetRows::MeetRows(const QSqlDatabase& db, const SqlText& sql, const QString& what)
+QueryRows::QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& what)
 {
 #ifdef ORVANE_HAVE_MARIADB
     if (!throughQtAlways) {
@@ -397,12 +533,18 @@ MeetRows::MeetRows(const QSqlDatabase& db, const SqlText& sql, const QString& wh
         }
     }
 #endif
+#ifdef ORVANE_HAVE_SQLITE3
+    if (sqlite3* sqlite = SqliteHandle(db)) {
+        source_ = std::make_unique<SqliteSource>(sqlite, sql, what);
+        return;
+    }
+#endif
     source_ = std::make_unique<QtSource>(db, sql, what);
 }
 
-MeetRows::~MeetRows() = default;
+QueryRows::~QueryRows() = default;
 
-bool MeetRows::BinaryResults(const QSqlDatabase& db)
+bool QueryRows::BinaryResults(const QSqlDatabase& db)
 {
 #ifdef ORVANE_HAVE_MARIADB
     return !throughQtAlways && MariaDbHandle(db) != nullptr;
@@ -412,64 +554,64 @@ bool MeetRows::BinaryResults(const QSqlDatabase& db)
 #endif
 }
 
-QString MeetRows::StoredFloat(const QSqlDatabase& db, const QString& column)
+QString QueryRows::StoredFloat(const QSqlDatabase& db, const QString& column)
 {
     if (BinaryResults(db))
         return column;
     return QStringLiteral("cast(%1 as double)").arg(column);
 }
 
-void MeetRows::SetThroughQt(bool throughQt)
+void QueryRows::SetThroughQt(bool throughQt)
 {
     throughQtAlways = throughQt;
 }
 
-bool MeetRows::next()
+bool QueryRows::next()
 {
     return source_->next();
 }
 
-bool MeetRows::isNull(int i) const
+bool QueryRows::isNull(int i) const
 {
     return source_->isNull(i);
 }
 
-double MeetRows::real(int i) const
+double QueryRows::real(int i) const
 {
     return source_->real(i);
 }
 
-qint64 MeetRows::integer(int i) const
+qint64 QueryRows::integer(int i) const
 {
     return source_->integer(i);
 }
 
-bool MeetRows::boolean(int i) const
+bool QueryRows::boolean(int i) const
 {
     return BoolValue(source_->value(i));
 }
 
-QString MeetRows::text(int i) const
+QString QueryRows::text(int i) const
 {
     return source_->text(i);
 }
 
-QVariant MeetRows::value(int i) const
+QVariant QueryRows::value(int i) const
 {
     return source_->value(i);
 }
 
-bool MeetRows::utf8(int i, const char*& data, qsizetype& size) const
+bool QueryRows::utf8(int i, const char*& data, qsizetype& size) const
 {
     return source_->utf8(i, data, size);
 }
 
-bool MeetRows::binaryInteger(int i) const
+bool QueryRows::binaryInteger(int i) const
 {
     return source_->binaryInteger(i);
 }
 
-bool MeetRows::binaryReal(int i) const
+bool QueryRows::binaryReal(int i) const
 {
     return source_->binaryReal(i);
 }
