@@ -1,6 +1,7 @@
 #include "results/local_copy.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -337,11 +338,29 @@ QString LocalCopyDdl(const QString& table)
     return QStringLiteral("create table \"%1\" (%2)").arg(table, cols.join(QStringLiteral(", ")));
 }
 
-LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId)
+LocalGymnastsCopy::LocalGymnastsCopy(
+    const QSqlDatabase& meet, const QSqlDatabase& local, int meetId, const QStringList& readBy)
     : local_(local)
 {
     const QString table = QString::fromLatin1(TableName);
-    const auto& columns = GymnastsCopyColumns();
+    // Every column of the copy exists; those no reading statement names stay
+    // null, so the server sends less and the copy inserts less.
+    std::vector<CopyColumn> columns;
+    if (readBy.isEmpty()) {
+        columns = GymnastsCopyColumns();
+    } else {
+        QSet<QString> words;
+        static const QRegularExpression nonWord(QStringLiteral("[^A-Za-z0-9_]+"));
+        for (const QString& text : readBy) {
+            for (const QString& w : text.split(nonWord, Qt::SkipEmptyParts))
+                words.insert(w.toLower());
+        }
+        for (const CopyColumn& c : GymnastsCopyColumns()) {
+            if (words.contains(c.name.toLower()) || c.name == QLatin1String("MeetID")
+                || c.name == QLatin1String("Num"))
+                columns.push_back(c);
+        }
+    }
     try {
         // A copy left behind by a crashed build would block the new one.
         drop();

@@ -216,20 +216,32 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     QSqlDatabase local = context_.LocalDatabase();
     QSqlDatabase remote = context_.MeetDatabase();
 
+    const QString kind = allAround ? QStringLiteral("A") : QStringLiteral("E");
+    const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(item.Event);
+    const QString presenceField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1S1").arg(item.Event);
+    const QString linesSql =
+        QStringLiteral("select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
+            .arg(scoreField, presenceField, QString::fromLatin1(LocalGymnastsCopy::TableName));
+
     // Asked once for each screen built.
     const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
-    LocalGymnastsCopy copy(remote, local, meet);
+    EventRanking.SetQueryDatabase(local);
+    EventRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
+    // The copy fills the columns the ranking and the lines read.
+    LocalGymnastsCopy copy(remote, local, meet,
+        {EventRanking
+                .EventRankingSql(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
+                    item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak,
+                    item.TwoAttempts, item.IncludeExhibition)
+                .text(),
+            linesSql});
     const ScreenFacts facts = ReadScreenFacts(remote, {true, !hostOverride, {}, {}});
     const QHash<int, GymNames>& gyms = facts.gyms;
 
-    EventRanking.SetQueryDatabase(local);
-    EventRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
-    EventRanking.BuildEventRanking(allAround ? QStringLiteral("A") : QStringLiteral("E"), meet, group, item.Event,
-        item.TwoScoreEvent, item.Gyms, item.Sessions, item.Levels, item.LatestBirthdays, item.EarliestBirthdays,
-        item.NCAA, item.TieBreak, item.TwoAttempts, item.IncludeExhibition);
+    EventRanking.BuildEventRanking(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
+        item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak, item.TwoAttempts,
+        item.IncludeExhibition);
 
-    const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(item.Event);
-    const QString presenceField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1S1").arg(item.Event);
     struct Gymnast {
         QString first, last, country;
         int gym = 0;
@@ -239,11 +251,7 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     };
     QHash<int, Gymnast> gymnasts;
     {
-        QueryRows q(local,
-            {{QStringLiteral("select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
-                    .arg(scoreField, presenceField, EventRanking.TableName)},
-                {meet}},
-            QStringLiteral("Query failed"));
+        QueryRows q(local, {{linesSql}, {meet}}, QStringLiteral("Query failed"));
         while (q.next()) {
             Gymnast g;
             g.first = q.text(1);
@@ -293,7 +301,13 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
 
     // Asked once for each screen built.
     const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
-    LocalGymnastsCopy copy(remote, local, item.MeetID);
+    TeamRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
+    // The copy fills the columns the ranking reads.
+    LocalGymnastsCopy copy(remote, local, item.MeetID,
+        {TeamRanking
+                .TeamRankingSql(item.MeetID, item.EventGroup, item.TeamColumn, item.TeamIDs, QString(), item.Sessions,
+                    item.Levels, item.LatestBirthdays, item.EarliestBirthdays)
+                .text()});
     const bool byID = item.DesignateMode == TTeamTieBreak::ByID;
     ScreenFacts facts = ReadScreenFacts(remote,
         {!byID, !hostOverride, byID ? std::nullopt : std::optional<int>(item.MeetID), item.EventGroup});
@@ -304,7 +318,6 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
     TeamRanking.SetQueryDatabase(local);
     TeamRanking.SetAttendDatabase(remote);
     TeamRanking.SetTeamND(std::move(facts.teamND));
-    TeamRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
     TeamRanking.BuildTeamRanking(item.MeetID, item.EventGroup, item.TwoScoreEvent, item.NumEvents, item.TeamColumn,
         item.TeamIDs, QString(), item.Sessions, item.Levels, item.LatestBirthdays, item.EarliestBirthdays,
         item.CountedScores, item.DesignateMode, item.AACount, item.NCAA, item.TieBreak);

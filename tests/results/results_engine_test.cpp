@@ -202,6 +202,23 @@ struct CopyPathGuard {
 
 } // namespace
 
+// A screen's copy fills only the columns its statements name (and the key);
+// the table keeps every column, so any statement on it still runs.
+TEST_F(EngineTest, LocalCopyFillsTheColumnsItsReadersName)
+{
+    add(7, {{"E1Final", 9.25}, {"E2Final", 8.5}, {"AA", 36.0}, {"Team1", "A"}});
+    LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {"select Num, e1final from OVMRGymnasts where Team1 = ?"});
+    QSqlQuery q(ctx.local);
+    ASSERT_TRUE(q.exec("select MeetID, Num, E1Final, Team1, E2Final, AA, First_Name from OVMRGymnasts"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 7);
+    EXPECT_EQ(q.value(2).toDouble(), 9.25);
+    EXPECT_EQ(q.value(3).toString(), "A");
+    for (int i : {4, 5, 6})
+        EXPECT_TRUE(q.isNull(i)) << i;
+}
+
 TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
 {
     // Only the key: every other field null.
