@@ -1,6 +1,7 @@
 #include "results/local_copy.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,11 +13,9 @@
 #ifdef ORVANE_HAVE_SQLITE3
 #include <sqlite3.h>
 #endif
-#ifdef ORVANE_HAVE_MARIADB
-#include <mysql.h>
-#endif
 #include "platform/errors.h"
 #include "platform/meet_client.h"
+#include "results/query_rows.h"
 #include "results/sql_text.h"
 
 namespace orvane {
@@ -278,48 +277,9 @@ std::unique_ptr<RowInserter> MakeRowInserter(const QSqlDatabase& db, const QStri
     return std::make_unique<QtRowInserter>(db, sql);
 }
 
-// Reads the rows of the copy's source query.
-class RowReader {
-public:
-    virtual ~RowReader() = default;
-    virtual bool next() = 0;
-    virtual QVariant value(int i) = 0;
-    // Binds the current row's values, in the copy's form, to `out`.
-    virtual void copyRow(RowInserter& out, const std::vector<CopyColumn>& columns)
-    {
-        for (int i = 0; i < int(columns.size()); ++i)
-            out.bind(i, CopyValue(value(i), columns[std::size_t(i)].kind));
-    }
-};
-
-class QtRowReader : public RowReader {
-public:
-    QtRowReader(const QSqlDatabase& db, const QString& sql, int meetId)
-        : query_(db)
-    {
-        query_.setForwardOnly(true);
-        ExecSql(query_, sql, {meetId});
-    }
-    bool next() override
-    {
-        if (query_.next())
-            return true;
-        if (query_.lastError().isValid())
-            ThrowSqlError(query_, QStringLiteral("Reading the meet's gymnasts failed"));
-        return false;
-    }
-    QVariant value(int i) override { return query_.value(i); }
-
-private:
-    QSqlQuery query_;
-};
-
-bool readThroughQt = false;
-
-#ifdef ORVANE_HAVE_MARIADB
 // True for "YYYY-MM-DD" naming a real day: the text the copy keeps for a
 // date, as the server's date_format gives it. Zero and partial dates are not.
-bool IsIsoDate(const char* s, unsigned long size)
+bool IsIsoDate(const char* s, qsizetype size)
 {
     if (size != 10 || s[4] != '-' || s[7] != '-')
         return false;
@@ -336,246 +296,30 @@ bool IsIsoDate(const char* s, unsigned long size)
     return QDate::isValid(v[0], v[1], v[2]);
 }
 
-// Reads rows through the MariaDB client library on the connection behind
-// the Qt driver, with binary result binds: Qt's driver hands numbers over as
-// text, and parsing them back costs far more than the query. Values come out
-// as the Qt driver gives them (integers, doubles, UTF-8 texts), so both
-// paths copy the same.
-class MariaDbRowReader : public RowReader {
-public:
-    // Null when the connection or a column's type is not one this reader
-    // handles: the caller then reads through Qt.
-    static std::unique_ptr<RowReader> Make(const QSqlDatabase& db, const QString& sql, int meetId)
-    {
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
-            return nullptr;
-        MYSQL* mysql = *static_cast<MYSQL* const*>(h.constData());
-        if (!mysql || !QByteArray(mysql_character_set_name(mysql)).startsWith("utf8"))
-            return nullptr;
-        std::unique_ptr<MariaDbRowReader> r(new MariaDbRowReader(mysql));
-        if (!r->start(sql, meetId))
-            return nullptr;
-        return r;
-    }
-    ~MariaDbRowReader() override
-    {
-        if (stmt_) {
-            mysql_stmt_free_result(stmt_);
-            mysql_stmt_close(stmt_);
-        }
-    }
-    MariaDbRowReader(const MariaDbRowReader&) = delete;
-    MariaDbRowReader& operator=(const MariaDbRowReader&) = delete;
-
-    bool next() override
-    {
-        const int rc = mysql_stmt_fetch(stmt_);
-        if (rc == 0)
-            return true;
-        if (rc == MYSQL_NO_DATA)
-            return false;
-        if (rc == MYSQL_DATA_TRUNCATED) {
-            // A text longer than its buffer: widen the buffer and fetch
-            // that value again, whole.
-            for (unsigned i = 0; i < columns_.size(); ++i) {
-                Column& c = columns_[i];
-                if (!c.error || c.kind != Column::String)
-                    continue;
-                c.text.resize(qsizetype(c.length) + 1);
-                MYSQL_BIND& b = binds_[i];
-                b.buffer = c.text.data();
-                b.buffer_length = static_cast<unsigned long>(c.text.size());
-                if (mysql_stmt_fetch_column(stmt_, &b, i, 0) != 0)
-                    fail();
-                c.error = 0;
-            }
-            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
-                fail();
-            return true;
-        }
-        fail();
-    }
-    QVariant value(int i) override
-    {
-        const Column& c = columns_[std::size_t(i)];
-        if (c.isNull)
-            return QVariant();
-        switch (c.kind) {
-        case Column::Signed:
-            return QVariant(qlonglong(c.integer));
-        case Column::Unsigned:
-            return QVariant(qulonglong(c.integer));
-        case Column::Real:
-            return QVariant(c.real);
-        case Column::String:
-            return QVariant(QString::fromUtf8(c.text.constData(), qsizetype(c.length)));
-        }
-        return QVariant();
-    }
-    // The values the copy stores as they come (integers, flags, scores,
-    // texts) go straight to the inserter; any other pairing of column and
-    // value takes the general conversion.
-    void copyRow(RowInserter& out, const std::vector<CopyColumn>& columns) override
-    {
-        for (int i = 0; i < int(columns.size()); ++i) {
-            const Column& c = columns_[std::size_t(i)];
-            const CopyColumn::Kind kind = columns[std::size_t(i)].kind;
-            if (c.isNull)
-                out.bindNull(i);
-            else if (kind == CopyColumn::Integer && c.kind == Column::Signed)
-                out.bindInteger(i, c.integer);
-            else if (kind == CopyColumn::Boolean && c.kind == Column::Signed)
-                out.bindInteger(i, c.integer != 0 ? 1 : 0);
-            else if (kind == CopyColumn::Float && c.kind == Column::Real)
-                out.bindReal(i, c.real);
-            else if (c.kind == Column::String
-                && (kind == CopyColumn::Text
-                    || (kind == CopyColumn::Date && IsIsoDate(c.text.constData(), c.length))))
-                out.bindUtf8(i, c.text.constData(), qsizetype(c.length));
-            else
-                out.bind(i, CopyValue(value(i), kind));
-        }
-    }
-
-private:
-    struct Column {
-        enum Kind { Signed, Unsigned, Real, String } kind = Signed;
-        long long integer = 0;
-        double real = 0;
-        QByteArray text;
-        unsigned long length = 0;
-        unsigned long declared = 0; // a text column's length in bytes
-        my_bool isNull = 0;
-        my_bool error = 0;
-    };
-
-    explicit MariaDbRowReader(MYSQL* mysql)
-        : mysql_(mysql)
-    {
-    }
-
-    // False when a column has a type this reader leaves to Qt; throws when
-    // the server refuses the query.
-    bool start(const QString& sql, int meetId)
-    {
-        stmt_ = mysql_stmt_init(mysql_);
-        if (!stmt_)
-            return false;
-        const QByteArray text = sql.toUtf8();
-        if (mysql_stmt_prepare(stmt_, text.constData(), text.size()) != 0)
-            fail();
-        int id = meetId;
-        MYSQL_BIND param = {};
-        param.buffer_type = MYSQL_TYPE_LONG;
-        param.buffer = &id;
-        if (mysql_stmt_bind_param(stmt_, &param) != 0)
-            fail();
-        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
-        if (!meta)
-            fail();
-        const unsigned n = mysql_num_fields(meta);
-        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-        columns_.resize(n);
-        bool handled = true;
-        for (unsigned i = 0; i < n && handled; ++i) {
-            Column& c = columns_[i];
-            switch (fields[i].type) {
-            case MYSQL_TYPE_TINY:
-            case MYSQL_TYPE_SHORT:
-            case MYSQL_TYPE_INT24:
-            case MYSQL_TYPE_LONG:
-            case MYSQL_TYPE_LONGLONG:
-                c.kind = (fields[i].flags & UNSIGNED_FLAG) ? Column::Unsigned : Column::Signed;
-                break;
-            case MYSQL_TYPE_FLOAT:
-            case MYSQL_TYPE_DOUBLE:
-                c.kind = Column::Real;
-                break;
-            case MYSQL_TYPE_STRING:
-            case MYSQL_TYPE_VAR_STRING:
-            case MYSQL_TYPE_VARCHAR:
-            case MYSQL_TYPE_TINY_BLOB:
-            case MYSQL_TYPE_MEDIUM_BLOB:
-            case MYSQL_TYPE_LONG_BLOB:
-            case MYSQL_TYPE_BLOB:
-                // Texts only: binary strings go as the Qt driver gives them.
-                handled = fields[i].charsetnr != 63;
-                c.kind = Column::String;
-                c.declared = fields[i].length;
-                break;
-            default:
-                handled = false;
-                break;
-            }
-        }
-        mysql_free_result(meta);
-        if (!handled)
-            return false;
-        // Rows are taken as the server sends them (not stored first), so
-        // the server's reading and the copy's inserting overlap.
-        if (mysql_stmt_execute(stmt_) != 0)
-            fail();
-        binds_.resize(n);
-        for (unsigned i = 0; i < n; ++i) {
-            Column& c = columns_[i];
-            MYSQL_BIND& b = binds_[i];
-            b = {};
-            b.is_null = &c.isNull;
-            b.error = &c.error;
-            b.length = &c.length;
-            switch (c.kind) {
-            case Column::Signed:
-            case Column::Unsigned:
-                b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &c.integer;
-                b.is_unsigned = c.kind == Column::Unsigned;
-                break;
-            case Column::Real:
-                b.buffer_type = MYSQL_TYPE_DOUBLE;
-                b.buffer = &c.real;
-                break;
-            case Column::String:
-                // Room for the column's declared length; a longer value
-                // (a long text type) widens it when it comes.
-                c.text.resize(qsizetype(std::min<unsigned long>(c.declared, 4096)) + 1);
-                b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = c.text.data();
-                b.buffer_length = static_cast<unsigned long>(c.text.size());
-                break;
-            }
-        }
-        if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
-            fail();
-        return true;
-    }
-
-    // Reported as the Qt driver's errors are, so a lost connection reads
-    // as one.
-    [[noreturn]] void fail()
-    {
-        const unsigned code = stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(mysql_);
-        const QString text = QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_));
-        ThrowDatabaseError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)),
-            QStringLiteral("Reading the meet's gymnasts failed"));
-    }
-
-    MYSQL* mysql_;
-    MYSQL_STMT* stmt_ = nullptr;
-    std::vector<Column> columns_;
-    std::vector<MYSQL_BIND> binds_;
-};
-#endif
-
-std::unique_ptr<RowReader> MakeRowReader(const QSqlDatabase& db, const QString& sql, int meetId)
+// Binds the current row's values, in the copy's form, to `out`. Values the
+// copy stores as they come (integers, flags, scores, texts from the client
+// library's binary results) go straight to the inserter; any other pairing
+// of column and value takes the general conversion.
+void CopyRow(const QueryRows& in, RowInserter& out, const std::vector<CopyColumn>& columns)
 {
-#ifdef ORVANE_HAVE_MARIADB
-    if (!readThroughQt) {
-        if (std::unique_ptr<RowReader> r = MariaDbRowReader::Make(db, sql, meetId))
-            return r;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const CopyColumn::Kind kind = columns[std::size_t(i)].kind;
+        const char* text = nullptr;
+        qsizetype size = 0;
+        if (in.isNull(i))
+            out.bindNull(i);
+        else if (kind == CopyColumn::Integer && in.binaryInteger(i))
+            out.bindInteger(i, in.integer(i));
+        else if (kind == CopyColumn::Boolean && in.binaryInteger(i))
+            out.bindInteger(i, in.integer(i) != 0 ? 1 : 0);
+        else if (kind == CopyColumn::Float && in.binaryReal(i))
+            out.bindReal(i, in.real(i));
+        else if ((kind == CopyColumn::Text || kind == CopyColumn::Date) && in.utf8(i, text, size)
+            && (kind == CopyColumn::Text || IsIsoDate(text, size)))
+            out.bindUtf8(i, text, size);
+        else
+            out.bind(i, CopyValue(in.value(i), kind));
     }
-#endif
-    return std::make_unique<QtRowReader>(db, sql, meetId);
 }
 
 } // namespace
@@ -594,11 +338,29 @@ QString LocalCopyDdl(const QString& table)
     return QStringLiteral("create table \"%1\" (%2)").arg(table, cols.join(QStringLiteral(", ")));
 }
 
-LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId)
+LocalGymnastsCopy::LocalGymnastsCopy(
+    const QSqlDatabase& meet, const QSqlDatabase& local, int meetId, const QStringList& readBy)
     : local_(local)
 {
     const QString table = QString::fromLatin1(TableName);
-    const auto& columns = GymnastsCopyColumns();
+    // Every column of the copy exists; those no reading statement names stay
+    // null, so the server sends less and the copy inserts less.
+    std::vector<CopyColumn> columns;
+    if (readBy.isEmpty()) {
+        columns = GymnastsCopyColumns();
+    } else {
+        QSet<QString> words;
+        static const QRegularExpression nonWord(QStringLiteral("[^A-Za-z0-9_]+"));
+        for (const QString& text : readBy) {
+            for (const QString& w : text.split(nonWord, Qt::SkipEmptyParts))
+                words.insert(w.toLower());
+        }
+        for (const CopyColumn& c : GymnastsCopyColumns()) {
+            if (words.contains(c.name.toLower()) || c.name == QLatin1String("MeetID")
+                || c.name == QLatin1String("Num"))
+                columns.push_back(c);
+        }
+    }
     try {
         // A copy left behind by a crashed build would block the new one.
         drop();
@@ -611,7 +373,7 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         QStringList select, target;
         for (const CopyColumn& c : columns) {
             if (c.kind == CopyColumn::Float)
-                select << QStringLiteral("cast(%1 as double)").arg(Quoted(meet, c.name));
+                select << QueryRows::StoredFloat(meet, Quoted(meet, c.name));
             else if (c.kind == CopyColumn::Date && meet.driverName() == QLatin1String("QMYSQL"))
                 // As the ISO text the copy keeps: the driver would make a
                 // local date-time of every date on the way.
@@ -620,20 +382,21 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
                 select << Quoted(meet, c.name);
             target << QStringLiteral("\"%1\"").arg(c.name);
         }
-        const std::unique_ptr<RowReader> source = MakeRowReader(meet,
-            QStringLiteral("select %1 from %2 where %3 = ?")
-                .arg(select.join(QStringLiteral(", ")),
-                    meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
-                    Quoted(meet, QStringLiteral("MeetID"))),
-            meetId);
+        SqlText sql;
+        sql.add(QStringLiteral("select %1 from %2 where %3 = ?")
+                    .arg(select.join(QStringLiteral(", ")),
+                        meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
+                        Quoted(meet, QStringLiteral("MeetID"))),
+            {meetId});
+        QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"));
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
                 .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(columns.size()))));
-        while (source->next()) {
-            source->copyRow(*insert, columns);
+        while (source.next()) {
+            CopyRow(source, *insert, columns);
             insert->exec();
             ++rows_;
         }
@@ -657,7 +420,7 @@ void LocalGymnastsCopy::SetInsertThroughQt(bool throughQt)
 
 void LocalGymnastsCopy::SetReadThroughQt(bool throughQt)
 {
-    readThroughQt = throughQt;
+    QueryRows::SetThroughQt(throughQt);
 }
 
 LocalGymnastsCopy::~LocalGymnastsCopy()

@@ -8,6 +8,7 @@
 // hold the stored single-precision values.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace orvane {
@@ -31,9 +32,12 @@ public:
     static constexpr const char* TableName = "OVMRGymnasts";
 
     // Copies the rows of meet `meetId` from the meet database's Gymnasts
-    // table into OVMRGymnasts of `local`. Throws DatabaseError; nothing is
-    // left behind then.
-    LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId);
+    // table into OVMRGymnasts of `local`. With `readBy`, the SQL texts of the
+    // statements that will read the copy, only the columns they name are
+    // filled; the table has all its columns, the others null. Throws
+    // DatabaseError; nothing is left behind then.
+    LocalGymnastsCopy(
+        const QSqlDatabase& meet, const QSqlDatabase& local, int meetId, const QStringList& readBy = {});
     ~LocalGymnastsCopy();
     LocalGymnastsCopy(const LocalGymnastsCopy&) = delete;
     LocalGymnastsCopy& operator=(const LocalGymnastsCopy&) = delete;
@@ -46,8 +50,9 @@ public:
     // compare the two.
     static void SetInsertThroughQt(bool throughQt);
     // Likewise rows are read from a MariaDB server through its client
-    // library when the program is built with it; SetReadThroughQt(true)
-    // reads through Qt's driver in any build.
+    // library when the program is built with it (QueryRows);
+    // SetReadThroughQt(true) reads every screen's statements on the meet
+    // database through Qt's driver in any build.
     static void SetReadThroughQt(bool throughQt);
 
 private:

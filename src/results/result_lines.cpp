@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "results/local_copy.h"
+#include "results/query_rows.h"
 
 namespace orvane {
 
@@ -23,18 +24,75 @@ QString Ident(const QSqlDatabase& db, const QString& name)
     return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
 }
 
-// The meet database's gyms, read once per build.
-QHash<int, GymNames> ReadGyms(const QSqlDatabase& meet)
-{
-    QSqlQuery q(meet);
-    q.setForwardOnly(true);
-    ExecSql(q,
-        QStringLiteral("select GymID, %1, %2 from Gyms")
-            .arg(Ident(meet, QStringLiteral("Official Name")), Ident(meet, QStringLiteral("Short Name"))));
+// The small tables a screen needs besides its gymnasts: the gyms' names,
+// the host's place numbering, the gyms' team neutral deductions and the
+// event group's number of events. They are read together, in one statement
+// of one row shape (kind, id, two texts, a number), so that a slow link to
+// the meet server costs one round trip for all of them, not one per table.
+struct ScreenFacts {
     QHash<int, GymNames> gyms;
-    while (q.next())
-        gyms.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
-    return gyms;
+    QString hostTieBreak;
+    QHash<int, double> teamND;
+    std::optional<int> numEvents;
+};
+
+struct FactsWanted {
+    bool gyms = false;
+    bool host = false;
+    std::optional<int> attendMeet;
+    std::optional<int> eventGroup;
+};
+
+enum FactKind { GymFact = 1, HostFact = 2, AttendFact = 3, EventsFact = 4 };
+
+ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want)
+{
+    SqlText sql;
+    const auto part = [&sql](const QString& line, const QVariantList& binds = {}) {
+        if (!sql.lines.isEmpty())
+            sql.add(QStringLiteral("union all"));
+        sql.add(line, binds);
+    };
+    if (want.gyms)
+        part(QStringLiteral("select %1 as Kind, GymID as Id, %2 as Text1, %3 as Text2, null as Value from Gyms")
+                 .arg(GymFact)
+                 .arg(Ident(meet, QStringLiteral("Official Name")), Ident(meet, QStringLiteral("Short Name"))));
+    if (want.host)
+        part(QStringLiteral("select %1, null, TieBreak, null, null from Host").arg(HostFact));
+    if (want.attendMeet)
+        part(QStringLiteral("select %1, GymID, null, null, %2 from Attend where MeetID = ?")
+                 .arg(QString::number(AttendFact), QueryRows::StoredFloat(meet, QStringLiteral("TeamND"))),
+            {*want.attendMeet});
+    if (want.eventGroup)
+        part(QStringLiteral("select %1, NumEvents, null, null, null from Events where EventID = ?").arg(EventsFact),
+            {*want.eventGroup});
+    ScreenFacts facts;
+    if (sql.lines.isEmpty())
+        return facts;
+    QueryRows rows(meet, sql, QStringLiteral("Query failed"));
+    bool hostSeen = false;
+    while (rows.next()) {
+        switch (rows.integer(0)) {
+        case GymFact:
+            facts.gyms.insert(int(rows.integer(1)), {rows.text(2), rows.text(3)});
+            break;
+        case HostFact:
+            // The first record of Host.
+            if (!hostSeen)
+                facts.hostTieBreak = rows.text(2);
+            hostSeen = true;
+            break;
+        case AttendFact:
+            // A null counts as 0.
+            facts.teamND.insert(int(rows.integer(1)), rows.real(4));
+            break;
+        case EventsFact:
+            if (!facts.numEvents)
+                facts.numEvents = int(rows.integer(1));
+            break;
+        }
+    }
+    return facts;
 }
 
 bool SameNumbering(const QString& host, const char* variant)
@@ -158,17 +216,32 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     QSqlDatabase local = context_.LocalDatabase();
     QSqlDatabase remote = context_.MeetDatabase();
 
-    LocalGymnastsCopy copy(remote, local, meet);
-    const QHash<int, GymNames> gyms = ReadGyms(remote);
-
-    EventRanking.SetQueryDatabase(local);
-    EventRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
-    EventRanking.BuildEventRanking(allAround ? QStringLiteral("A") : QStringLiteral("E"), meet, group, item.Event,
-        item.TwoScoreEvent, item.Gyms, item.Sessions, item.Levels, item.LatestBirthdays, item.EarliestBirthdays,
-        item.NCAA, item.TieBreak, item.TwoAttempts, item.IncludeExhibition);
-
+    const QString kind = allAround ? QStringLiteral("A") : QStringLiteral("E");
     const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(item.Event);
     const QString presenceField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1S1").arg(item.Event);
+    const QString linesSql =
+        QStringLiteral("select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
+            .arg(scoreField, presenceField, QString::fromLatin1(LocalGymnastsCopy::TableName));
+
+    // Asked once for each screen built.
+    const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
+    EventRanking.SetQueryDatabase(local);
+    EventRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
+    // The copy fills the columns the ranking and the lines read.
+    LocalGymnastsCopy copy(remote, local, meet,
+        {EventRanking
+                .EventRankingSql(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
+                    item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak,
+                    item.TwoAttempts, item.IncludeExhibition)
+                .text(),
+            linesSql});
+    const ScreenFacts facts = ReadScreenFacts(remote, {true, !hostOverride, {}, {}});
+    const QHash<int, GymNames>& gyms = facts.gyms;
+
+    EventRanking.BuildEventRanking(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
+        item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak, item.TwoAttempts,
+        item.IncludeExhibition);
+
     struct Gymnast {
         QString first, last, country;
         int gym = 0;
@@ -178,30 +251,24 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     };
     QHash<int, Gymnast> gymnasts;
     {
-        QSqlQuery q(local);
-        q.setForwardOnly(true);
-        ExecSql(q,
-            QStringLiteral(
-                "select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
-                .arg(scoreField, presenceField, EventRanking.TableName),
-            {meet});
+        QueryRows q(local, {{linesSql}, {meet}}, QStringLiteral("Query failed"));
         while (q.next()) {
             Gymnast g;
-            g.first = q.value(1).toString();
-            g.last = q.value(2).toString();
-            g.gym = q.value(3).toInt();
-            g.citizen = BoolValue(q.value(4));
-            g.country = q.value(5).toString();
-            g.score = FloatValue(q.value(6));
-            g.present = !q.value(7).isNull();
-            gymnasts.insert(q.value(0).toInt(), g);
+            g.first = q.text(1);
+            g.last = q.text(2);
+            g.gym = int(q.integer(3));
+            g.citizen = q.boolean(4);
+            g.country = q.text(5);
+            g.score = q.real(6);
+            g.present = !q.isNull(7);
+            gymnasts.insert(int(q.integer(0)), g);
         }
     }
 
     lines.clear();
     // Read once per screen: every line of it is numbered the same way, and
     // a change on the meet server shows with the next screen built.
-    const QString hostTieBreak = context_.HostTieBreak();
+    const QString hostTieBreak = hostOverride.value_or(facts.hostTieBreak);
     PlaceNumbering numbering(item.FACannotPlace, item.PlacesLimit);
     for (const TTieBreakRec& r : EventRanking.Recs) {
         const auto g = gymnasts.constFind(r.Num);
@@ -232,21 +299,25 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
     QSqlDatabase local = context_.LocalDatabase();
     QSqlDatabase remote = context_.MeetDatabase();
 
-    LocalGymnastsCopy copy(remote, local, item.MeetID);
-    const QHash<int, GymNames> gyms = ReadGyms(remote);
-    int numEvents = item.NumEvents;
-    {
-        QSqlQuery q(remote);
-        q.setForwardOnly(true);
-        ExecSql(q, QStringLiteral("select NumEvents from Events where EventID = ?"), {item.EventGroup});
-        if (q.next())
-            numEvents = IntValue(q.value(0));
-    }
+    // Asked once for each screen built.
+    const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
+    TeamRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
+    // The copy fills the columns the ranking reads.
+    LocalGymnastsCopy copy(remote, local, item.MeetID,
+        {TeamRanking
+                .TeamRankingSql(item.MeetID, item.EventGroup, item.TeamColumn, item.TeamIDs, QString(), item.Sessions,
+                    item.Levels, item.LatestBirthdays, item.EarliestBirthdays)
+                .text()});
+    const bool byID = item.DesignateMode == TTeamTieBreak::ByID;
+    ScreenFacts facts = ReadScreenFacts(remote,
+        {!byID, !hostOverride, byID ? std::nullopt : std::optional<int>(item.MeetID), item.EventGroup});
+    const QHash<int, GymNames>& gyms = facts.gyms;
+    int numEvents = facts.numEvents.value_or(item.NumEvents);
     numEvents = std::clamp(numEvents, 0, 6);
 
     TeamRanking.SetQueryDatabase(local);
     TeamRanking.SetAttendDatabase(remote);
-    TeamRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
+    TeamRanking.SetTeamND(std::move(facts.teamND));
     TeamRanking.BuildTeamRanking(item.MeetID, item.EventGroup, item.TwoScoreEvent, item.NumEvents, item.TeamColumn,
         item.TeamIDs, QString(), item.Sessions, item.Levels, item.LatestBirthdays, item.EarliestBirthdays,
         item.CountedScores, item.DesignateMode, item.AACount, item.NCAA, item.TieBreak);
@@ -254,7 +325,7 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
     lines.clear();
     // Read once per screen: every line of it is numbered the same way, and
     // a change on the meet server shows with the next screen built.
-    const QString hostTieBreak = context_.HostTieBreak();
+    const QString hostTieBreak = hostOverride.value_or(facts.hostTieBreak);
     TeamPlaceNumbering numbering(item.PlacesLimit);
     for (const auto& t : TeamRanking.Teams) {
         if (!numbering.Next(t->Total, t->TieState, t->Mark, hostTieBreak))
@@ -276,52 +347,109 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
     }
 }
 
-SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase)
+namespace {
+
+std::vector<int> MeetsTakingPart(const EventItem& item)
 {
-    if (item.Event != -1 && (item.Event < 1 || item.Event > 6))
-        throw AppError(QStringLiteral("Event number %1 is out of range").arg(item.Event));
     std::vector<int> meets {1, 2};
     if (item.MeetIDs[2] != QLatin1String("-1"))
         meets.push_back(3);
     if (item.MeetIDs[3] != QLatin1String("-1"))
         meets.push_back(4);
+    return meets;
+}
+
+// Where the combined-results query puts its columns. Only the columns the
+// build reads are selected: the combined all-around score only without the
+// tie-break (it orders and parts ties only then), the tie-break columns
+// only with it, the gym's name or the country, whichever the lines show.
+struct MultiMeetColumns {
+    static constexpr int Num = 0, First = 1, Last = 2, Team = 3, Citizen = 4, Score = 5;
+    int scoreAA = -1;
+    // With the tie-break: for an event, the start value and B score of each
+    // taking-part meet (index 0..3 by meet); for the all-around, the final
+    // of event e (the all-around final of the two-attempt event) by meet.
+    std::array<int, 4> start {-1, -1, -1, -1}, bscore {-1, -1, -1, -1};
+    std::array<std::array<int, 4>, 6> final {};
+    int host = -1;
+    int count = 0;
+
+    MultiMeetColumns(const EventItem& item, bool withHost)
+    {
+        int next = Score + 1;
+        const std::vector<int> meets = MeetsTakingPart(item);
+        if (!item.TieBreak) {
+            scoreAA = next++;
+        } else if (item.Event != -1) {
+            for (int m : meets) {
+                start[std::size_t(m - 1)] = next++;
+                bscore[std::size_t(m - 1)] = next++;
+            }
+        } else {
+            for (int e = 1; e <= 6; ++e)
+                for (int m : meets)
+                    final[std::size_t(e - 1)][std::size_t(m - 1)] = next++;
+        }
+        if (withHost)
+            host = next++;
+        count = next;
+    }
+};
+
+} // namespace
+
+SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase, bool withHost)
+{
+    if (item.Event != -1 && (item.Event < 1 || item.Event > 6))
+        throw AppError(QStringLiteral("Event number %1 is out of range").arg(item.Event));
+    const std::vector<int> meets = MeetsTakingPart(item);
     std::array<double, 4> weights {};
     for (int m : meets)
         weights[std::size_t(m - 1)] = WeightValue(item.Weights[std::size_t(m - 1)]);
     const auto w = [&weights](int m) { return QVariantList {weights[std::size_t(m - 1)]}; };
     const QString n = QString::number(item.Event);
     const bool allAround = item.Event == -1;
+    const MultiMeetColumns columns(item, withHost);
+    // FLOAT columns read as the stored values (see QueryRows), as the sums
+    // on the server are.
+    const auto stored = [&meetDatabase](const QString& column) {
+        return QueryRows::StoredFloat(meetDatabase, column);
+    };
 
-    // FLOAT columns are cast so that they come over as the stored values
-    // (the driver's text of them has six digits only), as the sums do.
     SqlText sql;
-    sql.add(QStringLiteral("select g1.meetid, g1.num, g1.first_name, g1.last_name, Gyms.%1 as ShortName, "
-                           "g1.uscitizen, g1.country,")
-                .arg(Ident(meetDatabase, QStringLiteral("Short Name"))));
+    sql.add(QStringLiteral("select g1.num, g1.first_name, g1.last_name, %1, g1.uscitizen,")
+                .arg(item.InternationalStyle ? QStringLiteral("g1.country")
+                                             : QStringLiteral("Gyms.%1").arg(Ident(meetDatabase, QStringLiteral("Short Name")))));
+    const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(n);
     for (int m : meets)
-        sql.add(QStringLiteral("%1(g%2.AA * ?)").arg(m == 1 ? QString() : QStringLiteral("+ ")).arg(m), w(m));
-    sql.add(QStringLiteral("as ScoreAA,"));
-    if (!allAround) {
-        for (int m : meets) {
-            sql.add(QStringLiteral("cast(g%1.E%2Start as double) as s%1start,").arg(m).arg(n));
-            sql.add(QStringLiteral("cast(g%1.E%2BScore as double) as s%1bscore,").arg(m).arg(n));
-        }
+        sql.add(QStringLiteral("%1(g%2.%3 * ?)").arg(m == 1 ? QString() : QStringLiteral("+ ")).arg(m).arg(scoreField),
+            w(m));
+    sql.add(QStringLiteral("as Score"));
+    if (columns.scoreAA >= 0) {
         for (int m : meets)
-            sql.add(QStringLiteral("%1(g%2.E%3Final * ?)").arg(m == 1 ? QString() : QStringLiteral("+ ")).arg(m).arg(n),
+            sql.add(QStringLiteral("%1(g%2.AA * ?)").arg(m == 1 ? QStringLiteral(", ") : QStringLiteral("+ ")).arg(m),
                 w(m));
-        sql.add(QStringLiteral("as Score"));
-    } else {
-        for (int e = 1; e <= 6; ++e) {
-            for (int m : meets)
-                sql.add(QStringLiteral("cast(g%1.E%2Final as double) as e%2%1final,")
-                            .arg(QString::number(m), QString::number(e)));
-        }
-        for (int m : meets)
-            sql.add(QStringLiteral("cast(g%1.E7AAFinal as double) as e7%1final,").arg(m));
-        for (int m : meets)
-            sql.add(QStringLiteral("%1(g%2.AA * ?)").arg(m == 1 ? QString() : QStringLiteral("+ ")).arg(m), w(m));
-        sql.add(QStringLiteral("as Score"));
+        sql.add(QStringLiteral("as ScoreAA"));
     }
+    if (item.TieBreak && !allAround) {
+        for (int m : meets) {
+            sql.add(QStringLiteral(", %1 as s%2start").arg(stored(QStringLiteral("g%1.E%2Start").arg(m).arg(n))).arg(m));
+            sql.add(
+                QStringLiteral(", %1 as s%2bscore").arg(stored(QStringLiteral("g%1.E%2BScore").arg(m).arg(n))).arg(m));
+        }
+    } else if (item.TieBreak) {
+        for (int e = 1; e <= 6; ++e) {
+            const int k = e == item.TwoScoreEvent ? 7 : e;
+            const QString field = k == 7 ? QStringLiteral("E7AAFinal") : QStringLiteral("E%1Final").arg(k);
+            for (int m : meets)
+                sql.add(QStringLiteral(", %1 as e%2%3final")
+                            .arg(stored(QStringLiteral("g%1.%2").arg(m).arg(field)))
+                            .arg(k)
+                            .arg(m));
+        }
+    }
+    if (withHost)
+        sql.add(QStringLiteral(", (select TieBreak from Host limit 1) as HostTieBreak"));
     QString from = QStringLiteral("from Gymnasts g1, Gymnasts g2,");
     for (int m : meets) {
         if (m > 2)
@@ -373,83 +501,61 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
 {
     QList<TResData>& lines = board(item.Board);
     QSqlDatabase remote = context_.MeetDatabase();
-    const SqlText sql = MultiMeetSql(item, remote);
-    std::vector<int> meets {1, 2};
-    if (item.MeetIDs[2] != QLatin1String("-1"))
-        meets.push_back(3);
-    if (item.MeetIDs[3] != QLatin1String("-1"))
-        meets.push_back(4);
+    // Asked once for each screen built; else Host.TieBreak comes with the
+    // rows, in the same round trip.
+    const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
+    const SqlText sql = MultiMeetSql(item, remote, !hostOverride);
+    const MultiMeetColumns c(item, !hostOverride);
+    const std::vector<int> meets = MeetsTakingPart(item);
     const bool allAround = item.Event == -1;
 
     struct Row {
         TMultiMeetRec rec;
-        QString first, last, shortName, country;
+        QString first, last, team;
         bool citizen = false;
     };
     std::vector<Row> rows;
+    QString hostTieBreak = hostOverride.value_or(QString());
     {
-        QSqlQuery q(remote);
-        q.setForwardOnly(true);
-        ExecSql(q, sql);
-        const QSqlRecord r = q.record();
-        const auto col = [&r](const QString& name) { return r.indexOf(name); };
-        const int cNum = col(QStringLiteral("num"));
-        const int cScoreAA = col(QStringLiteral("ScoreAA"));
-        const int cScore = col(QStringLiteral("Score"));
-        const int cFirst = col(QStringLiteral("first_name"));
-        const int cLast = col(QStringLiteral("last_name"));
-        const int cShort = col(QStringLiteral("ShortName"));
-        const int cCitizen = col(QStringLiteral("uscitizen"));
-        const int cCountry = col(QStringLiteral("country"));
-        // The tie-break columns by meet (and event): looked up once, as a
-        // lookup by name rebuilds the query's whole record each time.
-        std::array<int, 4> cBScore {}, cStart {};
-        std::array<std::array<int, 4>, 7> cEventFinal {};
-        for (int meet : meets) {
-            const std::size_t m = std::size_t(meet - 1);
-            cBScore[m] = col(QStringLiteral("s%1bscore").arg(meet));
-            cStart[m] = col(QStringLiteral("s%1start").arg(meet));
-            for (int k = 1; k <= 7; ++k)
-                cEventFinal[std::size_t(k - 1)][m] = col(QStringLiteral("e%1%2final").arg(k).arg(meet));
-        }
+        QueryRows q(remote, sql, QStringLiteral("Query failed"));
         while (q.next()) {
             Row row;
             TMultiMeetRec& m = row.rec;
-            m.Num = IntValue(q.value(cNum));
-            m.ScoreAA = Round3(FloatValue(q.value(cScoreAA)));
-            m.Score = Round3(FloatValue(q.value(cScore)));
+            m.Num = int(q.integer(c.Num));
+            m.Score = Round3(q.real(c.Score));
+            if (c.scoreAA >= 0)
+                m.ScoreAA = Round3(q.real(c.scoreAA));
             if (item.TieBreak) {
                 if (!allAround) {
                     for (int meet : meets) {
-                        m.TB[0] = Round3(m.TB[0] + FloatValue(q.value(cBScore[std::size_t(meet - 1)])));
-                        m.TB[1] = Round3(m.TB[1] + FloatValue(q.value(cStart[std::size_t(meet - 1)])));
+                        m.TB[0] = Round3(m.TB[0] + q.real(c.bscore[std::size_t(meet - 1)]));
+                        m.TB[1] = Round3(m.TB[1] + q.real(c.start[std::size_t(meet - 1)]));
                     }
                 } else {
                     std::array<double, 8> F {};
                     for (int e = 1; e <= 6; ++e) {
-                        const int k = e == item.TwoScoreEvent ? 7 : e;
                         for (int meet : meets)
-                            F[std::size_t(e - 1)] = Round3(F[std::size_t(e - 1)]
-                                + FloatValue(q.value(cEventFinal[std::size_t(k - 1)][std::size_t(meet - 1)])));
+                            F[std::size_t(e - 1)] = Round3(
+                                F[std::size_t(e - 1)] + q.real(c.final[std::size_t(e - 1)][std::size_t(meet - 1)]));
                     }
                     SortScoresDescending(F.data(), 7);
                     for (int k = 0; k < 6; ++k) {
-                        double sum = 0;
+                        double total = 0;
                         for (int j = 0; j < 6 - k; ++j)
-                            sum += F[std::size_t(j)];
-                        m.TB[std::size_t(k)] = Round3(sum);
+                            total += F[std::size_t(j)];
+                        m.TB[std::size_t(k)] = Round3(total);
                     }
                 }
             }
-            row.first = q.value(cFirst).toString();
-            row.last = q.value(cLast).toString();
-            row.shortName = q.value(cShort).toString();
-            row.citizen = BoolValue(q.value(cCitizen));
-            row.country = q.value(cCountry).toString();
+            row.first = q.text(c.First);
+            row.last = q.text(c.Last);
+            row.team = q.text(c.Team);
+            row.citizen = q.boolean(c.Citizen);
+            if (c.host >= 0 && rows.empty())
+                hostTieBreak = q.text(c.host);
             rows.push_back(std::move(row));
         }
     }
-
     const auto cmp = item.TieBreak ? CompareFinalThenTieBreak : CompareFinalThenAA;
     const auto asTieBreakRec = [](const TMultiMeetRec& m) {
         TTieBreakRec r;
@@ -463,9 +569,6 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
         [&](const Row& a, const Row& b) { return cmp(asTieBreakRec(a.rec), asTieBreakRec(b.rec)) < 0; });
 
     lines.clear();
-    // Read once per screen: every line of it is numbered the same way, and
-    // a change on the meet server shows with the next screen built.
-    const QString hostTieBreak = context_.HostTieBreak();
     PlaceNumbering numbering(item.FACannotPlace, item.PlacesLimit);
     int state = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -484,7 +587,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
         TResData line;
         line.Place = QString::number(numbering.Place());
         line.Name = FormatName(context_.NameFormatIndex(), row.first, row.last);
-        line.Team = item.InternationalStyle ? row.country : row.shortName;
+        line.Team = row.team;
         line.Score = LineScore(row.rec.Score);
         lines.append(line);
         numbering.Done(row.rec.Score, row.citizen);

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <array>
+#include <optional>
 
 #include "results/queue_item.h"
 #include "results/team_tie_break.h"
@@ -32,9 +33,8 @@ QString FormatName(int nameFormat, const QString& first, const QString& last);
 QString LineScore(double score);
 
 // What the engine reads from its surroundings. The two databases are read
-// when a build starts; the name format and the host's place-numbering
-// variant are read again for every line, so a change shows on the next
-// screen built.
+// when a build starts; the name format is read again for every line, so a
+// change shows on the next screen built.
 class ResultsContext {
 public:
     virtual ~ResultsContext() = default;
@@ -44,9 +44,12 @@ public:
     virtual QSqlDatabase LocalDatabase() = 0;
     // The index of the name display format (0 "First Last" .. 3 "Last").
     virtual int NameFormatIndex() = 0;
-    // Host.TieBreak: "1", "3", "4" or anything else (dense numbering).
-    // Asked once for each screen built.
-    virtual QString HostTieBreak() = 0;
+    // The place-numbering variant ("1", "3", "4" or anything else for dense
+    // numbering) is Host.TieBreak of the meet database, read by the engine
+    // for every screen built, in the same statement as the screen's other
+    // small tables. A value given here is used instead (asked once for each
+    // screen built).
+    virtual std::optional<QString> HostTieBreakOverride() { return std::nullopt; }
 };
 
 // Reads Host.TieBreak (the first record of Host); empty when there is none.
@@ -121,8 +124,9 @@ public:
     void BuildEventResults(const EventItem& item);
     void BuildMultiMeetResults(const EventItem& item);
 
-    // The combined-results query for an item, as lines and bound values.
-    static SqlText MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase);
+    // The combined-results query for an item, as lines and bound values;
+    // with `withHost` its last column is Host.TieBreak.
+    static SqlText MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase, bool withHost = true);
 
     // The lines of boards 1 to 4 (index 0 is board 1).
     std::array<QList<TResData>, 4> ResultLines;

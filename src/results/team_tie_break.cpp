@@ -1,10 +1,10 @@
 #include "results/team_tie_break.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "results/query_rows.h"
 #include "results/tie_break.h"
 
 namespace orvane {
@@ -56,7 +56,7 @@ template<typename T, typename Cmp> void SortList(std::vector<T>& list, Cmp cmp)
 
 // Strictly read numbers of a row that is read in: a null Num or Gym cannot
 // be placed in any team.
-int RequiredInt(const QSqlQuery& q, int column, const char* name)
+int RequiredInt(const QueryRows& q, int column, const char* name)
 {
     const QVariant v = q.value(column);
     bool ok = false;
@@ -174,7 +174,7 @@ SqlText TTeamTieBreak::TeamRankingSql(int MeetID, int EventGroup, int TeamColumn
 {
     SqlText sql;
     // Only the fields the records are made of: every column read costs on
-    // every row of a large meet.
+    // every row of a large meet. BuildTeamRanking reads them by their place.
     sql.add(QStringLiteral("select Num, Gym, Team1, Team2, Team3,"));
     sql.add(QStringLiteral("E1Flag, E2Flag, E3Flag, E4Flag, E5Flag, E6Flag, E1Final, E2Final, E3Final, E4Final, "
                            "E5Final, E6Final, E7AAFinal, AA"));
@@ -219,6 +219,11 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
     memberIndex_.clear();
     teamND_.clear();
     teamNDLoaded_ = false;
+    if (presetTeamND_) {
+        teamND_ = std::move(*presetTeamND_);
+        presetTeamND_.reset();
+        teamNDLoaded_ = true;
+    }
 
     // Column names are built from the Team column: only Team1..Team3 exist.
     if (TeamColumn != -1 && (TeamColumn < 1 || TeamColumn > 3))
@@ -227,24 +232,15 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
         throw AppError(QStringLiteral("Team designation %1 is out of range").arg(DesignateMode));
     NumEvents = std::clamp(NumEvents, 0, 6);
 
-    QSqlQuery q(database_);
-    q.setForwardOnly(true);
-    ExecSql(q,
+    QueryRows q(database_,
         TeamRankingSql(
-            MeetID, EventGroup, TeamColumn, TeamIDs, Gyms, Sessions, Levels, LatestBirthdays, EarliestBirthdays));
-    const QSqlRecord rec = q.record();
-    const int cNum = rec.indexOf(QStringLiteral("Num"));
-    const int cGym = rec.indexOf(QStringLiteral("Gym"));
-    const int cAA = rec.indexOf(QStringLiteral("AA"));
-    const int cAAFinal7 = rec.indexOf(QStringLiteral("E7AAFinal"));
-    std::array<int, 3> cTeam {};
-    std::array<int, 6> cFinal {}, cFlag {};
-    for (int t = 1; t <= 3; ++t)
-        cTeam[t - 1] = rec.indexOf(QStringLiteral("Team%1").arg(t));
-    for (int e = 1; e <= 6; ++e) {
-        cFinal[e - 1] = rec.indexOf(QStringLiteral("E%1Final").arg(e));
-        cFlag[e - 1] = rec.indexOf(QStringLiteral("E%1Flag").arg(e));
-    }
+            MeetID, EventGroup, TeamColumn, TeamIDs, Gyms, Sessions, Levels, LatestBirthdays, EarliestBirthdays),
+        QStringLiteral("Query failed"));
+    // The columns in the order TeamRankingSql selects them.
+    const int cNum = 0, cGym = 1;
+    const std::array<int, 3> cTeam {2, 3, 4};
+    const std::array<int, 6> cFlag {5, 6, 7, 8, 9, 10}, cFinal {11, 12, 13, 14, 15, 16};
+    const int cAAFinal7 = 17, cAA = 18;
 
     int currentGym = -1;
     int counter = 0;
@@ -255,7 +251,7 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
             counter = 0;
             currentGym = gym;
         }
-        const double aa = Round3(FloatValue(q.value(cAA)));
+        const double aa = Round3(q.real(cAA));
         const bool skip = DesignateMode == ByAA && AACount != 0 && counter >= AACount && aa != previousAA;
         if (!skip) {
             ++counter;
@@ -263,10 +259,10 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
             g.Num = RequiredInt(q, cNum, "Num");
             g.Gym = gym;
             for (int t = 0; t < 3; ++t)
-                g.Team[t] = q.value(cTeam[t]).toString();
+                g.Team[t] = q.text(cTeam[t]);
             for (int e = 1; e <= 6; ++e) {
-                g.Final[e - 1] = Round3(FloatValue(q.value(e == TwoScoreEvent ? cAAFinal7 : cFinal[e - 1])));
-                g.Flag[e - 1] = BoolValue(q.value(cFlag[e - 1]));
+                g.Final[e - 1] = Round3(q.real(e == TwoScoreEvent ? cAAFinal7 : cFinal[e - 1]));
+                g.Flag[e - 1] = q.boolean(cFlag[e - 1]);
             }
             g.AA = aa;
             std::array<double, 6> sorted = g.Final;
@@ -286,7 +282,6 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
         }
         previousAA = aa;
     }
-    q.finish();
 
     if (DesignateMode == ByAA) {
         SortList(GymnastList, CompareGymAA);

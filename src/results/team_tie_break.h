@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "results/sql_text.h"
@@ -65,6 +66,9 @@ public:
     void SetQueryDatabase(const QSqlDatabase& database) { database_ = database; }
     // The meet database whose attendance table gives TeamND.
     void SetAttendDatabase(const QSqlDatabase& database) { attendDatabase_ = database; }
+    // The meet's TeamND by gym, already read (with the screen's other small
+    // tables): the next build takes them instead of reading Attend itself.
+    void SetTeamND(QHash<int, double> teamND) { presetTeamND_ = std::move(teamND); }
 
     void BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEvent, int NumEvents, int TeamColumn,
         const QString& TeamIDs, const QString& Gyms, const QString& Sessions, const QString& Levels,
@@ -92,6 +96,7 @@ private:
     QSqlDatabase attendDatabase_;
     QHash<int, double> teamND_;
     bool teamNDLoaded_ = false;
+    std::optional<QHash<int, double>> presetTeamND_;
     QHash<int, TTeamMemberRec*> memberIndex_;
 };
 

@@ -1,13 +1,12 @@
 #include "results/tie_break.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "results/query_rows.h"
 
 namespace orvane {
 
@@ -43,6 +42,25 @@ int CompareVectors(const std::array<double, 18>& a, const std::array<double, 18>
             return c;
     }
     return 0;
+}
+
+// The fields a ranking's records are read from, in the order selected: the
+// copy has many more columns.
+QStringList RankingFields(bool allAround, const QString& n)
+{
+    QStringList fields {QStringLiteral("Num"), QStringLiteral("AA")};
+    if (allAround) {
+        for (int e = 1; e <= 6; ++e)
+            fields << QStringLiteral("E%1Final").arg(e) << QStringLiteral("E%1BScore").arg(e)
+                   << QStringLiteral("E%1Start").arg(e);
+        fields << QStringLiteral("E7AAFinal");
+    } else {
+        fields << QStringLiteral("E%1Final").arg(n) << QStringLiteral("E%1BScore").arg(n)
+               << QStringLiteral("E%1Start").arg(n) << QStringLiteral("E%1Adj").arg(n) << QStringLiteral("E7BScore")
+               << QStringLiteral("E7Start") << QStringLiteral("E7Adj");
+    }
+    fields.removeDuplicates();
+    return fields;
 }
 
 } // namespace
@@ -194,19 +212,7 @@ SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int Eve
     const bool allAround = Kind == QLatin1String("A");
     const QString n = QString::number(Event);
     SqlText sql;
-    // Only the fields the records are read from: the copy has ~200 columns.
-    QStringList fields {QStringLiteral("Num"), QStringLiteral("AA")};
-    if (allAround) {
-        for (int e = 1; e <= 6; ++e)
-            fields << QStringLiteral("E%1Final").arg(e) << QStringLiteral("E%1BScore").arg(e)
-                   << QStringLiteral("E%1Start").arg(e);
-        fields << QStringLiteral("E7AAFinal");
-    } else {
-        fields << QStringLiteral("E%1Final").arg(n) << QStringLiteral("E%1BScore").arg(n)
-               << QStringLiteral("E%1Start").arg(n) << QStringLiteral("E%1Adj").arg(n) << QStringLiteral("E7BScore")
-               << QStringLiteral("E7Start") << QStringLiteral("E7Adj");
-    }
-    fields.removeDuplicates();
+    const QStringList fields = RankingFields(allAround, n);
     sql.add(QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), TableName));
     sql.add(QStringLiteral("where meetid = ?"), {MeetID});
     sql.add(QStringLiteral("and events = ?"), {EventGroup});
@@ -260,13 +266,11 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
 
     const SqlText sql = EventRankingSql(Kind, MeetID, EventGroup, Event, TwoScoreEvent, Gyms, Sessions, Levels,
         LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition);
-    QSqlQuery q(database_);
-    q.setForwardOnly(true);
-    ExecSql(q, sql);
+    QueryRows q(database_, sql, QStringLiteral("Query failed"));
 
     const QString n = QString::number(Event);
-    const QSqlRecord record = q.record();
-    const auto col = [&record](const QString& name) { return record.indexOf(name); };
+    const QStringList fields = RankingFields(allAround, n);
+    const auto col = [&fields](const QString& name) { return int(fields.indexOf(name)); };
     const int cNum = col(QStringLiteral("Num"));
     const int cAA = col(QStringLiteral("AA"));
     const int cFinal = allAround ? -1 : col(QStringLiteral("E%1Final").arg(n));
@@ -284,13 +288,14 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
         cEStart[e - 1] = col(QStringLiteral("E%1Start").arg(e));
     }
     const bool twoAttempts = RequireSecondAttempt && Event == TwoScoreEvent;
-    const auto f = [&q](int c) { return FloatValue(q.value(c)); };
+    // A field the query does not select reads as 0.
+    const auto f = [&q](int c) { return c < 0 ? 0.0 : q.real(c); };
 
     while (q.next()) {
         Recs.emplace_back();
         TTieBreakRec& r = Recs.back();
         std::array<double, 8> V {};
-        r.Num = IntValue(q.value(cNum));
+        r.Num = int(q.integer(cNum));
         r.AA = Round3(f(cAA));
         if (!allAround) {
             r.Final = Round3(f(cFinal));
@@ -338,7 +343,6 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
             }
         }
     }
-    q.finish();
 
     const auto cmp = allAround ? CompareAAThenTieBreak : (UseTieBreak ? CompareFinalThenTieBreak : CompareFinalThenAA);
     std::stable_sort(

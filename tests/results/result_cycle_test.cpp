@@ -70,7 +70,7 @@ public:
     QSqlDatabase MeetDatabase() override { return meet; }
     QSqlDatabase LocalDatabase() override { return local; }
     int NameFormatIndex() override { return 0; }
-    QString HostTieBreak() override { return QStringLiteral("1"); }
+    std::optional<QString> HostTieBreakOverride() override { return QStringLiteral("1"); }
 };
 
 // Records what the cycle hands an installed sink.

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "fixtures.h"
 #include "platform/errors.h"
 #include "results/local_copy.h"
+#include "results/query_rows.h"
 #include "results/result_lines.h"
 #include "support/testdb.h"
 
@@ -33,12 +35,16 @@ public:
     QSqlDatabase MeetDatabase() override { return meet; }
     QSqlDatabase LocalDatabase() override { return local; }
     int NameFormatIndex() override { return nameFormat; }
-    QString HostTieBreak() override
+    std::optional<QString> HostTieBreakOverride() override
     {
         ++hostReads;
+        if (hostFromMeet)
+            return std::nullopt;
         return hostTieBreak;
     }
     int hostReads = 0;
+    // The engine reads Host.TieBreak of the meet database itself.
+    bool hostFromMeet = false;
 };
 
 // An event item for board 1 of meet 1, event group 1.
@@ -195,6 +201,23 @@ struct CopyPathGuard {
 };
 
 } // namespace
+
+// A screen's copy fills only the columns its statements name (and the key);
+// the table keeps every column, so any statement on it still runs.
+TEST_F(EngineTest, LocalCopyFillsTheColumnsItsReadersName)
+{
+    add(7, {{"E1Final", 9.25}, {"E2Final", 8.5}, {"AA", 36.0}, {"Team1", "A"}});
+    LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {"select Num, e1final from OVMRGymnasts where Team1 = ?"});
+    QSqlQuery q(ctx.local);
+    ASSERT_TRUE(q.exec("select MeetID, Num, E1Final, Team1, E2Final, AA, First_Name from OVMRGymnasts"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toInt(), 7);
+    EXPECT_EQ(q.value(2).toDouble(), 9.25);
+    EXPECT_EQ(q.value(3).toString(), "A");
+    for (int i : {4, 5, 6})
+        EXPECT_TRUE(q.isNull(i)) << i;
+}
 
 TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
 {
@@ -541,18 +564,85 @@ TEST_F(EngineTest, ScoresRankedAsStoredSinglePrecisionValues)
             EventItemText(1, "[1][2][-1][-1]", "[1.00][1.00][0.00][0.00]", 0, true), false, "4",
             {"1|F2 L2|Ten| 18.000", "2|F1 L1|Ten| 18.000"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::ResetMeetFixture(ctx.meet);
-        for (const auto& [num, fields] : c.gymnasts)
-            add(num, fields);
-        ctx.hostTieBreak = c.host;
-        if (c.team) {
-            engine->BuildTeamResults(c.item);
-            EXPECT_EQ(Describe(engine->ResultLines[1]), c.lines);
-        } else {
-            engine->LoadResultScreen(c.item);
-            EXPECT_EQ(Describe(engine->ResultLines[0]), c.lines);
+    // Both ways of reading the meet server: the client library's binary
+    // results carry the stored single, Qt's driver the server's cast of it.
+    CopyPathGuard guard;
+    for (bool throughQt : {false, true}) {
+        LocalGymnastsCopy::SetReadThroughQt(throughQt);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (throughQt ? ", read through Qt" : ", read through the client library"));
+            test::ResetMeetFixture(ctx.meet);
+            for (const auto& [num, fields] : c.gymnasts)
+                add(num, fields);
+            ctx.hostTieBreak = c.host;
+            if (c.team) {
+                engine->BuildTeamResults(c.item);
+                EXPECT_EQ(Describe(engine->ResultLines[1]), c.lines);
+            } else {
+                engine->LoadResultScreen(c.item);
+                EXPECT_EQ(Describe(engine->ResultLines[0]), c.lines);
+            }
+        }
+    }
+}
+
+// Without a numbering given by the window, a screen numbers as the meet
+// database's Host table says, read with the screen's gyms, attendance and
+// event group in one statement: through the client library a screen costs
+// one statement besides its copy of the gymnasts (on a slow link to the meet
+// server every statement is a round trip), and none is reset.
+TEST_F(EngineTest, ScreensReadTheHostsNumberingTogetherWithTheirOtherTables)
+{
+    ctx.hostFromMeet = true;
+    test::InsertRow(ctx.meet, "Gyms", {{"GymID", 30}, {"Official Name", "Thirtieth"}, {"Short Name", "Thirty"}});
+    const struct {
+        int num, gym;
+        double score;
+    } rows[] = {{1, 10, 9.5}, {2, 20, 9.5}, {3, 30, 9.4}};
+    for (const auto& r : rows) {
+        for (int meet : {1, 2})
+            add(r.num, {{"MeetID", meet}, {"Gym", r.gym}, {"E1Final", r.score}, {"E1S1", 9.0}, {"AA", r.score}});
+        test::InsertRow(ctx.meet, "Attend", {{"MeetID", 1}, {"GymID", r.gym}, {"TeamND", 0.0}});
+    }
+    const struct {
+        const char* screen;
+        std::function<void()> build;
+        int board;
+        int statements;
+    } screens[] = {
+        {"event", [&] { engine->LoadResultScreen(EventItemText(1)); }, 0, 2},
+        {"all-around", [&] { engine->LoadResultScreen(EventItemText(-1)); }, 0, 2},
+        {"two meets",
+            [&] { engine->LoadResultScreen(EventItemText(1, "[1][2][-1][-1]", "[1.00][0.00][0.00][0.00]")); }, 0, 1},
+        {"team by gym", [&] { engine->BuildTeamResults(TeamItemText(-1, 0)); }, 1, 2},
+    };
+    const auto counters = [this] {
+        std::map<QString, qint64> values;
+        QSqlQuery q(ctx.meet);
+        EXPECT_TRUE(q.exec("SHOW SESSION STATUS LIKE 'Com_stmt_%'"));
+        while (q.next())
+            values[q.value(0).toString().toLower()] = q.value(1).toLongLong();
+        return values;
+    };
+    const bool binary = QueryRows::BinaryResults(ctx.meet);
+    for (const char* variant : {"3", "2"}) {
+        SCOPED_TRACE(variant);
+        QSqlQuery clear(ctx.meet);
+        ASSERT_TRUE(clear.exec("DELETE FROM Host"));
+        test::InsertRow(ctx.meet, "Host", {{"Name", "Host"}, {"TieBreak", variant}});
+        for (const auto& s : screens) {
+            SCOPED_TRACE(s.screen);
+            auto before = counters();
+            s.build();
+            auto after = counters();
+            QStringList places;
+            for (const TResData& l : engine->ResultLines[s.board])
+                places << l.Place;
+            EXPECT_EQ(places, QString(variant) == "3" ? QStringList({"1", "2", "3"}) : QStringList({"1", "1", "2"}));
+            if (binary) {
+                EXPECT_EQ(after["com_stmt_execute"] - before["com_stmt_execute"], s.statements);
+                EXPECT_EQ(after["com_stmt_reset"] - before["com_stmt_reset"], 0);
+            }
         }
     }
 }

@@ -1,6 +1,13 @@
-// Result screen builds for a meet of 2,000 gymnasts in 40 gyms: the local
-// copy alone, an event screen, an all-around screen and a team screen (each
-// with its copy), and a combined screen over two meets.
+// Result screen builds for meets of 2,000 and of 8,000 gymnasts in 40 gyms:
+// the local copy alone, an event screen, an all-around screen and a team
+// screen (each with its copy), and a combined screen over two meets.
+//
+// --latency=D[,D...] (MariaDB only) times the four screens of the
+// 2,000-gymnast meet over a link with D ms added in each direction (a relay
+// on 127.0.0.1; 0 is the direct connection) and counts what each screen
+// costs on the server: the Com_stmt_prepare, Com_stmt_execute,
+// Com_stmt_reset and Questions deltas of the server's status. Each screen's
+// lines are summed up in a checksum, so two builds can be compared.
 //
 // The meet is held on the MariaDB server of the option file given with
 // --defaults-file=FILE or ORVANE_BENCH_CNF (a scratch database, dropped at the
@@ -19,10 +26,26 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <concepts>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
-#include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "database/database_version.h"
 #include "database/table_builders.h"
@@ -34,20 +57,44 @@ using namespace orvane;
 
 namespace {
 
-constexpr int Gymnasts = 2000;
 constexpr int Gyms = 40;
+// Meets 1 and 2 hold 2,000 gymnasts each, meets 3 and 4 8,000.
+constexpr int SmallMeetGymnasts = 2000;
+constexpr int LargeMeetGymnasts = 8000;
+int GymnastsOf(int meet)
+{
+    return meet <= 2 ? SmallMeetGymnasts : LargeMeetGymnasts;
+}
 
-class BenchContext : public ResultsContext {
+// The engine reads Host.TieBreak itself in newer builds; older ones ask the
+// context for it on every screen, which then reads it from the meet server
+// as the results window did. Either way each screen reads it afresh.
+template<class Base>
+concept EngineReadsHost = requires(Base& b) { b.HostTieBreakOverride(); };
+
+template<class Base, bool = EngineReadsHost<Base>> struct HostSource;
+template<class Base> struct HostSource<Base, true> : Base {
+    std::optional<QString> HostTieBreakOverride() override
+    {
+        if (this->MeetDatabase().driverName() == QLatin1String("QMYSQL"))
+            return std::nullopt;
+        return QStringLiteral("4");
+    }
+};
+template<class Base> struct HostSource<Base, false> : Base {
+    QString HostTieBreak() override
+    {
+        const QSqlDatabase meet = this->MeetDatabase();
+        return meet.driverName() == QLatin1String("QMYSQL") ? ReadHostTieBreak(meet) : QStringLiteral("4");
+    }
+};
+
+class BenchContext : public HostSource<ResultsContext> {
 public:
     QSqlDatabase meet, local;
     QSqlDatabase MeetDatabase() override { return meet; }
     QSqlDatabase LocalDatabase() override { return local; }
     int NameFormatIndex() override { return 0; }
-    // As the results window does: read on the meet server for every screen.
-    QString HostTieBreak() override
-    {
-        return meet.driverName() == QLatin1String("QMYSQL") ? ReadHostTieBreak(meet) : QStringLiteral("4");
-    }
 };
 
 BenchContext* context = nullptr;
@@ -179,7 +226,7 @@ void CreateMeet(const QSqlDatabase& db)
         QSqlDatabase target = db;
         CreateMeetTables(target, DatabaseVersion);
         Exec(db, "INSERT INTO Events (EventID, NumEvents, TwoScore) VALUES (1, 4, 0)");
-        Exec(db, "INSERT INTO Meets (MeetID, Def_EventID) VALUES (1, 1), (2, 1)");
+        Exec(db, "INSERT INTO Meets (MeetID, Def_EventID) VALUES (1, 1), (2, 1), (3, 1), (4, 1)");
         Exec(db, "INSERT INTO Host (Name, TieBreak) VALUES ('Host club', '4')");
         for (int level = 4; level <= 9; ++level)
             Exec(db, QStringLiteral("INSERT INTO Levels (EventID, Level) VALUES (1, '%1')").arg(level));
@@ -206,7 +253,7 @@ void CreateMeet(const QSqlDatabase& db)
         Exec(db,
             QStringLiteral("INSERT INTO Gyms (GymID, %2, %3) VALUES (%1, 'Gym Club %1', 'Gym %1')")
                 .arg(QString::number(g), q("Official Name"), q("Short Name")));
-        for (int meet = 1; meet <= 2; ++meet)
+        for (int meet = 1; meet <= 4; ++meet)
             Exec(db,
                 QStringLiteral("INSERT INTO Attend (MeetID, GymID, TeamND) VALUES (%1, %2, -0.5)").arg(meet).arg(g));
     }
@@ -217,8 +264,8 @@ void CreateMeet(const QSqlDatabase& db)
     QSqlQuery ins(db);
     ins.prepare(QStringLiteral("INSERT INTO Gymnasts (%1) VALUES (%2)")
                     .arg(names.join(", "), QStringLiteral("?, ").repeated(int(names.size()) - 1) + "?"));
-    for (int meet = 1; meet <= 2; ++meet) {
-        for (int num = 1; num <= Gymnasts; ++num) {
+    for (int meet = 1; meet <= 4; ++meet) {
+        for (int num = 1; num <= GymnastsOf(meet); ++num) {
             std::array<double, 7> finals {};
             for (double& f : finals)
                 f = score();
@@ -234,6 +281,15 @@ void CreateMeet(const QSqlDatabase& db)
     db.driver()->commitTransaction();
 }
 
+struct ServerAccount {
+    QString host, user, password;
+    int port = 0;
+};
+ServerAccount account;
+
+QList<int> latencyDelays;
+int latencyRepeats = 3;
+
 QSqlDatabase OpenMeet(int& argc, char** argv)
 {
     QString cnf = qEnvironmentVariable("ORVANE_BENCH_CNF");
@@ -245,6 +301,11 @@ QSqlDatabase OpenMeet(int& argc, char** argv)
             cnf = QString::fromLocal8Bit(arg.mid(16));
         else if (arg == "--sqlite")
             sqlite = true;
+        else if (arg.startsWith("--latency=")) {
+            for (const QByteArray& d : arg.mid(10).split(','))
+                latencyDelays << d.toInt();
+        } else if (arg.startsWith("--repeats="))
+            latencyRepeats = std::max(1, arg.mid(10).toInt());
         else
             ours = false;
         if (ours) {
@@ -283,6 +344,7 @@ QSqlDatabase OpenMeet(int& argc, char** argv)
         else if (key == QLatin1String("password"))
             password = value;
     }
+    account = {host, user, password, port};
     scratchName = QStringLiteral("results_bench_%1").arg(QCoreApplication::applicationPid());
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_admin"));
@@ -309,56 +371,298 @@ QSqlDatabase OpenMeet(int& argc, char** argv)
     return db;
 }
 
+// The screens, for meet 1 (2,000 gymnasts, with meet 2 for the combined
+// screen) or meet 3 (8,000, with meet 4).
+QString EventScreen(int meet)
+{
+    return QStringLiteral("[1][][Events][V][1][1][][][][][][0][0][0][%1][-1][-1][-1][1.00][0.00][0.00][0.00][0]"
+                          "[0][1][0][1]")
+        .arg(meet);
+}
+QString AllAroundScreen(int meet)
+{
+    return QStringLiteral("[2][][Events][AA][-1][1][][][][][][0][0][0][%1][-1][-1][-1][1.00][0.00][0.00][0.00][0]"
+                          "[0][1][0][1]")
+        .arg(meet);
+}
+QString TeamScreen(int meet)
+{
+    return QStringLiteral("[3][][Team][1][][][][][3][-1][][0][0][0][][0][0][0][%1][0][4][1][0]").arg(meet);
+}
+QString TwoMeetScreen(int meet)
+{
+    return QStringLiteral("[1][][Events][V][1][1][][][][][][0][0][0][%1][%2][-1][-1][1.00][0.50][0.00][0.00][0]"
+                          "[0][1][0][1]")
+        .arg(meet)
+        .arg(meet + 1);
+}
+
+struct Screen {
+    const char* name;
+    QString (*item)(int meet);
+    bool team;
+    int board;
+};
+const Screen screens[] = {
+    {"event", EventScreen, false, 0},
+    {"all-around", AllAroundScreen, false, 1},
+    {"team", TeamScreen, true, 2},
+    {"two-meet", TwoMeetScreen, false, 0},
+};
+
+void Build(ResultsEngine& engine, const Screen& screen, int meet)
+{
+    if (screen.team)
+        engine.BuildTeamResults(screen.item(meet));
+    else
+        engine.LoadResultScreen(screen.item(meet));
+}
+
+// A checksum of a board's lines, to compare the screens of two builds.
+quint32 Checksum(const QList<TResData>& lines)
+{
+    QString all;
+    for (const TResData& l : lines) {
+        all += l.Place + u'|' + l.Name + u'|' + l.Team + u'|' + l.Score;
+        for (const QString& e : l.Events)
+            all += u'|' + e;
+        all += u'\n';
+    }
+    return qChecksum(all.toUtf8());
+}
+
 void BM_LocalCopy(benchmark::State& state)
 {
+    const int meet = int(state.range(0));
     for (auto _ : state) {
-        LocalGymnastsCopy copy(context->meet, context->local, 1);
+        LocalGymnastsCopy copy(context->meet, context->local, meet);
         benchmark::DoNotOptimize(copy.rowCount());
     }
 }
 
-void BM_EventScreen(benchmark::State& state)
+void BM_Screen(benchmark::State& state)
 {
+    const Screen& screen = screens[state.range(0)];
+    const int meet = int(state.range(1));
     ResultsEngine engine(*context);
     for (auto _ : state)
-        engine.LoadResultScreen("[1][][Events][V][1][1][][][][][][0][0][0][1][-1][-1][-1][1.00][0.00][0.00][0.00][0]"
-                                "[0][1][0][1]");
-    state.counters["lines"] = double(engine.ResultLines[0].size());
+        Build(engine, screen, meet);
+    const QList<TResData>& lines = engine.ResultLines[std::size_t(screen.board)];
+    state.counters["lines"] = double(lines.size());
+    state.counters["checksum"] = double(Checksum(lines));
+    state.SetLabel(QStringLiteral("%1, %2 gymnasts").arg(QLatin1String(screen.name)).arg(GymnastsOf(meet)).toStdString());
 }
 
-void BM_AllAroundScreen(benchmark::State& state)
+// A link to the meet server with `delayMs` added in each direction: every
+// chunk read from one side is written to the other `delayMs` later, in
+// order.
+class Relay {
+public:
+    Relay(const QString& host, int port, int delayMs)
+        : delay_(delayMs)
+    {
+        target_.sin_family = AF_INET;
+        target_.sin_port = htons(quint16(port));
+        inet_pton(AF_INET, host.toLatin1().constData(), &target_.sin_addr);
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 8) != 0) {
+            std::perror("relay");
+            std::exit(1);
+        }
+        socklen_t len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
+    ~Relay()
+    {
+        stop_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        acceptor_.join();
+        for (auto& p : pipes_)
+            p->stop();
+    }
+    int port() const { return port_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // One direction of one connection.
+    struct Pipe {
+        int from, to;
+        int delayMs;
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<std::pair<Clock::time_point, QByteArray>> queue;
+        bool done = false;
+        std::thread reader, writer;
+        Pipe(int f, int t, int d)
+            : from(f)
+            , to(t)
+            , delayMs(d)
+        {
+            reader = std::thread([this] {
+                char buf[65536];
+                for (;;) {
+                    const ssize_t n = ::read(from, buf, sizeof buf);
+                    std::lock_guard lock(m);
+                    if (n <= 0) {
+                        done = true;
+                        cv.notify_all();
+                        return;
+                    }
+                    queue.emplace_back(Clock::now() + std::chrono::milliseconds(delayMs), QByteArray(buf, n));
+                    cv.notify_all();
+                }
+            });
+            writer = std::thread([this] {
+                for (;;) {
+                    std::unique_lock lock(m);
+                    cv.wait(lock, [this] { return done || !queue.empty(); });
+                    if (queue.empty()) {
+                        ::shutdown(to, SHUT_WR);
+                        return;
+                    }
+                    auto [due, data] = queue.front();
+                    queue.pop_front();
+                    lock.unlock();
+                    std::this_thread::sleep_until(due);
+                    const char* p = data.constData();
+                    qsizetype left = data.size();
+                    while (left > 0) {
+                        const ssize_t w = ::write(to, p, std::size_t(left));
+                        if (w <= 0)
+                            return;
+                        p += w;
+                        left -= w;
+                    }
+                }
+            });
+        }
+        void stop()
+        {
+            ::shutdown(from, SHUT_RDWR);
+            ::shutdown(to, SHUT_RDWR);
+            reader.join();
+            writer.join();
+        }
+    };
+
+    void acceptLoop()
+    {
+        for (;;) {
+            const int client = accept(listener_, nullptr, nullptr);
+            if (client < 0 || stop_)
+                return;
+            const int server = socket(AF_INET, SOCK_STREAM, 0);
+            if (connect(server, reinterpret_cast<const sockaddr*>(&target_), sizeof target_) != 0) {
+                close(client);
+                close(server);
+                continue;
+            }
+            const int one = 1;
+            setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            pipes_.push_back(std::make_unique<Pipe>(client, server, delay_));
+            pipes_.push_back(std::make_unique<Pipe>(server, client, delay_));
+        }
+    }
+
+    int delay_;
+    sockaddr_in target_ {};
+    int listener_ = -1;
+    int port_ = 0;
+    bool stop_ = false;
+    std::thread acceptor_;
+    std::vector<std::unique_ptr<Pipe>> pipes_;
+};
+
+QSqlDatabase Connect(const QString& name, int port)
 {
-    ResultsEngine engine(*context);
-    for (auto _ : state)
-        engine.LoadResultScreen("[2][][Events][AA][-1][1][][][][][][0][0][0][1][-1][-1][-1][1.00][0.00][0.00][0.00][0]"
-                                "[0][1][0][1]");
-    state.counters["lines"] = double(engine.ResultLines[1].size());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+    db.setHostName(account.host);
+    db.setPort(port);
+    db.setUserName(account.user);
+    db.setPassword(account.password);
+    db.setDatabaseName(scratchName);
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db.lastError().text()));
+        std::exit(1);
+    }
+    return db;
 }
 
-void BM_TeamScreen(benchmark::State& state)
+std::array<qint64, 4> Counters(const QSqlDatabase& admin)
 {
-    ResultsEngine engine(*context);
-    for (auto _ : state)
-        engine.BuildTeamResults("[3][][Team][1][][][][][3][-1][][0][0][0][][0][0][0][1][0][4][1][0]");
-    state.counters["lines"] = double(engine.ResultLines[2].size());
+    static const char* names[] = {"Com_stmt_prepare", "Com_stmt_execute", "Com_stmt_reset", "Questions"};
+    std::array<qint64, 4> values {};
+    QSqlQuery q(admin);
+    if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS"))) {
+        std::fprintf(stderr, "status: %s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+    while (q.next()) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (q.value(0).toString().compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+                values[i] = q.value(1).toLongLong();
+        }
+    }
+    return values;
 }
 
-void BM_TwoMeetScreen(benchmark::State& state)
+// Times every screen of the 2,000-gymnast meet at each added delay.
+void RunLatency(BenchContext& ctx, const QList<int>& delays, int repeats)
 {
-    ResultsEngine engine(*context);
-    for (auto _ : state)
-        engine.LoadResultScreen("[1][][Events][V][1][1][][][][][][0][0][0][1][2][-1][-1][1.00][0.50][0.00][0.00][0]"
-                                "[0][1][0][1]");
-    state.counters["lines"] = double(engine.ResultLines[0].size());
+    QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("bench_meet"));
+    std::printf("%-11s %6s %9s %9s %8s %8s %6s %9s %6s %10s\n", "screen", "delay", "min ms", "median ms", "prepare",
+        "execute", "reset", "questions", "lines", "checksum");
+    for (int d : delays) {
+        std::unique_ptr<Relay> relay;
+        if (d > 0)
+            relay = std::make_unique<Relay>(account.host, account.port, d);
+        const QString name = QStringLiteral("bench_latency_%1").arg(d);
+        {
+            BenchContext slow;
+            slow.meet = Connect(name, relay ? relay->port() : account.port);
+            slow.local = ctx.local;
+            ResultsEngine engine(slow);
+            for (const Screen& screen : screens) {
+                std::vector<double> ms;
+                std::array<qint64, 4> total {};
+                for (int r = 0; r < repeats; ++r) {
+                    const std::array<qint64, 4> before = Counters(admin);
+                    const auto start = std::chrono::steady_clock::now();
+                    Build(engine, screen, 1);
+                    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                     .count());
+                    const std::array<qint64, 4> after = Counters(admin);
+                    for (std::size_t i = 0; i < total.size(); ++i)
+                        total[i] += after[i] - before[i];
+                    total[3] -= 1; // the status query itself
+                }
+                std::sort(ms.begin(), ms.end());
+                const QList<TResData>& lines = engine.ResultLines[std::size_t(screen.board)];
+                std::printf("%-11s %6d %9.1f %9.1f %8.1f %8.1f %6.1f %9.1f %6lld %10u\n", screen.name, d, ms.front(),
+                    ms[ms.size() / 2], double(total[0]) / repeats, double(total[1]) / repeats,
+                    double(total[2]) / repeats, double(total[3]) / repeats, qlonglong(lines.size()), Checksum(lines));
+                std::fflush(stdout);
+            }
+            slow.meet.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_LocalCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EventScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllAroundScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TeamScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoMeetScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalCopy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 3}})
+    ->ArgNames({"screen", "meet"})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -372,9 +676,17 @@ int main(int argc, char** argv)
         CreateMeet(ctx.meet);
         context = &ctx;
         std::fprintf(stderr, "meet held in %s\n", scratchName.isEmpty() ? "SQLite" : "MariaDB");
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        if (!latencyDelays.isEmpty()) {
+            if (scratchName.isEmpty()) {
+                std::fprintf(stderr, "--latency needs a MariaDB server (--defaults-file=FILE)\n");
+                return 1;
+            }
+            RunLatency(ctx, latencyDelays, latencyRepeats);
+        } else {
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+        }
         context = nullptr;
         if (!scratchName.isEmpty())
             Exec(ctx.meet, QStringLiteral("DROP DATABASE `%1`").arg(scratchName));

@@ -1079,14 +1079,6 @@ void TfrmResultsGraphic::RereadHost()
     hostTieBreak_ = ReadHostTieBreak(env_.meetDatabase);
 }
 
-QString TfrmResultsGraphic::HostTieBreak()
-{
-    // Read again for every screen built, so a change on the meet server
-    // shows with the next screen, also while the cycle runs.
-    RereadHost();
-    return hostTieBreak_;
-}
-
 void TfrmResultsGraphic::SetCycleRunning(bool running)
 {
     cycleRunning_ = running;

@@ -127,7 +127,6 @@ private:
     // ResultsContext.
     QSqlDatabase MeetDatabase() override { return env_.meetDatabase; }
     QSqlDatabase LocalDatabase() override { return local_; }
-    QString HostTieBreak() override;
 
     void buildWindow();
     void FormCreate();
