@@ -146,18 +146,26 @@ void addSessionCondition(QStringList& lines, QVariantList& values, const std::ar
 
 } // namespace
 
-QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions)
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    std::int64_t above, std::int64_t upTo)
 {
     QueueQuery q;
+    // Read along the queue's key over the range alone: given the meet and
+    // group as plain columns the server would read the group's whole index
+    // instead, which grows with the meet ("+ 0" keeps it off that index).
     QStringList lines = {
         QStringLiteral("select s.Event, min(s.DataID) from ScoreQueue s"),
-        QStringLiteral("where s.MeetID = ?"),
-        QStringLiteral("and s.EventID = ?"),
+        QStringLiteral("where s.DataID > ? and s.DataID <= ?"),
+        QStringLiteral("and s.MeetID + 0 = ?"),
+        QStringLiteral("and s.EventID + 0 = ?"),
     };
-    q.values = {meetID, eventID};
+    q.values = {qint64(above), qint64(upTo), meetID, eventID};
     addSessionCondition(lines, q.values, sessions);
-    lines.append(
-        QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1)").arg(OrvaneAppID));
+    lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?)")
+                     .arg(OrvaneAppID));
+    q.values.append(qint64(above));
+    q.values.append(qint64(upTo));
     lines.append(QStringLiteral("group by s.Event"));
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
@@ -264,6 +272,8 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
     statements_.reset();
     marks_ = {};
     settledHigh_ = {};
+    sweepNext_ = {};
+    sweptAt_ = {};
 }
 
 void ScorePoller::Restart()
@@ -271,6 +281,8 @@ void ScorePoller::Restart()
     statements_.reset();
     marks_ = {};
     settledHigh_ = {};
+    sweepNext_ = {};
+    sweptAt_ = {};
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
     const std::int64_t high = readHigh();
@@ -343,7 +355,9 @@ void ScorePoller::pass1(int side)
     if (!stale.empty()) {
         high = readHigh();
         Statements& st = statements();
-        const QueueQuery mq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions);
+        // Rows older than the window are left to the sweep.
+        const QueueQuery mq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions,
+            std::max<std::int64_t>(settled - MarkWindowRows, 0), settled);
         QSqlQuery& q = st.queue(mq.sql);
         execPrepared(q, mq.values, QStringLiteral("ScoreQueue"));
         std::map<int, std::int64_t> lowest;
@@ -358,6 +372,8 @@ void ScorePoller::pass1(int side)
             marks[std::size_t(i - 1)] = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i),
                 std::max<std::int64_t>(above, 0)};
         }
+    } else {
+        sweep(side);
     }
     for (int i = 1; i <= n; ++i) {
         TDisplay_Data& r = state_.liveRecord(i, side);
@@ -418,6 +434,56 @@ void ScorePoller::pass1(int side)
     }
     if (high)
         settled = *high;
+}
+
+void ScorePoller::sweep(int side)
+{
+    const EventGroupRecord& group = state_.eventDisp(side);
+    const SideChoices& choices = choices_.side(side);
+    const int n = std::min(group.NumEvents, 6);
+    auto& marks = marks_[std::size_t(side - 1)];
+    // The marks that hold for the present choices; a paused event's rows are
+    // read as any other's.
+    auto current = [&](const QueueMark& m) {
+        return m.valid && m.meetID == choices_.MeetID && m.eventID == group.EventID && m.sessions == choices.sessions;
+    };
+    std::int64_t top = 0;
+    for (int i = 1; i <= n; ++i) {
+        const QueueMark& m = marks[std::size_t(i - 1)];
+        if (current(m))
+            top = std::max(top, m.above);
+    }
+    std::int64_t& next = sweepNext_[std::size_t(side - 1)];
+    std::optional<std::int64_t>& at = sweptAt_[std::size_t(side - 1)];
+    const std::int64_t t = now();
+    // A share of the swept span in proportion to the time since the last
+    // sweep, so that the whole span is read once per cycle whatever the
+    // tick rate, in slices small enough to keep every tick short.
+    const std::int64_t elapsed = std::clamp<std::int64_t>(at ? t - *at : 4000, 0, SweepCycleMs);
+    at = t;
+    if (top <= 0)
+        return;
+    if (next >= top)
+        next = 0;
+    const std::int64_t slice = std::max<std::int64_t>(256, (top * elapsed + SweepCycleMs - 1) / SweepCycleMs);
+    const std::int64_t lo = next, hi = std::min(top, lo + slice);
+    Statements& st = statements();
+    const QueueQuery sq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions, lo, hi);
+    QSqlQuery& q = st.queue(sq.sql);
+    execPrepared(q, sq.values, QStringLiteral("ScoreQueue"));
+    while (q.next()) {
+        const int event = q.value(0).toInt();
+        const std::int64_t lowest = q.value(1).toLongLong();
+        if (event < 1 || event > n)
+            continue;
+        QueueMark& m = marks[std::size_t(event - 1)];
+        if (current(m) && lowest <= m.above)
+            m.above = lowest - 1;
+    }
+    if (q.lastError().isValid())
+        ThrowDatabaseError(q.lastError(), QStringLiteral("ScoreQueue"));
+    q.finish();
+    next = hi;
 }
 
 void ScorePoller::pass2(int side)
