@@ -432,8 +432,12 @@ void ScorePoller::pass1(int side)
             bound = std::min(bound, *lowestLeft - 1);
         mark.above = std::max(mark.above, bound);
     }
-    if (high)
-        settled = *high;
+    // Every tick asks the server something, also while every event is on
+    // show: a server that went away is then noticed within the read
+    // time-out of the next tick.
+    if (!high)
+        high = readHigh();
+    settled = *high;
 }
 
 void ScorePoller::sweep(int side)

@@ -1,8 +1,11 @@
 // Rows that become unconsumed below where the poller already read, and a
 // server that makes the poller wait or goes away.
 #include "display/score_poller.h"
+#include "display/scoring_controller.h"
 #include "platform/errors.h"
+#include "platform/meet_client.h"
 #include "queue_db_fixture.h"
+#include "support/stalling_proxy.h"
 
 #include <gmock/gmock.h>
 
@@ -14,6 +17,7 @@ using ::testing::IsEmpty;
 
 class RecoveryTest : public QueueDbTest {
 protected:
+    void ResetDisplayTimes() { poller->ResetDisplayTimes(); }
     // Ticks side 1 until `event`'s slot is sent; the milliseconds that took,
     // or -1 when it did not come within `boundMs`.
     std::int64_t msUntilSent(int event, std::int64_t boundMs = 120000)
@@ -106,6 +110,135 @@ TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenWithinAMinute)
     EXPECT_LE(ms, 60000);
     EXPECT_EQ(writer.sent.back().Num, 31);
     EXPECT_TRUE(queueDone().count({4, misfiled}));
+}
+
+// The meet connection as the program makes it (Transport and its
+// session settings), to `port`, on this test's database.
+struct MeetLink {
+    MeetLink(int port, int readTimeoutSeconds, const QString& database)
+    {
+        MeetServerSettings s = MeetServerSettings::Defaults();
+        s.port = port;
+        s.optionFile = testDb().optionFile;
+        s.optionGroup = QStringLiteral("client");
+        s.readTimeoutSeconds = readTimeoutSeconds;
+        transport = std::make_unique<Transport>(s);
+        engine.SetTransport(transport.get());
+        session.SetServerEngine(&engine);
+        db.SetSession(&session);
+        db.SetAliasName(database);
+        transport->SetServerName(QStringLiteral("NexusDB@127.0.0.1"));
+        transport->SetActive(true);
+        engine.SetActive(true);
+        session.SetActive(true);
+        db.SetActive(true);
+    }
+    std::unique_ptr<Transport> transport;
+    RemoteServerEngine engine;
+    Session session;
+    Database db;
+};
+
+TEST(LockWait, StaysBelowTheReadTimeOut)
+{
+    for (int read : {1, 2, 3, 10, 300})
+        EXPECT_LT(LockWaitSeconds(read), read) << read;
+    EXPECT_GE(LockWaitSeconds(2), 1);
+}
+
+// Another program holds a lock longer than the read time-out: each tick
+// that meets it fails as an ordinary error (no lost connection), reported
+// once; once the lock goes, every score queued meanwhile is shown, and no
+// score is recorded as consumed without having been shown.
+TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFollow)
+{
+    struct Case {
+        const char* name;
+        QStringList take; // statements of the lock holder
+        QString release;
+    };
+    const Case cases[] = {
+        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES")},
+        {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES")},
+        {"queue rows held by a transaction",
+            {QStringLiteral("START TRANSACTION"), QStringLiteral("SELECT DataID FROM ScoreQueue FOR UPDATE")},
+            QStringLiteral("ROLLBACK")},
+    };
+    addScoreApp();
+    for (int num : {41, 42, 43})
+        addGymnast(num);
+    constexpr int readTimeout = 3;
+    MeetLink link(testDb().port, readTimeout, scratch->name());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        ScoringController controller(Generator(), choices, writer, [this] { return clock; });
+        controller.SetDatabase(link.db.Connection());
+        QStringList problems;
+        controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
+        const int first = queue(Group1, 1, "1", 1, 41);
+        const int second = queue(Group1, 2, "1", 2, 42);
+
+        QSqlDatabase holder = scratch->connect();
+        for (const QString& sql : c.take) {
+            QSqlQuery q(holder);
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+        // Two ticks meet the lock: it is held well past the read time-out.
+        for (int i = 0; i < 2; ++i) {
+            controller.Timer1Timer();
+            clock += 4000;
+        }
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_FALSE(problems[0].isEmpty());
+        // A score queued while the lock was held.
+        QSqlQuery release(holder);
+        ASSERT_TRUE(release.exec(c.release)) << release.lastError().text().toStdString();
+        const int meanwhile = queue(Group1, 3, "1", 3, 43);
+
+        QStringList sent;
+        for (int i = 0; i < 20 && queueDone().size() < 3; ++i) {
+            controller.Timer1Timer();
+            clock += 4000;
+            sent += only(writer.take(), "send");
+        }
+        EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, meanwhile}}));
+        for (const char* s : {"send 1/1 41", "send 2/1 42", "send 3/1 43"})
+            EXPECT_TRUE(sent.contains(QString::fromLatin1(s))) << s;
+        EXPECT_EQ(problems.size(), 2);
+        EXPECT_TRUE(problems.value(1).isEmpty());
+        EXPECT_TRUE(controller.TickProblem().isEmpty());
+    }
+}
+
+// With every event on show nothing needs reading, yet a server that stopped
+// answering is noticed by the next tick.
+TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
+{
+    addScoreApp();
+    for (int e = 1; e <= 4; ++e) {
+        addGymnast(50 + e);
+        queue(Group1, e, "1", e, 50 + e);
+    }
+    StallingProxy proxy(testDb().port);
+    ASSERT_NE(proxy.port(), 0);
+    MeetLink link(proxy.port(), 1, scratch->name());
+    ScorePoller p(Generator(), choices, status, writer, [this] { return clock; });
+    p.SetDatabase(link.db.Connection());
+    p.Tick(1);
+    clock += 4000;
+    EXPECT_EQ(only(writer.take(), "send").size(), 4);
+
+    proxy.Stall();
+    try {
+        p.Tick(1);
+        FAIL() << "the stalled server went unnoticed";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+    }
+    EXPECT_FALSE(proxy.WatchdogFired());
 }
 
 } // namespace
