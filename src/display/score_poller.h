@@ -125,6 +125,33 @@ struct QueueQuery {
 QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
     const std::array<QString, 4>& sessions, std::optional<std::int64_t> above = std::nullopt);
 
+// The queue query of all events of a side at once, as the pollers run it:
+// for every event with a mark in `above` (the free events), its unconsumed
+// rows above the mark, ordered by event, then DT, then DataID, with the
+// columns of SideQueueColumn (Part 0); then one more row (Part 1) whose
+// High is the highest DataID of the queue, read in the same statement.
+// Values bound in order: the lowest mark, meet, event group, the sessions,
+// then event number and mark of events 1 to 6.
+enum class SideQueueColumn {
+    Part,
+    DataID,
+    Event,
+    EventID,
+    Num,
+    FName,
+    LName,
+    Level,
+    Session,
+    Changed,
+    ShortName,
+    DT,
+    FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
+    Joined = FirstSingle + 13,
+    High,
+};
+QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<std::optional<std::int64_t>, 6>& above);
+
 // The query that finds where the marks of a side's events belong within a
 // range of DataIDs (above, upTo]: per event of the group, the lowest DataID
 // in it this program has not consumed under the session choice (gymnast or

@@ -186,12 +186,13 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
             QSqlQuery q(holder);
             ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         }
-        // Two ticks meet the lock: it is held well past the read time-out.
+        // Two ticks while the lock is held, well past the read time-out;
+        // the first meets it (a later one may have nothing to wait for).
         for (int i = 0; i < 2; ++i) {
             controller.Timer1Timer();
             clock += 4000;
         }
-        ASSERT_EQ(problems.size(), 1);
+        ASSERT_FALSE(problems.isEmpty());
         EXPECT_FALSE(problems[0].isEmpty());
         // A score queued while the lock was held.
         QSqlQuery release(holder);
@@ -207,6 +208,7 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
         EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, meanwhile}}));
         for (const char* s : {"send 1/1 41", "send 2/1 42", "send 3/1 43"})
             EXPECT_TRUE(sent.contains(QString::fromLatin1(s))) << s;
+        // Reported once, and taken back once the ticks went through.
         EXPECT_EQ(problems.size(), 2);
         EXPECT_TRUE(problems.value(1).isEmpty());
         EXPECT_TRUE(controller.TickProblem().isEmpty());
