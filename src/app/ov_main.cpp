@@ -246,6 +246,14 @@ void TfrmOVMain::buildWindow()
     connect(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
 
     scoring_->viewChanged = [this] { applyScoringView(); };
+    // A tick that failed (not a lost connection) is named in the status bar
+    // until the ticks go through again.
+    scoring_->tickProblemChanged = [this](const QString& problem) {
+        if (problem.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(problem);
+    };
     scoring_->setControlsEnabled = [this](const QStringList& names, bool enabled) {
         for (const QString& name : names)
             if (auto* control = findChild<QWidget*>(name))

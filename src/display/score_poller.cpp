@@ -6,11 +6,16 @@
 #include "platform/errors.h"
 #include "platform/meet_client.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <chrono>
+#include <limits>
+#ifdef ORVANE_HAVE_MARIADB
+#include <mysql.h>
+#endif
 
 namespace orvane {
 
@@ -33,48 +38,11 @@ public:
     }
 };
 
-QByteArray textOf(const QSqlQuery& q, const char* column)
-{
-    return ToWin1252(q.value(QLatin1String(column)).toString());
-}
-
 // The FLOAT columns of a queue row, which the query also returns cast to
 // double as "stored_<name>".
 const char* const SingleColumns[]
     = {"Score", "Judge1", "Judge2", "Judge3", "Judge4", "Judge5", "Judge6", "Judge7", "Adjust", "Start", "BScore",
           "DBonus", "EBonus"};
-
-double numberOf(const QSqlQuery& q, const char* column)
-{
-    // A null number reads as 0.
-    return q.value(QStringLiteral("stored_") + QLatin1String(column)).toDouble();
-}
-
-void copyRow(const QSqlQuery& q, TDisplay_Data& r)
-{
-    r.Num = q.value(QStringLiteral("Num")).toInt();
-    r.FName = textOf(q, "FName");
-    r.LName = textOf(q, "LName");
-    r.Level = textOf(q, "Level");
-    r.Session = textOf(q, "Session");
-    r.ShortName = textOf(q, "Short Name");
-    r.EventID = q.value(QStringLiteral("EventID")).toInt();
-    r.Event = q.value(QStringLiteral("Event")).toInt();
-    r.Score = numberOf(q, "Score");
-    r.Changed = q.value(QStringLiteral("Changed")).toBool();
-    r.Judge1 = numberOf(q, "Judge1");
-    r.Judge2 = numberOf(q, "Judge2");
-    r.Judge3 = numberOf(q, "Judge3");
-    r.Judge4 = numberOf(q, "Judge4");
-    r.Judge5 = numberOf(q, "Judge5");
-    r.Judge6 = numberOf(q, "Judge6");
-    r.Judge7 = numberOf(q, "Judge7");
-    r.Adjust = numberOf(q, "Adjust");
-    r.Start = numberOf(q, "Start");
-    r.BScore = numberOf(q, "BScore");
-    r.DBonus = numberOf(q, "DBonus");
-    r.EBonus = numberOf(q, "EBonus");
-}
 
 void prepare(QSqlQuery& q, const QString& sql, const QString& context)
 {
@@ -146,18 +114,26 @@ void addSessionCondition(QStringList& lines, QVariantList& values, const std::ar
 
 } // namespace
 
-QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions)
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    std::int64_t above, std::int64_t upTo)
 {
     QueueQuery q;
+    // Read along the queue's key over the range alone: given the meet and
+    // group as plain columns the server would read the group's whole index
+    // instead, which grows with the meet ("+ 0" keeps it off that index).
     QStringList lines = {
         QStringLiteral("select s.Event, min(s.DataID) from ScoreQueue s"),
-        QStringLiteral("where s.MeetID = ?"),
-        QStringLiteral("and s.EventID = ?"),
+        QStringLiteral("where s.DataID > ? and s.DataID <= ?"),
+        QStringLiteral("and s.MeetID + 0 = ?"),
+        QStringLiteral("and s.EventID + 0 = ?"),
     };
-    q.values = {meetID, eventID};
+    q.values = {qint64(above), qint64(upTo), meetID, eventID};
     addSessionCondition(lines, q.values, sessions);
-    lines.append(
-        QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1)").arg(OrvaneAppID));
+    lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?)")
+                     .arg(OrvaneAppID));
+    q.values.append(qint64(above));
+    q.values.append(qint64(upTo));
     lines.append(QStringLiteral("group by s.Event"));
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
@@ -201,6 +177,60 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
     return q;
 }
 
+QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<std::optional<std::int64_t>, 6>& above)
+{
+    QueueQuery q;
+    QStringList columns = {QStringLiteral("0 as Part"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
+        QStringLiteral("s.EventID"), QStringLiteral("s.Num"), QStringLiteral("s.FName"), QStringLiteral("s.LName"),
+        QStringLiteral("s.Level"), QStringLiteral("s.Session"), QStringLiteral("s.Changed"),
+        QStringLiteral("g2.`Short Name` as ShortName"), QStringLiteral("s.DT")};
+    // The stored single-precision values (the driver's text of a FLOAT
+    // column has six digits only).
+    for (const char* c : SingleColumns)
+        columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
+    columns.append(QStringLiteral("g2.GymID is not null as Joined"));
+    columns.append(QStringLiteral("null as High"));
+    // The lowest mark bounds the read along the queue's key; meet and group
+    // are compared as values ("+ 0") so the server does not read the
+    // group's whole index instead.
+    std::int64_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (const auto& a : above)
+        if (a)
+            lowest = std::min(lowest, *a);
+    QStringList lines = {
+        QStringLiteral("select ") + columns.join(QStringLiteral(", ")),
+        QStringLiteral("from ScoreQueue s"),
+        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
+        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
+        QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
+        QStringLiteral("where s.DataID > ?"),
+        QStringLiteral("and s.MeetID + 0 = ?"),
+        QStringLiteral("and s.EventID + 0 = ?"),
+    };
+    q.values = {qint64(lowest), meetID, eventID};
+    addSessionCondition(lines, q.values, sessions);
+    // Each event above its own mark; an event that is not read binds an
+    // event number no row has.
+    QStringList perEvent;
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        perEvent << QStringLiteral("(s.Event = ? and s.DataID > ?)");
+        q.values << (above[i] ? int(i + 1) : -1) << qint64(above[i].value_or(0));
+    }
+    lines.append(QStringLiteral("and (") + perEvent.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    lines.append(QStringLiteral("and d.DataID is null"));
+    // The queue's end, in the same statement (one consistent read): every
+    // row up to it that was committed then is among the rows.
+    QStringList end(columns.size(), QStringLiteral("null"));
+    end.first() = QStringLiteral("1");
+    end.last() = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
+    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
+    // Rows stamped with the same time come in the order they were queued.
+    lines.append(QStringLiteral("order by Part, Event, DT, DataID"));
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
 void EnsureScoreAppsRow(QSqlDatabase db)
 {
     QSqlQuery q(db);
@@ -213,37 +243,321 @@ void EnsureScoreAppsRow(QSqlDatabase db)
         {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
 }
 
-// The statements of the pollers, prepared once and run every tick.
+namespace {
+
+// A prepared statement of the pollers. Each tick runs its statements once
+// and reads every row; columns are read by position.
+class PollStatement {
+public:
+    virtual ~PollStatement() = default;
+    // Runs it with `values` bound in order (integers and texts).
+    virtual void exec(const QVariantList& values) = 0;
+    virtual bool next() = 0;
+    virtual bool isNull(int i) const = 0;
+    virtual std::int64_t integer(int i) const = 0; // a null reads as 0
+    virtual double real(int i) const = 0; // a null reads as 0
+    virtual QString text(int i) const = 0; // a null reads as empty
+};
+
+// Through Qt's driver, which the connection of any other driver takes.
+class QtPollStatement : public PollStatement {
+public:
+    QtPollStatement(const QSqlDatabase& db, const QString& sql, const QString& context)
+        : q_(db)
+        , context_(context)
+    {
+        prepare(q_, sql, context);
+    }
+    void exec(const QVariantList& values) override
+    {
+        q_.finish();
+        execPrepared(q_, values, context_);
+    }
+    bool next() override
+    {
+        if (q_.next())
+            return true;
+        if (q_.lastError().isValid())
+            ThrowDatabaseError(q_.lastError(), context_);
+        q_.finish();
+        return false;
+    }
+    bool isNull(int i) const override { return q_.isNull(i); }
+    std::int64_t integer(int i) const override { return q_.value(i).toLongLong(); }
+    double real(int i) const override { return q_.value(i).toDouble(); }
+    QString text(int i) const override { return q_.value(i).toString(); }
+
+private:
+    QSqlQuery q_;
+    QString context_;
+};
+
+#ifdef ORVANE_HAVE_MARIADB
+// Through the MariaDB client library on the connection behind Qt's driver,
+// with binary results: Qt's driver follows every execute with a reset, a
+// round trip of its own, which a statement whose rows are all read does not
+// need.
+class MariaDbPollStatement : public PollStatement {
+public:
+    static std::unique_ptr<PollStatement> Make(MYSQL* mysql, const QString& sql, const QString& context)
+    {
+        std::unique_ptr<MariaDbPollStatement> st(new MariaDbPollStatement(mysql, context));
+        st->prepare(sql);
+        return st;
+    }
+    ~MariaDbPollStatement() override
+    {
+        // A connection closed meanwhile has let go of the statement; this
+        // then only frees it.
+        if (stmt_)
+            mysql_stmt_close(stmt_);
+    }
+    MariaDbPollStatement(const MariaDbPollStatement&) = delete;
+    MariaDbPollStatement& operator=(const MariaDbPollStatement&) = delete;
+
+    void exec(const QVariantList& values) override
+    {
+        mysql_stmt_free_result(stmt_); // the client's buffers only
+        if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
+            throw DatabaseError(context_ + QStringLiteral(": wrong number of values"));
+        params_.assign(values.size(), MYSQL_BIND {});
+        integers_.assign(values.size(), 0);
+        texts_.assign(values.size(), QByteArray());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            MYSQL_BIND& b = params_[std::size_t(i)];
+            const QVariant& v = values[i];
+            if (v.typeId() == QMetaType::QString) {
+                texts_[std::size_t(i)] = v.toString().toUtf8();
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = texts_[std::size_t(i)].data();
+                b.buffer_length = static_cast<unsigned long>(texts_[std::size_t(i)].size());
+            } else {
+                integers_[std::size_t(i)] = v.toLongLong();
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &integers_[std::size_t(i)];
+            }
+        }
+        if (!params_.empty() && mysql_stmt_bind_param(stmt_, params_.data()) != 0)
+            fail();
+        if (mysql_stmt_execute(stmt_) != 0)
+            fail();
+        if (!columns_.empty()) {
+            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
+                fail();
+            // All rows at once: the next statement may then run at any time.
+            if (mysql_stmt_store_result(stmt_) != 0)
+                fail();
+        }
+    }
+    bool next() override
+    {
+        if (columns_.empty())
+            return false;
+        const int rc = mysql_stmt_fetch(stmt_);
+        if (rc == 0)
+            return true;
+        if (rc == MYSQL_NO_DATA)
+            return false;
+        if (rc == MYSQL_DATA_TRUNCATED) {
+            for (unsigned i = 0; i < columns_.size(); ++i) {
+                Column& c = columns_[i];
+                if (!c.error || c.kind != Column::String)
+                    continue;
+                c.text.resize(qsizetype(c.length) + 1);
+                MYSQL_BIND& b = binds_[i];
+                b.buffer = c.text.data();
+                b.buffer_length = static_cast<unsigned long>(c.text.size());
+                if (mysql_stmt_fetch_column(stmt_, &b, i, 0) != 0)
+                    fail();
+                c.error = 0;
+            }
+            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
+                fail();
+            return true;
+        }
+        fail();
+    }
+    bool isNull(int i) const override { return columns_[std::size_t(i)].isNull; }
+    std::int64_t integer(int i) const override
+    {
+        const Column& c = columns_[std::size_t(i)];
+        if (c.isNull)
+            return 0;
+        if (c.kind == Column::Real)
+            return std::int64_t(c.real);
+        if (c.kind == Column::String)
+            return QByteArray(c.text.constData(), qsizetype(c.length)).toLongLong();
+        return c.integer;
+    }
+    double real(int i) const override
+    {
+        const Column& c = columns_[std::size_t(i)];
+        if (c.isNull)
+            return 0;
+        if (c.kind == Column::Integer)
+            return double(c.integer);
+        if (c.kind == Column::String)
+            return QByteArray(c.text.constData(), qsizetype(c.length)).toDouble();
+        return c.real;
+    }
+    QString text(int i) const override
+    {
+        const Column& c = columns_[std::size_t(i)];
+        if (c.isNull)
+            return QString();
+        if (c.kind == Column::Integer)
+            return QString::number(c.integer);
+        if (c.kind == Column::Real)
+            return QString::number(c.real);
+        return QString::fromUtf8(c.text.constData(), qsizetype(c.length));
+    }
+
+private:
+    struct Column {
+        enum Kind { Integer, Real, String } kind = Integer;
+        long long integer = 0;
+        double real = 0;
+        QByteArray text;
+        unsigned long length = 0;
+        my_bool isNull = 0;
+        my_bool error = 0;
+    };
+
+    MariaDbPollStatement(MYSQL* mysql, const QString& context)
+        : mysql_(mysql)
+        , context_(context)
+    {
+    }
+
+    void prepare(const QString& sql)
+    {
+        stmt_ = mysql_stmt_init(mysql_);
+        if (!stmt_)
+            fail();
+        const QByteArray text = sql.toUtf8();
+        if (mysql_stmt_prepare(stmt_, text.constData(), static_cast<unsigned long>(text.size())) != 0)
+            fail();
+        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
+        if (!meta) {
+            if (mysql_stmt_errno(stmt_) != 0)
+                fail();
+            return; // no rows (an insert)
+        }
+        const unsigned n = mysql_num_fields(meta);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+        columns_.resize(n);
+        binds_.assign(n, MYSQL_BIND {});
+        for (unsigned i = 0; i < n; ++i) {
+            Column& c = columns_[i];
+            MYSQL_BIND& b = binds_[i];
+            b.is_null = &c.isNull;
+            b.error = &c.error;
+            b.length = &c.length;
+            switch (fields[i].type) {
+            case MYSQL_TYPE_TINY:
+            case MYSQL_TYPE_SHORT:
+            case MYSQL_TYPE_INT24:
+            case MYSQL_TYPE_LONG:
+            case MYSQL_TYPE_LONGLONG:
+                c.kind = Column::Integer;
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &c.integer;
+                b.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
+                break;
+            case MYSQL_TYPE_FLOAT:
+            case MYSQL_TYPE_DOUBLE:
+                c.kind = Column::Real;
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &c.real;
+                break;
+            default:
+                // Texts, and anything else as its text (dates, decimals).
+                c.kind = Column::String;
+                c.text.resize(qsizetype(std::min<unsigned long>(std::max<unsigned long>(fields[i].length, 32), 4096)) + 1);
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = c.text.data();
+                b.buffer_length = static_cast<unsigned long>(c.text.size());
+                break;
+            }
+        }
+        mysql_free_result(meta);
+    }
+
+    // Reported as the Qt driver's errors are, so a lost connection reads as
+    // one.
+    [[noreturn]] void fail() const
+    {
+        const unsigned code = stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(mysql_);
+        const QString text = QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_));
+        ThrowDatabaseError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)), context_);
+    }
+
+    MYSQL* mysql_;
+    MYSQL_STMT* stmt_ = nullptr;
+    QString context_;
+    std::vector<Column> columns_;
+    std::vector<MYSQL_BIND> binds_;
+    std::vector<MYSQL_BIND> params_;
+    std::vector<long long> integers_;
+    std::vector<QByteArray> texts_;
+};
+
+MYSQL* MariaDbHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    MYSQL* mysql = *static_cast<MYSQL* const*>(h.constData());
+    // Texts go both ways as UTF-8, as Qt's driver sets the connection up.
+    if (!mysql || !QByteArray(mysql_character_set_name(mysql)).startsWith("utf8"))
+        return nullptr;
+    return mysql;
+}
+#endif
+
+} // namespace
+
+// The statements of the pollers, prepared once per shape and run every tick.
 struct ScorePoller::Statements {
     explicit Statements(const QSqlDatabase& db)
         : db(db)
-        , high(db)
-        , insert(db)
+#ifdef ORVANE_HAVE_MARIADB
+        , mysql(MariaDbHandle(db))
+#endif
     {
-        prepare(high, QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
-        prepare(insert, QStringLiteral("insert into QueueDone (AppID, DataID) values (?, ?)"),
-            QStringLiteral("QueueDone"));
     }
-    // The queue query of this text (one per shape of the session condition).
-    QSqlQuery& queue(const QString& sql)
+    PollStatement& get(const QString& sql, const QString& context)
     {
-        auto it = queues.find(sql);
-        if (it == queues.end()) {
-            it = queues.emplace(sql, QSqlQuery(db)).first;
-            try {
-                prepare(it->second, sql, QStringLiteral("ScoreQueue"));
-            } catch (...) {
-                queues.erase(it);
-                throw;
-            }
+        auto it = cache.find(sql);
+        if (it == cache.end()) {
+            std::unique_ptr<PollStatement> st;
+#ifdef ORVANE_HAVE_MARIADB
+            if (mysql)
+                st = MariaDbPollStatement::Make(mysql, sql, context);
+#endif
+            if (!st)
+                st = std::make_unique<QtPollStatement>(db, sql, context);
+            it = cache.emplace(sql, std::move(st)).first;
         }
-        return it->second;
+        return *it->second;
+    }
+    // True while the connection is the one the statements were made on.
+    bool current() const
+    {
+#ifdef ORVANE_HAVE_MARIADB
+        return MariaDbHandle(db) == mysql;
+#else
+        return true;
+#endif
     }
 
     QSqlDatabase db;
-    QSqlQuery high;
-    QSqlQuery insert;
-    std::map<QString, QSqlQuery> queues;
+#ifdef ORVANE_HAVE_MARIADB
+    MYSQL* mysql = nullptr;
+#endif
+    std::map<QString, std::unique_ptr<PollStatement>> cache;
 };
 
 ScorePoller::ScorePoller(
@@ -260,10 +574,12 @@ ScorePoller::~ScorePoller() = default;
 
 void ScorePoller::SetDatabase(QSqlDatabase db)
 {
-    db_ = db;
     statements_.reset();
+    db_ = db;
     marks_ = {};
     settledHigh_ = {};
+    sweepNext_ = {};
+    sweptAt_ = {};
 }
 
 void ScorePoller::Restart()
@@ -271,6 +587,8 @@ void ScorePoller::Restart()
     statements_.reset();
     marks_ = {};
     settledHigh_ = {};
+    sweepNext_ = {};
+    sweptAt_ = {};
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
     const std::int64_t high = readHigh();
@@ -279,15 +597,20 @@ void ScorePoller::Restart()
 
 std::int64_t ScorePoller::readHigh()
 {
-    Statements& st = statements();
-    execPrepared(st.high, {}, QStringLiteral("ScoreQueue"));
-    const std::int64_t high = st.high.next() ? st.high.value(0).toLongLong() : 0;
-    st.high.finish();
+    PollStatement& st = statements().get(
+        QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
+    st.exec({});
+    std::int64_t high = 0;
+    while (st.next())
+        high = st.integer(0);
     return high;
 }
 
 ScorePoller::Statements& ScorePoller::statements()
 {
+    // A connection opened again has let go of the statements made on it.
+    if (statements_ && !statements_->current())
+        statements_.reset();
     if (!statements_)
         statements_ = std::make_unique<Statements>(db_);
     return *statements_;
@@ -320,6 +643,50 @@ void ScorePoller::Tick(int side)
     pass2(side);
 }
 
+namespace {
+
+// Reads the marks' query: the lowest unconsumed DataID per event.
+std::map<int, std::int64_t> lowestPerEvent(PollStatement& st, const QueueQuery& q)
+{
+    st.exec(q.values);
+    std::map<int, std::int64_t> lowest;
+    while (st.next())
+        lowest[int(st.integer(0))] = st.integer(1);
+    return lowest;
+}
+
+void copyRow(const PollStatement& q, TDisplay_Data& r)
+{
+    using C = SideQueueColumn;
+    auto text = [&](C c) { return ToWin1252(q.text(int(c))); };
+    auto number = [&](int k) { return q.real(int(C::FirstSingle) + k); };
+    r.Num = int(q.integer(int(C::Num)));
+    r.FName = text(C::FName);
+    r.LName = text(C::LName);
+    r.Level = text(C::Level);
+    r.Session = text(C::Session);
+    r.ShortName = text(C::ShortName);
+    r.EventID = int(q.integer(int(C::EventID)));
+    r.Event = int(q.integer(int(C::Event)));
+    r.Changed = q.integer(int(C::Changed)) != 0;
+    // In the order of SingleColumns.
+    r.Score = number(0);
+    r.Judge1 = number(1);
+    r.Judge2 = number(2);
+    r.Judge3 = number(3);
+    r.Judge4 = number(4);
+    r.Judge5 = number(5);
+    r.Judge6 = number(6);
+    r.Judge7 = number(7);
+    r.Adjust = number(8);
+    r.Start = number(9);
+    r.BScore = number(10);
+    r.DBonus = number(11);
+    r.EBonus = number(12);
+}
+
+} // namespace
+
 void ScorePoller::pass1(int side)
 {
     const EventGroupRecord& group = state_.eventDisp(side);
@@ -327,6 +694,7 @@ void ScorePoller::pass1(int side)
     const int n = std::min(group.NumEvents, 6);
     std::int64_t& settled = settledHigh_[std::size_t(side - 1)];
     auto& marks = marks_[std::size_t(side - 1)];
+    Statements& st = statements();
     // A mark holds only for the conditions it was found under (a row skipped
     // under other ones may be below it): found again for every free event
     // whose conditions changed, from the lowest unconsumed row of its event
@@ -339,85 +707,147 @@ void ScorePoller::pass1(int side)
                 || mark.sessions != choices.sessions || mark.paused != choices.pause(i)))
             stale.push_back(i);
     }
-    std::optional<std::int64_t> high;
     if (!stale.empty()) {
-        high = readHigh();
-        Statements& st = statements();
-        const QueueQuery mq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions);
-        QSqlQuery& q = st.queue(mq.sql);
-        execPrepared(q, mq.values, QStringLiteral("ScoreQueue"));
-        std::map<int, std::int64_t> lowest;
-        while (q.next())
-            lowest[q.value(0).toInt()] = q.value(1).toLongLong();
-        if (q.lastError().isValid())
-            ThrowDatabaseError(q.lastError(), QStringLiteral("ScoreQueue"));
-        q.finish();
+        // Rows older than the window are left to the sweep.
+        const QueueQuery mq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions,
+            std::max<std::int64_t>(settled - MarkWindowRows, 0), settled);
+        const std::map<int, std::int64_t> lowest = lowestPerEvent(st.get(mq.sql, QStringLiteral("ScoreQueue")), mq);
         for (int i : stale) {
             const auto it = lowest.find(i);
             const std::int64_t above = it == lowest.end() ? settled : std::min(settled, it->second - 1);
             marks[std::size_t(i - 1)] = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i),
                 std::max<std::int64_t>(above, 0)};
         }
+    } else {
+        sweep(side);
     }
-    for (int i = 1; i <= n; ++i) {
-        TDisplay_Data& r = state_.liveRecord(i, side);
-        if (r.DisplayUntil != 0)
-            continue;
-        Statements& st = statements();
-        if (!high) {
-            // Read before the queue queries: every row up to it is then seen
-            // by them once it is committed.
-            high = readHigh();
-        }
-        QueueMark& mark = marks[std::size_t(i - 1)];
 
-        // The query runs for every free event, shown or not.
-        const QueueQuery qq = BuildQueueQuery(choices_.MeetID, group.EventID, i, choices.sessions, mark.above);
-        QSqlQuery& q = st.queue(qq.sql);
-        execPrepared(q, qq.values, QStringLiteral("ScoreQueue"));
-        const QSqlRecord columns = q.record();
-        const int colDataID = columns.indexOf(QStringLiteral("DataID"));
-        const int colJoined = columns.indexOf(QStringLiteral("Joined"));
-        const bool mayTake = state_.chkEvent(i, side) && !choices.pause(i);
+    // One statement for every free event of the side, which also reads the
+    // queue's end; it runs on every tick, also while every event is on
+    // show, so a server that went away is noticed within the read time-out.
+    std::array<std::optional<std::int64_t>, 6> read {};
+    for (int i = 1; i <= n; ++i) {
+        if (state_.liveRecord(i, side).DisplayUntil == 0)
+            read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
+    }
+    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read);
+    PollStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
+    q.exec(qq.values);
+
+    struct EventRows {
         std::optional<std::int64_t> taken;
         std::optional<std::int64_t> lowestLeft; // the lowest unconsumed row not taken
         int joined = 0;
-        while (q.next()) {
-            const std::int64_t dataID = q.value(colDataID).toLongLong();
-            if (q.value(colJoined).toBool()) {
-                ++joined;
-                if (joined == 1 && mayTake) {
-                    r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
-                    r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
-                    copyRow(q, r);
-                    taken = dataID;
-                }
-            }
-            if (dataID != taken && (!lowestLeft || dataID < *lowestLeft))
-                lowestLeft = dataID;
+    };
+    std::array<EventRows, 6> rows {};
+    std::optional<std::int64_t> high;
+    using C = SideQueueColumn;
+    while (q.next()) {
+        if (q.integer(int(C::Part)) != 0) {
+            high = q.integer(int(C::High));
+            continue;
         }
-        if (q.lastError().isValid())
-            ThrowDatabaseError(q.lastError(), QStringLiteral("ScoreQueue"));
-        q.finish();
+        const int i = int(q.integer(int(C::Event)));
+        if (i < 1 || i > n || !read[std::size_t(i - 1)])
+            continue;
+        EventRows& e = rows[std::size_t(i - 1)];
+        const std::int64_t dataID = q.integer(int(C::DataID));
+        if (q.integer(int(C::Joined)) != 0) {
+            ++e.joined;
+            if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i)) {
+                TDisplay_Data& r = state_.liveRecord(i, side);
+                r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
+                r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
+                copyRow(q, r);
+                e.taken = dataID;
+            }
+        }
+        if (dataID != e.taken && (!e.lowestLeft || dataID < *e.lowestLeft))
+            e.lowestLeft = dataID;
+    }
+    if (!high)
+        throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
 
-        if (taken) {
-            execPrepared(st.insert, {OrvaneAppID, qint64(*taken)}, QStringLiteral("QueueDone"));
-            st.insert.finish();
+    // The taken rows are marked consumed together, in the order of their
+    // events.
+    QVariantList done;
+    QStringList tuples;
+    for (const EventRows& e : rows) {
+        if (e.taken) {
+            done << OrvaneAppID << qint64(*e.taken);
+            tuples << QStringLiteral("(?, ?)");
+        }
+    }
+    if (!tuples.isEmpty()) {
+        PollStatement& insert = st.get(
+            QStringLiteral("insert into QueueDone (AppID, DataID) values ") + tuples.join(QStringLiteral(", ")),
+            QStringLiteral("QueueDone"));
+        insert.exec(done);
+    }
+
+    for (int i = 1; i <= n; ++i) {
+        if (!read[std::size_t(i - 1)])
+            continue;
+        const EventRows& e = rows[std::size_t(i - 1)];
+        const TDisplay_Data& r = state_.liveRecord(i, side);
+        if (e.taken) {
             status_.set(i, side,
                 {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
-                    QString::number(joined - 1)});
+                    QString::number(e.joined - 1)});
         } else if (r.BlankAt == 0) {
             status_.set(i, side, {});
         }
         // Every row up to the settled high that is still unconsumed came back
         // (a row of another session or event is not the query's business).
         std::int64_t bound = settled;
-        if (lowestLeft)
-            bound = std::min(bound, *lowestLeft - 1);
+        if (e.lowestLeft)
+            bound = std::min(bound, *e.lowestLeft - 1);
+        QueueMark& mark = marks[std::size_t(i - 1)];
         mark.above = std::max(mark.above, bound);
     }
-    if (high)
-        settled = *high;
+    settled = *high;
+}
+
+void ScorePoller::sweep(int side)
+{
+    const EventGroupRecord& group = state_.eventDisp(side);
+    const SideChoices& choices = choices_.side(side);
+    const int n = std::min(group.NumEvents, 6);
+    auto& marks = marks_[std::size_t(side - 1)];
+    // The marks that hold for the present choices; a paused event's rows are
+    // read as any other's.
+    auto current = [&](const QueueMark& m) {
+        return m.valid && m.meetID == choices_.MeetID && m.eventID == group.EventID && m.sessions == choices.sessions;
+    };
+    std::int64_t top = 0;
+    for (int i = 1; i <= n; ++i) {
+        const QueueMark& m = marks[std::size_t(i - 1)];
+        if (current(m))
+            top = std::max(top, m.above);
+    }
+    std::int64_t& next = sweepNext_[std::size_t(side - 1)];
+    std::optional<std::int64_t>& at = sweptAt_[std::size_t(side - 1)];
+    const std::int64_t t = now();
+    // A share of the swept span in proportion to the time since the last
+    // sweep, so that the whole span is read once per cycle whatever the
+    // tick rate, in slices small enough to keep every tick short.
+    const std::int64_t elapsed = std::clamp<std::int64_t>(at ? t - *at : 4000, 0, SweepCycleMs);
+    at = t;
+    if (top <= 0)
+        return;
+    if (next >= top)
+        next = 0;
+    const std::int64_t slice = std::max<std::int64_t>(256, (top * elapsed + SweepCycleMs - 1) / SweepCycleMs);
+    const std::int64_t lo = next, hi = std::min(top, lo + slice);
+    const QueueQuery sq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions, lo, hi);
+    for (const auto& [event, lowest] : lowestPerEvent(statements().get(sq.sql, QStringLiteral("ScoreQueue")), sq)) {
+        if (event < 1 || event > n)
+            continue;
+        QueueMark& m = marks[std::size_t(event - 1)];
+        if (current(m) && lowest <= m.above)
+            m.above = lowest - 1;
+    }
+    next = hi;
 }
 
 void ScorePoller::pass2(int side)

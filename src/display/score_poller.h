@@ -125,10 +125,49 @@ struct QueueQuery {
 QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
     const std::array<QString, 4>& sessions, std::optional<std::int64_t> above = std::nullopt);
 
-// The query that finds the marks of a side's events: per event of the group,
-// the lowest DataID this program has not consumed under the session choice
-// (gymnast or not); values bound in order: meet, event group, sessions.
-QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions);
+// The queue query of all events of a side at once, as the pollers run it:
+// for every event with a mark in `above` (the free events), its unconsumed
+// rows above the mark, ordered by event, then DT, then DataID, with the
+// columns of SideQueueColumn (Part 0); then one more row (Part 1) whose
+// High is the highest DataID of the queue, read in the same statement.
+// Values bound in order: the lowest mark, meet, event group, the sessions,
+// then event number and mark of events 1 to 6.
+enum class SideQueueColumn {
+    Part,
+    DataID,
+    Event,
+    EventID,
+    Num,
+    FName,
+    LName,
+    Level,
+    Session,
+    Changed,
+    ShortName,
+    DT,
+    FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
+    Joined = FirstSingle + 13,
+    High,
+};
+QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<std::optional<std::int64_t>, 6>& above);
+
+// The query that finds where the marks of a side's events belong within a
+// range of DataIDs (above, upTo]: per event of the group, the lowest DataID
+// in it this program has not consumed under the session choice (gymnast or
+// not); values bound in order: the range, meet, event group, sessions, the
+// range again.
+//
+// A mark found afresh looks back over the newest MarkWindowRows ids only, so
+// that finding it stays cheap in a long meet; below the marks the poller
+// sweeps the whole queue with the same query a range at a time, one range
+// per tick, all of it every SweepCycleMs, and lowers a mark to every row it
+// finds unconsumed there (a late commit, a QueueDone row deleted to show a
+// score again, a row moved into a shown event).
+inline constexpr std::int64_t MarkWindowRows = 4096;
+inline constexpr std::int64_t SweepCycleMs = 48000;
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    std::int64_t above, std::int64_t upTo);
 
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.
@@ -178,6 +217,7 @@ private:
     struct Statements;
 
     void pass1(int side);
+    void sweep(int side);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     Statements& statements();
@@ -196,6 +236,9 @@ private:
     // The highest DataID of the queue at the side's previous tick: rows up
     // to it have had a whole tick to be committed, so a mark may pass them.
     std::array<std::int64_t, 2> settledHigh_ {};
+    // Where the sweep below the marks goes on, and when it last ran.
+    std::array<std::int64_t, 2> sweepNext_ {};
+    std::array<std::optional<std::int64_t>, 2> sweptAt_ {};
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "display/scoring_controller.h"
 
+#include "platform/errors.h"
+
 #include <QVariant>
 
 namespace orvane {
@@ -191,6 +193,33 @@ void ScoringController::chkPauseClick(bool checked)
     setRunningPanel();
     setPollerTimers(!checked);
     notify();
+}
+
+void ScoringController::tick(int side)
+{
+    bool& failing = tickFailing_[side == 2 ? 1 : 0];
+    try {
+        poller_.Tick(side);
+    } catch (const DatabaseError& e) {
+        if (e.code() == DatabaseError::ConnectionLost)
+            throw;
+        failing = true;
+        if (tickProblem_.isEmpty()) {
+            // Once per run of failures: the timer keeps trying, and a box
+            // per tick would stand in the operator's way.
+            tickProblem_ = QStringLiteral("The score queue cannot be read (trying again): ") + e.message();
+            qWarning("%s", qPrintable(tickProblem_));
+            if (tickProblemChanged)
+                tickProblemChanged(tickProblem_);
+        }
+        return;
+    }
+    failing = false;
+    if (!tickProblem_.isEmpty() && !tickFailing_[0] && !tickFailing_[1]) {
+        tickProblem_.clear();
+        if (tickProblemChanged)
+            tickProblemChanged(tickProblem_);
+    }
 }
 
 void ScoringController::StopTimers()

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -116,9 +117,19 @@ public:
     // "Pause Scoreboard Display" changed to `checked`.
     void chkPauseClick(bool checked);
 
-    // The poller ticks the window's Timer1 and Timer3 run.
-    void Timer1Timer() { poller_.Tick(1); }
-    void Timer3Timer() { poller_.Tick(2); }
+    // The poller ticks the window's Timer1 and Timer3 run. A lost
+    // connection passes on (the application's handler restarts the
+    // program); any other database error of a tick (a lock another program
+    // holds past the server's lock wait, say) is reported through
+    // tickProblemChanged and the side's next tick simply tries again.
+    void Timer1Timer() { tick(1); }
+    void Timer3Timer() { tick(2); }
+    // Called with the text to show when ticks start failing (once, not on
+    // every failed tick) and with an empty text when every side's ticks
+    // succeed again.
+    std::function<void(const QString& problem)> tickProblemChanged;
+    // The failure now reported (empty while the ticks go through).
+    const QString& TickProblem() const { return tickProblem_; }
 
     // Main window creation: both status columns empty, the live records'
     // display times at 0.
@@ -144,6 +155,7 @@ public:
     static constexpr int WholeImageIntervalMs = 2000;
 
 private:
+    void tick(int side);
     void setRunningPanel();
     void setPollerTimers(bool enabled);
     void notify();
@@ -156,6 +168,8 @@ private:
     ScorePoller poller_;
     QSqlDatabase db_;
     ScoringState state_ = ScoringState::Stopped;
+    std::array<bool, 2> tickFailing_ {};
+    QString tickProblem_;
     StatusPanel panel_ {QStringLiteral("Stopped"), Red};
     // Timer1, Timer2, Timer3, Timer4 as the window has them before Start.
     std::array<TimerSetting, 4> timers_ {

@@ -176,6 +176,26 @@ void ThrowDatabaseError(const QSqlError& error, const QString& context)
     throw DatabaseError(message, 0, error.nativeErrorCode());
 }
 
+int LockWaitSeconds(int readTimeoutSeconds)
+{
+    // A margin for the statement's own work and the way back; with a read
+    // time-out of one second nothing may wait.
+    const int read = std::max(readTimeoutSeconds, 0);
+    return std::max(read - std::max(1, read / 4), 0);
+}
+
+void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds)
+{
+    const int seconds = LockWaitSeconds(readTimeoutSeconds);
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SET SESSION lock_wait_timeout = ?, innodb_lock_wait_timeout = ?")))
+        ThrowDatabaseError(q.lastError(), QStringLiteral("Lock wait limit"));
+    q.addBindValue(seconds);
+    q.addBindValue(seconds);
+    if (!q.exec())
+        ThrowDatabaseError(q.lastError(), QStringLiteral("Lock wait limit"));
+}
+
 // ---- Transport ------------------------------------------------------------------
 
 Transport::Transport(MeetServerSettings settings)
@@ -258,6 +278,14 @@ void Transport::SetActive(bool active)
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
             throw TransportError(ConnectFailureText(error, address, port, settings_), 0, error.nativeErrorCode());
+        }
+        try {
+            LimitLockWaits(db, ioTimeout);
+        } catch (const DatabaseError& e) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw TransportError(e.message(), 0, e.nativeCode());
         }
     }
     connectionName_ = name;

@@ -72,6 +72,17 @@ struct MeetServerSettings {
     void Save(RegistryIniFile& programKey) const;
 };
 
+// Seconds the meet server lets a statement of this program wait for a lock
+// (its session's lock_wait_timeout and innodb_lock_wait_timeout), below the
+// read time-out: a statement that merely waits on another program's lock (a
+// backup's FLUSH TABLES WITH READ LOCK, LOCK TABLES, a long transaction)
+// then fails on the server with error 1205, an ordinary error, before the
+// client would take the silence for a lost connection.
+int LockWaitSeconds(int readTimeoutSeconds);
+// Sets those two session variables on an open connection. Raises
+// DatabaseError.
+void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds);
+
 // Splits a transport address into host and port: "host", "host:port",
 // "[IPv6]" or "[IPv6]:port"; without a port the default is used.
 void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port);

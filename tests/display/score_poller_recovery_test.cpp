@@ -1,0 +1,247 @@
+// Rows that become unconsumed below where the poller already read, and a
+// server that makes the poller wait or goes away.
+#include "display/score_poller.h"
+#include "display/scoring_controller.h"
+#include "platform/errors.h"
+#include "platform/meet_client.h"
+#include "queue_db_fixture.h"
+#include "support/stalling_proxy.h"
+
+#include <gmock/gmock.h>
+
+namespace orvane::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class RecoveryTest : public QueueDbTest {
+protected:
+    void ResetDisplayTimes() { poller->ResetDisplayTimes(); }
+    // Ticks side 1 until `event`'s slot is sent; the milliseconds that took,
+    // or -1 when it did not come within `boundMs`.
+    std::int64_t msUntilSent(int event, std::int64_t boundMs = 120000)
+    {
+        const std::int64_t t0 = clock;
+        const QString prefix = QStringLiteral("send %1/1 ").arg(event);
+        while (clock - t0 <= boundMs) {
+            const std::int64_t at = clock;
+            if (!only(tick(), prefix).isEmpty())
+                return at - t0;
+        }
+        return -1;
+    }
+    // Ticks side 1 `n` times, expecting nothing for event 1.
+    void idle(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            EXPECT_THAT(only(tick(), "send 1/1"), IsEmpty());
+    }
+};
+
+TEST_F(RecoveryTest, RowCommittedLateBelowTheReadRowsIsTakenWithinAMinute)
+{
+    addScoreApp();
+    addGymnast(11);
+    addGymnast(12);
+    // A scoring station's transaction holds its DataID while a later row is
+    // committed and taken.
+    QSqlDatabase station = scratch->connect();
+    QSqlQuery begin(station);
+    ASSERT_TRUE(begin.exec(QStringLiteral("START TRANSACTION")));
+    QSqlQuery late(station);
+    ASSERT_TRUE(late.exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level,"
+                                         " Score, Changed, FName, LName) VALUES (%1, %2, 1, '1',"
+                                         " '2026-03-01 10:00:01', 11, '4', 9.1, 0, 'First11', 'Last11')")
+                              .arg(Meet)
+                              .arg(Group1)))
+        << late.lastError().text().toStdString();
+    const int lateId = late.lastInsertId().toInt();
+    const int later = queue(Group1, 2, "1", 2, 12);
+    ASSERT_GT(later, lateId);
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 2/1 12"));
+    idle(5); // well past one tick: the rows up to `later` count as settled
+
+    QSqlQuery commit(station);
+    ASSERT_TRUE(commit.exec(QStringLiteral("COMMIT")));
+    const std::int64_t ms = msUntilSent(1);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 60000);
+    EXPECT_TRUE(queueDone().count({4, lateId}));
+    EXPECT_EQ(writer.sent.back().Num, 11);
+}
+
+TEST_F(RecoveryTest, ScoreWhoseQueueDoneRowIsDeletedShowsAgainWithinAMinute)
+{
+    addScoreApp();
+    addGymnast(21);
+    addGymnast(22);
+    const int shown = queue(Group1, 1, "1", 1, 21);
+    EXPECT_THAT(only(tick(), "send 1/1"), ElementsAre("send 1/1 21"));
+    // Its display period passes while the queue grows on another event.
+    for (int i = 0; i < 20; ++i) {
+        queue(Group1, 2, "1", 2, 22);
+        tick();
+    }
+    idle(3);
+    ASSERT_TRUE(queueDone().count({4, shown}));
+
+    exec(QStringLiteral("DELETE FROM QueueDone WHERE AppID = 4 AND DataID = ?"), {shown});
+    const std::int64_t ms = msUntilSent(1);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 60000);
+    EXPECT_EQ(writer.sent.back().Num, 21);
+    EXPECT_TRUE(queueDone().count({4, shown}));
+}
+
+TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenWithinAMinute)
+{
+    addScoreApp();
+    addGymnast(31);
+    addGymnast(32);
+    const int misfiled = queue(Group1, 5, "1", 1, 31); // event 5 of a four-event group
+    queue(Group1, 1, "1", 2, 32);
+    EXPECT_THAT(only(tick(), "send 1/1"), ElementsAre("send 1/1 32"));
+    idle(20); // the slot is free again
+
+    exec(QStringLiteral("UPDATE ScoreQueue SET Event = 1 WHERE DataID = ?"), {misfiled});
+    const std::int64_t ms = msUntilSent(1);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 60000);
+    EXPECT_EQ(writer.sent.back().Num, 31);
+    EXPECT_TRUE(queueDone().count({4, misfiled}));
+}
+
+// The meet connection as the program makes it (Transport and its
+// session settings), to `port`, on this test's database.
+struct MeetLink {
+    MeetLink(int port, int readTimeoutSeconds, const QString& database)
+    {
+        MeetServerSettings s = MeetServerSettings::Defaults();
+        s.port = port;
+        s.optionFile = testDb().optionFile;
+        s.optionGroup = QStringLiteral("client");
+        s.readTimeoutSeconds = readTimeoutSeconds;
+        transport = std::make_unique<Transport>(s);
+        engine.SetTransport(transport.get());
+        session.SetServerEngine(&engine);
+        db.SetSession(&session);
+        db.SetAliasName(database);
+        transport->SetServerName(QStringLiteral("NexusDB@127.0.0.1"));
+        transport->SetActive(true);
+        engine.SetActive(true);
+        session.SetActive(true);
+        db.SetActive(true);
+    }
+    std::unique_ptr<Transport> transport;
+    RemoteServerEngine engine;
+    Session session;
+    Database db;
+};
+
+TEST(LockWait, StaysBelowTheReadTimeOut)
+{
+    for (int read : {1, 2, 3, 10, 300})
+        EXPECT_LT(LockWaitSeconds(read), read) << read;
+    EXPECT_GE(LockWaitSeconds(2), 1);
+}
+
+// Another program holds a lock longer than the read time-out: each tick
+// that meets it fails as an ordinary error (no lost connection), reported
+// once; once the lock goes, every score queued meanwhile is shown, and no
+// score is recorded as consumed without having been shown.
+TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFollow)
+{
+    struct Case {
+        const char* name;
+        QStringList take; // statements of the lock holder
+        QString release;
+    };
+    const Case cases[] = {
+        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES")},
+        {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES")},
+        {"queue rows held by a transaction",
+            {QStringLiteral("START TRANSACTION"), QStringLiteral("SELECT DataID FROM ScoreQueue FOR UPDATE")},
+            QStringLiteral("ROLLBACK")},
+    };
+    addScoreApp();
+    for (int num : {41, 42, 43})
+        addGymnast(num);
+    constexpr int readTimeout = 3;
+    MeetLink link(testDb().port, readTimeout, scratch->name());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        ScoringController controller(Generator(), choices, writer, [this] { return clock; });
+        controller.SetDatabase(link.db.Connection());
+        QStringList problems;
+        controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
+        const int first = queue(Group1, 1, "1", 1, 41);
+        const int second = queue(Group1, 2, "1", 2, 42);
+
+        QSqlDatabase holder = scratch->connect();
+        for (const QString& sql : c.take) {
+            QSqlQuery q(holder);
+            ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        }
+        // Two ticks while the lock is held, well past the read time-out;
+        // the first meets it (a later one may have nothing to wait for).
+        for (int i = 0; i < 2; ++i) {
+            controller.Timer1Timer();
+            clock += 4000;
+        }
+        ASSERT_FALSE(problems.isEmpty());
+        EXPECT_FALSE(problems[0].isEmpty());
+        // A score queued while the lock was held.
+        QSqlQuery release(holder);
+        ASSERT_TRUE(release.exec(c.release)) << release.lastError().text().toStdString();
+        const int meanwhile = queue(Group1, 3, "1", 3, 43);
+
+        QStringList sent;
+        for (int i = 0; i < 20 && queueDone().size() < 3; ++i) {
+            controller.Timer1Timer();
+            clock += 4000;
+            sent += only(writer.take(), "send");
+        }
+        EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, meanwhile}}));
+        for (const char* s : {"send 1/1 41", "send 2/1 42", "send 3/1 43"})
+            EXPECT_TRUE(sent.contains(QString::fromLatin1(s))) << s;
+        // Reported once, and taken back once the ticks went through.
+        EXPECT_EQ(problems.size(), 2);
+        EXPECT_TRUE(problems.value(1).isEmpty());
+        EXPECT_TRUE(controller.TickProblem().isEmpty());
+    }
+}
+
+// With every event on show nothing needs reading, yet a server that stopped
+// answering is noticed by the next tick.
+TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
+{
+    addScoreApp();
+    for (int e = 1; e <= 4; ++e) {
+        addGymnast(50 + e);
+        queue(Group1, e, "1", e, 50 + e);
+    }
+    StallingProxy proxy(testDb().port);
+    ASSERT_NE(proxy.port(), 0);
+    MeetLink link(proxy.port(), 1, scratch->name());
+    ScorePoller p(Generator(), choices, status, writer, [this] { return clock; });
+    p.SetDatabase(link.db.Connection());
+    p.Tick(1);
+    clock += 4000;
+    EXPECT_EQ(only(writer.take(), "send").size(), 4);
+
+    proxy.Stall();
+    try {
+        p.Tick(1);
+        FAIL() << "the stalled server went unnoticed";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+    }
+    EXPECT_FALSE(proxy.WatchdogFired());
+}
+
+} // namespace
+} // namespace orvane::test
