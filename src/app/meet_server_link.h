@@ -4,6 +4,7 @@
 // dialogs, the window title and the application's exception handler. The
 // window owns one link for its whole life.
 #include <QList>
+#include <functional>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -37,6 +38,18 @@ public:
 
     // A further timer that a lost connection stops (windows opened later).
     virtual void AddTimer(QTimer* timer) { (void)timer; }
+
+    // Run on a lost connection before the program restarts (the window keeps
+    // what the next program needs). With a hook the restart needs no click.
+    virtual void SetConnectionLostHook(std::function<void()> hook) { (void)hook; }
+    // While on, ConnectToServer waits for a server that does not answer and
+    // tries it again, instead of asking the operator; `why` says what is
+    // waited for.
+    virtual void WaitForServer(bool on, const QString& why)
+    {
+        (void)on;
+        (void)why;
+    }
 };
 
 } // namespace orvane

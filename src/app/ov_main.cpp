@@ -37,11 +37,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -131,6 +133,7 @@ TfrmOVMain::~TfrmOVMain()
 {
     // The core must not call back into a window that is gone.
     SetOutputErrorReporter({});
+    SetErrorStatusSink({});
     SetDebugIOEnabledSource({});
     SetSlotOutput(OutputType::Xpression, nullptr);
     SetXpressionAccountSource({});
@@ -188,10 +191,7 @@ void TfrmOVMain::buildWindow()
     Timer2->setInterval(2000);
     Timer3->setInterval(4000);
     Timer4->setInterval(10000);
-    connect(Timer2, &QTimer::timeout, this, [this] {
-        if (const auto status = Timer2Timer())
-            lblStatus->setText(*status);
-    });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Tick(); });
 
     // The operator's choice counts only when it changes the value: picking
     // the meet or group already chosen keeps the sessions and rows as they
@@ -241,7 +241,13 @@ void TfrmOVMain::buildWindow()
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
-    connect(chkPause, &QCheckBox::clicked, this, [this](bool checked) { scoring_->chkPauseClick(checked); });
+    connect(chkPause, &QCheckBox::clicked, this, [this](bool checked) {
+        scoring_->chkPauseClick(checked);
+        saveChoices();
+    });
+    for (auto& side : cboSession)
+        for (QComboBox* box : side)
+            connect(box, &QComboBox::currentIndexChanged, this, [this] { saveChoices(); });
     connect(Timer1, &QTimer::timeout, this, [this] { scoring_->Timer1Timer(); });
     connect(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
 
@@ -505,8 +511,10 @@ void TfrmOVMain::requestTermination()
 void TfrmOVMain::FormCreate()
 {
     MeetServerLink* link = link_.get();
-    if (link)
+    if (link) {
         link->InstallAppException({Timer1, Timer2, Timer3, Timer4});
+        link->SetConnectionLostHook([this] { KeepStateForRestart(); });
+    }
     closing_ = false;
     if (link)
         link->UpdateCaption();
@@ -522,11 +530,20 @@ void TfrmOVMain::FormCreate()
         dxRibbon1->setCurrentWidget(dxTabMain);
         bool Abort = false;
         serverName_ = ReadChosenServer(*Registry);
+        restartedAt_ = QDateTime::currentDateTimeUtc();
+        restartNote_ = TakeRestartNote(*AppRegistry, restartedAt_);
         if (link) {
             link->SetServerName(serverName_);
             if (serverName_.isEmpty())
                 Abort = !link->SelectServer();
+            // Restarted after a lost connection: the server may still be
+            // down; it is waited for rather than put to the operator.
+            if (restartNote_)
+                link->WaitForServer(true,
+                    QStringLiteral("The connection to the server \"%1\" was lost at %2.")
+                        .arg(restartNote_->server, restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
             link->ConnectToServer(Abort);
+            link->WaitForServer(false, {});
             serverName_ = link->ServerName();
         } else {
             Abort = true;
@@ -552,8 +569,22 @@ void TfrmOVMain::FormCreate()
     SetXpressionAccountSource([this] { return XpressionAccountFromSettings(GeneratorSettings_); });
     SetSlotOutput(OutputType::Xpression, XpressionSlotOutput());
     UseGeneratorMeetFlags();
-    SetOutputErrorReporter(
-        [this](const QString& captionText, const QString& text) { message(QMessageBox::Critical, captionText, text); });
+    // Output failures come from timer ticks, pollers and datagrams: shown
+    // without holding them, each in the status line.
+    SetOutputErrorReporter([this](const QString& captionText, const QString& text) {
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = captionText;
+        request.text = text;
+        request.icon = QMessageBox::Critical;
+        ShowErrorNotice(request);
+    });
+    SetErrorStatusSink([this](const QString& captionText, const QString& text) {
+        const QString firstLine = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0,
+            QString::SectionSkipEmpty);
+        statusBar()->showMessage(QStringLiteral("%1  %2: %3")
+                                     .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), captionText, firstLine));
+    });
 }
 
 void TfrmOVMain::showEvent(QShowEvent* event)
@@ -578,6 +609,198 @@ void TfrmOVMain::FormShow()
     ApplyLinkSettings(GeneratorSettings_);
     feeds_->StartListen();
     chkDualClick();
+
+    // From here on every choice is written when it changes. After a restart
+    // the window first takes back the choices the operator left.
+    if (restartNote_)
+        restoreSelection(LoadWindowSelection(*AppRegistry));
+    savedSelection_ = LoadWindowSelection(*AppRegistry);
+    savedOutput_ = LoadOutputChoice(*AppRegistry);
+    saveChoices();
+    if (restartNote_) {
+        showRestartNote();
+        if (restartNote_->resumeScoring)
+            QTimer::singleShot(0, this, [this] { resumeScoringAfterRestart(); });
+    }
+}
+
+// ---- Keeping the choices, restart --------------------------------------------------
+
+WindowSelection TfrmOVMain::windowSelection() const
+{
+    WindowSelection s;
+    s.MeetID = datasets_.SelectedMeetID().value_or(0);
+    for (int side = 1; side <= 2; ++side) {
+        const int k = side - 1;
+        s.EventGroup[k] = dblcboEvent[k]->currentData().toInt();
+        for (int box = 0; box < 4; ++box)
+            s.Sessions[k][box] = sessionText(side, box);
+        for (int event = 1; event <= 6; ++event) {
+            if (auto* display = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
+                s.Display[k][event - 1] = display->isChecked();
+            if (auto* pause = findChild<QCheckBox*>(RowControlName("chkPause", event, side)))
+                s.Paused[k][event - 1] = pause->isChecked();
+        }
+    }
+    s.Dual = chkDual->isChecked();
+    s.PauseAll = chkPause->isChecked();
+    s.RotationItem = rotation_.itemIndex;
+    return s;
+}
+
+void TfrmOVMain::saveChoices()
+{
+    if (!savedSelection_ || !savedOutput_ || restoring_ || closing_ || !AppRegistry)
+        return;
+    const WindowSelection selection = windowSelection();
+    const OutputChoice output = outputChoice();
+    if (selection == *savedSelection_ && output == *savedOutput_)
+        return;
+    // The operator changed something: a failure seen before may be shown again.
+    ResetErrorNotices();
+    try {
+        if (output != *savedOutput_)
+            SaveOutputChoice(*AppRegistry, output);
+        savedOutput_ = output;
+        if (selection != *savedSelection_)
+            SaveWindowSelection(*AppRegistry, selection);
+        savedSelection_ = selection;
+    } catch (const AppError& e) {
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = QCoreApplication::applicationName();
+        request.text = e.message();
+        request.icon = QMessageBox::Critical;
+        ShowErrorNotice(request);
+    }
+}
+
+void TfrmOVMain::restoreSelection(const WindowSelection& s)
+{
+    restoring_ = true;
+    if (s.MeetID != 0 && dblcboMeets->findData(s.MeetID) >= 0) {
+        const QSignalBlocker block(dblcboMeets);
+        selectByData(dblcboMeets, s.MeetID);
+        datasets_.Meets.Locate(QStringLiteral("MeetID"), s.MeetID);
+        dblcboMeetsChange();
+    }
+    for (int side = 1; side <= 2; ++side) {
+        QComboBox* box = dblcboEvent[side - 1];
+        const std::int32_t group = s.EventGroup[side - 1];
+        if (group == 0 || box->findData(group) < 0 || box->currentData().toInt() == group)
+            continue;
+        {
+            const QSignalBlocker block(box);
+            selectByData(box, group);
+        }
+        datasets_.SelectEventGroup(side, group);
+        dblcboEvent1Change(side);
+    }
+    chkDual->setChecked(s.Dual);
+    chkDualClick();
+    for (int side = 1; side <= 2; ++side) {
+        const int k = side - 1;
+        for (int box = 0; box < 4; ++box) {
+            QComboBox* combo = cboSession[k][box];
+            const int index = combo->findData(s.Sessions[k][box]);
+            if (index >= 0)
+                combo->setCurrentIndex(index);
+        }
+        for (int event = 1; event <= 6; ++event) {
+            if (auto* display = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
+                display->setChecked(s.Display[k][event - 1]);
+            if (auto* pause = findChild<QCheckBox*>(RowControlName("chkPause", event, side)))
+                pause->setChecked(s.Paused[k][event - 1]);
+        }
+    }
+    chkPause->setChecked(s.PauseAll);
+    if (auto* button = rotationGroup->button(s.RotationItem)) {
+        rotation_.itemIndex = s.RotationItem;
+        button->setChecked(true);
+    }
+    restoring_ = false;
+    syncGenerator();
+}
+
+void TfrmOVMain::KeepStateForRestart()
+{
+    if (closing_ || !AppRegistry)
+        return;
+    RestartNote note;
+    note.lostAt = QDateTime::currentDateTimeUtc();
+    note.server = serverName_;
+    note.resumeScoring = scoring_->State() != ScoringState::Stopped;
+    if (savedSelection_) {
+        const RegistryIniFile::UpdateScope once(*AppRegistry);
+        SaveOutputChoice(*AppRegistry, outputChoice());
+        SaveWindowSelection(*AppRegistry, windowSelection());
+        SaveRestartNote(*AppRegistry, note);
+    } else {
+        SaveRestartNote(*AppRegistry, note);
+    }
+}
+
+void TfrmOVMain::resumeScoringAfterRestart()
+{
+    if (closing_ || scoring_->State() != ScoringState::Stopped)
+        return;
+    syncGenerator();
+    if (const auto failure = scoring_->btnScoreStartClick()) {
+        showRestartNote(QStringLiteral("scoring could not start again: ") + failure->text.section(QLatin1Char('\r'), 0, 0));
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = failure->caption;
+        request.text = failure->text;
+        request.icon = QMessageBox::Critical;
+        ShowErrorNotice(request);
+        return;
+    }
+    showRestartNote(QStringLiteral("scoring started again at %1")
+                        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
+void TfrmOVMain::showRestartNote(const QString& extra)
+{
+    if (!restartNote_)
+        return;
+    if (!lblRestart) {
+        lblRestart = named(new QLabel, QStringLiteral("lblRestart"));
+        statusBar()->addPermanentWidget(lblRestart);
+    }
+    QString text = QStringLiteral("Restarted at %1: the connection to the server \"%2\" was lost at %3")
+                       .arg(restartedAt_.toLocalTime().toString(QStringLiteral("HH:mm:ss")), restartNote_->server,
+                           restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    if (!extra.isEmpty())
+        text += QStringLiteral("; ") + extra;
+    lblRestart->setText(text + QLatin1Char('.'));
+}
+
+void TfrmOVMain::Timer2Tick()
+{
+    const OutputType type = Generator().output;
+    try {
+        if (const auto status = Timer2Timer())
+            lblStatus->setText(*status);
+        else if (type == OutputType::File)
+            lblStatus->setText(QString::fromLatin1(XmlStatusSuccess));
+        if (outputFailing_ && type == OutputType::File) {
+            statusBar()->showMessage(QStringLiteral("%1  The output file is written again.")
+                                         .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        }
+        outputFailing_ = false;
+    } catch (const FileError& e) {
+        // Not through the application's handler: the timer goes on, and the
+        // next tick writes the file as soon as the cause is gone.
+        outputFailing_ = true;
+        lblStatus->setText(QString::fromLatin1(XmlStatusFailed));
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = QStringLiteral("Output File Error");
+        request.text = e.message()
+            + QStringLiteral("\r\rOrvane tries again every 2 seconds; the file is written as soon as the cause is gone.");
+        request.icon = QMessageBox::Critical;
+        ShowErrorNotice(request);
+    }
 }
 
 void TfrmOVMain::closeEvent(QCloseEvent* event)
@@ -729,12 +952,14 @@ void TfrmOVMain::syncGenerator()
     choices_.Interval = GeneratorSettings_.Interval;
     choices_.IntervalMax = GeneratorSettings_.IntervalMax;
     choices_.CycleRate = GeneratorSettings_.CycleRate;
+    saveChoices();
 }
 
 // ---- Start, Stop and Pause ------------------------------------------------------------------
 
 void TfrmOVMain::btnScoreStartClick()
 {
+    ResetErrorNotices();
     syncGenerator();
     if (const auto failure = scoring_->btnScoreStartClick()) {
         message(QMessageBox::Critical, failure->caption, failure->text);
@@ -745,6 +970,7 @@ void TfrmOVMain::btnScoreStartClick()
 
 void TfrmOVMain::btnScoreStopClick()
 {
+    ResetErrorNotices();
     scoring_->btnScoreStopClick();
 }
 
@@ -950,6 +1176,7 @@ void TfrmOVMain::dxbtnSetupUnitsClick()
     // next score, a new cycle rate at the next Start.
     GeneratorSettings_.LoadSetupValues(*AppRegistry);
     ApplyLinkSettings(GeneratorSettings_);
+    ResetErrorNotices();
     syncGenerator();
 }
 

@@ -115,6 +115,14 @@ public:
     void dxbtnDisplayResultsClick();
     TfrmResultsGraphic* ResultsWindow() const { return frmResultsGraphic; }
 
+    // The whole-image timer's tick: a file that cannot be written is shown
+    // without holding the timer ("FAILED", the status line, one box), and
+    // the next tick writes again.
+    void Timer2Tick();
+    // The connection was lost: the selection and the note for the program
+    // that the restart starts are saved.
+    void KeepStateForRestart();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -139,6 +147,11 @@ private:
     void applyScoringView();
     void message(QMessageBox::Icon icon, const QString& caption, const QString& text);
     void requestTermination();
+    WindowSelection windowSelection() const;
+    void saveChoices();
+    void restoreSelection(const WindowSelection& selection);
+    void resumeScoringAfterRestart();
+    void showRestartNote(const QString& extra = {});
     QString sessionText(int side, int box) const;
     QList<QWidget*> side2Controls() const;
 
@@ -158,6 +171,16 @@ private:
     QString serverName_;
     ScoringChoices choices_;
     std::unique_ptr<ScoringController> scoring_;
+    // The choices as last written; written again only when they change, and
+    // not before the window has loaded them (or while it puts them back).
+    std::optional<WindowSelection> savedSelection_;
+    std::optional<OutputChoice> savedOutput_;
+    bool restoring_ = false;
+    // This program was started by its predecessor after a lost connection.
+    std::optional<RestartNote> restartNote_;
+    QDateTime restartedAt_;
+    bool outputFailing_ = false;
+    QLabel* lblRestart = nullptr;
 
     // Ribbon.
     QTabWidget* dxRibbon1 = nullptr;

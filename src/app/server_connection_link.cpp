@@ -1,13 +1,122 @@
 #include "app/server_connection_link.h"
 
+#include "database/server_list.h"
+#include "platform/errors.h"
+
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace orvane {
 
+namespace {
+
+bool isConnectionLost(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const DatabaseError& error) {
+        return error.code() == DatabaseError::ConnectionLost;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+ResumingConnectionUi::ResumingConnectionUi(
+    std::unique_ptr<ServerConnectionUi> inner, std::function<QList<TaskDialogContent>()> transientDialogs)
+    : inner_(std::move(inner))
+    , transientDialogs_(std::move(transientDialogs))
+{
+}
+
+ResumingConnectionUi::~ResumingConnectionUi()
+{
+    delete waitBox_.data();
+}
+
+void ResumingConnectionUi::SetWaiting(bool on, const QString& why)
+{
+    waiting_ = on;
+    why_ = why;
+    retrySame_ = false;
+    attempts_ = 0;
+    if (!on)
+        delete waitBox_.data();
+}
+
+int ResumingConnectionUi::ShowTaskDialog(const TaskDialogContent& content)
+{
+    if (!waiting_ || !transientDialogs_ || !transientDialogs_().contains(content))
+        return inner_->ShowTaskDialog(content);
+    ++attempts_;
+    showWaitBox();
+    // Wait without holding anything else: the box's button ends the wait.
+    QEventLoop loop;
+    QTimer retry;
+    retry.setSingleShot(true);
+    QObject::connect(&retry, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(waitBox_.data(), &QDialog::finished, &loop, &QEventLoop::quit);
+    retry.start(retryMs);
+    loop.exec();
+    if (!waitBox_ || !waitBox_->isVisible()) {
+        // "Stop Waiting": the operator decides, as at any start.
+        SetWaiting(false, {});
+        return inner_->ShowTaskDialog(content);
+    }
+    retrySame_ = true;
+    return TaskDialogResultYes; // "select a server": the same one, below
+}
+
+bool ResumingConnectionUi::RunManageServers(RegistryIniFile& registry, QString* selectedName)
+{
+    if (retrySame_) {
+        retrySame_ = false;
+        *selectedName = ReadChosenServer(registry);
+        return !selectedName->isEmpty();
+    }
+    return inner_->RunManageServers(registry, selectedName);
+}
+
+void ResumingConnectionUi::ShowErrorMessage(const QString& caption, const QString& text)
+{
+    if (quietRestart_)
+        return;
+    inner_->ShowErrorMessage(caption, text);
+}
+
+void ResumingConnectionUi::showWaitBox()
+{
+    const QString text = why_ + QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
+                                               "seconds (attempt %2).")
+                                    .arg(retryMs / 1000.0)
+                                    .arg(attempts_);
+    if (!waitBox_) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Waiting for the Server"), text);
+        box->setObjectName(QStringLiteral("waitForServer"));
+        box->setWindowModality(Qt::NonModal);
+        box->setStandardButtons(QMessageBox::NoButton);
+        box->addButton(QStringLiteral("Stop Waiting"), QMessageBox::RejectRole);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        waitBox_ = box;
+        box->show();
+    } else {
+        waitBox_->setText(text);
+    }
+}
+
 ServerConnectionLink::ServerConnectionLink(
     std::unique_ptr<ServerConnectionUi> ui, AppExceptionInstaller installer, MeetServerSettings settings)
     : registry_(FamilyKey)
-    , ui_(std::move(ui))
+    , ui_(std::make_unique<ResumingConnectionUi>(std::move(ui),
+          [this] {
+              return QList<TaskDialogContent> {
+                  ServerUnreachableDialog(connection_.ServerName(), connection_.ReasonText()),
+                  DatabaseUnusableDialog(connection_.ServerName()),
+              };
+          }))
     , installer_(std::move(installer))
     , connection_(registry_, *ui_, std::move(settings))
 {
@@ -24,7 +133,25 @@ void ServerConnectionLink::InstallAppException(const QList<QTimer*>& timers)
     for (QTimer* timer : timers)
         connection_.AddTimer(timer);
     if (installer_)
-        installer_([this](QObject* sender, std::exception_ptr e) { connection_.AppException(sender, e); });
+        installer_([this](QObject* sender, std::exception_ptr e) {
+            if (e && lostHook_ && isConnectionLost(e)) {
+                // What the next program needs is kept before it starts;
+                // nothing here may stop the restart.
+                try {
+                    lostHook_();
+                } catch (...) {
+                }
+            }
+            connection_.AppException(sender, e);
+        });
+}
+
+void ServerConnectionLink::SetConnectionLostHook(std::function<void()> hook)
+{
+    lostHook_ = std::move(hook);
+    // The program that keeps its state restarts at once; the next one says
+    // why, so no box waits for a click in between.
+    ui_->SetQuietRestart(lostHook_ != nullptr);
 }
 
 } // namespace orvane

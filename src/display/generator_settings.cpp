@@ -2,6 +2,7 @@
 
 #include "display/device_link.h"
 #include "display/setup_values.h"
+#include "platform/errors.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 
@@ -83,6 +84,88 @@ void SaveOutputChoice(RegistryIniFile& key, const OutputChoice& choice)
     key.WriteBool(OptionsSection, name("NCAAMode"), choice.NCAAMode);
     key.WriteString(OptionsSection, name("OutputFileName"), choice.OutputFileName);
     key.WriteBool(OptionsSection, name("STXETX"), choice.STXETX);
+}
+
+namespace {
+QString rowName(const char* prefix, int side, int index)
+{
+    return QStringLiteral("%1%2_%3").arg(QLatin1String(prefix)).arg(side).arg(index);
+}
+} // namespace
+
+WindowSelection LoadWindowSelection(const RegistryIniFile& key)
+{
+    const RegistryIniFile::ReadScope once(key);
+    WindowSelection s;
+    const QString& section = SelectionSection;
+    s.MeetID = key.ReadInteger(section, name("MeetID"), s.MeetID);
+    for (int side = 1; side <= 2; ++side) {
+        const int k = side - 1;
+        s.EventGroup[k] = key.ReadInteger(section, QStringLiteral("EventGroup%1").arg(side), 0);
+        for (int box = 0; box < 4; ++box)
+            s.Sessions[k][box] = key.ReadString(section, rowName("Session", side, box + 1));
+        for (int event = 0; event < 6; ++event) {
+            s.Display[k][event] = key.ReadBool(section, rowName("Display", side, event + 1), s.Display[k][event]);
+            s.Paused[k][event] = key.ReadBool(section, rowName("Pause", side, event + 1), s.Paused[k][event]);
+        }
+    }
+    s.Dual = key.ReadBool(section, name("Dual"), s.Dual);
+    s.PauseAll = key.ReadBool(section, name("PauseAll"), s.PauseAll);
+    s.RotationItem = key.ReadInteger(section, name("RotationItem"), s.RotationItem);
+    return s;
+}
+
+void SaveWindowSelection(RegistryIniFile& key, const WindowSelection& s)
+{
+    RegistryIniFile::UpdateScope scope(key);
+    const QString& section = SelectionSection;
+    key.WriteInteger(section, name("MeetID"), s.MeetID);
+    for (int side = 1; side <= 2; ++side) {
+        const int k = side - 1;
+        key.WriteInteger(section, QStringLiteral("EventGroup%1").arg(side), s.EventGroup[k]);
+        for (int box = 0; box < 4; ++box)
+            key.WriteString(section, rowName("Session", side, box + 1), s.Sessions[k][box]);
+        for (int event = 0; event < 6; ++event) {
+            key.WriteBool(section, rowName("Display", side, event + 1), s.Display[k][event]);
+            key.WriteBool(section, rowName("Pause", side, event + 1), s.Paused[k][event]);
+        }
+    }
+    key.WriteBool(section, name("Dual"), s.Dual);
+    key.WriteBool(section, name("PauseAll"), s.PauseAll);
+    key.WriteInteger(section, name("RotationItem"), s.RotationItem);
+}
+
+void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
+{
+    RegistryIniFile::UpdateScope scope(key);
+    key.WriteString(RestartSection, name("LostAt"), note.lostAt.toUTC().toString(Qt::ISODate));
+    key.WriteString(RestartSection, name("Server"), note.server);
+    key.WriteBool(RestartSection, name("ResumeScoring"), note.resumeScoring);
+}
+
+std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime& now, int maxAgeSeconds)
+{
+    if (!key.SectionExists(RestartSection))
+        return std::nullopt;
+    RestartNote note;
+    {
+        const RegistryIniFile::ReadScope once(key);
+        note.lostAt = QDateTime::fromString(key.ReadString(RestartSection, name("LostAt")), Qt::ISODate);
+        note.server = key.ReadString(RestartSection, name("Server"));
+        note.resumeScoring = key.ReadBool(RestartSection, name("ResumeScoring"), false);
+    }
+    try {
+        key.EraseSection(RestartSection);
+    } catch (const FileError&) {
+        // A settings file that cannot be written (a full disk) must not keep
+        // the program from coming back; the note's age limits its effect.
+    }
+    if (!note.lostAt.isValid())
+        return std::nullopt;
+    const qint64 age = note.lostAt.secsTo(now);
+    if (qAbs(age) > maxAgeSeconds)
+        return std::nullopt;
+    return note;
 }
 
 QStringList OutputChoiceValueNames()

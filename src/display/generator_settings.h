@@ -7,13 +7,20 @@
 //
 // The window reads them in two groups: the output choice and the MySQL
 // account when it is created, the link, timing, name and NCAA values when it
-// is shown. Closing writes back only the output choice (nine values); the
-// rest belongs to the setup dialog.
+// is shown. The output choice (nine values) is written whenever it changes and
+// when the window closes; the rest belongs to the setup dialog. The
+// operator's selection on the window (section "Selection") is written
+// whenever it changes too, and read back only when the program restarted
+// itself after the connection to the meet server was lost (section
+// "Restart").
 #include "display/generator_state.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace orvane {
 
@@ -88,6 +95,49 @@ OutputChoice LoadOutputChoice(const RegistryIniFile& programKey);
 void SaveOutputChoice(RegistryIniFile& programKey, const OutputChoice& choice);
 // The names of those nine values, in writing order.
 QStringList OutputChoiceValueNames();
+
+// ---- The selection kept for a restart ---------------------------------------
+
+inline const QString SelectionSection = QStringLiteral("Selection");
+inline const QString RestartSection = QStringLiteral("Restart");
+
+// The operator's choices on the main window besides the output choice: the
+// meet, both event groups, the session boxes, the display and pause boxes of
+// every row, dual-session mode, "Pause Scoreboard Display" and the NCAA
+// rotation button.
+struct WindowSelection {
+    std::int32_t MeetID = 0; // 0: none
+    std::array<std::int32_t, 2> EventGroup {}; // EventID of side 1 and 2; 0: none
+    std::array<std::array<QString, 4>, 2> Sessions;
+    std::array<std::array<bool, 6>, 2> Display {{{true, true, true, true, true, true},
+        {true, true, true, true, true, true}}};
+    std::array<std::array<bool, 6>, 2> Paused {};
+    bool Dual = false;
+    bool PauseAll = false;
+    std::int32_t RotationItem = 0;
+
+    bool operator==(const WindowSelection&) const = default;
+};
+// Missing values read as the window's own starting state.
+WindowSelection LoadWindowSelection(const RegistryIniFile& programKey);
+// Writes the whole selection as one file write.
+void SaveWindowSelection(RegistryIniFile& programKey, const WindowSelection& selection);
+
+// Left by a program that restarts itself after a lost connection, for the
+// program it starts.
+struct RestartNote {
+    QDateTime lostAt; // when the connection was found lost (UTC)
+    QString server; // the meet server's name
+    bool resumeScoring = false; // scoring ran (or was paused) at the time
+    bool operator==(const RestartNote&) const = default;
+};
+void SaveRestartNote(RegistryIniFile& programKey, const RestartNote& note);
+// Reads the note and erases it. None without a note, and none for a note
+// older than `maxAgeSeconds` at `now` (a program started by hand long after
+// a failed restart does not start scoring by itself).
+inline constexpr int RestartNoteMaxAgeSeconds = 300;
+std::optional<RestartNote> TakeRestartNote(RegistryIniFile& programKey, const QDateTime& now,
+    int maxAgeSeconds = RestartNoteMaxAgeSeconds);
 
 // The file controls (file select, file name, status label) show for the text
 // file and the XML file; the STX/ETX box for the text file only.

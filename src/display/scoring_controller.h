@@ -71,7 +71,10 @@ struct ValidationFailure {
     QString focus;
     bool operator==(const ValidationFailure&) const = default;
 };
-// The checks Start makes before it starts anything.
+inline constexpr const char* NoOutputFileText
+    = "No output file has been chosen.\r\rChoose the output file with Select File, then press Start.";
+// The checks Start makes before it starts anything: the sessions dual-session
+// and NCAA mode need, and a file name for File Output and XML File.
 std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, const ScoringChoices& choices);
 
 // The controls (object names) Start disables; the rows' event and pause

@@ -4,12 +4,19 @@
 #include "app/server_connection_link.h"
 #include "database/meet_schema.h"
 #include "platform/registry_ini.h"
+#include "display/whole_image.h"
 #include "support/sample_meet.h"
+#include "support/stalling_proxy.h"
 #include "support/temp_env.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -70,8 +77,10 @@ protected:
             MeetServerSettings settings = MeetServerSettings::Defaults();
             settings.port = testDb().port;
             settings.optionFile = testDb().optionFile;
-            return std::make_unique<ServerConnectionLink>(
+            auto link = std::make_unique<ServerConnectionLink>(
                 std::make_unique<SilentUiRef>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
+            link->Ui().retryMs = 100;
+            return link;
         };
         options.feeds.bindAddress = QHostAddress(QHostAddress::LocalHost);
         options.feeds.xmlPort = 0;
@@ -171,4 +180,90 @@ TEST_F(ProgramTest, StartAndChangeOfServerAreQuiet)
     EXPECT_EQ(meet, QStringLiteral("Winter Cup"));
     for (const QString& w : std::as_const(warnings))
         EXPECT_FALSE(w.contains(QStringLiteral("still in use"))) << w.toStdString();
+}
+
+// The server goes away while scoring runs with File Output: the program keeps
+// the operator's choices, restarts without a click, waits for the server, and
+// once it answers starts scoring again by itself; the same file is written.
+TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
+{
+    auto proxy = std::make_unique<StallingProxy>(testDb().port);
+    const int port = proxy->port();
+    ASSERT_NE(port, 0);
+    RegistryIniFile family(FamilyKey);
+    SaveServers(family,
+        {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(port), {}, serverlist::LocationLocalPc}});
+    QTemporaryDir dir;
+    const QString board = dir.filePath(QStringLiteral("board.txt"));
+
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+    window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->click();
+    window->runSaveDialog = [&](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(board); };
+    window->btnSelectFileClick();
+    auto* session = window->findChild<QComboBox*>(QStringLiteral("cboSession1"));
+    session->setCurrentIndex(session->findData(QStringLiteral("A")));
+    window->findChild<QPushButton*>(QStringLiteral("btnScoreStart"))->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    Exec(admin,
+        QStringLiteral("INSERT INTO Tallyra.ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName, LName, Score,"
+                       " Adjust, Start, BScore, DBonus, EBonus) VALUES (2, 20, 1, 'A', NOW(), 201, 'Liam', 'Vargas',"
+                       " 13.25, -99, 5.2, 8.05, -99, -99)"));
+    window->Scoring().Timer1Timer();
+    window->Timer2Tick();
+    const QByteArray before = readFileBytes(board);
+    ASSERT_EQ(before.size(), 5701);
+    ASSERT_TRUE(before.contains("13.250"));
+
+    // The server stops: the next poll finds the connection lost.
+    proxy.reset();
+    std::exception_ptr lost;
+    try {
+        window->Scoring().Timer1Timer();
+    } catch (...) {
+        lost = std::current_exception();
+    }
+    ASSERT_TRUE(lost);
+    ASSERT_TRUE(handler);
+    handler(window.get(), lost);
+    EXPECT_EQ(ui.restarts, 1);
+    EXPECT_TRUE(ui.errors.isEmpty()) << "no box waits for a click: " << ui.errors.join('\n').toStdString();
+    EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer2"))->isActive());
+
+    // The program ends and its successor starts, with nothing of it in
+    // memory, while the server is still down; the server comes back a
+    // little later.
+    window.reset();
+    handler = nullptr;
+    ResetGenerator();
+    QFile::remove(board);
+    QTimer::singleShot(400, [&] { proxy = std::make_unique<StallingProxy>(testDb().port, port); });
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+    EXPECT_TRUE(ui.dialogs.isEmpty()) << "the operator was asked: " << ui.dialogs.join('\n').toStdString();
+    ASSERT_TRUE(proxy && proxy->port() == port);
+
+    // Scoring starts again by itself with the same choices.
+    auto* timer2 = window->findChild<QTimer*>(QStringLiteral("Timer2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer2->isActive(); }, 10000));
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
+    EXPECT_TRUE(window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->isChecked());
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("cboSession1"))->currentData().toString(), QStringLiteral("A"));
+    const QString note = window->findChild<QLabel*>(QStringLiteral("lblRestart"))->text();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Restarted at "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("the connection to the server \"Main\" was lost at "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("scoring started again at "))) << note.toStdString();
+
+    // The next score reaches the same file without a click.
+    Exec(admin,
+        QStringLiteral("INSERT INTO Tallyra.ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName, LName, Score,"
+                       " Adjust, Start, BScore, DBonus, EBonus) VALUES (2, 20, 2, 'A', NOW(), 202, 'Noah', 'Dunn',"
+                       " 12.5, -99, 5.0, 7.5, -99, -99)"));
+    window->Scoring().Timer1Timer();
+    window->Timer2Tick();
+    const QByteArray after = readFileBytes(board);
+    EXPECT_EQ(after.size(), 5701);
+    EXPECT_TRUE(after.contains("12.500"));
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditNum21"))->text(), QStringLiteral("202"));
+    EXPECT_EQ(ui.restarts, 1);
 }

@@ -61,7 +61,9 @@ TEST(WidgetServerConnectionUi, SelectServerThroughTheRealDialog)
     EXPECT_EQ(QApplication::applicationDisplayName(), QApplication::applicationName());
 }
 
-TEST(WidgetServerConnectionUi, StandardExceptionDisplayIsCaptionedWithTheApplicationTitle)
+// The full title (version and server) would be cut in a box's caption: the
+// box carries the program's name.
+TEST(WidgetServerConnectionUi, StandardExceptionDisplayIsCaptionedWithTheProgramName)
 {
     QWidget mainWindow;
     WidgetServerConnectionUi ui(&mainWindow);
@@ -73,7 +75,7 @@ TEST(WidgetServerConnectionUi, StandardExceptionDisplayIsCaptionedWithTheApplica
     });
     ui.ShowException(QStringLiteral("disk full"));
     SetMessageBoxHook(previous);
-    EXPECT_EQ(seen.caption, QStringLiteral("Orvane v5.10.5 - Vidmura Display Generator, Server: Main"));
+    EXPECT_EQ(seen.caption, QCoreApplication::applicationName());
     EXPECT_EQ(seen.text, QStringLiteral("disk full"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
 }

@@ -198,3 +198,50 @@ TEST(GeneratorSettings, NumbersAreHeldToTheSetupDialogsLimitsWithAWarning)
         }
     }
 }
+
+TEST(GeneratorSettings, WindowSelectionRoundTripsAndDefaultsToTheStartingState)
+{
+    ScopedConfigHome home;
+    RegistryIniFile key(ProgramKey);
+    EXPECT_EQ(LoadWindowSelection(key), WindowSelection {});
+    EXPECT_TRUE(WindowSelection {}.Display[1][5]);
+
+    WindowSelection s;
+    s.MeetID = 2;
+    s.EventGroup = {20, 21};
+    s.Sessions[0] = {QStringLiteral("A"), QStringLiteral("B"), {}, QStringLiteral("D")};
+    s.Sessions[1][2] = QStringLiteral("2 Late");
+    s.Display[0][3] = false;
+    s.Paused[1][5] = true;
+    s.Dual = true;
+    s.PauseAll = true;
+    s.RotationItem = 2;
+    SaveWindowSelection(key, s);
+    EXPECT_EQ(LoadWindowSelection(RegistryIniFile(ProgramKey)), s);
+    // Kept apart from the output choice and the setup values.
+    EXPECT_FALSE(key.SectionExists(OptionsSection));
+}
+
+TEST(GeneratorSettings, RestartNoteIsTakenOnceAndOnlyWhileFresh)
+{
+    ScopedConfigHome home;
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11), Qt::UTC);
+    const struct {
+        int secondsLater;
+        bool taken;
+    } cases[] = {{0, true}, {20, true}, {RestartNoteMaxAgeSeconds, true}, {RestartNoteMaxAgeSeconds + 1, false},
+        {3600, false}};
+    for (const auto& c : cases) {
+        RegistryIniFile key(ProgramKey);
+        const RestartNote note {lost, QStringLiteral("Main"), true};
+        SaveRestartNote(key, note);
+        const std::optional<RestartNote> taken = TakeRestartNote(key, lost.addSecs(c.secondsLater));
+        EXPECT_EQ(taken.has_value(), c.taken) << c.secondsLater;
+        if (taken) {
+            EXPECT_EQ(*taken, note);
+        }
+        // Erased either way: the next start is an ordinary one.
+        EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection)) << c.secondsLater;
+        EXPECT_EQ(TakeRestartNote(key, lost.addSecs(c.secondsLater)), std::nullopt);
+    }
+}

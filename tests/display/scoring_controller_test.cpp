@@ -105,6 +105,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartValidationTest,
         ValidationCase {"DualChecksComeFirst", true, true, "", "2", false, NeedSession, "cboSession1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file output without a file would fail on every whole-image tick: Start
+// refuses and says what to do.
+TEST(StartValidation, FileOutputsNeedAFileName)
+{
+    const struct {
+        OutputType output;
+        const char* fileName;
+        bool refused;
+    } cases[] = {
+        {OutputType::File, "", true},
+        {OutputType::Xml, "", true},
+        {OutputType::File, "   ", true},
+        {OutputType::File, "/tmp/board.txt", false},
+        {OutputType::Xml, "/tmp/board.xml", false},
+        {OutputType::Vireon, "", false},
+        {OutputType::Barco, "", false},
+        {OutputType::Xpression, "", false},
+    };
+    for (const auto& c : cases) {
+        GeneratorState state;
+        ScoringChoices choices;
+        state.output = c.output;
+        state.OutputFileName = QString::fromLatin1(c.fileName);
+        const std::optional<ValidationFailure> failure = ValidateStart(state, choices);
+        if (!c.refused) {
+            EXPECT_EQ(failure, std::nullopt) << static_cast<int>(c.output) << c.fileName;
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value()) << static_cast<int>(c.output) << c.fileName;
+        EXPECT_EQ(failure->caption, "Data Validation Error");
+        EXPECT_TRUE(failure->text.contains("Choose the output file with Select File")) << failure->text.toStdString();
+        EXPECT_EQ(failure->focus, "btnSelectFile");
+    }
+}
+
 TEST_F(ControllerTest, RefusedStartStartsNothingButRegistersTheProgram)
 {
     Generator().chkDual = true;
@@ -171,6 +206,7 @@ TEST_F(ControllerTest, StartSetsPanelAndTimersStopClearsThem)
     choices.CycleRate = 15;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
+    Generator().OutputFileName = "board.out"; // the file outputs need one; nothing is written here
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         choices.chkPause = c.pause;
@@ -223,6 +259,7 @@ TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 {
     Generator().chkDual = true;
     Generator().output = OutputType::Xml;
+    Generator().OutputFileName = "board.xml";
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);

@@ -39,13 +39,16 @@ bool writeAll(int fd, const char* data, ssize_t size)
 
 } // namespace
 
-StallingProxy::StallingProxy(int targetPort)
+StallingProxy::StallingProxy(int targetPort, int listenPort)
     : targetPort_(targetPort)
 {
     if (::pipe2(wakePipe_, O_CLOEXEC) != 0)
         return;
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = loopback(0);
+    const int reuse = 1;
+    if (listenFd_ >= 0)
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in a = loopback(listenPort);
     if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
         || ::listen(listenFd_, 16) != 0)
         return;

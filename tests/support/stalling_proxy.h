@@ -18,7 +18,9 @@ namespace orvane::test {
 
 class StallingProxy {
 public:
-    explicit StallingProxy(int targetPort);
+    // `listenPort` 0: a free port of its own; another: that port (a relay
+    // started again where an earlier one listened, as a server restarted).
+    explicit StallingProxy(int targetPort, int listenPort = 0);
     ~StallingProxy();
     StallingProxy(const StallingProxy&) = delete;
     StallingProxy& operator=(const StallingProxy&) = delete;

@@ -70,10 +70,14 @@ void ShowStandardException(const QString& message)
 {
     MessageBoxRequest r;
     r.parent = QApplication::activeWindow();
-    r.caption = ApplicationTitle();
+    // The program's name: the full title (version, server) does not fit the
+    // caption of a box.
+    r.caption = QCoreApplication::applicationName();
     r.text = message;
     r.icon = QMessageBox::Critical;
-    MessageBox(r);
+    // Most exceptions reach here from a timer tick, a poller or a datagram:
+    // shown without holding that handler, and not once per tick.
+    ShowErrorNotice(r);
 }
 
 } // namespace orvane

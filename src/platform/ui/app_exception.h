@@ -31,15 +31,16 @@ private:
     ExceptionHandler handler_;
 };
 
-// The application title: the task-bar text and the caption of the standard
-// exception display; the application name until one is set. It is kept apart
+// The application title: the task-bar text; the application name until one
+// is set. It is kept apart
 // from Qt's application display name, which the window system would append
 // to the title of every window and dialog.
 void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
-// The standard display of an exception: an error box with the application's
-// title and the exception's message.
+// The standard display of an exception: an error box captioned with the
+// application's name, showing the exception's message; a box that does not
+// hold the handler that met the exception (ShowErrorNotice).
 void ShowStandardException(const QString& message);
 QString ExceptionText(std::exception_ptr e);
 

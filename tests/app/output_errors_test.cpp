@@ -1,0 +1,123 @@
+// The main window and its outputs' failures: Start refuses a file output
+// without a file, a failing output file does not hold the whole-image timer,
+// and the operator's choices are written as they change.
+#include "display/generator_settings.h"
+#include "display/whole_image.h"
+#include "main_window_fixture.h"
+#include "support/file_faults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStatusBar>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+class OutputErrorsTest : public MainWindowTest {
+protected:
+    void chooseFile(const QString& path)
+    {
+        control<QRadioButton>("rdoFile")->click();
+        window->runSaveDialog = [path](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(path); };
+        control<QPushButton>("btnSelectFile")->click();
+    }
+};
+
+TEST_F(OutputErrorsTest, StartRefusesAFileOutputWithoutAFileAndSaysWhatToDo)
+{
+    for (const char* output : {"rdoFile", "rdoXML"}) {
+        messages.clear();
+        start();
+        ASSERT_FALSE(window->Closing());
+        control<QRadioButton>(output)->click();
+        control<QPushButton>("btnScoreStart")->click();
+        ASSERT_EQ(messages.size(), 1) << output;
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Data Validation Error: No output file has been chosen.")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("Choose the output file with Select File")));
+        EXPECT_FALSE(control<QTimer>("Timer2")->isActive()) << output;
+        EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
+        EXPECT_EQ(window->focusWidget(), control("btnSelectFile"));
+        window.reset();
+    }
+}
+
+TEST_F(OutputErrorsTest, ChoicesAreWrittenWhenTheyChange)
+{
+    QTemporaryDir dir;
+    start();
+    ASSERT_FALSE(window->Closing());
+    chooseFile(dir.filePath("board.txt"));
+    control<QCheckBox>("chkSTXETX")->click();
+    choose("dblcboMeets", QStringLiteral("Spring Open"));
+    control<QCheckBox>("chkDual")->click();
+    choose("cboSession1", QStringLiteral("2"));
+    choose("cboSession1x", QStringLiteral("3"));
+    choose("cboSession2", QStringLiteral("1"));
+    control<QCheckBox>("chkPause12")->click();
+    control<QCheckBox>("chkEvent31")->click();
+    control<QCheckBox>("chkPause")->click();
+
+    // Read while the window is open, as a restart would find them.
+    const RegistryIniFile key(ProgramKey);
+    EXPECT_EQ(LoadOutputChoice(key), (OutputChoice {OutputType::File, false, dir.filePath("board.txt"), true}));
+    const WindowSelection s = LoadWindowSelection(key);
+    EXPECT_EQ(s.MeetID, 1);
+    EXPECT_TRUE(s.Dual);
+    EXPECT_EQ(s.Sessions[0][0], QStringLiteral("2"));
+    EXPECT_EQ(s.Sessions[0][1], QStringLiteral("3"));
+    EXPECT_EQ(s.Sessions[1][0], QStringLiteral("1"));
+    EXPECT_TRUE(s.Paused[1][0]);
+    EXPECT_FALSE(s.Display[0][2]);
+    EXPECT_TRUE(s.PauseAll);
+    EXPECT_EQ(s.EventGroup[0], 10);
+}
+
+// A full disk under File Output: the box stays open, the timer goes on, and
+// once there is room again the file is written while the box is still shown.
+TEST_F(OutputErrorsTest, AFullDiskBoxDoesNotHoldTheFileOutput)
+{
+    SmallFilesystem fs(16 * 1024);
+    if (!fs.mounted())
+        GTEST_SKIP() << fs.reason().toStdString();
+    SetMessageBoxHook({}); // real boxes (TearDown puts the test's hook back)
+    start();
+    ASSERT_FALSE(window->Closing());
+    const QString board = fs.filePath(QStringLiteral("board.txt"));
+    chooseFile(board);
+    control<QPushButton>("btnScoreStart")->click();
+    ASSERT_TRUE(control<QTimer>("Timer2")->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(board); }, 10000));
+    auto* status = control<QLabel>("lblStatus");
+    EXPECT_EQ(status->text(), QStringLiteral("Success"));
+
+    ASSERT_TRUE(fs.fill(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentErrorNotice() != nullptr; }, 10000));
+    QMessageBox* box = CurrentErrorNotice();
+    EXPECT_TRUE(box->text().contains(QStringLiteral("No space left on device"))) << box->text().toStdString();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Output File Error"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("FAILED"));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("No space left on device")));
+    // More failed ticks: still the one box.
+    const QDateTime failedAt = QFileInfo(board).lastModified();
+    QTest::qWait(2500);
+    EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);
+
+    // Room again, the box left open.
+    for (const QString& name : QDir(fs.path()).entryList({QStringLiteral("filler*")}, QDir::Files))
+        QFile::remove(fs.filePath(name));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(board).lastModified() != failedAt; }, 4000))
+        << "the file was not written again while the box was shown";
+    EXPECT_EQ(CurrentErrorNotice(), box);
+    EXPECT_EQ(QFileInfo(board).size(), 5701);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Success"); }, 4000));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("written again")))
+        << window->statusBar()->currentMessage().toStdString();
+    box->button(QMessageBox::Ok)->click();
+}
+
+} // namespace
