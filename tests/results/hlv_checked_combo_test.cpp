@@ -3,7 +3,9 @@
 #include "results/ui/hlv_checked_combo.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -127,6 +129,73 @@ TEST(CheckedComboWidget, TheDropDownShowsUpToTwoHundredRows)
     EXPECT_LE(combo.DropDown()->height(), screenHeight);
     combo.CloseDropDown();
     EXPECT_FALSE(combo.DroppedDown());
+}
+
+TEST(CheckedComboWidget, TheKeysOfADropDownOpenAndCloseIt)
+{
+    // As on a combo box: F4 and Alt+Down (or Alt+Up) on the field open the
+    // list, the same keys in the list close it; Return on the field opens
+    // nothing, and the field is never a default button.
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"F4", Qt::Key_F4, Qt::NoModifier, true},
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier, true},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, true},
+        {"Return", Qt::Key_Return, Qt::NoModifier, false},
+        {"Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Down alone", Qt::Key_Down, Qt::NoModifier, false},
+        {"Ctrl+F4", Qt::Key_F4, Qt::ControlModifier, false},
+    };
+    Names names;
+    THLVcxCheckedCombo combo;
+    combo.setObjectName("chkcboTrees");
+    combo.Model().SetRecords(&names);
+    combo.Model().SetDataField("Name");
+    combo.Model().RefreshItems(true);
+    combo.show();
+    auto* field = combo.findChild<QPushButton*>("chkcboTreesEdit");
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->autoDefault());
+    EXPECT_FALSE(field->isDefault());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::keyClick(field, c.key, c.modifiers);
+        EXPECT_EQ(combo.DroppedDown(), c.opens);
+        if (!combo.DroppedDown())
+            continue;
+        QTest::keyClick(combo.List(), c.key, c.modifiers);
+        EXPECT_FALSE(combo.DroppedDown()) << "the key that opened the list closes it";
+    }
+    EXPECT_EQ(combo.Text(), "All");
+}
+
+TEST(CheckedComboWidget, UpAndDownMoveBetweenTheRowsOfTheOpenList)
+{
+    Names names;
+    THLVcxCheckedCombo combo;
+    combo.Model().SetRecords(&names);
+    combo.Model().SetDataField("Name");
+    combo.Model().RefreshItems(true);
+    combo.show();
+    combo.ShowDropDown();
+    QListWidget* list = combo.List();
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Down); // the last row stays
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(list->item(1)->isSelected()) << "the row the keys are on shows";
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(Checks(list), ".x.");
+    EXPECT_TRUE(combo.DroppedDown());
 }
 
 } // namespace

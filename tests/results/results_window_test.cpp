@@ -10,6 +10,7 @@
 #include "support/temp_env.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ public:
         ASSERT_NO_THROW(LoadSampleMeet(db));
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes << r.caption + ": " + r.text;
-            return QMessageBox::Ok;
+            return answer;
         });
     }
     void TearDown() override
@@ -96,6 +97,7 @@ public:
     ResultsMainMeet main;
     QPointer<TfrmResultsGraphic> window;
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok; // how the boxes are answered
     MessageBoxHook previousHook;
 };
 
@@ -491,10 +493,179 @@ TEST_F(ResultsWindow, WhileScreensCycleEscapeAndCloseRequestsDoNothing)
     EXPECT_TRUE(window->Timer1()->isActive());
     EXPECT_EQ(lines().size(), 1);
 
+    // Escape is not ignored in silence: the status line says what to do.
+    EXPECT_EQ(c<QLabel>("lblStatus")->text(), TfrmResultsGraphic::StopFirstText());
+    EXPECT_TRUE(c<QLabel>("lblStatus")->isVisible());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+
     click("btnStop");
+    EXPECT_TRUE(c<QLabel>("lblStatus")->text().isEmpty());
+    answer = QMessageBox::Yes; // the queued line may go
     QTest::keyClick(c<QLineEdit>("EditTitle"), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(ResultsWindow, EscapeAsksBeforeTheQueuedScreensGo)
+{
+    struct Case {
+        const char* what;
+        int queued;
+        QMessageBox::StandardButton answer;
+        bool asked;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"an empty queue", 0, QMessageBox::Ok, false, true},
+        {"one line, kept", 1, QMessageBox::No, true, false},
+        {"seven lines, kept", 7, QMessageBox::No, true, false},
+        {"seven lines, let go", 7, QMessageBox::Yes, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        open();
+        for (int i = 0; i < k.queued; ++i)
+            click("btnAdd");
+        ASSERT_EQ(lines().size(), k.queued);
+        boxes.clear();
+        answer = k.answer;
+        QTest::keyClick(c<QLineEdit>("EditTitle"), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(boxes.size(), k.asked ? 1 : 0) << boxes.join(" / ").toStdString();
+        if (k.asked) {
+            EXPECT_TRUE(boxes[0].contains(QString::number(k.queued) + " result screen")) << boxes[0].toStdString();
+        }
+        EXPECT_EQ(window.isNull(), k.closes);
+        if (!window)
+            continue;
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(lines().size(), k.queued);
+        // The "Close" button closes without a question.
+        boxes.clear();
+        click("btnClose");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+    }
+}
+
+TEST_F(ResultsWindow, ReturnOpensNoFilterAndOnlyAFocusedButtonTakesIt)
+{
+    open();
+    QApplication::setActiveWindow(window.data());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }));
+    const auto noDefault = [this] {
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->isDefault())
+                return b->objectName().toStdString();
+        return std::string();
+    };
+    const auto dropped = [this] {
+        for (THLVcxCheckedCombo* f : window->findChildren<THLVcxCheckedCombo*>())
+            if (f->DroppedDown())
+                return f->objectName().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(noDefault(), "");
+    // Focus goes through every control once, as Tab would take it (a
+    // focused button used to stay the window's default after it).
+    for (QWidget* w = window->nextInFocusChain(); w != window.data(); w = w->nextInFocusChain())
+        if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus))
+            w->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(noDefault(), "");
+
+    auto* title = c<QLineEdit>("EditTitle");
+    title->setFocus();
+    QTest::keyClicks(title, "Finals");
+    QTest::keyClick(title, Qt::Key_Return);
+    QTest::keyClick(title, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(dropped(), "");
+    EXPECT_TRUE(lines().isEmpty());
+    for (const char* name : {"chkcboSessionEdit", "chkcboGymsEdit"}) {
+        auto* field = c<QPushButton>(name);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(dropped(), "") << name;
+    }
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_TRUE(window->isVisible());
+
+    // A button with the focus takes Return, as it takes Space.
+    auto* add = c<QPushButton>("btnAdd");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    EXPECT_EQ(lines().size(), 1);
+    EXPECT_EQ(noDefault(), "");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+}
+
+TEST_F(ResultsWindow, TheTabOrderFollowsTheScreen)
+{
+    open();
+    // The order Tab takes, among the window's controls.
+    QStringList order;
+    for (QWidget* w = window->nextInFocusChain(); w != window.data(); w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    const QStringList screen {"dblcboMeet1", "EditPct1", "chkMeet2", "dblcboMeet2", "chkMeet4", "EditPct4",
+        "dblcboEvents", "cboEvents", "chkcboSessionEdit", "chkcboLevelsEdit", "chkcboAgesEdit", "chkcboGymsEdit",
+        "btnAddEvent", "rgrpTeamItem0", "rgrpTeamItem3", "chkcboTeamIDEdit", "rgrpDesignateItem0", "EditAA",
+        "EditCount", "EditPlaces", "rdoLeader1", "chkNCAA", "chkIncExhib", "spinLeaderLines", "chkFACannot", "chk2Attempt", "EditTitle", "btnAdd",
+        "btnRemove", "lstQueue", "sbtnUp", "btnStart", "btnStop", "btnClear", "spinTime", "rgrpNameFormatItem0",
+        "btnClose"};
+    int at = -1;
+    for (const QString& name : screen) {
+        const int here = order.indexOf(name);
+        EXPECT_GT(here, at) << name.toStdString() << " comes too early: " << order.join(' ').toStdString();
+        at = std::max(at, here);
+    }
+}
+
+TEST_F(ResultsWindow, ScoresToCountStaysOnOneLine)
+{
+    open();
+    auto* label = c<QLabel>("lblCount");
+    EXPECT_FALSE(label->wordWrap());
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+    // Nothing else in the window is squeezed to make room for it.
+    for (QLabel* w : window->findChildren<QLabel*>()) {
+        if (w->isVisible()) {
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->text().toStdString();
+        }
+    }
+}
+
+TEST_F(ResultsWindow, TheWindowFitsAScreenOf1280By720)
+{
+    open();
+    // The layout can be as low as the room a 720-line screen leaves under a
+    // title bar.
+    EXPECT_LE(window->minimumSizeHint().height(), 720 - 40);
+    EXPECT_LE(window->minimumHeight(), 720 - 40);
+}
+
+TEST(ResultsWindowPlace, TheTitleBarAndTheButtonsAreOnTheScreen)
+{
+    const QSize designed(529, 697);
+    struct Case {
+        const char* what;
+        QRect available;
+        QSize frameExtra;
+        QRect frame;
+    };
+    const Case cases[] = {
+        {"1366x768, frame unknown", {0, 0, 1366, 768}, {12, 40}, {412, 15, 541, 737}},
+        {"1366x768, a thin frame", {0, 0, 1366, 768}, {2, 24}, {417, 23, 531, 721}},
+        {"1280x720: lower", {0, 0, 1280, 720}, {12, 40}, {369, 0, 541, 720}},
+        {"1280x720 under a top panel of 30", {0, 30, 1280, 690}, {12, 40}, {369, 30, 541, 690}},
+        {"500 lines: no lower than the minimum, top kept", {0, 0, 800, 500}, {12, 40}, {129, 0, 541, 560}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QRect frame = PlaceResultsWindow(designed, 520, k.frameExtra, k.available);
+        EXPECT_EQ(frame, k.frame);
+    }
 }
 
 TEST_F(ResultsWindow, TheHostsPlaceNumberingIsReadForEveryScreenBuilt)

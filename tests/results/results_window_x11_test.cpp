@@ -1,6 +1,8 @@
 // The "Display Results" window on a real X server: each of its five checked
 // combos drops down with a mouse click and closes again with Escape or a
-// click outside, after which the window takes clicks as before.
+// click outside, after which the window takes clicks as before; the keyboard
+// (Tab, F4, Alt+Down, Up and Down, Return, Escape) and the window system's
+// close request do what an operator expects of them.
 #include "database/database_version.h"
 #include "database/meet_schema.h"
 #include "database/sample_meet.h"
@@ -11,6 +13,10 @@
 #include "support/testdb.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -40,6 +46,40 @@ void Key(QWidget* fallback, Qt::Key key)
     QTest::keyClick(target, key);
 }
 
+void Key(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* target = QGuiApplication::focusWindow();
+    if (!target)
+        target = fallback->window()->windowHandle();
+    QTest::keyClick(target, key, modifiers);
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::uint16_t(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// What a window manager sends when the operator clicks a window's close box.
+void WindowManagerClose(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    xcb_connection_t* connection = x11->connection();
+    xcb_client_message_event_t event {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = Atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 class ResultsWindowOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,7 +93,7 @@ protected:
         ASSERT_NO_THROW(LoadSampleMeet(db));
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes << r.caption + ": " + r.text;
-            return QMessageBox::Ok;
+            return answer;
         });
         ResultsWindowEnv env;
         env.meetDatabase = db;
@@ -110,6 +150,7 @@ protected:
     QSqlDatabase db;
     QPointer<TfrmResultsGraphic> window;
     QStringList boxes;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
     MessageBoxHook previousHook;
 };
 
@@ -128,6 +169,109 @@ TEST_F(ResultsWindowOnX11, EveryCheckedComboDropsDownAndClosesAgain)
     everyWay("chkcboTeamID");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+}
+
+TEST_F(ResultsWindowOnX11, TheKeyboardReachesAndWorksTheFilters)
+{
+    auto* events = c<QComboBox>("cboEvents");
+    auto* session = c<THLVcxCheckedCombo>("chkcboSession");
+    auto* levels = c<THLVcxCheckedCombo>("chkcboLevels");
+    QWidget* sessionField = session->findChild<QPushButton*>("chkcboSessionEdit");
+    QWidget* levelsField = levels->findChild<QPushButton*>("chkcboLevelsEdit");
+    ASSERT_NE(sessionField, nullptr);
+    ASSERT_NE(levelsField, nullptr);
+    // Tab from the event goes on to the filters below it.
+    events->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events->hasFocus(); }, Patience));
+    Key(window.data(), Qt::Key_Tab);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionField->hasFocus(); }, Patience))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+
+    // F4 opens the list, Down and Up move between its rows, Space ticks.
+    Key(window.data(), Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->DroppedDown(); }, Patience));
+    EXPECT_EQ(QApplication::activePopupWidget(), session->DropDown());
+    Key(window.data(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->List()->currentRow() == 1; }, Patience));
+    Key(window.data(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->Text() == "2"; }, Patience)) << session->Text().toStdString();
+    Key(window.data(), Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->List()->currentRow() == 0; }, Patience));
+    Key(window.data(), Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->Text() == "1"; }, Patience)) << session->Text().toStdString();
+    Key(window.data(), Qt::Key_F4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !session->DroppedDown(); }, Patience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sessionField->hasFocus(); }, Patience));
+
+    // Tab past the session filter's "Select All" to the level filter;
+    // Alt+Down opens it, Escape closes it.
+    Key(window.data(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c<QWidget>("chkcboSessionSelectAll")->hasFocus(); }, Patience));
+    Key(window.data(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return levelsField->hasFocus(); }, Patience))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    Key(window.data(), Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return levels->DroppedDown(); }, Patience));
+    Key(window.data(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !levels->DroppedDown(); }, Patience));
+
+    // Return on a field, or in the title, opens no filter and adds nothing.
+    Key(window.data(), Qt::Key_Return);
+    auto* title = c<QLineEdit>("EditTitle");
+    title->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, Patience));
+    for (char letter : std::string("Finals"))
+        QTest::keyClick(QGuiApplication::focusWindow(), letter);
+    Key(window.data(), Qt::Key_Return);
+    QTest::qWait(50); // a popup would be on its way by now
+    for (THLVcxCheckedCombo* f : window->findChildren<THLVcxCheckedCombo*>())
+        EXPECT_FALSE(f->DroppedDown()) << f->objectName().toStdString();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(window->QueueLines().isEmpty());
+    EXPECT_EQ(title->text(), "Finals");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
+}
+
+TEST_F(ResultsWindowOnX11, AStrayEscapeOrTheCloseBoxKeepsTheQueue)
+{
+    for (int i = 0; i < 7; ++i)
+        c<QPushButton>("btnAdd")->click();
+    ASSERT_EQ(window->QueueLines().size(), 7);
+    // The second Escape of two, meant for a list already closed.
+    auto* gyms = c<THLVcxCheckedCombo>("chkcboGyms");
+    gyms->ShowDropDown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gyms->DroppedDown(); }, Patience));
+    Key(window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gyms->DroppedDown(); }, Patience));
+    answer = QMessageBox::No;
+    Key(window.data(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1; }, Patience));
+    EXPECT_TRUE(boxes[0].contains("7 result screens")) << boxes[0].toStdString();
+    WindowManagerClose(window.data());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, Patience));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->QueueLines().size(), 7);
+
+    // While the screens cycle, the close box and Escape say Stop comes first.
+    c<QPushButton>("btnStart")->click();
+    ASSERT_TRUE(window->Timer1()->isActive());
+    auto* status = c<QLabel>("lblStatus");
+    WindowManagerClose(window.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == TfrmResultsGraphic::StopFirstText(); }, Patience));
+    c<QPushButton>("btnStop")->click();
+    EXPECT_TRUE(status->text().isEmpty());
+    c<QPushButton>("btnStart")->click();
+    Key(window.data(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == TfrmResultsGraphic::StopFirstText(); }, Patience));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(boxes.size(), 2) << boxes.join(" / ").toStdString();
+    c<QPushButton>("btnStop")->click();
+
+    // Answered yes, the close box closes it.
+    answer = QMessageBox::Yes;
+    WindowManagerClose(window.data());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, Patience));
 }
 
 } // namespace

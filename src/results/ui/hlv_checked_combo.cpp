@@ -35,6 +35,22 @@ bool ClosesDropDown(const QKeyEvent* key)
     }
 }
 
+// The keys that open a closed drop-down, as on a combo box (besides Space,
+// which presses the field).
+bool OpensDropDown(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_F4:
+        return modifiers == Qt::NoModifier;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return modifiers == Qt::AltModifier;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 QRect DropDownGeometry(const QRect& field, QSize wanted, int minHeight, const QRect& screen)
@@ -110,6 +126,12 @@ THLVcxCheckedCombo::THLVcxCheckedCombo(QWidget* parent)
     edit_ = new QPushButton(QStringLiteral("None"), this);
     edit_->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px"));
     edit_->setMinimumHeight(21);
+    // The field opens the list; it is never a window's default button, so
+    // Return typed elsewhere in the window does not open it.
+    edit_->setAutoDefault(false);
+    edit_->setDefault(false);
+    edit_->installEventFilter(this);
+    setFocusProxy(edit_);
     layout->addWidget(edit_, 1);
     selectAll_ = new QToolButton(this);
     selectAll_->setText(QStringLiteral("\u2713"));
@@ -161,6 +183,13 @@ THLVcxCheckedCombo::~THLVcxCheckedCombo()
 
 bool THLVcxCheckedCombo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        if (OpensDropDown(static_cast<QKeyEvent*>(event))) {
+            if (!DroppedDown())
+                ShowDropDown();
+            return true;
+        }
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && list_->currentRow() >= 0) {

@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,11 +24,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace orvane {
 
@@ -160,10 +164,9 @@ void TfrmResultsGraphic::buildWindow()
     cboEvents->setMaxVisibleItems(20);
     filters->addWidget(cboEvents, row, 3);
     ++row;
-    const auto combo = [this](const QString& name) {
-        auto* c = named(new THLVcxCheckedCombo(this), name);
-        return c;
-    };
+    // Made without a parent like the other controls: each joins the
+    // window's Tab order where its layout puts it on the screen.
+    const auto combo = [](const QString& name) { return named(new THLVcxCheckedCombo, name); };
     filters->addWidget(new QLabel(QStringLiteral("Session:")), row, 0);
     chkcboSession = combo(QStringLiteral("chkcboSession"));
     filters->addWidget(chkcboSession, row, 1);
@@ -221,7 +224,6 @@ void TfrmResultsGraphic::buildWindow()
     designateRows->setColumnStretch(2, 1);
     auto* counts = new QGridLayout;
     lblCount = named(new QLabel(QStringLiteral("# Scores to count:")), QStringLiteral("lblCount"));
-    lblCount->setWordWrap(true);
     EditCount = digitsEdit(QStringLiteral("EditCount"), 3);
     lblCountAll = named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblCountAll"));
     for (QWidget* w : std::initializer_list<QWidget*> {lblCount, EditCount, lblCountAll})
@@ -320,7 +322,9 @@ void TfrmResultsGraphic::buildWindow()
     cycle->addWidget(btnStop);
     btnClear = named(new QPushButton(QStringLiteral("Clear")), QStringLiteral("btnClear"));
     cycle->addWidget(btnClear);
-    cycle->addStretch(1);
+    // Says why a close request is refused while the screens cycle.
+    lblStatus = named(new QLabel, QStringLiteral("lblStatus"));
+    cycle->addWidget(lblStatus, 1);
     layout->addLayout(cycle);
     auto* interval = new QHBoxLayout;
     interval->addWidget(new QLabel(QStringLiteral("Time between result screens:")));
@@ -346,6 +350,18 @@ void TfrmResultsGraphic::buildWindow()
     btnWindowSize = named(new QPushButton(this), QStringLiteral("btnWindowSize"));
     btnWindowSize->setGeometry(512, 680, 9, 9);
     btnWindowSize->hide();
+
+    // "Leader Lines" sits right of the check boxes of its row.
+    setTabOrder(chkIncExhib, spinLeaderLines);
+    setTabOrder(spinLeaderLines, chkFACannot);
+
+    // No button is the window's default: Return in a field (the title, say)
+    // presses nothing and opens no filter. A focused button still takes
+    // Return (keyPressEvent) and Space.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     // Bindings.
     connect(dblcboMeet[0], &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -528,10 +544,19 @@ void TfrmResultsGraphic::FormCreate()
 
 void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
 {
-    // While result screens cycle, "Close" is disabled; Escape and a close
-    // request from the window system or the main window do what it does:
-    // nothing. The boards and the queue stay as they are.
+    // While result screens cycle, "Close" is disabled, and a close request
+    // from the window system or the main window does what it does: nothing.
+    // The boards and the queue stay as they are; the operator (the window
+    // system's close box) is told to press Stop first.
     if (cycle_->Running()) {
+        event->ignore();
+        if (event->spontaneous())
+            SayStopFirst();
+        return;
+    }
+    // The close box is as easily hit as Escape: the queue is not thrown
+    // away without a question.
+    if (event->spontaneous() && !MayDropQueue()) {
         event->ignore();
         return;
     }
@@ -556,13 +581,94 @@ void TfrmResultsGraphic::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!centred_) {
         centred_ = true;
-        CentreOnScreen(this);
+        PlaceOnScreen();
     }
+}
+
+QRect PlaceResultsWindow(QSize client, int minimumHeight, QSize frameExtra, const QRect& available)
+{
+    const int room = available.height() - frameExtra.height();
+    if (client.height() > room)
+        client.setHeight(std::max(room, minimumHeight));
+    QRect frame(QPoint(0, 0), client + frameExtra);
+    frame.moveCenter(available.center());
+    frame.moveTop(std::max(frame.top(), available.top()));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    return frame;
+}
+
+void TfrmResultsGraphic::PlaceOnScreen()
+{
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Before the window is first shown its frame is not known: room is
+    // left for a window manager's title bar and borders, so that the title
+    // bar (the only handle to move the window) is on the screen and the
+    // buttons at the bottom are too. The queue list gives up the height.
+    const QRect available = screen->availableGeometry();
+    QSize extra = frameGeometry().size() - size();
+    if (extra.isNull())
+        extra = available.size() - ScreenRoomFor(this);
+    const QRect frame = PlaceResultsWindow(size(), minimumHeight(), extra, available);
+    resize(frame.size() - extra);
+    // The frame's corner, not the client area's: a window manager then puts
+    // its title bar there instead of above the point asked for.
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(frame.topLeft());
+    else
+        move(frame.topLeft());
 }
 
 void TfrmResultsGraphic::reject()
 {
-    close();
+    // Escape: the window is closed with its "Close" button; a stray
+    // Escape (one meant for a list already closed) must not take the
+    // queued screens with it.
+    if (cycle_->Running()) {
+        SayStopFirst();
+        return;
+    }
+    if (MayDropQueue())
+        close();
+}
+
+void TfrmResultsGraphic::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A focused button takes Return; nothing else does (no default
+        // button, and a filter's field opens with Space, F4 or Alt+Down).
+        QWidget* focus = focusWidget();
+        for (QPushButton* button : {btnAddEvent, btnAdd, btnRemove, btnStart, btnStop, btnClear, btnClose})
+            if (focus == button && button->isEnabled())
+                button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmResultsGraphic::MayDropQueue()
+{
+    const int lines = lstQueue->count();
+    if (lines == 0)
+        return true;
+    const QString text = lines == 1
+        ? QStringLiteral("The queue holds 1 result screen. Close the window and lose it?")
+        : QStringLiteral("The queue holds %1 result screens. Close the window and lose them?").arg(lines);
+    return MessageBox({this, QStringLiteral("Display Results"), text, QMessageBox::Question,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No})
+        == QMessageBox::Yes;
+}
+
+void TfrmResultsGraphic::SayStopFirst()
+{
+    lblStatus->setText(StopFirstText());
+}
+
+QString TfrmResultsGraphic::StopFirstText()
+{
+    return QStringLiteral("Press Stop before closing the window.");
 }
 
 void TfrmResultsGraphic::FormClose()
@@ -1086,8 +1192,10 @@ void TfrmResultsGraphic::SetCycleRunning(bool running)
              spinTime, btnStart, btnAdd, btnRemove, btnClear, btnClose, lstQueue, sbtnUp, sbtnDown})
         w->setEnabled(!running);
     btnStop->setEnabled(running);
-    if (!running)
+    if (!running) {
         UpdateMoveButtons();
+        lblStatus->clear();
+    }
 }
 
 int TfrmResultsGraphic::NameFormatIndex()

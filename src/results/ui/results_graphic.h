@@ -8,6 +8,7 @@
 //
 // Controls carry their names as objectName.
 #include <QDialog>
+#include <QRect>
 #include <QSqlDatabase>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,13 @@ namespace orvane {
 
 class RegistryIniFile;
 class THLVcxCheckedCombo;
+
+// Where the results window goes on first showing: its frame (the client
+// area of `client` plus `frameExtra`, the window manager's title bar and
+// borders) centred on the available area, the client area made lower (not
+// below minimumHeight) when the frame would not fit, and the frame's top
+// and left never off the available area, so the title bar can be reached.
+QRect PlaceResultsWindow(QSize client, int minimumHeight, QSize frameExtra, const QRect& available);
 
 // The main window's current meet as the results window reads it.
 struct ResultsMainMeet {
@@ -111,9 +119,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Escape closes the window as "Close" does (nothing while the cycle
-    // runs).
+    // Escape: while the cycle runs, the status line says to press Stop
+    // first; otherwise the window closes as "Close" does, after a question
+    // when the queue holds lines.
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    // The status line's text when a close is refused while the cycle runs.
+    static QString StopFirstText();
 
 private:
     void ShowError(const QString& caption, const QString& text) override;
@@ -129,6 +143,10 @@ private:
     QSqlDatabase LocalDatabase() override { return local_; }
 
     void buildWindow();
+    void PlaceOnScreen();
+    // Asks before the queued lines go (true: they may go).
+    bool MayDropQueue();
+    void SayStopFirst();
     void FormCreate();
     void FormClose();
     void bindDatasets();
@@ -224,6 +242,7 @@ private:
     QButtonGroup* nameFormatGroup = nullptr;
     QPushButton* btnClose = nullptr;
     QPushButton* btnWindowSize = nullptr;
+    QLabel* lblStatus = nullptr;
 };
 
 } // namespace orvane
