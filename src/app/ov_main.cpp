@@ -1119,9 +1119,15 @@ void TfrmOVMain::dblcboEvent1Change(int side)
 void TfrmOVMain::dxbtnLocateServerClick()
 {
     if (closeResultsWindow && closeResultsWindow()) {
+        // A results window that cycles its screens refuses to close until
+        // the operator stops it there: say so, or the advice goes nowhere.
+        const bool cycling = frmResultsGraphic && frmResultsGraphic->Cycle().Running();
         message(QMessageBox::Warning, QStringLiteral("Open Window Warning"),
-            QStringLiteral("All windows must be closed before the server can be changed.\r\r"
-                           "Please save any changes and close any open windows and then try again."));
+            cycling ? QStringLiteral("All windows must be closed before the server can be changed.\r\r"
+                                     "The results window is showing its screens: press Stop in the results "
+                                     "window first, then try again.")
+                    : QStringLiteral("All windows must be closed before the server can be changed.\r\r"
+                                     "Please save any changes and close any open windows and then try again."));
         return;
     }
     datasets_.CloseForServerChange();

@@ -54,14 +54,13 @@ TaskDialogContent ServerNotRegisteredDialog(const QString& serverName)
 
 TaskDialogContent ServerUnreachableDialog(const QString& serverName, const QString& reason)
 {
-    TaskDialogContent d = Dialog(ServerConnectionCaption, TaskDialogIcon::Error,
+    // The reason is what the operator acts on (a wrong port, a missing
+    // account), so it is part of the message, not hidden behind a toggle.
+    const QString why = reason.isEmpty() ? QString() : QStringLiteral("The reason is: ") + reason + QStringLiteral("\n\n");
+    return Dialog(ServerConnectionCaption, TaskDialogIcon::Error,
         QStringLiteral("Orvane was unable to connect to the server ") + Quote + serverName + Quote
             + QStringLiteral("."),
-        WouldYouLikeToSelect);
-    d.collapsedControlText = QStringLiteral("Show reason");
-    d.expandedControlText = QStringLiteral("Hide reason");
-    d.expandedText = QStringLiteral("The reason is:\n") + reason;
-    return d;
+        why + WouldYouLikeToSelect);
 }
 
 TaskDialogContent AliasMissingDialog(const QString& serverName)
@@ -167,6 +166,13 @@ void ServerConnection::ConnectToServer(bool& Abort)
             answer = ShowDialog(ServerNotRegisteredDialog(serverName_));
         } else {
             bool connected = false;
+            // The port and account set for this server in Manage Servers.
+            ServerAccount account;
+            account.port = ServerPortNumber(*entry);
+            account.user = entry->User;
+            if (!account.user.isEmpty())
+                account.password = ReadServerPassword(registry_, entry->Name);
+            transport_.SetAccount(account);
             if (!entry->IP.isEmpty())
                 connected = TryConnect(entry->IP);
             if (!connected && !entry->Host.isEmpty())

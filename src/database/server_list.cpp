@@ -1,5 +1,7 @@
 #include "database/server_list.h"
 
+#include "platform/secret_store.h"
+
 #include <algorithm>
 
 namespace orvane {
@@ -45,6 +47,8 @@ RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
         StripBlanks(registry.ReadString(section, QStringLiteral("IP"))),
         StripBlanks(registry.ReadString(section, QStringLiteral("Host"))),
         StripBlanks(registry.ReadString(section, QStringLiteral("Location"))),
+        StripBlanks(registry.ReadString(section, QStringLiteral("Port"))),
+        StripBlanks(registry.ReadString(section, QStringLiteral("User"))),
     };
 }
 
@@ -79,7 +83,8 @@ QList<RegisteredServer> LoadServers(const RegistryIniFile& registry)
         if (e.Name.isEmpty())
             continue;
         records.append(RegisteredServer {e.Name.left(serverlist::NameSize), e.IP.left(serverlist::IPSize),
-            e.Host.left(serverlist::HostSize), e.Location.left(serverlist::LocationSize)});
+            e.Host.left(serverlist::HostSize), e.Location.left(serverlist::LocationSize),
+            e.Port.left(serverlist::PortSize), e.User.left(serverlist::UserSize)});
     }
     std::stable_sort(records.begin(), records.end(),
         [](const RegisteredServer& a, const RegisteredServer& b) { return a.Name.compare(b.Name) < 0; });
@@ -98,6 +103,12 @@ void SaveServers(RegistryIniFile& registry, const QList<RegisteredServer>& recor
         registry.WriteString(section, QStringLiteral("IP"), r.IP);
         registry.WriteString(section, QStringLiteral("Host"), r.Host);
         registry.WriteString(section, QStringLiteral("Location"), r.Location);
+        // The account values only where the entry sets them: an entry
+        // without them reads exactly as before.
+        if (!r.Port.isEmpty())
+            registry.WriteString(section, QStringLiteral("Port"), r.Port);
+        if (!r.User.isEmpty())
+            registry.WriteString(section, QStringLiteral("User"), r.User);
     }
 }
 
@@ -135,6 +146,50 @@ bool IsValidIPAddress(const QString& s)
         }
     }
     return stops == 3;
+}
+
+int ServerPortNumber(const RegisteredServer& server)
+{
+    bool ok = false;
+    const int port = server.Port.toInt(&ok, 10);
+    return ok && port >= 1 && port <= 65535 ? port : 0;
+}
+
+bool IsValidServerPort(const QString& port)
+{
+    if (port.isEmpty())
+        return true;
+    for (const QChar c : port)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return ServerPortNumber(RegisteredServer {{}, {}, {}, {}, port, {}}) != 0;
+}
+
+namespace {
+
+// Names may hold any character, value names of the store may not: the key
+// is the name as the list compares it, in hexadecimal.
+QString PasswordKey(const QString& name)
+{
+    return QStringLiteral("N") + QString::fromLatin1(UpperAscii(StripBlanks(name)).toUtf8().toHex());
+}
+
+} // namespace
+
+QString ReadServerPassword(const RegistryIniFile& registry, const QString& name)
+{
+    return SecretStore(registry).Read(serverlist::PasswordSection, PasswordKey(name));
+}
+
+void WriteServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password)
+{
+    SecretStore store(registry);
+    if (password.isEmpty()) {
+        if (store.Contains(serverlist::PasswordSection, PasswordKey(name)))
+            store.Remove(serverlist::PasswordSection, PasswordKey(name));
+        return;
+    }
+    store.Write(serverlist::PasswordSection, PasswordKey(name), password);
 }
 
 QString ReadChosenServer(const RegistryIniFile& registry)

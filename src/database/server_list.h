@@ -5,8 +5,15 @@
 //   (root)               TallyraServerName  the chosen server's name
 //   Servers              NumServers         number of entries
 //   Servers\Server<n>    Name, IP, Host, Location   (n = 1 .. NumServers)
+//                        Port, User   (only when the entry sets them)
 //
 // Every reader strips leading and trailing blanks and control characters.
+//
+// An entry may carry the account of its server: Port and User in the entry,
+// the password in the family key's owner-only secret store (Tallyra.secret,
+// platform/secret_store.h), never in the settings file. Where the entry
+// leaves them out, the program's settings give the port and the MySQL option
+// file gives user and password (see platform/meet_client.h).
 #include "platform/registry_ini.h"
 
 #include <QList>
@@ -24,6 +31,10 @@ inline constexpr int NameSize = 80;
 inline constexpr int IPSize = 15;
 inline constexpr int HostSize = 80;
 inline constexpr int LocationSize = 80;
+inline constexpr int PortSize = 5;
+inline constexpr int UserSize = 80;
+// Section of the secret store that holds the entries' passwords.
+inline const QString PasswordSection = QStringLiteral("ServerPasswords");
 // The fixed choices of Location.
 inline const QString LocationLanWan = QStringLiteral("LAN / WAN");
 inline const QString LocationLocalPc = QStringLiteral("Local PC");
@@ -35,6 +46,8 @@ struct RegisteredServer {
     QString IP;
     QString Host;
     QString Location;
+    QString Port {}; // empty: the program's settings give the port
+    QString User {}; // empty: the MySQL option file gives the account
     friend bool operator==(const RegisteredServer&, const RegisteredServer&) = default;
 };
 
@@ -67,6 +80,18 @@ bool ServerNameExists(const RegistryIniFile& registry, const QString& name);
 // A dotted IPv4 address: four groups of 1 to 3 digits, each at most 255,
 // separated by single full stops; leading zeros allowed.
 bool IsValidIPAddress(const QString& s);
+
+// The entry's port as a number: 0 when it sets none or an unusable one.
+int ServerPortNumber(const RegisteredServer& server);
+// True for an empty port and for a number from 1 to 65535.
+bool IsValidServerPort(const QString& port);
+
+// The password stored for the entry named `name` (names match as the list's
+// names do: stripped, a to z without regard to case); empty when none is.
+QString ReadServerPassword(const RegistryIniFile& registry, const QString& name);
+// Stores it in the secret store beside `registry`; an empty password
+// removes the stored one.
+void WriteServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password);
 
 // The chosen server's name at the key's root (empty when none is chosen).
 QString ReadChosenServer(const RegistryIniFile& registry);

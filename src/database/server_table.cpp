@@ -101,6 +101,16 @@ void ServerTable::SetLocation(const QString& v)
     Buffer().Location = v;
 }
 
+void ServerTable::SetPort(const QString& v)
+{
+    Buffer().Port = v;
+}
+
+void ServerTable::SetUser(const QString& v)
+{
+    Buffer().User = v;
+}
+
 bool ServerTable::Post()
 {
     if (!Editing())
@@ -113,7 +123,8 @@ bool ServerTable::Post()
         }
     }
     RegisteredServer r {buffer_.Name.left(serverlist::NameSize), buffer_.IP.left(serverlist::IPSize),
-        buffer_.Host.left(serverlist::HostSize), buffer_.Location.left(serverlist::LocationSize)};
+        buffer_.Host.left(serverlist::HostSize), buffer_.Location.left(serverlist::LocationSize),
+        buffer_.Port.left(serverlist::PortSize), buffer_.User.left(serverlist::UserSize)};
     if (state_ == DataSetState::Edit)
         records_.removeAt(current_);
     const auto at = std::upper_bound(records_.begin(), records_.end(), r,

@@ -54,6 +54,8 @@ public:
     void SetIP(const QString& v);
     void SetHost(const QString& v);
     void SetLocation(const QString& v);
+    void SetPort(const QString& v);
+    void SetUser(const QString& v);
     // Stores the buffer (fields cut to their sizes) at its sorted place.
     // BeforePost may throw PostAborted: then false and the state is kept.
     bool Post();

@@ -34,20 +34,27 @@ QString DriverMessage(const QSqlError& error)
 // What the operator reads when a connection attempt failed. The client
 // library reports a refused port and an address that does not answer alike
 // ("Can't connect to server on ... (115)"), so a short probe of the port
-// tells them apart; a refused login names the option file that holds the
-// account, since the program keeps none of its own.
-QString ConnectFailureText(const QSqlError& error, const QString& host, int port, const MeetServerSettings& settings)
+// tells them apart; a refused login says where the account came from (the
+// server's entry or the option file) and where to set it.
+QString ConnectFailureText(const QSqlError& error, const QString& host, int port, const MeetServerSettings& settings,
+    const ServerAccount& entry)
 {
     const QString code = error.nativeErrorCode();
     const QString driver = DriverMessage(error);
     const QString where = QStringLiteral("%1 port %2").arg(host).arg(port);
     if (code == QLatin1String("1045") || code == QLatin1String("1044") || code == QLatin1String("1698")) {
+        if (!entry.user.isEmpty())
+            return QStringLiteral("The meet server refused the login: %1. The user and password are the ones "
+                                  "set for this server in Manage Servers: check them there.")
+                .arg(driver);
         QString text = QStringLiteral("The meet server refused the login: %1. The account comes from the MySQL "
                                       "option file %2 (group [%3], after [client]), named by OptionFile and "
                                       "OptionGroup in the section [MeetServer] of Orvane.conf.")
                            .arg(driver, QDir::toNativeSeparators(settings.optionFile), settings.optionGroup);
         if (!QFileInfo::exists(settings.optionFile))
             text += QStringLiteral(" That file does not exist.");
+        text += QStringLiteral(" Enter the user and password for this server in Manage Servers, or put them in "
+                               "that file.");
         return text;
     }
     if (code == QLatin1String("2005"))
@@ -237,7 +244,7 @@ void Transport::SetActive(bool active)
 
     QString address;
     int port = 0;
-    SplitServerAddress(Address(), settings_.port, &address, &port);
+    SplitServerAddress(Address(), account_.port > 0 ? account_.port : settings_.port, &address, &port);
     if (address.isEmpty())
         throw TransportError(QStringLiteral("No server address given."));
 
@@ -260,8 +267,10 @@ void Transport::SetActive(bool active)
         }
         db.setHostName(address);
         db.setPort(port);
-        // User and password come from the option file only.
-        const MySqlAccount account = ReadMySqlOptionFile(settings_.optionFile, settings_.optionGroup);
+        // The entry's user with its password, or else the option file's.
+        const MySqlAccount account = account_.user.isEmpty()
+            ? ReadMySqlOptionFile(settings_.optionFile, settings_.optionGroup)
+            : MySqlAccount {account_.user, account_.password};
         db.setUserName(account.user);
         db.setPassword(account.password);
         // Without read and write time-outs a server that stops answering
@@ -277,7 +286,7 @@ void Transport::SetActive(bool active)
             const QSqlError error = db.lastError();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-            throw TransportError(ConnectFailureText(error, address, port, settings_), 0, error.nativeErrorCode());
+            throw TransportError(ConnectFailureText(error, address, port, settings_, account_), 0, error.nativeErrorCode());
         }
         try {
             LimitLockWaits(db, ioTimeout);

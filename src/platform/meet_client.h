@@ -18,9 +18,11 @@
 // DatabaseError::ConnectionLost (11276); the application's exception handler
 // restarts the program on it.
 //
-// The account is never part of the program: the port, the MySQL option file
-// and its group come from the section "MeetServer" of the program's settings
-// (see README.md); the option file holds user and password.
+// The account is never part of the program. For each server the operator
+// may set port, user and password in "Manage Servers" (ServerAccount below);
+// what the server's entry leaves out comes from the section "MeetServer" of
+// the program's settings (the port) and from the MySQL option file named
+// there (user and password; see README.md).
 #include "platform/errors.h"
 
 #include <QSqlDatabase>
@@ -83,6 +85,20 @@ int LockWaitSeconds(int readTimeoutSeconds);
 // DatabaseError.
 void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds);
 
+// What a registered server's entry sets for reaching it. Whatever it leaves
+// out comes from elsewhere:
+// - the port: a ":port" in the address itself first, then `port`, then
+//   MeetServerSettings::port;
+// - the account: a `user` comes with `password` (which may be empty, for an
+//   account without one); without a user, user and password come from the
+//   MySQL option file. The two are never mixed: an option file's password
+//   is not sent for the entry's user.
+struct ServerAccount {
+    int port = 0; // 0: not set
+    QString user; // empty: not set
+    QString password;
+};
+
 // Splits a transport address into host and port: "host", "host:port",
 // "[IPv6]" or "[IPv6]:port"; without a port the default is used.
 void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port);
@@ -111,6 +127,10 @@ public:
     // The part after the first "@" (the whole name when it has none).
     QString Address() const;
 
+    // The entry's port and account for the next activation.
+    void SetAccount(const ServerAccount& account) { account_ = account; }
+    const ServerAccount& Account() const { return account_; }
+
     // With probe-only set, activating merely checks that the meet server's
     // port answers at the address; no login is made.
     void SetProbeOnly(bool probeOnly) { probeOnly_ = probeOnly; }
@@ -128,6 +148,7 @@ public:
 
 private:
     MeetServerSettings settings_;
+    ServerAccount account_;
     QString serverName_;
     QString connectionName_;
     bool probeOnly_ = false;

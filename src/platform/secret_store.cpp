@@ -73,4 +73,12 @@ void SecretStore::Write(const QString& section, const QString& name, const QStri
     MakeOwnerOnly();
 }
 
+void SecretStore::Remove(const QString& section, const QString& name)
+{
+    MakeOwnerOnly();
+    RegistryIniFile file = RegistryIniFile::FromFile(fileName_);
+    file.DeleteKey(section, name);
+    MakeOwnerOnly();
+}
+
 } // namespace orvane

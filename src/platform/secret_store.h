@@ -31,6 +31,8 @@ public:
     // Writes the value; the file is (re)made owner-only before and after.
     // Failures raise FileError.
     void Write(const QString& section, const QString& name, const QString& value);
+    // Removes the value; failures raise FileError.
+    void Remove(const QString& section, const QString& name);
 
 private:
     SecretStore() = default;

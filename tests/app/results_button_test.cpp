@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, ManageServersClosesTheResultsWindowUnlessItsScreensCycle)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
         "Open Window Warning: All windows must be closed before the server can be changed.\r\r"
-        "Please save any changes and close any open windows and then try again.");
+        "The results window is showing its screens: press Stop in the results window first, then try again.");
     EXPECT_FALSE(script.calls.contains("SelectServer"));
     ASSERT_FALSE(results.isNull());
     EXPECT_TRUE(results->isVisible());

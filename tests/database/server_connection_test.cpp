@@ -6,7 +6,9 @@
 #include "support/stalling_proxy.h"
 #include "support/testdb.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <deque>
 #include <functional>
@@ -145,10 +147,9 @@ TEST(ConnectionDialogs, TextsWordForWord)
     EXPECT_EQ(d2.title, QStringLiteral("Tallyra Server Connection"));
     EXPECT_EQ(d2.icon, TaskDialogIcon::Error);
     EXPECT_EQ(d2.instruction, QStringLiteral("Orvane was unable to connect to the server \"Main\"."));
-    EXPECT_EQ(d2.content, QStringLiteral("Would you like to select a different server?"));
-    EXPECT_EQ(d2.collapsedControlText, QStringLiteral("Show reason"));
-    EXPECT_EQ(d2.expandedControlText, QStringLiteral("Hide reason"));
-    EXPECT_EQ(d2.expandedText, QStringLiteral("The reason is:\nCan't connect"));
+    // The reason is in the message itself, not behind a toggle.
+    EXPECT_EQ(d2.content, QStringLiteral("The reason is: Can't connect\n\nWould you like to select a different server?"));
+    EXPECT_TRUE(d2.expandedText.isEmpty() && d2.collapsedControlText.isEmpty() && d2.expandedControlText.isEmpty());
 
     const QString locate = QStringLiteral("Would you like to try to locate a different server?  If not, please run "
                                           "Tallyra to create a new database.");
@@ -314,6 +315,77 @@ TEST_F(Connection, OnePassAgainstTheServer)
             break;
         }
     }
+}
+
+// The port and account set for a server in Manage Servers win over the
+// program's settings and the option file; what the entry leaves out still
+// comes from them. A refused or missing account is named in the message.
+TEST_F(Connection, ServerEntryAccountAndOptionFile)
+{
+    QTemporaryDir dir;
+    const QString absent = dir.filePath(QStringLiteral("absent.cnf"));
+    const QString wrong = dir.filePath(QStringLiteral("wrong.cnf"));
+    {
+        QFile f(wrong);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[client]\nuser=" + testDb().user.toUtf8() + "\npassword=not-the-password-4711\n");
+    }
+    const QString serverPort = QString::number(testDb().port);
+    struct Case {
+        const char* what;
+        QString optionFile;
+        bool settingsPortOpen;
+        QString entryPort;
+        QString entryUser;
+        QString entryPassword;
+        bool connects;
+        QStringList reasonSays;
+    };
+    const Case cases[] = {
+        {"option file only (as before)", testDb().optionFile, true, {}, {}, {}, true, {}},
+        {"entry account, no option file, entry port", absent, false, serverPort, testDb().user, testDb().password,
+            true, {}},
+        {"entry account wins over a wrong option file", wrong, true, {}, testDb().user, testDb().password, true, {}},
+        {"entry port wins over the settings' port", testDb().optionFile, false, serverPort, {}, {}, true, {}},
+        {"no account anywhere", absent, true, {}, {}, {}, false,
+            {QStringLiteral("refused the login"), absent, QStringLiteral("does not exist"),
+                QStringLiteral("Manage Servers")}},
+        {"entry's password wrong: the option file's is not mixed in", testDb().optionFile, true, {}, testDb().user,
+            QStringLiteral("wrong-4711"), false, {QStringLiteral("refused the login"), QStringLiteral("Manage Servers")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisteredServer entry = Entry(Main, Local, {});
+        entry.Port = c.entryPort;
+        entry.User = c.entryUser;
+        SaveServers(registry, {entry});
+        WriteServerPassword(registry, Main, c.entryPassword);
+        TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);
+        MeetServerSettings settings = TestDbSettings();
+        settings.optionFile = c.optionFile;
+        if (!c.settingsPortOpen)
+            settings.port = ClosedPort();
+        FakeUi ui;
+        ServerConnection connection(registry, ui, settings);
+        connection.SetServerName(Main);
+        bool abort = false;
+        connection.ConnectToServer(abort);
+        EXPECT_EQ(abort, !c.connects);
+        if (c.connects) {
+            EXPECT_TRUE(ui.dialogs.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.dialogs.size(), 1u);
+        // The reason is in the message the operator reads.
+        const QString shown = TaskDialogLines(ui.dialogs.front().content);
+        for (const QString& part : c.reasonSays)
+            EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("4711"))) << shown.toStdString();
+    }
+    // The password never went into the settings file.
+    QFile settingsFile(registry.FileName());
+    ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settingsFile.readAll().contains(testDb().password.toUtf8()));
 }
 
 TEST_F(Connection, AbortOnEntryReturnsAtOnce)

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -74,8 +75,10 @@ TfrmRegisteredServers::TfrmRegisteredServers(QWidget* parent)
     memServers_.BeforeInsert = [this] { oldName_.clear(); };
     memServers_.BeforePost = [this] { BeforePost(); };
     memServers_.AfterPost = [this] {
-        if (!loading_)
-            SaveServers();
+        if (loading_)
+            return;
+        SaveServers();
+        StorePassword();
     };
     memServers_.AfterDelete = [this] { SaveServers(); };
     memServers_.StateChange = [this] {
@@ -168,6 +171,23 @@ void TfrmRegisteredServers::BuildControls()
     form->addRow(QStringLiteral("IP Address:"), EditIP_);
     form->addRow(QStringLiteral("Hostname:"), EditHost_);
     form->addRow(QStringLiteral("Location:"), dbcboLocation_);
+    // The server's own port and account; left empty, the program's settings
+    // and the MySQL option file give them.
+    EditPort_ = new QLineEdit(this);
+    EditPort_->setObjectName(QStringLiteral("EditPort"));
+    EditPort_->setMaxLength(serverlist::PortSize);
+    EditPort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), EditPort_));
+    EditPort_->setPlaceholderText(QStringLiteral("from the settings"));
+    EditUser_ = new QLineEdit(this);
+    EditUser_->setObjectName(QStringLiteral("EditUser"));
+    EditUser_->setMaxLength(serverlist::UserSize);
+    EditUser_->setPlaceholderText(QStringLiteral("from the MySQL option file"));
+    EditPassword_ = new QLineEdit(this);
+    EditPassword_->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword_->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Port:"), EditPort_);
+    form->addRow(QStringLiteral("User:"), EditUser_);
+    form->addRow(QStringLiteral("Password:"), EditPassword_);
     auto* right = new QVBoxLayout;
     right->addLayout(form);
     right->addStretch(1);
@@ -236,10 +256,26 @@ void TfrmRegisteredServers::BuildControls()
         Typing typing(typing_);
         memServers_.SetHost(t);
     });
+    connect(EditPort_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        Typing typing(typing_);
+        memServers_.SetPort(t);
+    });
+    connect(EditUser_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        Typing typing(typing_);
+        memServers_.SetUser(t);
+    });
+    connect(EditPassword_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        Typing typing(typing_);
+        memServers_.Edit();
+        typedPassword_ = t;
+    });
     connect(dbcboLocation_, &QComboBox::activated, this,
         [this](int index) { memServers_.SetLocation(dbcboLocation_->itemText(index)); });
 
     qApp->installEventFilter(this);
+    // The operator starts in the list (its first field once the list turns
+    // out empty), not on a header button.
+    tvServers_->setFocus();
 }
 
 void TfrmRegisteredServers::showEvent(QShowEvent* event)
@@ -256,6 +292,10 @@ void TfrmRegisteredServers::WMLoadServers()
 {
     currentName_ = Registry ? ReadChosenServer(*Registry) : QString();
     LoadServers();
+    if (memServers_.IsEmpty())
+        EditName_->setFocus();
+    else
+        tvServers_->setFocus();
 }
 
 void TfrmRegisteredServers::LoadServers()
@@ -291,6 +331,14 @@ void TfrmRegisteredServers::BeforePost()
     // stored stripped: the name chosen is then the name found.
     const RegisteredServer typed = memServers_.Current();
     const RegisteredServer r {StripBlanks(typed.Name), StripBlanks(typed.IP), StripBlanks(typed.Host), typed.Location};
+    const QString port = StripBlanks(typed.Port);
+    if (!IsValidServerPort(port)) {
+        MessageBox({this, QStringLiteral("Validation Error"),
+            QStringLiteral("The port must be a number from 1 to 65535, or empty for the one in the settings."),
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
+        EditPort_->setFocus();
+        throw PostAborted();
+    }
     if (!r.IP.isEmpty() && !IsValidIPAddress(r.IP)) {
         MessageBox({this, QStringLiteral("Validation Error"), QStringLiteral("Invalid IP Address"),
             QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok});
@@ -312,6 +360,30 @@ void TfrmRegisteredServers::BeforePost()
     memServers_.SetName(r.Name);
     memServers_.SetIP(r.IP);
     memServers_.SetHost(r.Host);
+    memServers_.SetPort(port);
+    memServers_.SetUser(StripBlanks(typed.User));
+}
+
+void TfrmRegisteredServers::StorePassword()
+{
+    const std::optional<QString> typed = std::exchange(typedPassword_, std::nullopt);
+    if (!Registry)
+        return;
+    const RegisteredServer r = memServers_.Current();
+    // A renamed entry takes its password along.
+    QString password = typed.value_or(QString());
+    if (!oldName_.isEmpty() && !SameTextAscii(oldName_, r.Name)) {
+        const QString old = ReadServerPassword(*Registry, oldName_);
+        WriteServerPassword(*Registry, oldName_, QString());
+        if (!typed)
+            password = old;
+    } else if (!typed) {
+        password = ReadServerPassword(*Registry, r.Name);
+    }
+    // Without a user of its own the entry uses the option file's account:
+    // no password of its own is kept.
+    WriteServerPassword(*Registry, r.Name, r.User.isEmpty() ? QString() : password);
+    RefreshEditors();
 }
 
 void TfrmRegisteredServers::RefreshGrid()
@@ -336,10 +408,20 @@ void TfrmRegisteredServers::RefreshEditors()
     const RegisteredServer r = memServers_.Current();
     const bool enabled = memServers_.Active();
     for (QWidget* w : {static_cast<QWidget*>(EditName_), static_cast<QWidget*>(EditIP_),
-             static_cast<QWidget*>(EditHost_), static_cast<QWidget*>(dbcboLocation_)})
+             static_cast<QWidget*>(EditHost_), static_cast<QWidget*>(dbcboLocation_), static_cast<QWidget*>(EditPort_),
+             static_cast<QWidget*>(EditUser_), static_cast<QWidget*>(EditPassword_)})
         w->setEnabled(enabled);
     if (typing_)
         return; // the editors already show what is being typed
+    if (EditPort_->text() != r.Port)
+        EditPort_->setText(r.Port);
+    if (EditUser_->text() != r.User)
+        EditUser_->setText(r.User);
+    // A stored password is never shown, only that there is one.
+    if (!typedPassword_)
+        EditPassword_->clear();
+    const bool stored = Registry && !r.Name.isEmpty() && !ReadServerPassword(*Registry, r.Name).isEmpty();
+    EditPassword_->setPlaceholderText(stored ? QStringLiteral("(stored; type to replace)") : QString());
     if (EditName_->text() != r.Name)
         EditName_->setText(r.Name);
     if (EditIP_->text() != r.IP)
@@ -409,8 +491,13 @@ void TfrmRegisteredServers::sbtnDeleteClick()
     const auto answer = MessageBox(
         {this, QStringLiteral("Delete Warning"), QStringLiteral("Are you sure you want to delete this server?"),
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
-    if (answer == QMessageBox::Yes)
-        memServers_.Delete();
+    if (answer != QMessageBox::Yes)
+        return;
+    const QString name = memServers_.Current().Name;
+    typedPassword_.reset();
+    memServers_.Delete();
+    if (Registry && !name.isEmpty() && !ServerNameExists(*Registry, name))
+        WriteServerPassword(*Registry, name, QString());
 }
 
 void TfrmRegisteredServers::sbtnSaveClick()
@@ -420,6 +507,7 @@ void TfrmRegisteredServers::sbtnSaveClick()
 
 void TfrmRegisteredServers::sbtnCancelClick()
 {
+    typedPassword_.reset();
     memServers_.Cancel();
 }
 
@@ -464,6 +552,7 @@ void TfrmRegisteredServers::btnOKClick()
 
 void TfrmRegisteredServers::reject()
 {
+    typedPassword_.reset();
     memServers_.Cancel();
     QDialog::reject();
 }

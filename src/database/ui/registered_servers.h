@@ -2,11 +2,15 @@
 // "Manage Servers": the operator's list of meet servers, edited in place and
 // saved to the family key after every change; OK chooses the selected server.
 // Controls carry their names as objectName (sbtnNew, EditName, tvServers...).
+// Besides the list's own fields each server may carry its port and account
+// (EditPort, EditUser, EditPassword); the password goes to the owner-only
+// secret store beside the settings file, never into the settings file.
 #include "database/server_table.h"
 
 #include <QDialog>
 #include <functional>
 #include <optional>
+#include <QString>
 
 class QComboBox;
 class QLineEdit;
@@ -56,6 +60,7 @@ private:
     void RefreshEditors();
     void UpdateButtons();
     void GridRowChanged(int row);
+    void StorePassword();
 
     void sbtnNewClick();
     void sbtnDeleteClick();
@@ -72,6 +77,8 @@ private:
     bool loadPosted_ = false;
     bool refreshing_ = false;
     bool typing_ = false;
+    // The password typed for the record being edited, until it is posted.
+    std::optional<QString> typedPassword_;
 
     QToolButton* sbtnNew_ = nullptr;
     QToolButton* sbtnDelete_ = nullptr;
@@ -83,6 +90,9 @@ private:
     QLineEdit* EditIP_ = nullptr;
     QLineEdit* EditHost_ = nullptr;
     QComboBox* dbcboLocation_ = nullptr;
+    QLineEdit* EditPort_ = nullptr;
+    QLineEdit* EditUser_ = nullptr;
+    QLineEdit* EditPassword_ = nullptr;
     QPushButton* btnScan_ = nullptr;
     QPushButton* btnOK_ = nullptr;
     QPushButton* btnCancel_ = nullptr;
