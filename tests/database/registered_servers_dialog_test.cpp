@@ -441,6 +441,22 @@ TEST_F(ManageServersDialog, PortAndAccountOfAServer)
     EXPECT_TRUE(ReadServerEntries(reg).front().Port.isEmpty());
     EXPECT_TRUE(ReadServerEntries(reg).front().User.isEmpty());
 
+    // Opened again, the dialog shows them, and a save of another change
+    // keeps them.
+    dialog.reset();
+    Open();
+    Grid()->setCurrentCell(1, 0);
+    EXPECT_EQ(Control<QLineEdit>("EditPort")->text(), QStringLiteral("3307"));
+    EXPECT_EQ(Control<QLineEdit>("EditUser")->text(), QStringLiteral("meet"));
+    Type(EditHost(), QStringLiteral("arena-pc"));
+    Button("sbtnSave")->click();
+    EXPECT_EQ(ReadServerEntries(reg).back().Port, QStringLiteral("3307"));
+    EXPECT_EQ(ReadServerEntries(reg).back().User, QStringLiteral("meet"));
+    EXPECT_EQ(ReadServerPassword(reg, QStringLiteral("Main")), secret);
+    port = Control<QLineEdit>("EditPort");
+    user = Control<QLineEdit>("EditUser");
+    password = Control<QLineEdit>("EditPassword");
+
     // A rename keeps the password with the entry.
     Type(EditName(), QStringLiteral("Arena"));
     Button("sbtnSave")->click();
