@@ -301,7 +301,10 @@ QWidget* TfrmOVMain::buildRibbon()
     row->setSpacing(4);
 
     auto* meetGroup = named(new QGroupBox(QStringLiteral("Select a Meet")), QStringLiteral("dxRibbonGroupMeet"));
-    auto* meetLayout = new QHBoxLayout(meetGroup);
+    // The caption above the box, not beside it: the ribbon then fits a
+    // 1280 pixel wide screen with every caption whole.
+    auto* meetLayout = new QVBoxLayout(meetGroup);
+    meetLayout->addStretch(1);
     meetLayout->addWidget(caption(QStringLiteral("Meet")));
     dblcboMeets = named(new QComboBox, QStringLiteral("dblcboMeets"));
     dblcboMeets->setMaxVisibleItems(20);
@@ -310,6 +313,7 @@ QWidget* TfrmOVMain::buildRibbon()
     dblcboMeets->setMinimumContentsLength(18);
     dblcboMeets->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     meetLayout->addWidget(dblcboMeets);
+    meetLayout->addStretch(1);
     row->addWidget(meetGroup);
 
     auto* serverGroup = named(new QGroupBox(QStringLiteral("Server")), QStringLiteral("dxRibbonGroupServer"));
@@ -390,7 +394,7 @@ QWidget* TfrmOVMain::buildRibbon()
     setupLayout->addWidget(dxbtnAbout);
     row->addWidget(setupGroup);
     for (QGroupBox* group : dxTabMain->findChildren<QGroupBox*>()) {
-        group->layout()->setContentsMargins(6, 4, 6, 4);
+        group->layout()->setContentsMargins(4, 4, 4, 4);
         group->layout()->setSpacing(4);
     }
 

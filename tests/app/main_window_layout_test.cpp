@@ -81,3 +81,30 @@ TEST_F(MainWindowLayoutTest, ASmallerScreenScrolls)
     EXPECT_GE(scroll->widget()->height(), scroll->widget()->minimumSizeHint().height());
     EXPECT_LE(window->minimumSizeHint().width(), 1280);
 }
+
+// On a 1280 x 720 screen nothing is cut at the right edge, whichever output
+// is chosen (each shows its own controls): the window needs no sideways
+// scrolling, and every shown control lies inside the part in view.
+TEST_F(MainWindowLayoutTest, NothingIsCutOnA1280Screen)
+{
+    const QSize room(1280 - 12, 720 - 40); // the screen less a window frame
+    start();
+    auto* scroll = control<QScrollArea>("scrollMain");
+    QWidget* content = scroll->widget();
+    for (const char* output : {"rdoVireon", "rdoBarco", "rdoWhiteWay", "rdoFile", "rdoXML", "rdoXpression"}) {
+        SCOPED_TRACE(output);
+        control<QRadioButton>(output)->click();
+        window->resize(room);
+        QCoreApplication::processEvents();
+        EXPECT_LE(content->minimumSizeHint().width(), room.width());
+        EXPECT_LE(content->width(), scroll->viewport()->width());
+        const QRect inView = scroll->viewport()->rect();
+        for (QWidget* w : content->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(content) || w->width() <= 0)
+                continue;
+            const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_LE(r.right(), inView.right()) << Describe(w).toStdString();
+        }
+        EXPECT_TRUE(FitsItsRoom(window.get()));
+    }
+}

@@ -1,10 +1,13 @@
 #include "database/ui/registered_servers.h"
 
 #include "database/server_list.h"
+#include "platform/secret_store.h"
 #include "platform/ui/message_box.h"
 #include "support/temp_env.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -379,4 +382,89 @@ TEST_F(ManageServersDialog, CancelDiscardsOnlyTheUnsavedEdit)
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(SavedNames(), (QStringList {"Backup", "Main"}));
+}
+
+// The operator starts in the list, or in its first field when the list is
+// empty, never on a header button.
+TEST_F(ManageServersDialog, OpensWithTheListOrItsFirstFieldFocused)
+{
+    Open();
+    EXPECT_EQ(dialog->focusWidget(), EditName());
+    dialog.reset();
+    Seed();
+    Open();
+    EXPECT_EQ(dialog->focusWidget(), Grid());
+}
+
+// Port and account of a server: the port and user in its entry, the
+// password in the owner-only secret store and never in the settings file;
+// a rename takes the password along, an entry without a user keeps none.
+TEST_F(ManageServersDialog, PortAndAccountOfAServer)
+{
+    Seed();
+    Open();
+    auto* port = Control<QLineEdit>("EditPort");
+    auto* user = Control<QLineEdit>("EditUser");
+    auto* password = Control<QLineEdit>("EditPassword");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    Grid()->setCurrentCell(1, 0); // Main
+    ASSERT_EQ(dialog->memServers().Current().Name, QStringLiteral("Main"));
+
+    // A port out of range is refused.
+    Type(port, QStringLiteral("70000"));
+    Button("sbtnSave")->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Validation Error"));
+    EXPECT_TRUE(dialog->memServers().Editing());
+
+    const QString secret = QStringLiteral("Sw0rdfish-4711");
+    Type(port, QStringLiteral("3307"));
+    Type(user, QStringLiteral("meet"));
+    Type(password, secret);
+    Button("sbtnSave")->click();
+    EXPECT_FALSE(dialog->memServers().Editing());
+    RegisteredServer main;
+    for (const RegisteredServer& s : ReadServerEntries(reg))
+        if (s.Name == QStringLiteral("Main"))
+            main = s;
+    EXPECT_EQ(main.Port, QStringLiteral("3307"));
+    EXPECT_EQ(main.User, QStringLiteral("meet"));
+    EXPECT_EQ(ReadServerPassword(reg, QStringLiteral("Main")), secret);
+    EXPECT_TRUE(password->text().isEmpty()); // a stored password is never shown
+    QFile settings(reg.FileName());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains(secret.toUtf8()));
+    const QFileInfo store(SecretStore(reg).FileName());
+    EXPECT_EQ(store.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+        QFile::Permissions());
+    // Backup sets nothing: no account values in its entry.
+    EXPECT_TRUE(ReadServerEntries(reg).front().Port.isEmpty());
+    EXPECT_TRUE(ReadServerEntries(reg).front().User.isEmpty());
+
+    // Opened again, the dialog shows them, and a save of another change
+    // keeps them.
+    dialog.reset();
+    Open();
+    Grid()->setCurrentCell(1, 0);
+    EXPECT_EQ(Control<QLineEdit>("EditPort")->text(), QStringLiteral("3307"));
+    EXPECT_EQ(Control<QLineEdit>("EditUser")->text(), QStringLiteral("meet"));
+    Type(EditHost(), QStringLiteral("arena-pc"));
+    Button("sbtnSave")->click();
+    EXPECT_EQ(ReadServerEntries(reg).back().Port, QStringLiteral("3307"));
+    EXPECT_EQ(ReadServerEntries(reg).back().User, QStringLiteral("meet"));
+    EXPECT_EQ(ReadServerPassword(reg, QStringLiteral("Main")), secret);
+    port = Control<QLineEdit>("EditPort");
+    user = Control<QLineEdit>("EditUser");
+    password = Control<QLineEdit>("EditPassword");
+
+    // A rename keeps the password with the entry.
+    Type(EditName(), QStringLiteral("Arena"));
+    Button("sbtnSave")->click();
+    EXPECT_EQ(ReadServerPassword(reg, QStringLiteral("Arena")), secret);
+    EXPECT_TRUE(ReadServerPassword(reg, QStringLiteral("Main")).isEmpty());
+
+    // Without a user the option file's account counts: no password kept.
+    Type(user, QString());
+    Button("sbtnSave")->click();
+    EXPECT_TRUE(ReadServerPassword(reg, QStringLiteral("Arena")).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "display/ui/output_status_window.h"
 #include "support/layout_check.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -77,4 +78,43 @@ TEST_F(OutputStatusLayoutTest, EveryLabelShowsTheWidestValueOfItsField)
     EXPECT_LE(window->Content()->width(), 1366);
     EXPECT_LE(window->width(), 1366);
     EXPECT_LE(window->height(), 768);
+}
+
+// On a laptop screen (1366 x 768) and a 1280 x 720 one the whole window is
+// in view without scrolling: the rows come closer together and the font
+// gets smaller, and still every label shows its widest value, no two labels
+// overlap, and the window is no wider or taller than the room it has.
+TEST_F(OutputStatusLayoutTest, FitsSmallScreensWithoutScrolling)
+{
+    for (const QSize screen : {QSize(1366, 768), QSize(1280, 720)}) {
+        SCOPED_TRACE(screen.width());
+        const QSize room(screen.width() - 12, screen.height() - 40); // less a window frame
+        ResetDisplayImage();
+        TfrmOutputStatus window(nullptr, room);
+        for (const StatusField& f : StatusFields())
+            PutImageField(f.field, Widest(f));
+        window.RefreshStatus();
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_LT(window.ScaleY(), 1.0);
+        EXPECT_LE(window.Content()->height(), room.height());
+        EXPECT_LE(window.Content()->width(), room.width());
+        EXPECT_EQ(window.size(), window.Content()->size()); // nothing to scroll
+        EXPECT_TRUE(FitsItsRoom(&window));
+        for (QGroupBox* box : window.findChildren<QGroupBox*>()) {
+            const QList<QLabel*> labels = box->findChildren<QLabel*>();
+            for (QLabel* a : labels)
+                for (QLabel* b : labels)
+                    if (a != b && a->geometry().intersects(b->geometry()))
+                        ADD_FAILURE() << Describe(a).toStdString() << " overlaps " << Describe(b).toStdString();
+        }
+        // The lowest row of the lowest boxes is inside the window.
+        auto* lowest = window.findChild<QLabel*>(QStringLiteral("lblNcaa6E6"));
+        ASSERT_NE(lowest, nullptr);
+        EXPECT_LE(lowest->mapTo(&window, QPoint(0, lowest->height())).y(), window.height());
+    }
+    // A screen with room for the design keeps the design font and pitch.
+    TfrmOutputStatus roomy(nullptr, QSize(1920 - 12, 1080 - 40));
+    EXPECT_GE(roomy.ScaleY(), 1.0);
+    EXPECT_EQ(roomy.font().pixelSize(), 11);
 }

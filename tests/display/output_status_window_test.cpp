@@ -1,5 +1,6 @@
 #include "display/output_status.h"
 #include "display/ui/output_status_window.h"
+#include "platform/ui/screen_centre.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -44,10 +45,15 @@ TEST_F(OutputStatusWindowTest, OneWindowWithALabelForEveryField)
     TfrmOutputStatus* window = ShowOutputStatus();
     ASSERT_EQ(window, frmOutputStatus.data());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Output Status"));
-    // The design's 897 x 796, wider where the font in use needs it.
+    // The design's 897 x 796, wider where the font in use needs it; on a
+    // screen shorter than that the rows come closer together to fit it.
     EXPECT_GE(window->Scale(), 1.0);
     EXPECT_EQ(window->Content()->width(), std::lround(897 * window->Scale()));
-    EXPECT_GE(window->Content()->height(), 796);
+    EXPECT_EQ(window->Content()->height(), std::lround(796 * window->ScaleY()));
+    if (window->ScaleY() < 1.0)
+        EXPECT_LE(window->Content()->height(), ScreenRoomFor(window).height());
+    else
+        EXPECT_GE(window->Content()->height(), 796);
     EXPECT_EQ(window->findChildren<QGroupBox*>().size(), 17);
     for (const StatusField& f : StatusFields()) {
         auto* label = window->findChild<QLabel*>(f.name);

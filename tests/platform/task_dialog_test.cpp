@@ -1,5 +1,6 @@
 #include "platform/ui/task_dialog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -76,4 +77,25 @@ TEST(TaskDialog, ResultsOfTheButtons)
         EXPECT_EQ(dialog.result(), c.result) << (c.button ? c.button : "closed");
     }
     EXPECT_EQ(TaskDialogResultYes, 6);
+}
+
+// The connection dialogs are as large as their content and cannot be
+// resized (a window manager then draws no resize strip below the buttons);
+// showing the reason grows the dialog and the buttons stay at its bottom.
+TEST(TaskDialog, FixedAtTheSizeOfItsContent)
+{
+    TaskDialog dialog(Reasoned());
+    dialog.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.size(), dialog.minimumSize());
+    EXPECT_GE(dialog.width(), 420);
+    auto* yes = dialog.findChild<QPushButton*>(QStringLiteral("btnYes"));
+    const int below = dialog.height() - yes->geometry().bottom();
+    const int collapsed = dialog.height();
+    dialog.SetExpanded(true);
+    QCoreApplication::processEvents();
+    EXPECT_GT(dialog.height(), collapsed);
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(dialog.height() - yes->geometry().bottom(), below);
 }

@@ -309,6 +309,8 @@ void TfrmRegisteredServers::LoadServers()
             memServers_.SetIP(r.IP);
             memServers_.SetHost(r.Host);
             memServers_.SetLocation(r.Location);
+            memServers_.SetPort(r.Port);
+            memServers_.SetUser(r.User);
             memServers_.Post();
         }
     }

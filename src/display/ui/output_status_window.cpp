@@ -60,6 +60,42 @@ struct Item {
 };
 
 constexpr int Gap = 3; // between two labels of a line
+// The closest two lines of the design come: the name and team lines of a
+// now-up slot. A label is one font height tall, so the vertical scale may
+// shrink only while that height still fits this pitch.
+constexpr int TightestPitch = 13;
+constexpr int DesignPixelSize = 11;
+constexpr int SmallestPixelSize = 8;
+
+struct VerticalFit {
+    int pixelSize = DesignPixelSize;
+    double scaleY = 1.0;
+};
+
+// The design font where the whole window fits `roomHeight` at its design
+// pitch (or the pitch a taller font needs); otherwise the rows move closer
+// together and the font shrinks until its lines fit between them. Where not
+// even the smallest font fits, the design font stays and the window scrolls.
+VerticalFit FitHeight(const QFont& base, int roomHeight)
+{
+    const auto naturalScale = [&base](int pixelSize) {
+        QFont font = base;
+        font.setPixelSize(pixelSize);
+        return std::pair {QFontMetrics(font).height(), std::max(1.0, QFontMetrics(font).height() / 13.0)};
+    };
+    const VerticalFit design {DesignPixelSize, naturalScale(DesignPixelSize).second};
+    if (StatusWindowHeight * design.scaleY <= roomHeight)
+        return design;
+    const double squeezed = double(roomHeight) / StatusWindowHeight;
+    for (int size = DesignPixelSize; size >= SmallestPixelSize; --size) {
+        const auto [height, natural] = naturalScale(size);
+        if (StatusWindowHeight * natural <= roomHeight)
+            return {size, natural};
+        if (height <= TightestPitch * squeezed)
+            return {size, squeezed};
+    }
+    return design;
+}
 constexpr int BoxMargin = 3; // inside a group box's border
 
 bool SameLine(const Item& a, const Item& b)
@@ -106,7 +142,7 @@ int Scaled(int design, double scale)
 
 } // namespace
 
-TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
+TfrmOutputStatus::TfrmOutputStatus(QWidget* parent, QSize room)
     : QWidget(parent,
         Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
@@ -120,8 +156,13 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     palette.setColor(QPalette::Window, Qt::black);
     palette.setColor(QPalette::WindowText, Qt::white);
     // The design font; where it is missing the font in use sizes the labels.
+    // A screen too short for the design (a 1366 x 768 laptop) gets closer
+    // rows and a smaller font rather than a window to scroll.
+    if (room.isEmpty())
+        room = ScreenRoomFor(this);
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
+    const VerticalFit fit = FitHeight(font, room.height());
+    font.setPixelSize(fit.pixelSize);
     setFont(font);
 
     auto* scroll = new QScrollArea(this);
@@ -166,8 +207,9 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     double scaleX = 1.0;
     for (std::size_t b = 0; b < boxes.size(); ++b)
         scaleX = std::max(scaleX, NeededScale(items[b], StatusBoxes()[b].width));
-    const double scaleY = std::max(1.0, fontMetrics().height() / 13.0);
+    const double scaleY = fit.scaleY;
     scale_ = scaleX;
+    scaleY_ = scaleY;
 
     for (std::size_t b = 0; b < boxes.size(); ++b) {
         const StatusBox& design = StatusBoxes()[b];
@@ -204,7 +246,6 @@ TfrmOutputStatus::TfrmOutputStatus(QWidget* parent)
     // The whole window when the screen has room for it; otherwise as much
     // as fits, and the rest scrolls into view.
     const QSize whole = content_->size();
-    const QSize room = ScreenRoomFor(this);
     if (whole.width() <= room.width() && whole.height() <= room.height()) {
         setFixedSize(whole);
     } else {

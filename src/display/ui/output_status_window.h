@@ -20,7 +20,8 @@ struct StatusField;
 class TfrmOutputStatus : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmOutputStatus(QWidget* parent = nullptr);
+    // `room`: the client area the window may take; empty, the screen's.
+    explicit TfrmOutputStatus(QWidget* parent = nullptr, QSize room = {});
 
     // Every second: refreshes the labels while the window is visible.
     void Timer1Timer();
@@ -35,10 +36,14 @@ public:
     // How much wider than the design the font in use made the boxes: every
     // design left edge and right edge is multiplied by it.
     double Scale() const { return scale_; }
+    // The vertical factor: above 1 for a taller font, below 1 where the
+    // rows are drawn closer together (with a smaller font) to fit the screen.
+    double ScaleY() const { return scaleY_; }
 
 private:
     QWidget* content_ = nullptr;
     double scale_ = 1.0;
+    double scaleY_ = 1.0;
     std::vector<std::pair<const StatusField*, QLabel*>> labels_;
 };
 

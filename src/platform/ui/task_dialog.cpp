@@ -102,7 +102,12 @@ TaskDialog::TaskDialog(const TaskDialogContent& content, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    setMinimumWidth(420);
+    const QMargins margins = layout->contentsMargins();
+    layout->addStrut(420 - margins.left() - margins.right()); // at least 420 wide
+    // Fixed at the size its content needs: a resizable dialog gets a
+    // window manager's resize strip below its buttons, and there is nothing
+    // to gain by resizing it (expanding the reason resizes it itself).
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TaskDialog::SetExpanded(bool expanded)
