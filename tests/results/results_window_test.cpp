@@ -621,17 +621,28 @@ TEST_F(ResultsWindow, TheTabOrderFollowsTheScreen)
     }
 }
 
-TEST_F(ResultsWindow, ScoresToCountStaysOnOneLine)
+TEST_F(ResultsWindow, ScoresToCountStaysOnOneLineAndNoCaptionIsCut)
 {
     open();
     auto* label = c<QLabel>("lblCount");
     EXPECT_FALSE(label->wordWrap());
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
-    // Nothing else in the window is squeezed to make room for it.
+    // No other caption is squeezed to make room for it.
     for (QLabel* w : window->findChildren<QLabel*>()) {
-        if (w->isVisible()) {
+        if (w->isVisible() && !w->text().isEmpty()) {
             EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->text().toStdString();
+        }
+    }
+    for (QAbstractButton* w : window->findChildren<QAbstractButton*>()) {
+        if (w->isVisible() && (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))) {
+            EXPECT_GE(w->width(), w->sizeHint().width()) << w->text().toStdString();
+        }
+    }
+    // Nor a group box's title.
+    for (QGroupBox* w : window->findChildren<QGroupBox*>()) {
+        if (w->isVisible()) {
+            EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(w->title()) + 8) << w->title().toStdString();
         }
     }
 }

@@ -131,7 +131,6 @@ THLVcxCheckedCombo::THLVcxCheckedCombo(QWidget* parent)
     edit_->setAutoDefault(false);
     edit_->setDefault(false);
     edit_->installEventFilter(this);
-    setFocusProxy(edit_);
     layout->addWidget(edit_, 1);
     selectAll_ = new QToolButton(this);
     selectAll_->setText(QStringLiteral("\u2713"));

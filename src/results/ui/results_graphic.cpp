@@ -13,11 +13,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace orvane {
 
@@ -60,6 +59,10 @@ QGroupBox* radioGroup(const QString& name, const QString& title, const QStringLi
 {
     auto* box = named(new QGroupBox(title), name);
     auto* layout = new QGridLayout(box);
+    // Narrow side margins: the window's fixed width holds three groups and
+    // their neighbours side by side, with every caption whole.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(6, margins.top(), 6, margins.bottom());
     group = new QButtonGroup(owner);
     for (int i = 0; i < items.size(); ++i) {
         auto* radio = named(new QRadioButton(items[i]), QStringLiteral("%1Item%2").arg(name).arg(i));
@@ -192,6 +195,7 @@ void TfrmResultsGraphic::buildWindow()
 
     // Team settings.
     auto* team = new QHBoxLayout;
+    team->setSpacing(4);
     rgrpTeam = radioGroup(QStringLiteral("rgrpTeam"), QStringLiteral("Team ID to use"),
         {QStringLiteral("Team1"), QStringLiteral("Team2"), QStringLiteral("Team3"), QStringLiteral("None")}, 2,
         teamGroup, this);
@@ -222,6 +226,10 @@ void TfrmResultsGraphic::buildWindow()
     designateRows->addWidget(EditAA, DesignateByAA, 1);
     designateRows->addWidget(lblAA, DesignateByAA, 2);
     designateRows->setColumnStretch(2, 1);
+    // Two digits and "(0 = all)" beside "by AA" leave the choices' captions
+    // their room in the window's fixed width.
+    designateRows->setHorizontalSpacing(4);
+    EditAA->setMaximumWidth(EditAA->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 16);
     auto* counts = new QGridLayout;
     lblCount = named(new QLabel(QStringLiteral("# Scores to count:")), QStringLiteral("lblCount"));
     EditCount = digitsEdit(QStringLiteral("EditCount"), 3);
@@ -608,16 +616,15 @@ void TfrmResultsGraphic::PlaceOnScreen()
     // buttons at the bottom are too. The queue list gives up the height.
     const QRect available = screen->availableGeometry();
     QSize extra = frameGeometry().size() - size();
-    if (extra.isNull())
+    QPoint offset = geometry().topLeft() - frameGeometry().topLeft(); // of the client area in the frame
+    if (extra.isNull()) {
         extra = available.size() - ScreenRoomFor(this);
+        offset = QPoint(extra.width() / 2, extra.height() - extra.width() / 2);
+    }
     const QRect frame = PlaceResultsWindow(size(), minimumHeight(), extra, available);
-    resize(frame.size() - extra);
-    // The frame's corner, not the client area's: a window manager then puts
-    // its title bar there instead of above the point asked for.
-    if (QWindow* window = windowHandle())
-        window->setFramePosition(frame.topLeft());
-    else
-        move(frame.topLeft());
+    // The client area's place and size: a window manager puts its title bar
+    // above it.
+    setGeometry(QRect(frame.topLeft() + offset, frame.size() - extra));
 }
 
 void TfrmResultsGraphic::reject()

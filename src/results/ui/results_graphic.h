@@ -116,6 +116,9 @@ public:
     int LeaderLines() override;
     int IntervalSeconds() override;
 
+    // The status line's text when a close is refused while the cycle runs.
+    static QString StopFirstText();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -124,10 +127,6 @@ protected:
     // when the queue holds lines.
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
-
-public:
-    // The status line's text when a close is refused while the cycle runs.
-    static QString StopFirstText();
 
 private:
     void ShowError(const QString& caption, const QString& text) override;
