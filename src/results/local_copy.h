@@ -51,8 +51,8 @@ public:
     static void SetInsertThroughQt(bool throughQt);
     // Likewise rows are read from a MariaDB server through its client
     // library when the program is built with it (QueryRows);
-    // SetReadThroughQt(true) reads every screen's statements on the meet
-    // database through Qt's driver in any build.
+    // SetReadThroughQt(true) runs every statement of a screen, on the meet
+    // database and on the copy, through Qt's driver in any build.
     static void SetReadThroughQt(bool throughQt);
 
 private:

@@ -534,7 +534,8 @@ QueryRows::QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& 
     }
 #endif
 #ifdef ORVANE_HAVE_SQLITE3
-    if (sqlite3* sqlite = SqliteHandle(db)) {
+    sqlite3* sqlite = throughQtAlways ? nullptr : SqliteHandle(db);
+    if (sqlite) {
         source_ = std::make_unique<SqliteSource>(sqlite, sql, what);
         return;
     }

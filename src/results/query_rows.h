@@ -41,8 +41,8 @@ public:
     // `column` (a FLOAT column or expression) read as the value the server
     // stores: as it is with binary results, else cast to DOUBLE.
     static QString StoredFloat(const QSqlDatabase& db, const QString& column);
-    // Statements on the meet server go through Qt's driver in any build
-    // while set, so tests can compare the two ways.
+    // Statements go through Qt's driver in any build while set, so tests
+    // can compare the two ways.
     static void SetThroughQt(bool throughQt);
 
     bool next();

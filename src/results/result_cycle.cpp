@@ -5,6 +5,7 @@
 #include "display/display_image.h"
 #include "display/leader_board_output.h"
 #include "platform/codepage.h"
+#include "results/query_rows.h"
 #include "results/queue_item.h"
 #include "results/sql_text.h"
 
@@ -30,19 +31,20 @@ bool SendsToDeviceLink(OutputType type)
 
 std::optional<EventsLookRecord> ReadEventsLook(const QSqlDatabase& meetDatabase, int eventId)
 {
-    QSqlQuery query(meetDatabase);
-    ExecSql(query,
-        QStringLiteral("select NumEvents, Event1, Event2, Event3, Event4, Event5, Event6, "
-                       "Ev1Short, Ev2Short, Ev3Short, Ev4Short, Ev5Short, Ev6Short "
-                       "from Events where EventID = ?"),
-        {eventId});
+    // One round trip through the client library (see QueryRows).
+    QueryRows query(meetDatabase,
+        {{QStringLiteral("select NumEvents, Event1, Event2, Event3, Event4, Event5, Event6, "
+                         "Ev1Short, Ev2Short, Ev3Short, Ev4Short, Ev5Short, Ev6Short "
+                         "from Events where EventID = ?")},
+            {eventId}},
+        QStringLiteral("Query failed"));
     if (!query.next())
         return std::nullopt;
     EventsLookRecord record;
-    record.NumEvents = IntValue(query.value(0));
+    record.NumEvents = int(query.integer(0));
     for (int i = 0; i < 6; ++i) {
-        record.Event[std::size_t(i)] = query.value(1 + i).toString();
-        record.Short[std::size_t(i)] = query.value(7 + i).toString();
+        record.Event[std::size_t(i)] = query.text(1 + i);
+        record.Short[std::size_t(i)] = query.text(7 + i);
     }
     return record;
 }

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 #include "platform/errors.h"

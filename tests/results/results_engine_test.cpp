@@ -586,6 +586,80 @@ TEST_F(EngineTest, ScoresRankedAsStoredSinglePrecisionValues)
     }
 }
 
+// Every kind of screen gives the same lines whichever way its statements
+// go: through the client libraries (binary results of the meet server,
+// SQLite's own API on the copy) or through Qt's drivers. The rows have
+// values of four decimals, nulls, foreign athletes, teams, flags and
+// birthdays, over two meets.
+TEST_F(EngineTest, EveryScreenIsTheSameReadEitherWay)
+{
+    test::InsertRow(ctx.meet, "Gyms", {{"GymID", 30}, {"Official Name", "Thirtieth"}, {"Short Name", "Thirty"}});
+    test::InsertRow(ctx.meet, "Attend", {{"MeetID", 1}, {"GymID", 20}, {"TeamND", 0.3}});
+    const int gyms[] = {10, 20, 30};
+    for (int num = 1; num <= 24; ++num) {
+        for (int meet : {1, 2}) {
+            QVariantMap f {{"MeetID", meet}, {"Gym", gyms[num % 3]}, {"USCitizen", num % 5 != 0},
+                {"Country", num % 5 ? "USA" : "CAN"}, {"Team1", QString(QChar(u'A' + num % 2))}, {"Birthday", QDate(2010 + num % 3, 1 + num % 12, 1)},
+                {"AAFlag", num % 3 == 0}};
+            double aa = 0;
+            for (int e = 1; e <= 4; ++e) {
+                if ((num + e) % 7 == 0)
+                    continue; // no score on this event
+                // Four decimals, many of them ties at three.
+                const double final = 8.5 + ((num * 37 + e * 11 + meet) % 16) * 0.0625 + (num % 3) * 0.0001;
+                f.insert(QStringLiteral("E%1Final").arg(e), final);
+                f.insert(QStringLiteral("E%1S1").arg(e), 9.0);
+                f.insert(QStringLiteral("E%1BScore").arg(e), 8.0875 + (num % 4) * 0.0001);
+                f.insert(QStringLiteral("E%1Start").arg(e), 5.0 + (num % 2) * 0.1);
+                f.insert(QStringLiteral("E%1Flag").arg(e), (num + e) % 2 == 0);
+                aa += final;
+            }
+            f.insert("E7AAFinal", 9.0875);
+            f.insert("AA", aa);
+            add(num, f);
+        }
+    }
+    const QString meets2 = "[1][2][-1][-1]", w2 = "[1.00][0.50][0.00][0.00]";
+    const struct {
+        const char* screen;
+        QString item;
+        bool team;
+    } screens[] = {
+        {"event", EventItemText(1), false},
+        {"event, tie-break", EventItemText(2, "[1][-1][-1][-1]", "[1.00][0.00][0.00][0.00]", 0, true), false},
+        {"event, international, level", EventItemText(3, "[1][-1][-1][-1]", "[1.00][0.00][0.00][0.00]", 0, false, 0,
+                                             true, "'4'"),
+            false},
+        {"all-around, tie-break, two-score event 2",
+            EventItemText(-1, "[1][-1][-1][-1]", "[1.00][0.00][0.00][0.00]", 0, true, 2), false},
+        {"two meets", EventItemText(1, meets2, w2), false},
+        {"two meets, tie-break", EventItemText(4, meets2, w2, 0, true), false},
+        {"two meets, all-around, tie-break", EventItemText(-1, meets2, w2, 0, true, 1), false},
+        {"team by gym", TeamItemText(-1, 0), true},
+        {"team by id", TeamItemText(1, 1), true},
+        {"team by all-around", TeamItemText(-1, 2), true},
+    };
+    CopyPathGuard guard;
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.screen);
+        std::vector<QStringList> ways;
+        for (bool throughQt : {false, true}) {
+            LocalGymnastsCopy::SetReadThroughQt(throughQt);
+            if (s.team)
+                engine->BuildTeamResults(s.item);
+            else
+                engine->LoadResultScreen(s.item);
+            QStringList lines;
+            for (const TResData& l : engine->ResultLines[s.team ? 1 : 0])
+                lines << QStringLiteral("%1|%2|%3|%4|%5").arg(l.Place, l.Name, l.Team, l.Score,
+                    QStringList(l.Events.begin(), l.Events.end()).join(u','));
+            ways.push_back(lines);
+        }
+        EXPECT_GE(ways[0].size(), 2);
+        EXPECT_EQ(ways[0], ways[1]);
+    }
+}
+
 // Without a numbering given by the window, a screen numbers as the meet
 // database's Host table says, read with the screen's gyms, attendance and
 // event group in one statement: through the client library a screen costs

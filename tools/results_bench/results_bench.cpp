@@ -658,11 +658,17 @@ void RunLatency(BenchContext& ctx, const QList<int>& delays, int repeats)
 
 } // namespace
 
-BENCHMARK(BM_LocalCopy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+double Smallest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_LocalCopy)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Smallest);
 BENCHMARK(BM_Screen)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 3}})
     ->ArgNames({"screen", "meet"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Smallest);
 
 int main(int argc, char** argv)
 {
