@@ -117,7 +117,8 @@ QString RowControlName(const char* prefix, int event, int side);
 //
 // With a mark, only rows with a DataID above it are read: the poller keeps a
 // mark per side and event below which every row the query can match is
-// already consumed, so a long meet's consumed rows are not read again.
+// already consumed, so a long meet's consumed rows are not read again (and
+// a sweep below the marks lowers a mark again where that stops being so).
 struct QueueQuery {
     QString sql;
     QVariantList values;
