@@ -178,7 +178,7 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
 }
 
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above)
+    const std::array<std::optional<std::int64_t>, 6>& above, std::pair<std::int64_t, std::int64_t> counted)
 {
     QueueQuery q;
     QStringList columns = {QStringLiteral("0 as Part"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
@@ -191,6 +191,8 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
         columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
     columns.append(QStringLiteral("g2.GymID is not null as Joined"));
     columns.append(QStringLiteral("null as High"));
+    columns.append(QStringLiteral("null as SweepQueued"));
+    columns.append(QStringLiteral("null as SweepDone"));
     // The lowest mark bounds the read along the queue's key; meet and group
     // are compared as values ("+ 0") so the server does not read the
     // group's whole index instead.
@@ -223,7 +225,14 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     // row up to it that was committed then is among the rows.
     QStringList end(columns.size(), QStringLiteral("null"));
     end.first() = QStringLiteral("1");
-    end.last() = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
+    end[int(SideQueueColumn::High)] = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
+    // Two counts along narrow keys, far cheaper than looking every row up.
+    end[int(SideQueueColumn::SweepQueued)]
+        = QStringLiteral("(select count(*) from ScoreQueue where DataID > ? and DataID <= ?)");
+    end[int(SideQueueColumn::SweepDone)]
+        = QStringLiteral("(select count(*) from QueueDone where AppID = %1 and DataID > ? and DataID <= ?)")
+              .arg(OrvaneAppID);
+    q.values << qint64(counted.first) << qint64(counted.second) << qint64(counted.first) << qint64(counted.second);
     lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
     // Rows stamped with the same time come in the order they were queued.
     lines.append(QStringLiteral("order by Part, Event, DT, DataID"));
@@ -580,6 +589,7 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
     settledHigh_ = {};
     sweepNext_ = {};
     sweptAt_ = {};
+    counted_ = {};
 }
 
 void ScorePoller::Restart()
@@ -589,6 +599,7 @@ void ScorePoller::Restart()
     settledHigh_ = {};
     sweepNext_ = {};
     sweptAt_ = {};
+    counted_ = {};
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
     const std::int64_t high = readHigh();
@@ -718,6 +729,8 @@ void ScorePoller::pass1(int side)
             marks[std::size_t(i - 1)] = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i),
                 std::max<std::int64_t>(above, 0)};
         }
+        // Counted again later, under the marks as they are now.
+        counted_[std::size_t(side - 1)].reset();
     } else {
         sweep(side);
     }
@@ -730,7 +743,8 @@ void ScorePoller::pass1(int side)
         if (state_.liveRecord(i, side).DisplayUntil == 0)
             read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
     }
-    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read);
+    const std::pair<std::int64_t, std::int64_t> range = nextSweepRange(side);
+    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, range);
     PollStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
@@ -745,6 +759,9 @@ void ScorePoller::pass1(int side)
     while (q.next()) {
         if (q.integer(int(C::Part)) != 0) {
             high = q.integer(int(C::High));
+            if (range.second > range.first)
+                counted_[std::size_t(side - 1)] = CountedRange {
+                    range.first, range.second, q.integer(int(C::SweepQueued)), q.integer(int(C::SweepDone))};
             continue;
         }
         const int i = int(q.integer(int(C::Event)));
@@ -808,46 +825,69 @@ void ScorePoller::pass1(int side)
     settled = *high;
 }
 
-void ScorePoller::sweep(int side)
+namespace {
+
+// The marks of a side that hold for the present choices; a paused event's
+// rows are read as any other's.
+bool MarkHolds(const auto& mark, const ScoringChoices& choices, const EventGroupRecord& group, int side)
+{
+    return mark.valid && mark.meetID == choices.MeetID && mark.eventID == group.EventID
+        && mark.sessions == choices.side(side).sessions;
+}
+
+} // namespace
+
+std::pair<std::int64_t, std::int64_t> ScorePoller::nextSweepRange(int side)
 {
     const EventGroupRecord& group = state_.eventDisp(side);
-    const SideChoices& choices = choices_.side(side);
     const int n = std::min(group.NumEvents, 6);
-    auto& marks = marks_[std::size_t(side - 1)];
-    // The marks that hold for the present choices; a paused event's rows are
-    // read as any other's.
-    auto current = [&](const QueueMark& m) {
-        return m.valid && m.meetID == choices_.MeetID && m.eventID == group.EventID && m.sessions == choices.sessions;
-    };
+    const auto& marks = marks_[std::size_t(side - 1)];
     std::int64_t top = 0;
     for (int i = 1; i <= n; ++i) {
         const QueueMark& m = marks[std::size_t(i - 1)];
-        if (current(m))
+        if (MarkHolds(m, choices_, group, side))
             top = std::max(top, m.above);
     }
     std::int64_t& next = sweepNext_[std::size_t(side - 1)];
     std::optional<std::int64_t>& at = sweptAt_[std::size_t(side - 1)];
     const std::int64_t t = now();
     // A share of the swept span in proportion to the time since the last
-    // sweep, so that the whole span is read once per cycle whatever the
-    // tick rate, in slices small enough to keep every tick short.
+    // range, so that the whole span is read once per cycle whatever the tick
+    // rate, in ranges small enough to keep every tick short.
     const std::int64_t elapsed = std::clamp<std::int64_t>(at ? t - *at : 4000, 0, SweepCycleMs);
     at = t;
     if (top <= 0)
-        return;
+        return {0, 0};
     if (next >= top)
         next = 0;
     const std::int64_t slice = std::max<std::int64_t>(256, (top * elapsed + SweepCycleMs - 1) / SweepCycleMs);
-    const std::int64_t lo = next, hi = std::min(top, lo + slice);
-    const QueueQuery sq = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices.sessions, lo, hi);
+    return {next, std::min(top, next + slice)};
+}
+
+void ScorePoller::sweep(int side)
+{
+    std::optional<CountedRange>& counted = counted_[std::size_t(side - 1)];
+    if (!counted)
+        return;
+    const CountedRange range = *counted;
+    counted.reset();
+    sweepNext_[std::size_t(side - 1)] = range.hi;
+    // Every row of the range consumed (QueueDone rows always have their
+    // queue row): nothing there to find.
+    if (range.queued == range.done)
+        return;
+    const EventGroupRecord& group = state_.eventDisp(side);
+    const int n = std::min(group.NumEvents, 6);
+    auto& marks = marks_[std::size_t(side - 1)];
+    const QueueQuery sq
+        = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices_.side(side).sessions, range.lo, range.hi);
     for (const auto& [event, lowest] : lowestPerEvent(statements().get(sq.sql, QStringLiteral("ScoreQueue")), sq)) {
         if (event < 1 || event > n)
             continue;
         QueueMark& m = marks[std::size_t(event - 1)];
-        if (current(m) && lowest <= m.above)
+        if (MarkHolds(m, choices_, group, side) && lowest <= m.above)
             m.above = lowest - 1;
     }
-    next = hi;
 }
 
 void ScorePoller::pass2(int side)

@@ -117,7 +117,8 @@ QString RowControlName(const char* prefix, int event, int side);
 //
 // With a mark, only rows with a DataID above it are read: the poller keeps a
 // mark per side and event below which every row the query can match is
-// already consumed, so a long meet's consumed rows are not read again.
+// already consumed, so a long meet's consumed rows are not read again (and
+// a sweep below the marks lowers a mark again where that stops being so).
 struct QueueQuery {
     QString sql;
     QVariantList values;
@@ -148,9 +149,14 @@ enum class SideQueueColumn {
     FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
     Joined = FirstSingle + 13,
     High,
+    SweepQueued, // the queue's rows in the counted range
+    SweepDone, // this program's QueueDone rows in it
 };
+// `counted` is the range of DataIDs (first, second] whose rows the Part 1 row
+// counts in the queue and in this program's QueueDone rows: equal counts
+// mean every row of the range is consumed. Its bounds are bound last.
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above);
+    const std::array<std::optional<std::int64_t>, 6>& above, std::pair<std::int64_t, std::int64_t> counted = {0, 0});
 
 // The query that finds where the marks of a side's events belong within a
 // range of DataIDs (above, upTo]: per event of the group, the lowest DataID
@@ -163,9 +169,11 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 // sweeps the whole queue with the same query a range at a time, one range
 // per tick, all of it every SweepCycleMs, and lowers a mark to every row it
 // finds unconsumed there (a late commit, a QueueDone row deleted to show a
-// score again, a row moved into a shown event).
+// score again, a row moved into a shown event). A range is first counted
+// (cheaply, by the side's queue query) and read with this query only on the
+// next tick, and only when not every row in it is consumed.
 inline constexpr std::int64_t MarkWindowRows = 4096;
-inline constexpr std::int64_t SweepCycleMs = 48000;
+inline constexpr std::int64_t SweepCycleMs = 44000;
 QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     std::int64_t above, std::int64_t upTo);
 
@@ -218,6 +226,7 @@ private:
 
     void pass1(int side);
     void sweep(int side);
+    std::pair<std::int64_t, std::int64_t> nextSweepRange(int side);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     Statements& statements();
@@ -239,6 +248,12 @@ private:
     // Where the sweep below the marks goes on, and when it last ran.
     std::array<std::int64_t, 2> sweepNext_ {};
     std::array<std::optional<std::int64_t>, 2> sweptAt_ {};
+    // The range the side's last queue query counted, with its counts.
+    struct CountedRange {
+        std::int64_t lo = 0, hi = 0;
+        std::int64_t queued = 0, done = 0;
+    };
+    std::array<std::optional<CountedRange>, 2> counted_ {};
 };
 
 } // namespace orvane

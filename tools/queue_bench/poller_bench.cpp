@@ -1,10 +1,32 @@
 // Poller ticks of one side with six events on a score queue of 1,000,
 // 10,000 and 100,000 rows, with the primary session box empty and with one
 // session chosen. The ratio of the 100,000-row tick to the 1,000-row tick
-// shows whether a tick stays flat as a meet goes on.
+// shows whether a tick stays flat as a meet goes on; the 99th percentile and
+// the longest tick show what periodic work a tick carries. The clock the
+// poller sees moves on by the timer's 4 seconds per tick, as in a meet.
+//
+// BM_FirstTick is the first tick after Start (the queue marks found again).
+//
+// With --latency, instead: ticks through a relay on 127.0.0.1 that holds
+// every chunk for D ms in each direction (0, 50 and 200 ms), at 1,000 and
+// 100,000 rows, with the time of a tick and the server's statement counters
+// per tick (Com_stmt_execute, Com_stmt_reset, Questions).
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "display/generator_state.h"
 #include "queue_meet.h"
@@ -21,6 +43,25 @@ public:
 };
 
 std::map<int, QSqlDatabase> meets; // by queue rows
+bench::ServerAccount account;
+
+// The poller's clock: 4 seconds per tick.
+struct MeetClock {
+    std::int64_t ms = 1'000'000;
+    TickClock clock()
+    {
+        return [this] { return ms; };
+    }
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t k = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
+    return v[k];
+}
 
 void BM_PollerTick(benchmark::State& state)
 {
@@ -30,14 +71,241 @@ void BM_PollerTick(benchmark::State& state)
     ScoringChoices choices;
     GeneratorStatus status;
     NoSlots writer;
+    MeetClock clock;
     bench::SetUpSide1(Generator(), choices, session);
-    ScorePoller poller(Generator(), choices, status, writer);
+    ScorePoller poller(Generator(), choices, status, writer, clock.clock());
     poller.SetDatabase(meets.at(rows));
+    poller.Restart();
     poller.Tick(1); // the first tick after Start finds where the queue stands
-    poller.Tick(1);
-    for (auto _ : state)
+    clock.ms += 4000;
+    std::vector<double> ticks;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         poller.Tick(1);
+        ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+        clock.ms += 4000;
+    }
+    state.counters["p99_ms"] = percentile(ticks, 0.99);
+    state.counters["max_ms"] = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
     state.SetLabel(session.isEmpty() ? "no session" : "session 1");
+}
+
+void BM_FirstTick(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    ResetGenerator();
+    ScoringChoices choices;
+    GeneratorStatus status;
+    NoSlots writer;
+    MeetClock clock;
+    bench::SetUpSide1(Generator(), choices, QString());
+    std::vector<double> ticks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScorePoller poller(Generator(), choices, status, writer, clock.clock());
+        poller.SetDatabase(meets.at(rows));
+        poller.Restart();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        poller.Tick(1);
+        ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+        clock.ms += 4000;
+    }
+    state.counters["p99_ms"] = percentile(ticks, 0.99);
+    state.counters["max_ms"] = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
+}
+
+// ---- Latency mode ----------------------------------------------------------
+
+// Forwards every connection to `target` and holds each chunk for `delayMs`
+// in each direction.
+class DelayRelay {
+public:
+    DelayRelay(int target, int delayMs)
+        : target_(target)
+        , delay_(delayMs)
+    {
+        listen_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 8) != 0) {
+            std::perror("relay");
+            std::exit(1);
+        }
+        socklen_t len = sizeof a;
+        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~DelayRelay()
+    {
+        stop_ = true;
+        thread_.join();
+        for (Pipe& p : pipes_)
+            close(p.from);
+        close(listen_);
+    }
+    int port() const { return port_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Chunk {
+        Clock::time_point due;
+        std::vector<char> bytes;
+    };
+    struct Pipe {
+        int from, to;
+        std::deque<Chunk> queue;
+        bool open = true;
+    };
+
+    void run()
+    {
+        while (!stop_) {
+            std::vector<pollfd> fds {{listen_, POLLIN, 0}};
+            for (Pipe& p : pipes_)
+                fds.push_back({p.open ? p.from : -1, POLLIN, 0});
+            int wait = 5;
+            const auto now = Clock::now();
+            for (Pipe& p : pipes_)
+                if (!p.queue.empty())
+                    wait = std::min<int>(wait,
+                        int(std::max<long long>(0,
+                            std::chrono::duration_cast<std::chrono::milliseconds>(p.queue.front().due - now)
+                                .count())));
+            poll(fds.data(), fds.size(), wait);
+            if (fds[0].revents & POLLIN) {
+                const int client = accept(listen_, nullptr, nullptr);
+                const int server = socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a {};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(quint16(target_));
+                if (connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                    std::perror("relay connect");
+                    std::exit(1);
+                }
+                pipes_.push_back({client, server, {}, true});
+                pipes_.push_back({server, client, {}, true});
+            }
+            for (std::size_t i = 0; i < pipes_.size(); ++i) {
+                Pipe& p = pipes_[i];
+                if (p.open && (fds[i + 1].revents & (POLLIN | POLLHUP))) {
+                    Chunk c {Clock::now() + std::chrono::milliseconds(delay_), std::vector<char>(65536)};
+                    const ssize_t n = read(p.from, c.bytes.data(), c.bytes.size());
+                    if (n <= 0) {
+                        p.open = false;
+                    } else {
+                        c.bytes.resize(std::size_t(n));
+                        p.queue.push_back(std::move(c));
+                    }
+                }
+                while (!p.queue.empty() && p.queue.front().due <= Clock::now()) {
+                    const auto& b = p.queue.front().bytes;
+                    std::size_t done = 0;
+                    while (done < b.size()) {
+                        const ssize_t w = write(p.to, b.data() + done, b.size() - done);
+                        if (w <= 0)
+                            break;
+                        done += std::size_t(w);
+                    }
+                    p.queue.pop_front();
+                }
+            }
+        }
+    }
+
+    int listen_ = -1;
+    int port_ = 0;
+    int target_;
+    int delay_;
+    std::atomic<bool> stop_ {false};
+    std::vector<Pipe> pipes_;
+    std::thread thread_;
+};
+
+struct Counters {
+    double execute = 0, reset = 0, questions = 0;
+};
+
+Counters ReadCounters(QSqlDatabase& admin)
+{
+    QSqlQuery q(admin);
+    Counters c;
+    if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN"
+                               " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions')"))) {
+        std::fprintf(stderr, "status: %s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const double v = q.value(1).toDouble();
+        if (name == QLatin1String("Com_stmt_execute"))
+            c.execute = v;
+        else if (name == QLatin1String("Com_stmt_reset"))
+            c.reset = v;
+        else
+            c.questions = v;
+    }
+    return c;
+}
+
+int RunLatency()
+{
+    std::printf("%-7s %-8s %10s %10s %10s %9s %9s %10s\n", "rows", "delay", "median_ms", "p99_ms", "max_ms",
+        "executes", "resets", "questions");
+    QSqlDatabase admin = bench::Connect(account, QStringLiteral("latency_admin"));
+    for (int rows : {1000, 100000}) {
+        const QString database = meets.at(rows).databaseName();
+        for (int delay : {0, 50, 200}) {
+            std::unique_ptr<DelayRelay> relay;
+            bench::ServerAccount via = account;
+            if (delay > 0) {
+                relay = std::make_unique<DelayRelay>(account.port, delay);
+                via.port = relay->port();
+            }
+            const QString name = QStringLiteral("latency_%1_%2").arg(rows).arg(delay);
+            {
+                QSqlDatabase db = bench::Connect(via, name, database);
+                ResetGenerator();
+                ScoringChoices choices;
+                GeneratorStatus status;
+                NoSlots writer;
+                MeetClock clock;
+                bench::SetUpSide1(Generator(), choices, QString());
+                ScorePoller poller(Generator(), choices, status, writer, clock.clock());
+                poller.SetDatabase(db);
+                poller.Restart();
+                poller.Tick(1);
+                clock.ms += 4000;
+                const int n = delay >= 200 ? 5 : delay > 0 ? 12 : 200;
+                std::vector<double> ticks;
+                const Counters before = ReadCounters(admin);
+                for (int i = 0; i < n; ++i) {
+                    QElapsedTimer t;
+                    t.start();
+                    poller.Tick(1);
+                    ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+                    clock.ms += 4000;
+                }
+                const Counters after = ReadCounters(admin);
+                // The counter read itself is one question.
+                std::printf("%-7d %-8d %10.1f %10.1f %10.1f %9.1f %9.1f %10.1f\n", rows, delay,
+                    percentile(ticks, 0.5), percentile(ticks, 0.99), *std::max_element(ticks.begin(), ticks.end()),
+                    (after.execute - before.execute) / n, (after.reset - before.reset) / n,
+                    (after.questions - before.questions - 1) / n);
+                std::fflush(stdout);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    admin.close();
+    return 0;
 }
 
 } // namespace
@@ -49,27 +317,46 @@ BENCHMARK(BM_PollerTick)
     ->UseRealTime() // a tick waits for the server, not for this process
     ->MinTime(2.0);
 
+BENCHMARK(BM_FirstTick)->Arg(1000)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString cnf = bench::OptionFileArgument(argc, argv);
     if (cnf.isEmpty()) {
-        std::fprintf(stderr, "usage: %s --defaults-file=FILE [benchmark options] (a MariaDB server to fill)\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s --defaults-file=FILE [--latency] [benchmark options] (a MariaDB server to fill)\n", argv[0]);
         return 2;
     }
-    const bench::ServerAccount account = bench::ReadOptionFile(cnf);
+    bool latency = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--latency") {
+            latency = true;
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    account = bench::ReadOptionFile(cnf);
     const qint64 pid = QCoreApplication::applicationPid();
-    for (int rows : {1000, 10000, 100000}) {
+    const std::vector<int> sizes = latency ? std::vector<int> {1000, 100000} : std::vector<int> {1000, 10000, 100000};
+    for (int rows : sizes) {
         QSqlDatabase db = bench::CreateScratch(account, QStringLiteral("poller_bench_%1_%2").arg(pid).arg(rows));
         bench::FillQueueMeet(db, rows);
         meets[rows] = db;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int rc = 0;
+    if (latency) {
+        rc = RunLatency();
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
     for (auto& [rows, db] : meets) {
         bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(db.databaseName()));
         db.close();
     }
-    return 0;
+    return rc;
 }
