@@ -4,9 +4,9 @@
 // dialogs, the window title and the application's exception handler. The
 // window owns one link for its whole life.
 #include <QList>
-#include <functional>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class QTimer;
 

@@ -545,7 +545,8 @@ void TfrmOVMain::FormCreate()
             if (restartNote_)
                 link->WaitForServer(true,
                     QStringLiteral("The connection to the server \"%1\" was lost at %2.")
-                        .arg(restartNote_->server, restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
+                        .arg(restartNote_->server,
+                            restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
             link->ConnectToServer(Abort);
             link->WaitForServer(false, {});
             serverName_ = link->ServerName();
@@ -584,10 +585,11 @@ void TfrmOVMain::FormCreate()
         ShowErrorNotice(request);
     });
     SetErrorStatusSink([this](const QString& captionText, const QString& text) {
-        const QString firstLine = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0,
-            QString::SectionSkipEmpty);
-        statusBar()->showMessage(QStringLiteral("%1  %2: %3")
-                                     .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), captionText, firstLine));
+        const QString firstLine
+            = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
+        statusBar()->showMessage(
+            QStringLiteral("%1  %2: %3")
+                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), captionText, firstLine));
     });
 }
 
@@ -750,7 +752,8 @@ void TfrmOVMain::resumeScoringAfterRestart()
         return;
     syncGenerator();
     if (const auto failure = scoring_->btnScoreStartClick()) {
-        showRestartNote(QStringLiteral("scoring could not start again: ") + failure->text.section(QLatin1Char('\r'), 0, 0));
+        showRestartNote(
+            QStringLiteral("scoring could not start again: ") + failure->text.section(QLatin1Char('\r'), 0, 0));
         MessageBoxRequest request;
         request.parent = this;
         request.caption = failure->caption;
@@ -759,8 +762,8 @@ void TfrmOVMain::resumeScoringAfterRestart()
         ShowErrorNotice(request);
         return;
     }
-    showRestartNote(QStringLiteral("scoring started again at %1")
-                        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    showRestartNote(
+        QStringLiteral("scoring started again at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void TfrmOVMain::showRestartNote(const QString& extra)
@@ -801,7 +804,8 @@ void TfrmOVMain::Timer2Tick()
         request.parent = this;
         request.caption = QStringLiteral("Output File Error");
         request.text = e.message()
-            + QStringLiteral("\r\rOrvane tries again every 2 seconds; the file is written as soon as the cause is gone.");
+            + QStringLiteral(
+                "\r\rOrvane tries again every 2 seconds; the file is written as soon as the cause is gone.");
         request.icon = QMessageBox::Critical;
         ShowErrorNotice(request);
     }

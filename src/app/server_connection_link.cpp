@@ -89,10 +89,11 @@ void ResumingConnectionUi::ShowErrorMessage(const QString& caption, const QStrin
 
 void ResumingConnectionUi::showWaitBox()
 {
-    const QString text = why_ + QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
-                                               "seconds (attempt %2).")
-                                    .arg(retryMs / 1000.0)
-                                    .arg(attempts_);
+    const QString text = why_
+        + QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
+                         "seconds (attempt %2).")
+              .arg(retryMs / 1000.0)
+              .arg(attempts_);
     if (!waitBox_) {
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Waiting for the Server"), text);
         box->setObjectName(QStringLiteral("waitForServer"));

@@ -30,8 +30,8 @@ using AppExceptionInstaller = std::function<void(std::function<void(QObject*, st
 // says in its status line when and why.
 class ResumingConnectionUi : public ServerConnectionUi {
 public:
-    ResumingConnectionUi(std::unique_ptr<ServerConnectionUi> inner,
-        std::function<QList<TaskDialogContent>()> transientDialogs);
+    ResumingConnectionUi(
+        std::unique_ptr<ServerConnectionUi> inner, std::function<QList<TaskDialogContent>()> transientDialogs);
     ~ResumingConnectionUi() override;
 
     void SetWaiting(bool on, const QString& why);

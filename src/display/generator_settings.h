@@ -109,8 +109,8 @@ struct WindowSelection {
     std::int32_t MeetID = 0; // 0: none
     std::array<std::int32_t, 2> EventGroup {}; // EventID of side 1 and 2; 0: none
     std::array<std::array<QString, 4>, 2> Sessions;
-    std::array<std::array<bool, 6>, 2> Display {{{true, true, true, true, true, true},
-        {true, true, true, true, true, true}}};
+    std::array<std::array<bool, 6>, 2> Display {
+        {{true, true, true, true, true, true}, {true, true, true, true, true, true}}};
     std::array<std::array<bool, 6>, 2> Paused {};
     bool Dual = false;
     bool PauseAll = false;
@@ -136,8 +136,8 @@ void SaveRestartNote(RegistryIniFile& programKey, const RestartNote& note);
 // older than `maxAgeSeconds` at `now` (a program started by hand long after
 // a failed restart does not start scoring by itself).
 inline constexpr int RestartNoteMaxAgeSeconds = 300;
-std::optional<RestartNote> TakeRestartNote(RegistryIniFile& programKey, const QDateTime& now,
-    int maxAgeSeconds = RestartNoteMaxAgeSeconds);
+std::optional<RestartNote> TakeRestartNote(
+    RegistryIniFile& programKey, const QDateTime& now, int maxAgeSeconds = RestartNoteMaxAgeSeconds);
 
 // The file controls (file select, file name, status label) show for the text
 // file and the XML file; the STX/ETX box for the text file only.

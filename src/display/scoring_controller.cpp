@@ -82,7 +82,8 @@ std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, cons
         return ValidationFailure {
             caption, QStringLiteral("A session number must be entered for NCAA Mode"), QStringLiteral("cboSession1")};
     // Without a file the whole-image timer would fail on every tick.
-    if ((state.output == OutputType::File || state.output == OutputType::Xml) && state.OutputFileName.trimmed().isEmpty())
+    if ((state.output == OutputType::File || state.output == OutputType::Xml)
+        && state.OutputFileName.trimmed().isEmpty())
         return ValidationFailure {caption, QString::fromLatin1(NoOutputFileText), QStringLiteral("btnSelectFile")};
     return std::nullopt;
 }

@@ -3,8 +3,8 @@
 #include "app/ov_main.h"
 #include "app/server_connection_link.h"
 #include "database/meet_schema.h"
-#include "platform/registry_ini.h"
 #include "display/whole_image.h"
+#include "platform/registry_ini.h"
 #include "support/sample_meet.h"
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
@@ -191,8 +191,8 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
     const int port = proxy->port();
     ASSERT_NE(port, 0);
     RegistryIniFile family(FamilyKey);
-    SaveServers(family,
-        {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(port), {}, serverlist::LocationLocalPc}});
+    SaveServers(
+        family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(port), {}, serverlist::LocationLocalPc}});
     QTemporaryDir dir;
     const QString board = dir.filePath(QStringLiteral("board.txt"));
 
@@ -248,10 +248,12 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer2->isActive(); }, 10000));
     EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
     EXPECT_TRUE(window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->isChecked());
-    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("cboSession1"))->currentData().toString(), QStringLiteral("A"));
+    EXPECT_EQ(
+        window->findChild<QComboBox*>(QStringLiteral("cboSession1"))->currentData().toString(), QStringLiteral("A"));
     const QString note = window->findChild<QLabel*>(QStringLiteral("lblRestart"))->text();
     EXPECT_TRUE(note.startsWith(QStringLiteral("Restarted at "))) << note.toStdString();
-    EXPECT_TRUE(note.contains(QStringLiteral("the connection to the server \"Main\" was lost at "))) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("the connection to the server \"Main\" was lost at ")))
+        << note.toStdString();
     EXPECT_TRUE(note.contains(QStringLiteral("scoring started again at "))) << note.toStdString();
 
     // The next score reaches the same file without a click.

@@ -229,8 +229,8 @@ TEST(GeneratorSettings, RestartNoteIsTakenOnceAndOnlyWhileFresh)
     const struct {
         int secondsLater;
         bool taken;
-    } cases[] = {{0, true}, {20, true}, {RestartNoteMaxAgeSeconds, true}, {RestartNoteMaxAgeSeconds + 1, false},
-        {3600, false}};
+    } cases[] = {
+        {0, true}, {20, true}, {RestartNoteMaxAgeSeconds, true}, {RestartNoteMaxAgeSeconds + 1, false}, {3600, false}};
     for (const auto& c : cases) {
         RegistryIniFile key(ProgramKey);
         const RestartNote note {lost, QStringLiteral("Main"), true};

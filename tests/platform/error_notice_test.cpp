@@ -73,8 +73,8 @@ TEST_F(ErrorNoticeTest, ReturnsAtOnceAndShowsOneBoxAtATime)
     EXPECT_EQ(shownText(), QStringLiteral("disk full"));
     // Every failure is in the status line, boxed or not.
     EXPECT_EQ(status,
-        (QStringList {"Output File Error: disk full", "Output File Error: disk full",
-            "Output File Error: no such folder"}));
+        (QStringList {
+            "Output File Error: disk full", "Output File Error: disk full", "Output File Error: no such folder"}));
 }
 
 TEST_F(ErrorNoticeTest, EachFailureOnceUntilTheOperatorChangesSomething)

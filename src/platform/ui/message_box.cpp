@@ -24,6 +24,13 @@ NoticeState& Notices()
     static NoticeState state;
     return state;
 }
+
+// A box without an owner window that is still open when the application
+// ends goes with it.
+void deleteOpenNotice()
+{
+    delete Notices().current.data();
+}
 } // namespace
 
 QMessageBox::StandardButton MessageBox(const MessageBoxRequest& request)
@@ -58,6 +65,11 @@ void ShowErrorNotice(const MessageBoxRequest& request)
     if (state.shown.contains(key))
         return;
     state.shown.insert(key);
+    static const bool cleanUpRegistered = [] {
+        qAddPostRoutine(deleteOpenNotice);
+        return true;
+    }();
+    (void)cleanUpRegistered;
     auto* box = new QMessageBox(request.icon, request.caption, request.text, request.buttons, request.parent);
     box->setObjectName(QStringLiteral("errorNotice"));
     box->setWindowModality(Qt::NonModal);
