@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -104,17 +105,18 @@ TEST_F(OutputErrorsTest, AFullDiskBoxDoesNotHoldTheFileOutput)
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("No space left on device")));
     // More failed ticks: still the one box.
     const QDateTime failedAt = QFileInfo(board).lastModified();
-    QTest::qWait(2500);
+    QSignalSpy ticks(control<QTimer>("Timer2"), &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 20000));
     EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);
 
     // Room again, the box left open.
     for (const QString& name : QDir(fs.path()).entryList({QStringLiteral("filler*")}, QDir::Files))
         QFile::remove(fs.filePath(name));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(board).lastModified() != failedAt; }, 4000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(board).lastModified() != failedAt; }, 15000))
         << "the file was not written again while the box was shown";
     EXPECT_EQ(CurrentErrorNotice(), box);
     EXPECT_EQ(QFileInfo(board).size(), 5701);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Success"); }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("Success"); }, 15000));
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("written again")))
         << window->statusBar()->currentMessage().toStdString();
     box->button(QMessageBox::Ok)->click();

@@ -223,12 +223,15 @@ TEST_F(ResultsWindowOnX11, TheKeyboardReachesAndWorksTheFilters)
     for (char letter : std::string("Finals"))
         QTest::keyClick(QGuiApplication::focusWindow(), letter);
     Key(window.data(), Qt::Key_Return);
-    QTest::qWait(50); // a popup would be on its way by now
+    // One more key behind the Return: once the title has it, the Return has
+    // been handled, and a popup it opened would have taken this key instead.
+    QTest::keyClick(QGuiApplication::focusWindow(), '!');
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == QStringLiteral("Finals!"); }, Patience));
     for (THLVcxCheckedCombo* f : window->findChildren<THLVcxCheckedCombo*>())
         EXPECT_FALSE(f->DroppedDown()) << f->objectName().toStdString();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(window->QueueLines().isEmpty());
-    EXPECT_EQ(title->text(), "Finals");
+    EXPECT_EQ(title->text(), "Finals!");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" / ").toStdString();
 }
 
