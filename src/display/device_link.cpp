@@ -87,8 +87,14 @@ std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind)
     }
     TransmitBuffer = frame;
     std::unique_ptr<SerialLine>& line = serialLine();
-    if (!line || line->fd() != PortHandle)
+    if (!line || line->fd() != PortHandle) {
+        // The line's notifier and timer must go while the application (and
+        // its event dispatcher) still exists; the port itself stays open to
+        // the end, as the system closes it.
+        static const bool dropAtExit = (qAddPostRoutine([] { serialLine().reset(); }), true);
+        Q_UNUSED(dropAtExit);
         line = std::make_unique<SerialLine>(PortHandle);
+    }
     if (!line->send(TransmitBuffer, kind))
         return DeviceSendError; // the port stays open; the next send writes again
     return DeviceSuccess;

@@ -247,6 +247,11 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
     orvane::test::SlowBoard board(pty, 1920);
+    // A pseudo-terminal holds about 16 KB and lets a writer in again only
+    // after its reader has freed a good part of it, which on a busy machine
+    // can approach the write bound; giving an image up is not what this test
+    // is about.
+    SetSerialWriteTimeoutMs(120000);
     const auto image = [](char fill) { return '\x02' + QByteArray(5699, fill) + '\x03'; };
 
     // What the GUI thread serves besides the board: a timer and a socket.

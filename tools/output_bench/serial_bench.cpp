@@ -9,6 +9,7 @@
 //   serial_bench [--seconds=N]     (default 20)
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -122,8 +123,17 @@ int main(int argc, char** argv)
     probe.stop();
     timer2.stop();
 
-    // Let the board read what the driver still holds before counting frames.
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    // Let the line hand over and the board read what is still on its way
+    // before counting frames.
+    qsizetype readSoFar = -1;
+    for (int quiet = 0, slices = 0; quiet < 6 && slices < 120; ++slices) {
+        QEventLoop drain;
+        QTimer::singleShot(500, &drain, &QEventLoop::quit);
+        drain.exec();
+        std::lock_guard lock(mutex);
+        quiet = received.size() == readSoFar ? quiet + 1 : 0;
+        readSoFar = received.size();
+    }
     stop = true;
     board.join();
 
@@ -135,20 +145,28 @@ int main(int argc, char** argv)
         while (at < received.size()) {
             const qsizetype stx = received.indexOf('\x02', at);
             if (stx < 0) {
-                broken += 1;
+                ++broken;
+                std::printf("  %lld bytes outside a frame at the end\n", static_cast<long long>(received.size() - at));
                 break;
             }
-            if (stx > at)
+            if (stx > at) {
                 ++broken; // bytes outside a frame
+                std::printf("  %lld bytes outside a frame at byte %lld\n", static_cast<long long>(stx - at),
+                    static_cast<long long>(at));
+            }
             const qsizetype etx = received.indexOf('\x03', stx);
             if (etx < 0) {
                 ++broken;
+                std::printf("  a frame cut at the end: %lld bytes\n", static_cast<long long>(received.size() - stx));
                 break;
             }
-            if (etx - stx == 5700)
+            if (etx - stx == 5700) {
                 ++whole;
-            else
+            } else {
                 ++broken;
+                std::printf("  broken frame at byte %lld: %lld bytes from STX to ETX\n", static_cast<long long>(stx),
+                    static_cast<long long>(etx - stx + 1));
+            }
             at = etx + 1;
         }
     }
