@@ -181,7 +181,7 @@ if ((headless)); then
   [[ -n "$wid" ]] || die "the Orvane window did not appear"
   sleep 1
   # "Start" sits in the ribbon's "Scoring" group.
-  xdotool mousemove --window "$wid" "${ORVANE_DEMO_START_X:-439}" "${ORVANE_DEMO_START_Y:-84}" click 1
+  xdotool mousemove --window "$wid" "${ORVANE_DEMO_START_X:-395}" "${ORVANE_DEMO_START_Y:-85}" click 1
   say "Scoring started; scores are queued every ${SCORE_EVERY}s for ${RUN_SECONDS}s"
   sleep "$RUN_SECONDS"
   [[ -s "$DEMO/board.txt" ]] || echo "run-demo: the board file stayed empty: \"Start\" was probably missed;" \
