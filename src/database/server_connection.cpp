@@ -1,6 +1,7 @@
 #include "database/server_connection.h"
 
 #include "database/database_version.h"
+#include "platform/log_categories.h"
 #include "platform/version_info.h"
 
 namespace orvane {
@@ -272,6 +273,8 @@ void ServerConnection::AppException(QObject* Sender, std::exception_ptr E)
         if (timer)
             timer->stop();
     }
+    qCWarning(lcQueue).noquote() << "Connection to the meet server" << serverName_
+                                 << "lost; the program restarts:" << ExceptionMessage(E);
     ui_.ShowErrorMessage(ServerConnectionCaption, ConnectionLostText(serverName_));
     ui_.RestartProgram();
 }

@@ -1,7 +1,6 @@
 #include "display/generator_settings.h"
 
 #include "display/device_link.h"
-#include "display/setup_values.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
@@ -13,42 +12,53 @@ QString name(const char* text)
 {
     return QString::fromLatin1(text);
 }
+
+QString ReadText(const RegistryIniFile& key, const options::Key& k)
+{
+    return key.ReadString(OptionsSection, k.Name(), k.DefaultText());
+}
+
+// A number held to its key's limits, if it has any (with a warning in the
+// log when the file's value is outside them).
+int ReadNumber(const RegistryIniFile& key, const options::Key& k)
+{
+    if (!k.Limited())
+        return key.ReadInteger(OptionsSection, k.Name(), k.number);
+    return key.ReadIntegerInRange(OptionsSection, k.Name(), k.number, k.min, k.max,
+        k.outside == options::Outside::Default ? RegistryIniFile::OutOfRange::Default
+                                               : RegistryIniFile::OutOfRange::Nearest);
+}
+
+bool ReadFlag(const RegistryIniFile& key, const options::Key& k)
+{
+    return key.ReadBool(OptionsSection, k.Name(), k.DefaultBool());
+}
 } // namespace
 
 void GeneratorSettings::LoadShowValues(const RegistryIniFile& key)
 {
-    using Range = RegistryIniFile::OutOfRange;
     const RegistryIniFile::ReadScope once(key);
-    const GeneratorSettings d;
-    ComPort = key.ReadString(OptionsSection, name("COMPort"), d.ComPort);
-    UDPPort = key.ReadString(OptionsSection, name("UDPPort"), d.UDPPort);
-    IPAddr = key.ReadString(OptionsSection, name("IPAddr"), d.IPAddr);
-    BaseAddr = key.ReadInteger(OptionsSection, name("BaseAddr"), d.BaseAddr);
-    // The numbers are held to what the setup dialog lets the operator choose:
-    // a hand-edited 0 or a huge value would make a timer fire without pause
-    // or overflow when turned into milliseconds.
-    Interval = key.ReadIntegerInRange(
-        OptionsSection, name("Interval"), d.Interval, setup::IntervalLimits.min, setup::IntervalLimits.max);
-    IntervalMax = key.ReadIntegerInRange(OptionsSection, name("IntervalMax"), d.IntervalMax,
-        setup::IntervalMaxLimits.min, setup::IntervalMaxLimits.max);
-    CycleRate = key.ReadIntegerInRange(
-        OptionsSection, name("CycleRate"), d.CycleRate, setup::CycleRateLimits.min, setup::CycleRateLimits.max);
-    NameFormat = key.ReadIntegerInRange(OptionsSection, name("NameFormat"), d.NameFormat, 0,
-        int(setup::NameFormatChoices.size()) - 1, Range::Default);
-    UseSingleNCAA = key.ReadBool(OptionsSection, name("UseSingleNCAA"), d.UseSingleNCAA);
-    NCAATeam = key.ReadIntegerInRange(
-        OptionsSection, name("NCAATeam"), d.NCAATeam, 0, int(setup::TeamChoices.size()) - 1, Range::Default);
+    ComPort = ReadText(key, options::ComPort);
+    UDPPort = ReadText(key, options::UDPPort);
+    IPAddr = ReadText(key, options::IPAddr);
+    BaseAddr = ReadNumber(key, options::BaseAddr);
+    Interval = ReadNumber(key, options::Interval);
+    IntervalMax = ReadNumber(key, options::IntervalMax);
+    CycleRate = ReadNumber(key, options::CycleRate);
+    NameFormat = ReadNumber(key, options::NameFormat);
+    UseSingleNCAA = ReadFlag(key, options::UseSingleNCAA);
+    NCAATeam = ReadNumber(key, options::NCAATeam);
 }
 
 void GeneratorSettings::LoadMySQLValues(const RegistryIniFile& key)
 {
     const RegistryIniFile::ReadScope once(key);
-    MySQLServer = key.ReadString(OptionsSection, name("MySQLServer"));
-    MySQLDatabase = key.ReadString(OptionsSection, name("MySQLDatabase"));
-    MySQLUser = key.ReadString(OptionsSection, name("MySQLUser"));
+    MySQLServer = ReadText(key, options::MySQLServer);
+    MySQLDatabase = ReadText(key, options::MySQLDatabase);
+    MySQLUser = ReadText(key, options::MySQLUser);
     const SecretStore secrets(key);
     MySQLPass = secrets.Contains(OptionsSection, MySQLPassName) ? secrets.Read(OptionsSection, MySQLPassName)
-                                                                : key.ReadString(OptionsSection, MySQLPassName);
+                                                                : ReadText(key, options::MySQLPass);
 }
 
 void GeneratorSettings::LoadSetupValues(const RegistryIniFile& key)
@@ -64,15 +74,14 @@ OutputChoice LoadOutputChoice(const RegistryIniFile& key)
     // The design state of the buttons: none checked until a flag checks one.
     choice.output = OutputType::None;
     for (const OutputFlag& flag : OutputFlags) {
-        const bool byDefault = flag.type == OutputType::Vireon;
-        if (key.ReadBool(OptionsSection, name(flag.name), byDefault))
+        if (ReadFlag(key, flag.key))
             choice.output = flag.type;
         else if (choice.output == flag.type)
             choice.output = OutputType::None;
     }
-    choice.NCAAMode = key.ReadBool(OptionsSection, name("NCAAMode"), false);
-    choice.OutputFileName = key.ReadString(OptionsSection, name("OutputFileName"));
-    choice.STXETX = key.ReadBool(OptionsSection, name("STXETX"), false);
+    choice.NCAAMode = ReadFlag(key, options::NCAAMode);
+    choice.OutputFileName = ReadText(key, options::OutputFileName);
+    choice.STXETX = ReadFlag(key, options::STXETX);
     return choice;
 }
 
@@ -80,10 +89,10 @@ void SaveOutputChoice(RegistryIniFile& key, const OutputChoice& choice)
 {
     RegistryIniFile::UpdateScope scope(key);
     for (const OutputFlag& flag : OutputFlags)
-        key.WriteBool(OptionsSection, name(flag.name), choice.output == flag.type);
-    key.WriteBool(OptionsSection, name("NCAAMode"), choice.NCAAMode);
-    key.WriteString(OptionsSection, name("OutputFileName"), choice.OutputFileName);
-    key.WriteBool(OptionsSection, name("STXETX"), choice.STXETX);
+        key.WriteBool(OptionsSection, flag.key.Name(), choice.output == flag.type);
+    key.WriteBool(OptionsSection, options::NCAAMode.Name(), choice.NCAAMode);
+    key.WriteString(OptionsSection, options::OutputFileName.Name(), choice.OutputFileName);
+    key.WriteBool(OptionsSection, options::STXETX.Name(), choice.STXETX);
 }
 
 namespace {
@@ -172,8 +181,8 @@ QStringList OutputChoiceValueNames()
 {
     QStringList names;
     for (const OutputFlag& flag : OutputFlags)
-        names << name(flag.name);
-    names << name("NCAAMode") << name("OutputFileName") << name("STXETX");
+        names << flag.key.Name();
+    names << options::NCAAMode.Name() << options::OutputFileName.Name() << options::STXETX.Name();
     return names;
 }
 

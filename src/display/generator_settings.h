@@ -14,6 +14,7 @@
 // itself after the connection to the meet server was lost (section
 // "Restart").
 #include "display/generator_state.h"
+#include "display/setting_keys.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,19 +31,19 @@ inline const QString OptionsSection = QStringLiteral("Options");
 // The MySQL password is kept under this name in the owner-only store beside
 // the settings file (SecretStore), never in the settings file itself; older
 // versions kept it in "Options", which is still read when the store has none.
-inline const QString MySQLPassName = QStringLiteral("MySQLPass");
+inline const QString MySQLPassName = options::MySQLPass.Name();
 
 struct GeneratorSettings {
-    QString ComPort = QStringLiteral("COM2"); // "COM1".."COM4" or "UDP"
-    std::int32_t BaseAddr = 760; // serial I/O base address (hexadecimal 2F8)
-    std::int32_t Interval = 60; // minimum display seconds of a score
-    std::int32_t IntervalMax = 180; // seconds until an idle slot is blanked
-    std::int32_t CycleRate = 20; // NCAA rotation seconds
-    QString UDPPort = QStringLiteral("12345");
-    QString IPAddr = QStringLiteral("255.255.255.255");
-    std::int32_t NameFormat = 0; // 0..3
-    bool UseSingleNCAA = true; // one NCAA lineup at a time
-    std::int32_t NCAATeam = 0; // NCAA team column 0..2
+    QString ComPort = options::ComPort.DefaultText(); // "COM1".."COM4" or "UDP"
+    std::int32_t BaseAddr = options::BaseAddr.number; // serial I/O base address
+    std::int32_t Interval = options::Interval.number; // minimum display seconds of a score
+    std::int32_t IntervalMax = options::IntervalMax.number; // seconds until an idle slot is blanked
+    std::int32_t CycleRate = options::CycleRate.number; // NCAA rotation seconds
+    QString UDPPort = options::UDPPort.DefaultText();
+    QString IPAddr = options::IPAddr.DefaultText();
+    std::int32_t NameFormat = options::NameFormat.number; // 0..3
+    bool UseSingleNCAA = options::UseSingleNCAA.DefaultBool(); // one NCAA lineup at a time
+    std::int32_t NCAATeam = options::NCAATeam.number; // NCAA team column 0..2
     QString OutputFileName;
     QString MySQLServer;
     QString MySQLDatabase;
@@ -74,16 +75,16 @@ struct OutputChoice {
 // The six output flags in the order they are read and written, with the
 // output type each stands for.
 struct OutputFlag {
-    const char* name;
+    const options::Key& key;
     OutputType type;
 };
 inline constexpr OutputFlag OutputFlags[] = {
-    {"UseVireon", OutputType::Vireon},
-    {"UseBarco", OutputType::Barco},
-    {"UseWhiteWay", OutputType::WhiteWay},
-    {"UseFile", OutputType::File},
-    {"UseXML", OutputType::Xml},
-    {"UseXpression", OutputType::Xpression},
+    {options::UseVireon, OutputType::Vireon},
+    {options::UseBarco, OutputType::Barco},
+    {options::UseWhiteWay, OutputType::WhiteWay},
+    {options::UseFile, OutputType::File},
+    {options::UseXML, OutputType::Xml},
+    {options::UseXpression, OutputType::Xpression},
 };
 
 // Reads the output choice. The flags are applied in order as exclusive radio

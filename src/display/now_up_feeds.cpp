@@ -5,8 +5,6 @@
 
 namespace orvane {
 
-Q_LOGGING_CATEGORY(lcNowUpFeeds, "orvane.nowup")
-
 NowUpListener::NowUpListener(
     QString feedName, QHostAddress address, std::uint16_t port, int retryIntervalMs, QObject* parent)
     : QObject(parent)

@@ -14,9 +14,9 @@
 // feeds run on the thread that owns them (the GUI thread), whether or not
 // scoring has been started.
 #include "display/now_up_messages.h"
+#include "platform/log_categories.h"
 
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QNetworkDatagram>
 #include <QElapsedTimer>
 #include <QObject>
@@ -28,8 +28,6 @@ class QTimer;
 class QUdpSocket;
 
 namespace orvane {
-
-Q_DECLARE_LOGGING_CATEGORY(lcNowUpFeeds)
 
 inline constexpr std::uint16_t NowUpXmlPort = 51521;
 inline constexpr std::uint16_t NowUpTextPort = 23467;

@@ -1,6 +1,7 @@
 #include "display/scoring_controller.h"
 
 #include "platform/errors.h"
+#include "platform/log_categories.h"
 
 #include <QVariant>
 
@@ -212,7 +213,7 @@ void ScoringController::tick(int side)
             // Once per run of failures: the timer keeps trying, and a box
             // per tick would stand in the operator's way.
             tickProblem_ = QStringLiteral("The score queue cannot be read (trying again): ") + e.message();
-            qWarning("%s", qPrintable(tickProblem_));
+            qCWarning(lcQueue, "%s", qPrintable(tickProblem_));
             if (tickProblemChanged)
                 tickProblemChanged(tickProblem_);
         }

@@ -78,11 +78,6 @@ int IndexOrNone(int value, std::size_t count)
     return value >= 0 && static_cast<std::size_t>(value) < count ? value : -1;
 }
 
-QString name(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 } // namespace
 
 SetupValues SetupValues::FromSettings(const GeneratorSettings& s)
@@ -127,22 +122,23 @@ void SaveSetupValues(RegistryIniFile& key, const SetupValues& v, const SetupValu
 
     RegistryIniFile::UpdateScope scope(key);
     const QString& o = OptionsSection;
-    key.WriteString(o, name("ComPort"), v.PortText());
-    key.WriteString(o, name("UDPPort"), setup::UdpPortComplete(v.UDPPort) ? v.UDPPort : opened.UDPPort);
-    key.WriteString(o, name("IPAddr"), setup::IpAddrComplete(v.IPAddr) ? v.IPAddr : opened.IPAddr);
+    using namespace options;
+    key.WriteString(o, ComPort.Name(), v.PortText());
+    key.WriteString(o, UDPPort.Name(), setup::UdpPortComplete(v.UDPPort) ? v.UDPPort : opened.UDPPort);
+    key.WriteString(o, IPAddr.Name(), setup::IpAddrComplete(v.IPAddr) ? v.IPAddr : opened.IPAddr);
     if (v.baseAddrIndex >= 0 && v.baseAddrIndex < static_cast<int>(setup::BaseAddrChoices.size()))
-        key.WriteInteger(o, name("BaseAddr"), setup::BaseAddrChoices[v.baseAddrIndex].address);
-    key.WriteInteger(o, name("Interval"), v.Interval);
-    key.WriteInteger(o, name("IntervalMax"), v.IntervalMax);
-    key.WriteInteger(o, name("CycleRate"), v.CycleRate);
-    key.WriteString(o, name("MySQLServer"), v.MySQLServer);
-    key.WriteString(o, name("MySQLDatabase"), v.MySQLDatabase);
-    key.WriteString(o, name("MySQLUser"), v.MySQLUser);
+        key.WriteInteger(o, BaseAddr.Name(), setup::BaseAddrChoices[v.baseAddrIndex].address);
+    key.WriteInteger(o, Interval.Name(), v.Interval);
+    key.WriteInteger(o, IntervalMax.Name(), v.IntervalMax);
+    key.WriteInteger(o, CycleRate.Name(), v.CycleRate);
+    key.WriteString(o, MySQLServer.Name(), v.MySQLServer);
+    key.WriteString(o, MySQLDatabase.Name(), v.MySQLDatabase);
+    key.WriteString(o, MySQLUser.Name(), v.MySQLUser);
     key.DeleteKey(o, MySQLPassName);
     // No item selected is written as -1, like the radio groups report it.
-    key.WriteInteger(o, name("NameFormat"), v.nameFormatIndex >= 0 ? v.nameFormatIndex : -1);
-    key.WriteBool(o, name("UseSingleNCAA"), v.UseSingleNCAA);
-    key.WriteInteger(o, name("NCAATeam"), v.teamIndex >= 0 ? v.teamIndex : -1);
+    key.WriteInteger(o, NameFormat.Name(), v.nameFormatIndex >= 0 ? v.nameFormatIndex : -1);
+    key.WriteBool(o, UseSingleNCAA.Name(), v.UseSingleNCAA);
+    key.WriteInteger(o, NCAATeam.Name(), v.teamIndex >= 0 ? v.teamIndex : -1);
 }
 
 QString AboutCopyright(const QString& legalCopyright)

@@ -2,6 +2,8 @@
 // The setup dialog's model: the choices of its controls, what it shows for
 // the main window's settings, how a change of interface moves the base
 // address, and the values it writes to "Options" when it closes.
+#include "display/setting_keys.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,14 +32,17 @@ inline constexpr std::array<BaseAddrChoice, 4> BaseAddrChoices {{
 
 inline constexpr std::array<const char*, 4> NameFormatChoices {"First Last", "Last, First", "F Last", "Last"};
 inline constexpr std::array<const char*, 3> TeamChoices {"Team1", "Team2", "Team3"};
+// The settings hold an index into these lists.
+static_assert(options::NameFormat.min == 0 && options::NameFormat.max == int(NameFormatChoices.size()) - 1);
+static_assert(options::NCAATeam.min == 0 && options::NCAATeam.max == int(TeamChoices.size()) - 1);
 
 struct SpinLimits {
     int min;
     int max;
 };
-inline constexpr SpinLimits IntervalLimits {1, 99};
-inline constexpr SpinLimits IntervalMaxLimits {1, 999};
-inline constexpr SpinLimits CycleRateLimits {1, 99};
+inline constexpr SpinLimits IntervalLimits {options::Interval.min, options::Interval.max};
+inline constexpr SpinLimits IntervalMaxLimits {options::IntervalMax.min, options::IntervalMax.max};
+inline constexpr SpinLimits CycleRateLimits {options::CycleRate.min, options::CycleRate.max};
 
 // The masks of the UDP port (0 to 65535) and the UDP address (four groups
 // 0 to 255, or empty), as whole-text regular expressions.

@@ -5,6 +5,7 @@
 #include "display/generator_state.h"
 #include "display/output_file.h"
 #include "display/xml_output.h"
+#include "platform/log_categories.h"
 
 namespace orvane {
 
@@ -34,9 +35,21 @@ std::int32_t WriteImageFile()
 std::optional<QString> Timer2Timer()
 {
     switch (Generator().output) {
-    case OutputType::Barco:
-        BarcoSendImage();
+    case OutputType::Barco: {
+        // The board gets the whole image again on the next tick, so a failed
+        // send is not put before the operator; the log notes each change of
+        // the result (not every tick of a dead port).
+        static std::int32_t lastCode = DeviceSuccess;
+        const std::int32_t code = BarcoSendImage();
+        if (code != lastCode) {
+            if (code != DeviceSuccess)
+                qCWarning(lcOutput).noquote() << "Barco image not sent:" << DeviceErrorText(code);
+            else
+                qCInfo(lcOutput) << "Barco image sent again";
+            lastCode = code;
+        }
         return std::nullopt;
+    }
     case OutputType::File:
         WriteImageFile();
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "display/generator_state.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/log_categories.h"
 #include "platform/meet_client.h"
 
 #include <QSqlError>
@@ -117,8 +118,11 @@ void commit(QSqlDatabase& db)
         throw WriteFailed {db.lastError()};
 }
 
+// The operator is not troubled with a failed row (the next send writes the
+// slot again), but the log keeps why the graphics system did not change.
 void rollBackQuietly(QSqlDatabase& db, const QSqlError& error)
 {
+    qCWarning(lcOutput).noquote() << "Xpression write rolled back:" << driverText(error);
     db.rollback();
     closeIfLost(error);
     closeIfLost(db.lastError());

@@ -1,12 +1,12 @@
 #include "platform/registry_ini.h"
 
 #include "platform/errors.h"
+#include "platform/log_categories.h"
 #include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -16,8 +16,6 @@
 namespace orvane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "orvane.settings")
 
 bool SameName(const QString& a, const QString& b)
 {

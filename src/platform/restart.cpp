@@ -1,5 +1,7 @@
 #include "platform/restart.h"
 
+#include "platform/log_categories.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -7,7 +9,10 @@ namespace orvane {
 
 bool RestartApplication()
 {
-    const bool started = QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    const QString program = QCoreApplication::applicationFilePath();
+    const bool started = QProcess::startDetached(program, {});
+    if (!started)
+        qCWarning(lcQueue).noquote() << "Cannot start" << program << "again; this instance ends anyway";
     QCoreApplication::exit(0);
     return started;
 }

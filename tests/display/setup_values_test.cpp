@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -298,4 +300,56 @@ TEST(SetupValues, AboutTexts)
     for (const auto& [text, shown] : cases)
         EXPECT_EQ(AboutCopyright(QString::fromUtf8(text)), QString::fromUtf8(shown)) << text;
     EXPECT_EQ(AboutVersion(QStringLiteral("5.10.5")), QStringLiteral("Version 5.10.5"));
+}
+
+// Every value of "Options" is kept: the setup dialog and the output choice
+// together write each key of the table once (the password to its store),
+// each here with a value other than its default, and reading gives back what
+// was written. A name spelt differently by a writer or the reader fails.
+TEST(SetupValues, EveryOptionWrittenIsReadBack)
+{
+    const OutputType outputs[] = {OutputType::None, OutputType::Vireon, OutputType::Barco, OutputType::WhiteWay,
+        OutputType::File, OutputType::Xml, OutputType::Xpression};
+    for (const OutputType output : outputs) {
+        SCOPED_TRACE(static_cast<int>(output));
+        ScopedConfigHome home;
+        RegistryIniFile key(ProgramKey);
+        SetupValues v = Filled();
+        v.ChoosePort(setup::UdpPortIndex);
+        v.baseAddrIndex = 0;
+        v.UDPPort = QStringLiteral("4000");
+        v.IPAddr = QStringLiteral("127.0.0.1");
+        v.Interval = 7;
+        v.IntervalMax = 300;
+        v.CycleRate = 9;
+        v.nameFormatIndex = 3;
+        v.UseSingleNCAA = false;
+        v.teamIndex = 2;
+        const OutputChoice choice {output, true, QStringLiteral("/tmp/board.txt"), true};
+        SaveSetupValues(key, v, v);
+        SaveOutputChoice(key, choice);
+
+        QStringList expected;
+        for (const options::Key* k : options::All) {
+            if (k->secret) {
+                EXPECT_TRUE(SecretStore(key).Contains(OptionsSection, k->Name())) << k->name;
+                continue;
+            }
+            expected << k->Name();
+            const bool outputFlag = std::any_of(std::begin(OutputFlags), std::end(OutputFlags),
+                [k](const OutputFlag& flag) { return &flag.key == k; });
+            if (outputFlag)
+                continue; // one of them is set, in turn
+            const QString byDefault
+                = k->type == options::ValueType::Text ? k->DefaultText() : QString::number(k->number);
+            EXPECT_NE(Option(key, k->name), byDefault) << k->name;
+        }
+        EXPECT_EQ(key.ReadSection(OptionsSection), expected);
+
+        GeneratorSettings s;
+        s.LoadSetupValues(key);
+        EXPECT_EQ(SetupValues::FromSettings(s), v);
+        EXPECT_EQ(s.BaseAddr, 1016);
+        EXPECT_EQ(LoadOutputChoice(key), choice);
+    }
 }

@@ -346,6 +346,25 @@ TEST_F(XpressionOutputTest, LeaderBoardRowsReplaceProgramAOnly)
 
 // ---- Failures ----------------------------------------------------------------------------
 
+namespace {
+// The log's warnings by category while it lives.
+struct LoggedWarnings {
+    LoggedWarnings() { previous = qInstallMessageHandler(&LoggedWarnings::handle); }
+    ~LoggedWarnings() { qInstallMessageHandler(previous); }
+    static QStringList& lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            lines() << QLatin1String(context.category) + QLatin1String(": ") + text;
+    }
+    QtMessageHandler previous;
+};
+} // namespace
+
 TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
 {
     struct Case {
@@ -398,9 +417,17 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
         ASSERT_FALSE(before.isEmpty());
 
         run(c.constraint);
-        ASSERT_NO_THROW(c.send());
+        LoggedWarnings::lines().clear();
+        {
+            const LoggedWarnings logged;
+            ASSERT_NO_THROW(c.send());
+        }
         EXPECT_EQ(c.table(*this), before);
         EXPECT_TRUE(messages.isEmpty());
+        // Not a word to the operator, one line in the log.
+        ASSERT_EQ(LoggedWarnings::lines().size(), 1) << LoggedWarnings::lines().join('\n').toStdString();
+        EXPECT_TRUE(LoggedWarnings::lines()[0].startsWith(QLatin1String("orvane.output: Xpression write rolled back:")))
+            << LoggedWarnings::lines()[0].toStdString();
 
         // The connection goes on serving.
         EXPECT_TRUE(XpressionConnected());
