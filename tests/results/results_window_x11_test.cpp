@@ -46,6 +46,14 @@ void Key(QWidget* fallback, Qt::Key key)
     QTest::keyClick(target, key);
 }
 
+void Key(QWidget* fallback, char letter)
+{
+    QWindow* target = QGuiApplication::focusWindow();
+    if (!target)
+        target = fallback->window()->windowHandle();
+    QTest::keyClick(target, letter);
+}
+
 void Key(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWindow* target = QGuiApplication::focusWindow();
@@ -221,11 +229,11 @@ TEST_F(ResultsWindowOnX11, TheKeyboardReachesAndWorksTheFilters)
     title->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, Patience));
     for (char letter : std::string("Finals"))
-        QTest::keyClick(QGuiApplication::focusWindow(), letter);
+        Key(window.data(), letter);
     Key(window.data(), Qt::Key_Return);
     // One more key behind the Return: once the title has it, the Return has
     // been handled, and a popup it opened would have taken this key instead.
-    QTest::keyClick(QGuiApplication::focusWindow(), '!');
+    Key(window.data(), '!');
     EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == QStringLiteral("Finals!"); }, Patience));
     for (THLVcxCheckedCombo* f : window->findChildren<THLVcxCheckedCombo*>())
         EXPECT_FALSE(f->DroppedDown()) << f->objectName().toStdString();
