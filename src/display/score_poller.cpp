@@ -227,13 +227,19 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     end.first() = QStringLiteral("1");
     end[int(SideQueueColumn::High)] = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
     // Two counts along narrow keys, far cheaper than looking every row up.
+    // Where this program consumed every id of the range (the usual case),
+    // the queue's rows there are all consumed whatever they are, and the
+    // queue is not counted (the second count runs only on that condition).
     end[int(SideQueueColumn::SweepQueued)]
-        = QStringLiteral("(select count(*) from ScoreQueue where DataID > ? and DataID <= ?)");
-    end[int(SideQueueColumn::SweepDone)]
-        = QStringLiteral("(select count(*) from QueueDone where AppID = %1 and DataID > ? and DataID <= ?)")
-              .arg(OrvaneAppID);
-    q.values << qint64(counted.first) << qint64(counted.second) << qint64(counted.first) << qint64(counted.second);
-    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
+        = QStringLiteral("case when c.done = ? then c.done"
+                         " else (select count(*) from ScoreQueue where DataID > ? and DataID <= ?) end");
+    end[int(SideQueueColumn::SweepDone)] = QStringLiteral("c.done");
+    q.values << qint64(counted.second - counted.first) << qint64(counted.first) << qint64(counted.second);
+    QString endFrom = QStringLiteral(" from (select count(*) as done from QueueDone where AppID = %1"
+                                     " and DataID > ? and DataID <= ?) c")
+                          .arg(OrvaneAppID);
+    q.values << qint64(counted.first) << qint64(counted.second);
+    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")) + endFrom);
     // Rows stamped with the same time come in the order they were queued.
     lines.append(QStringLiteral("order by Part, Event, DT, DataID"));
     q.sql = lines.join(QLatin1Char('\n'));
@@ -743,7 +749,11 @@ void ScorePoller::pass1(int side)
         if (state_.liveRecord(i, side).DisplayUntil == 0)
             read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
     }
-    const std::pair<std::int64_t, std::int64_t> range = nextSweepRange(side);
+    // A tick that looked back for marks has done its share of reading: its
+    // range of the sweep is counted on the next tick instead (the share
+    // follows the time since the last range).
+    const std::pair<std::int64_t, std::int64_t> range
+        = stale.empty() ? nextSweepRange(side) : std::pair<std::int64_t, std::int64_t> {0, 0};
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, range);
     PollStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);

@@ -149,12 +149,14 @@ enum class SideQueueColumn {
     FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
     Joined = FirstSingle + 13,
     High,
-    SweepQueued, // the queue's rows in the counted range
+    SweepQueued, // the queue's rows in the counted range (SweepDone when that is every id in it)
     SweepDone, // this program's QueueDone rows in it
 };
 // `counted` is the range of DataIDs (first, second] whose rows the Part 1 row
 // counts in the queue and in this program's QueueDone rows: equal counts
-// mean every row of the range is consumed. Its bounds are bound last.
+// mean every row of the range is consumed. The queue is counted only where
+// this program has not consumed every id of the range. Its bounds are bound
+// last.
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     const std::array<std::optional<std::int64_t>, 6>& above, std::pair<std::int64_t, std::int64_t> counted = {0, 0});
 

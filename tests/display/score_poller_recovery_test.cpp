@@ -112,6 +112,28 @@ TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenWithinAMinute)
     EXPECT_TRUE(queueDone().count({4, misfiled}));
 }
 
+TEST_F(RecoveryTest, RowFarBelowTheLookBackAtStartIsTakenWithinAMinute)
+{
+    addScoreApp();
+    addGymnast(41);
+    const int old = queue(Group1, 1, "1", 1, 41);
+    // More consumed rows above it than a mark looks back over at Start.
+    exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed)"
+                        " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99)"
+                        " SELECT ?, ?, 2, '1', '2026-03-01 10:00:02', 42, '4', 9.0, 0 FROM n a, n b"
+                        " WHERE a.i * 100 + b.i < ?"),
+        {Meet, Group1, int(MarkWindowRows) + 1000});
+    exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue WHERE DataID <> ?"),
+        {old});
+    poller->Restart();
+
+    const std::int64_t ms = msUntilSent(1);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 60000);
+    EXPECT_EQ(writer.sent.back().Num, 41);
+    EXPECT_TRUE(queueDone().count({4, old}));
+}
+
 // The meet connection as the program makes it (Transport and its
 // session settings), to `port`, on this test's database.
 struct MeetLink {
