@@ -415,8 +415,15 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
         return QueryRows::StoredFloat(meetDatabase, column);
     };
 
+    // MariaDB: join in the order written. Its own choice walks the gyms
+    // first and fetches each first-meet row through the gym index, a lookup
+    // per row; the first meet's rows lie together under the (MeetID, Num)
+    // key, and the other meets' rows and the gym are then one key lookup
+    // each, which takes about half the time.
+    const bool straight = meetDatabase.driverName() == QLatin1String("QMYSQL");
     SqlText sql;
-    sql.add(QStringLiteral("select g1.num, g1.first_name, g1.last_name, %1, g1.uscitizen,")
+    sql.add(QStringLiteral("select %1g1.num, g1.first_name, g1.last_name, %2, g1.uscitizen,")
+                .arg(straight ? QStringLiteral("straight_join ") : QString())
                 .arg(item.InternationalStyle ? QStringLiteral("g1.country")
                                              : QStringLiteral("Gyms.%1").arg(Ident(meetDatabase, QStringLiteral("Short Name")))));
     const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(n);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/errors.h"
 #include "results/query_rows.h"
@@ -242,13 +243,9 @@ SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int Eve
                 sql.add(QStringLiteral("and ((E%1Flag = TRUE) or (AAFlag = TRUE))").arg(n));
         }
     }
-    sql.add(QStringLiteral("order by"));
-    if (allAround)
-        sql.add(QStringLiteral("AA DESC"));
-    else if (UseTieBreak)
-        sql.add(QStringLiteral("E%1Final DESC").arg(n));
-    else
-        sql.add(QStringLiteral("E%1Final DESC, AA DESC").arg(n));
+    // No order, whatever the tie-break: BuildEventRanking sorts the rows as
+    // they come (see there).
+    (void)UseTieBreak;
     return sql;
 }
 
@@ -290,10 +287,26 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     const bool twoAttempts = RequireSecondAttempt && Event == TwoScoreEvent;
     // A field the query does not select reads as 0.
     const auto f = [&q](int c) { return c < 0 ? 0.0 : q.real(c); };
+    // The stored values the ranking used to be ordered by in SQL before the
+    // records were sorted: the all-around score, or the event's final and
+    // then (without the tie-break) the all-around score; descending, a null
+    // after every value.
+    const auto key = [&q](int c) {
+        return c < 0 || q.isNull(c) ? -std::numeric_limits<double>::infinity() : q.real(c);
+    };
+    const int cKey1 = allAround ? cAA : cFinal;
+    const int cKey2 = !allAround && !UseTieBreak ? cAA : -1;
+    struct Keyed {
+        TTieBreakRec rec;
+        double key1 = 0, key2 = 0;
+    };
+    std::vector<Keyed> keyed;
 
     while (q.next()) {
-        Recs.emplace_back();
-        TTieBreakRec& r = Recs.back();
+        keyed.emplace_back();
+        keyed.back().key1 = key(cKey1);
+        keyed.back().key2 = key(cKey2);
+        TTieBreakRec& r = keyed.back().rec;
         std::array<double, 8> V {};
         r.Num = int(q.integer(cNum));
         r.AA = Round3(f(cAA));
@@ -344,9 +357,22 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
         }
     }
 
+    // One stable sort: by the ranking's order, records it finds equal by the
+    // stored keys, records equal in those too as read. That is the order an
+    // SQL sort by the stored keys (stable in SQLite) and then a stable sort
+    // by the ranking's order give, without the database's sort, which took
+    // as long as the rest of the ranking.
     const auto cmp = allAround ? CompareAAThenTieBreak : (UseTieBreak ? CompareFinalThenTieBreak : CompareFinalThenAA);
-    std::stable_sort(
-        Recs.begin(), Recs.end(), [cmp](const TTieBreakRec& a, const TTieBreakRec& b) { return cmp(a, b) < 0; });
+    std::stable_sort(keyed.begin(), keyed.end(), [cmp](const Keyed& a, const Keyed& b) {
+        if (const int c = cmp(a.rec, b.rec))
+            return c < 0;
+        if (a.key1 != b.key1)
+            return a.key1 > b.key1;
+        return a.key2 > b.key2;
+    });
+    Recs.reserve(keyed.size());
+    for (Keyed& k : keyed)
+        Recs.push_back(std::move(k.rec));
     MarkEventTies(Recs, allAround, UseTieBreak);
 }
 

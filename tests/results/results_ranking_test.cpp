@@ -157,6 +157,42 @@ TEST_F(RankingTest, AllAroundVectors)
     EXPECT_EQ(events.Recs[0].TB, off);
 }
 
+// Records the ranking finds equal (scores equal to the thousandth) come in
+// the order of their stored scores, highest first and a null last, whatever
+// order the rows were stored in.
+TEST_F(RankingTest, EqualRecordsComeInTheOrderOfTheStoredScores)
+{
+    struct Case {
+        const char* what;
+        QString kind;
+        int event;
+        bool tieBreak;
+        const char* field;
+        QVariant low, high;
+    };
+    const Case cases[] = {
+        {"all-around", "A", -1, true, "AA", 36.1231, 36.1232},
+        {"all-around, a null", "A", -1, false, "AA", QVariant(), 0.0},
+        {"event with tie-break", "E", 1, true, "E1Final", 9.1231, 9.1232},
+        {"event without tie-break, by AA", "E", 1, false, "AA", 36.1231, 36.1232},
+        {"event, a null final", "E", 1, false, "E1Final", QVariant(), 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("delete from OVMRGymnasts"));
+        QVariantMap low {{"E1Final", 9.5}, {"AA", 36.0}}, high = low;
+        low.insert(c.field, c.low);
+        high.insert(c.field, c.high);
+        add(1, low);
+        add(2, high);
+        add(3, low);
+        events.BuildEventRanking(c.kind, 1, 1, c.event, 0, {}, {}, {}, {}, {}, false, c.tieBreak, false, false);
+        EXPECT_EQ(nums(), (std::vector<int> {2, 1, 3}));
+        EXPECT_EQ(events.Recs[0].Mark, "*");
+    }
+}
+
 TEST_F(RankingTest, AllAroundTakesTheTwoScoreEventFromE7AAFinal)
 {
     add(1, {{"E1Final", 9.0}, {"E7AAFinal", 9.6}, {"E2Final", 9.1}, {"AA", 18.7}});
