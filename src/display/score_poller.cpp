@@ -181,7 +181,7 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     const std::array<std::optional<std::int64_t>, 6>& above, std::pair<std::int64_t, std::int64_t> counted)
 {
     QueueQuery q;
-    QStringList columns = {QStringLiteral("0 as Part"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
+    QStringList columns = {QStringLiteral("0 as RowKind"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
         QStringLiteral("s.EventID"), QStringLiteral("s.Num"), QStringLiteral("s.FName"), QStringLiteral("s.LName"),
         QStringLiteral("s.Level"), QStringLiteral("s.Session"), QStringLiteral("s.Changed"),
         QStringLiteral("g2.`Short Name` as ShortName"), QStringLiteral("s.DT")};
@@ -241,7 +241,7 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     q.values << qint64(counted.first) << qint64(counted.second);
     lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")) + endFrom);
     // Rows stamped with the same time come in the order they were queued.
-    lines.append(QStringLiteral("order by Part, Event, DT, DataID"));
+    lines.append(QStringLiteral("order by RowKind, Event, DT, DataID"));
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }
@@ -767,7 +767,7 @@ void ScorePoller::pass1(int side)
     std::optional<std::int64_t> high;
     using C = SideQueueColumn;
     while (q.next()) {
-        if (q.integer(int(C::Part)) != 0) {
+        if (q.integer(int(C::RowKind)) != 0) {
             high = q.integer(int(C::High));
             if (range.second > range.first)
                 counted_[std::size_t(side - 1)] = CountedRange {

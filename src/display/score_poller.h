@@ -129,12 +129,12 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
 // The queue query of all events of a side at once, as the pollers run it:
 // for every event with a mark in `above` (the free events), its unconsumed
 // rows above the mark, ordered by event, then DT, then DataID, with the
-// columns of SideQueueColumn (Part 0); then one more row (Part 1) whose
+// columns of SideQueueColumn (RowKind 0); then one more row (RowKind 1) whose
 // High is the highest DataID of the queue, read in the same statement.
 // Values bound in order: the lowest mark, meet, event group, the sessions,
 // then event number and mark of events 1 to 6.
 enum class SideQueueColumn {
-    Part,
+    RowKind, // 0: a queue row; 1: the closing row with the queue's end and the sweep counts
     DataID,
     Event,
     EventID,
@@ -152,7 +152,7 @@ enum class SideQueueColumn {
     SweepQueued, // the queue's rows in the counted range (SweepDone when that is every id in it)
     SweepDone, // this program's QueueDone rows in it
 };
-// `counted` is the range of DataIDs (first, second] whose rows the Part 1 row
+// `counted` is the range of DataIDs (first, second] whose rows the closing row
 // counts in the queue and in this program's QueueDone rows: equal counts
 // mean every row of the range is consumed. The queue is counted only where
 // this program has not consumed every id of the range. Its bounds are bound
