@@ -288,6 +288,10 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     ASSERT_TRUE(SerialLineBusy()) << "the far end took every image at once";
     EXPECT_EQ(SendToDisplay(image('x'), SerialFrame::WholeImage), 0);
     EXPECT_EQ(SendToDisplay(image('y'), SerialFrame::WholeImage), 0);
+    // On a busy machine the board may have freed the line between the check
+    // above and the send of x, which then went out at once instead of
+    // waiting; then x is followed by y, and nothing is replaced.
+    const QByteArray before = expected;
     expected += image('y');
     EXPECT_TRUE(lineDrained());
     stop = true;
@@ -298,6 +302,11 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     // Every byte handed over reaches the board: images whole, in order.
     QByteArray received;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 120000));
+    if (received.mid(before.size(), image('x').size()) == image('x')) {
+        expected = before + image('x') + image('y');
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 120000));
+    }
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the images on the line were cut or mixed";
 }
