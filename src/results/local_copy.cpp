@@ -15,8 +15,8 @@
 #endif
 #include "platform/errors.h"
 #include "platform/meet_client.h"
-#include "results/query_rows.h"
-#include "results/sql_text.h"
+#include "database/query_rows.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 

@@ -7,7 +7,7 @@
 
 #include "platform/errors.h"
 #include "results/local_copy.h"
-#include "results/query_rows.h"
+#include "database/query_rows.h"
 
 namespace orvane {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/errors.h"
-#include "results/query_rows.h"
+#include "database/query_rows.h"
 
 namespace orvane {
 

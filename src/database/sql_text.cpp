@@ -1,4 +1,4 @@
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 #include <QSqlError>
 
