@@ -4,7 +4,6 @@
 
 #include "platform/errors.h"
 #include "platform/meet_client.h"
-#include "results/tie_break.h"
 
 namespace orvane {
 
@@ -17,76 +16,6 @@ QString Placeholders(qsizetype n)
         s += QLatin1Char('?');
     }
     return s;
-}
-
-QStringList ParseQuotedList(const QString& list)
-{
-    QStringList values;
-    QString current;
-    bool inQuote = false;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar c = list.at(i);
-        if (inQuote) {
-            if (c == QLatin1Char('\'')) {
-                if (i + 1 < list.size() && list.at(i + 1) == QLatin1Char('\'')) {
-                    current += c;
-                    ++i;
-                } else {
-                    inQuote = false;
-                }
-            } else {
-                current += c;
-            }
-        } else if (c == QLatin1Char('\'')) {
-            inQuote = true;
-        } else if (c == QLatin1Char(',')) {
-            values.append(current);
-            current.clear();
-        } else if (!c.isSpace()) {
-            // Blanks between the elements are no part of a value, as in an
-            // SQL in-list.
-            current += c;
-        }
-    }
-    values.append(current);
-    return values;
-}
-
-QVariantList ParseIntList(const QString& list)
-{
-    QVariantList values;
-    for (const QString& item : list.split(QLatin1Char(','))) {
-        bool ok = false;
-        const int v = item.toInt(&ok);
-        values.append(ok ? QVariant(v) : QVariant(QMetaType::fromType<int>()));
-    }
-    return values;
-}
-
-QVariant DateValue(const QString& text)
-{
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        return QVariant(QMetaType::fromType<QDate>());
-    return d;
-}
-
-void AddBirthdayLines(SqlText& sql, const QString& column, const QString& latest, const QString& earliest)
-{
-    if (latest.isEmpty())
-        return;
-    QString latestList = latest;
-    QString earliestList = earliest;
-    QString latestItem;
-    QString earliestItem;
-    sql.add(QStringLiteral("and ("));
-    while (SplitFirstItem(latestList, latestItem)) {
-        SplitFirstItem(earliestList, earliestItem);
-        sql.add(QStringLiteral("(%1 between ? and ?)").arg(column), {DateValue(earliestItem), DateValue(latestItem)});
-        if (!latestList.isEmpty())
-            sql.add(QStringLiteral("or"));
-    }
-    sql.add(QStringLiteral(")"));
 }
 
 void ThrowSqlError(const QSqlQuery& query, const QString& what)

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "results/local_copy.h"
+#include "results/sql_filters.h"
 #include "database/query_rows.h"
 
 namespace orvane {

@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "database/query_rows.h"
+#include "results/sql_filters.h"
 #include "results/tie_break.h"
 
 namespace orvane {

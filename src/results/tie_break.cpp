@@ -8,6 +8,7 @@
 
 #include "platform/errors.h"
 #include "database/query_rows.h"
+#include "results/sql_filters.h"
 
 namespace orvane {
 

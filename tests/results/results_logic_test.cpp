@@ -8,6 +8,7 @@
 #include "results/queue_item.h"
 #include "results/result_lines.h"
 #include "database/sql_text.h"
+#include "results/sql_filters.h"
 #include "results/tie_break.h"
 
 using namespace orvane;
