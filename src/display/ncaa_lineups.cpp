@@ -1,5 +1,6 @@
 #include "display/ncaa_lineups.h"
 
+#include "database/sql_text.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/now_up_messages.h"
@@ -24,11 +25,11 @@ void run(QSqlQuery& q, const NcaaQuery& query, const QString& context)
 {
     q.setForwardOnly(true);
     if (!q.prepare(query.sql))
-        ThrowDatabaseError(q.lastError(), context);
+        ThrowSqlError(q, context);
     for (const QVariant& v : query.values)
         q.addBindValue(v);
     if (!q.exec())
-        ThrowDatabaseError(q.lastError(), context);
+        ThrowSqlError(q, context);
 }
 
 QByteArray textOf(const QSqlQuery& q, const QString& column)

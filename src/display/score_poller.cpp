@@ -1,5 +1,6 @@
 #include "display/score_poller.h"
 
+#include "database/sql_text.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
 #include "platform/codepage.h"
@@ -48,7 +49,7 @@ void prepare(QSqlQuery& q, const QString& sql, const QString& context)
 {
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        ThrowDatabaseError(q.lastError(), context);
+        ThrowSqlError(q, context);
 }
 
 void execPrepared(QSqlQuery& q, const QVariantList& values, const QString& context)
@@ -56,7 +57,7 @@ void execPrepared(QSqlQuery& q, const QVariantList& values, const QString& conte
     for (int i = 0; i < int(values.size()); ++i)
         q.bindValue(i, values[i]);
     if (!q.exec())
-        ThrowDatabaseError(q.lastError(), context);
+        ThrowSqlError(q, context);
 }
 
 void run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& context)

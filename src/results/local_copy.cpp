@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
+#include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -15,8 +16,8 @@
 #endif
 #include "platform/errors.h"
 #include "platform/meet_client.h"
-#include "results/query_rows.h"
-#include "results/sql_text.h"
+#include "database/query_rows.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "results/checked_combo.h"
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 
 #include "platform/errors.h"
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 

@@ -5,9 +5,9 @@
 #include "display/display_image.h"
 #include "display/leader_board_output.h"
 #include "platform/codepage.h"
-#include "results/query_rows.h"
+#include "database/query_rows.h"
 #include "results/queue_item.h"
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -7,7 +7,8 @@
 
 #include "platform/errors.h"
 #include "results/local_copy.h"
-#include "results/query_rows.h"
+#include "results/sql_filters.h"
+#include "database/query_rows.h"
 
 namespace orvane {
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "results/query_rows.h"
+#include "database/query_rows.h"
+#include "results/sql_filters.h"
 #include "results/tie_break.h"
 
 namespace orvane {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 

@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "platform/errors.h"
-#include "results/query_rows.h"
+#include "database/query_rows.h"
+#include "results/sql_filters.h"
 
 namespace orvane {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 

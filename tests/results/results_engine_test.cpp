@@ -18,7 +18,7 @@
 #include "fixtures.h"
 #include "platform/errors.h"
 #include "results/local_copy.h"
-#include "results/query_rows.h"
+#include "database/query_rows.h"
 #include "results/result_lines.h"
 #include "support/testdb.h"
 

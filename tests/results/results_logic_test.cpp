@@ -7,7 +7,8 @@
 #include "platform/errors.h"
 #include "results/queue_item.h"
 #include "results/result_lines.h"
-#include "results/sql_text.h"
+#include "database/sql_text.h"
+#include "results/sql_filters.h"
 #include "results/tie_break.h"
 
 using namespace orvane;

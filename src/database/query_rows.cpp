@@ -1,4 +1,4 @@
-#include "results/query_rows.h"
+#include "database/query_rows.h"
 
 #include <QDate>
 #include <QSqlDriver>

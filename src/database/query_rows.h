@@ -23,7 +23,7 @@
 #include <QVariant>
 #include <memory>
 
-#include "results/sql_text.h"
+#include "database/sql_text.h"
 
 namespace orvane {
 
