@@ -260,11 +260,7 @@ void TfrmOVMain::buildWindow()
         else
             statusBar()->showMessage(problem);
     };
-    scoring_->setControlsEnabled = [this](const QStringList& names, bool enabled) {
-        for (const QString& name : names)
-            if (auto* control = findChild<QWidget*>(name))
-                control->setEnabled(enabled);
-    };
+    scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
     scoring_->Status().changed = [this](int event, int side, const RowStatus& status) {
         findChild<QLineEdit*>(RowControlName("EditNum", event, side))->setText(status.EditNum);
         findChild<QLineEdit*>(RowControlName("EditScore", event, side))->setText(status.EditScore);
@@ -971,9 +967,40 @@ void TfrmOVMain::btnScoreStartClick()
     syncGenerator();
     if (const auto failure = scoring_->btnScoreStartClick()) {
         message(QMessageBox::Critical, failure->caption, failure->text);
-        if (auto* control = findChild<QWidget*>(failure->focus))
-            control->setFocus();
+        controlOf(failure->focus)->setFocus();
     }
+}
+
+QWidget* TfrmOVMain::controlOf(MissingChoice choice) const
+{
+    switch (choice) {
+    case MissingChoice::Session1:
+        return cboSession[0][0];
+    case MissingChoice::Session2:
+        return cboSession[1][0];
+    case MissingChoice::OutputFile:
+        break;
+    }
+    return btnSelectFile;
+}
+
+void TfrmOVMain::applyEditableChoices(const EditableChoices& editable)
+{
+    chkDual->setEnabled(editable.dual);
+    dblcboMeets->setEnabled(editable.meet);
+    for (int k = 0; k < 2; ++k) {
+        dblcboEvent[k]->setEnabled(editable.eventGroup[k]);
+        for (QComboBox* box : cboSession[k])
+            box->setEnabled(editable.sessions[k]);
+    }
+    dxbtnSetupUnits->setEnabled(editable.setup);
+    dxbtnLocateServer->setEnabled(editable.server);
+    btnClear->setEnabled(editable.clearAndSample);
+    btnShowTest->setEnabled(editable.clearAndSample);
+    chkEventTest->setEnabled(editable.clearAndSample);
+    for (QRadioButton* radio : {rdoVireon, rdoBarco, rdoWhiteWay, rdoFile, rdoXML, rdoXpression})
+        radio->setEnabled(editable.output);
+    chkNCAA->setEnabled(editable.ncaa);
 }
 
 void TfrmOVMain::btnScoreStopClick()

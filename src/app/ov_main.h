@@ -145,6 +145,10 @@ private:
     OutputType checkedOutput() const;
     void syncGenerator();
     void applyScoringView();
+    // Enables the controls of the choices scoring holds or gives back.
+    void applyEditableChoices(const EditableChoices& editable);
+    // The control that takes the focus when Start asks for `choice`.
+    QWidget* controlOf(MissingChoice choice) const;
     void message(QMessageBox::Icon icon, const QString& caption, const QString& text);
     void requestTermination();
     WindowSelection windowSelection() const;

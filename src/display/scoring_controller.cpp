@@ -15,28 +15,6 @@ QVariant fieldOf(const QSqlRecord& record, const char* name)
     return record.value(QLatin1String(name));
 }
 
-QStringList sessionBoxes(int side)
-{
-    const QString box = QStringLiteral("cboSession%1").arg(side);
-    return {box, box + QLatin1Char('x'), box + QLatin1Char('y'), box + QLatin1Char('z')};
-}
-
-const QStringList outputRadios = {
-    QStringLiteral("rdoVireon"),
-    QStringLiteral("rdoBarco"),
-    QStringLiteral("rdoWhiteWay"),
-    QStringLiteral("rdoFile"),
-    QStringLiteral("rdoXML"),
-    QStringLiteral("rdoXpression"),
-};
-
-QStringList commandControls()
-{
-    return QStringList {QStringLiteral("dxbtnSetupUnits"), QStringLiteral("dxbtnLocateServer"),
-               QStringLiteral("btnClear"), QStringLiteral("btnShowTest"), QStringLiteral("chkEventTest")}
-    + outputRadios + QStringList {QStringLiteral("chkNCAA")};
-}
-
 bool usesWholeImageTimer(OutputType type)
 {
     return type == OutputType::Barco || type == OutputType::File || type == OutputType::Xml;
@@ -71,39 +49,43 @@ std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, cons
     if (state.chkDual) {
         const QString needed = QStringLiteral("A session number must be entered for dual-session generation");
         if (session1.isEmpty())
-            return ValidationFailure {caption, needed, QStringLiteral("cboSession1")};
+            return ValidationFailure {caption, needed, MissingChoice::Session1};
         if (session2.isEmpty())
-            return ValidationFailure {caption, needed, QStringLiteral("cboSession2")};
+            return ValidationFailure {caption, needed, MissingChoice::Session2};
         if (session1 == session2 && state.EventDisp1.EventID == state.EventDisp2.EventID)
             return ValidationFailure {caption,
                 QStringLiteral("The sessions must be different in a dual session using the same events"),
-                QStringLiteral("cboSession1")};
+                MissingChoice::Session1};
     }
     if (choices.chkNCAA && session1.isEmpty())
         return ValidationFailure {
-            caption, QStringLiteral("A session number must be entered for NCAA Mode"), QStringLiteral("cboSession1")};
+            caption, QStringLiteral("A session number must be entered for NCAA Mode"), MissingChoice::Session1};
     // Without a file the whole-image timer would fail on every tick.
     if ((state.output == OutputType::File || state.output == OutputType::Xml)
         && state.OutputFileName.trimmed().isEmpty())
-        return ValidationFailure {caption, QString::fromLatin1(NoOutputFileText), QStringLiteral("btnSelectFile")};
+        return ValidationFailure {caption, QString::fromLatin1(NoOutputFileText), MissingChoice::OutputFile};
     return std::nullopt;
 }
 
-QStringList StartDisabledControls()
+EditableChoices ChoicesWhileScoring()
 {
-    return QStringList {QStringLiteral("chkDual"), QStringLiteral("dblcboMeets"), QStringLiteral("dblcboEvent1")}
-    + sessionBoxes(1) + QStringList {QStringLiteral("dblcboEvent2")} + sessionBoxes(2) + commandControls();
+    return {.dual = false,
+        .meet = false,
+        .eventGroup = {false, false},
+        .sessions = {false, false},
+        .setup = false,
+        .server = false,
+        .clearAndSample = false,
+        .output = false,
+        .ncaa = false};
 }
 
-QStringList StopEnabledControls(bool dual)
+EditableChoices ChoicesWhenStopped(bool dual)
 {
-    QStringList names = {QStringLiteral("dxbtnSetupUnits"), QStringLiteral("dxbtnLocateServer"),
-        QStringLiteral("chkDual"), QStringLiteral("dblcboMeets"), QStringLiteral("dblcboEvent1")};
-    names += sessionBoxes(1);
-    if (dual)
-        names += QStringList {QStringLiteral("dblcboEvent2")} + sessionBoxes(2);
-    names += commandControls().mid(2); // the setup and server buttons lead the list
-    return names;
+    EditableChoices editable;
+    editable.eventGroup[1] = dual;
+    editable.sessions[1] = dual;
+    return editable;
 }
 
 ScoringController::ScoringController(
@@ -155,7 +137,7 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     state_ = choices_.chkPause ? ScoringState::Paused : ScoringState::Running;
     setRunningPanel();
-    enable(StartDisabledControls(), false);
+    setEditable(ChoicesWhileScoring());
 
     timers_[0].intervalMs = PollerIntervalMs;
     timers_[2].intervalMs = PollerIntervalMs;
@@ -185,7 +167,7 @@ void ScoringController::btnScoreStopClick()
     panel_ = {QStringLiteral("Stopped"), Red};
     for (TimerSetting& timer : timers_)
         timer.enabled = false;
-    enable(StopEnabledControls(generator_.chkDual), true);
+    setEditable(ChoicesWhenStopped(generator_.chkDual));
     notify();
 }
 
@@ -252,10 +234,10 @@ void ScoringController::notify()
         viewChanged();
 }
 
-void ScoringController::enable(const QStringList& names, bool enabled)
+void ScoringController::setEditable(const EditableChoices& editable)
 {
-    if (setControlsEnabled)
-        setControlsEnabled(names, enabled);
+    if (editableChanged)
+        editableChanged(editable);
 }
 
 } // namespace orvane

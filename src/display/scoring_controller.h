@@ -62,13 +62,20 @@ struct TimerSetting {
 
 enum class ScoringState { Stopped, Running, Paused };
 
+// The choice a refused Start asks the operator to make.
+enum class MissingChoice {
+    Session1, // side 1's first session box
+    Session2, // side 2's first session box
+    OutputFile, // the output file ("Select File")
+};
+
 // A refused Start: a message box with `caption` and `text` (error icon), then
-// the focus goes to the control named `focus`.
+// the focus goes to the control of the choice `focus`.
 inline constexpr const char* DataValidationErrorCaption = "Data Validation Error";
 struct ValidationFailure {
     QString caption;
     QString text;
-    QString focus;
+    MissingChoice focus = MissingChoice::Session1;
     bool operator==(const ValidationFailure&) const = default;
 };
 inline constexpr const char* NoOutputFileText
@@ -77,12 +84,28 @@ inline constexpr const char* NoOutputFileText
 // and NCAA mode need, and a file name for File Output and XML File.
 std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, const ScoringChoices& choices);
 
-// The controls (object names) Start disables; the rows' event and pause
-// boxes, chkPause, "Results", "About Orvane", "Output Status" and the debug
-// and STX/ETX boxes stay usable.
-QStringList StartDisabledControls();
-// The controls Stop enables again (side 2's selection only in dual mode).
-QStringList StopEnabledControls(bool dual);
+// Which of the operator's choices can be changed. Scoring holds the
+// selection, the setup, the server, the output choice and NCAA mode while it
+// runs; the rows' display and pause choices, "Pause Scoreboard Display",
+// "Results", "About", "Output Status" and the debug and STX/ETX choices are
+// not held and are not named here.
+struct EditableChoices {
+    bool dual = true; // dual-session mode
+    bool meet = true;
+    std::array<bool, 2> eventGroup {true, true}; // side 1 and 2
+    std::array<bool, 2> sessions {true, true}; // every session box of side 1 and 2
+    bool setup = true; // the display units' setup
+    bool server = true; // the choice of meet server
+    bool clearAndSample = true; // "Clear Events", "Show Sample" and the display test mode
+    bool output = true; // the output type
+    bool ncaa = true; // NCAA mode
+    bool operator==(const EditableChoices&) const = default;
+};
+// While scoring runs (or is paused): nothing of the above.
+EditableChoices ChoicesWhileScoring();
+// After Stop: everything, side 2's event group and sessions only in dual
+// mode.
+EditableChoices ChoicesWhenStopped(bool dual);
 
 // Steps of Start that other parts of the program carry out. Any may be empty.
 struct ScoringHooks {
@@ -108,8 +131,8 @@ public:
     ScoringHooks hooks;
     // Called after the button, the panel or a timer changed.
     std::function<void()> viewChanged;
-    // Enables or disables the named controls.
-    std::function<void(const QStringList& names, bool enabled)> setControlsEnabled;
+    // Called when Start or Stop changed which choices can be changed.
+    std::function<void(const EditableChoices&)> editableChanged;
 
     // "Start": nullopt when scoring started, else the validation failure to
     // show (what ran before the checks stays done). Database errors raise
@@ -162,7 +185,7 @@ private:
     void setRunningPanel();
     void setPollerTimers(bool enabled);
     void notify();
-    void enable(const QStringList& names, bool enabled);
+    void setEditable(const EditableChoices& editable);
 
     GeneratorState& generator_;
     ScoringChoices& choices_;

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUdpSocket>
+#include <map>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -402,6 +403,53 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     EXPECT_TRUE(control("dblcboMeets")->isEnabled());
     EXPECT_FALSE(control("dblcboEvent2")->isEnabled()); // side 2 only in dual mode
     EXPECT_FALSE(window->Datasets().Gymnasts.Active());
+}
+
+// Start locks the selection, the setup and server buttons, clear and sample
+// and the output choices, and nothing else; Stop gives back what Start took
+// (side 2's selection only in dual mode, where it was usable), so that every
+// control is as it was before Start. A refused Start puts the focus on the
+// choice it asks for.
+TEST_F(MainWindowTest, StartLocksTheChoicesAndStopGivesBackWhatItTook)
+{
+    writeOption("UseVireon", "0"); // no board output in this test
+    start();
+    choose("dblcboMeets", QStringLiteral("Spring Open"));
+    choose("cboSession1", QStringLiteral("1"));
+    const QStringList locked = {"chkDual", "dblcboMeets", "dblcboEvent1", "cboSession1", "cboSession1x",
+        "cboSession1y", "cboSession1z", "dblcboEvent2", "cboSession2", "cboSession2x", "cboSession2y",
+        "cboSession2z", "dxbtnSetupUnits", "dxbtnLocateServer", "btnClear", "btnShowTest", "chkEventTest",
+        "rdoVireon", "rdoBarco", "rdoWhiteWay", "rdoFile", "rdoXML", "rdoXpression", "chkNCAA"};
+    const auto enabledControls = [this] {
+        std::map<QString, bool> enabled;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                enabled[w->objectName()] = w->isEnabled();
+        return enabled;
+    };
+    for (const bool dual : {false, true}) {
+        SCOPED_TRACE(dual ? "dual" : "single");
+        if (dual) {
+            control<QCheckBox>("chkDual")->click();
+            control<QPushButton>("btnScoreStart")->click();
+            EXPECT_EQ(messages,
+                QStringList {"Data Validation Error: A session number must be entered for dual-session generation"});
+            EXPECT_EQ(window->focusWidget(), control("cboSession2"));
+            messages.clear();
+            choose("cboSession2", QStringLiteral("2"));
+        }
+        const std::map<QString, bool> before = enabledControls();
+        for (const QString& name : locked)
+            ASSERT_EQ(before.count(name), 1u) << name.toStdString();
+        EXPECT_EQ(before.at("dblcboEvent2"), dual);
+        control<QPushButton>("btnScoreStart")->click();
+        ASSERT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        ASSERT_TRUE(control("btnScoreStart")->isHidden());
+        for (const auto& [name, enabled] : enabledControls())
+            EXPECT_EQ(enabled, !locked.contains(name) && before.at(name)) << name.toStdString();
+        control<QPushButton>("btnScoreStop")->click();
+        EXPECT_EQ(enabledControls(), before);
+    }
 }
 
 // ---- Xpression output -------------------------------------------------------------------------

@@ -25,10 +25,7 @@ protected:
             return;
         controller = std::make_unique<ScoringController>(Generator(), choices, writer, [this] { return clock; });
         controller->SetDatabase(db);
-        controller->setControlsEnabled = [this](const QStringList& names, bool enabled) {
-            for (const QString& n : names)
-                enabledChanges.append((enabled ? "+" : "-") + n);
-        };
+        controller->editableChanged = [this](const EditableChoices& editable) { editableChanges.push_back(editable); };
         controller->viewChanged = [this] { ++viewChanges; };
     }
     void TearDown() override
@@ -47,7 +44,7 @@ protected:
     }
 
     std::unique_ptr<ScoringController> controller;
-    QStringList enabledChanges;
+    std::vector<EditableChoices> editableChanges;
     int viewChanges = 0;
 };
 
@@ -61,7 +58,7 @@ struct ValidationCase {
     const char* session2;
     bool sameGroups;
     const char* text; // nullptr: Start goes on
-    const char* focus;
+    std::optional<MissingChoice> focus;
 };
 void PrintTo(const ValidationCase& c, std::ostream* os)
 {
@@ -89,20 +86,20 @@ TEST_P(StartValidationTest, RefusesOrAccepts)
     if (!c.text)
         EXPECT_EQ(failure, std::nullopt);
     else
-        EXPECT_EQ(failure, (ValidationFailure {"Data Validation Error", c.text, c.focus}));
+        EXPECT_EQ(failure, (ValidationFailure {"Data Validation Error", c.text, c.focus.value()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartValidationTest,
-    ::testing::Values(ValidationCase {"SingleWithoutSessions", false, false, "", "", true, nullptr, nullptr},
-        ValidationCase {"DualWithoutPrimary", true, false, "", "2", false, NeedSession, "cboSession1"},
-        ValidationCase {"DualWithoutSecond", true, false, "1", "", false, NeedSession, "cboSession2"},
-        ValidationCase {"DualWithNeither", true, false, "", "", false, NeedSession, "cboSession1"},
-        ValidationCase {"DualSameSessionSameGroup", true, false, "1", "1", true, MustDiffer, "cboSession1"},
-        ValidationCase {"DualSameSessionOtherGroup", true, false, "1", "1", false, nullptr, nullptr},
-        ValidationCase {"DualOtherSessionSameGroup", true, false, "1", "2", true, nullptr, nullptr},
-        ValidationCase {"NcaaWithoutPrimary", false, true, "", "", false, NeedNcaaSession, "cboSession1"},
-        ValidationCase {"NcaaWithPrimary", false, true, "1", "", false, nullptr, nullptr},
-        ValidationCase {"DualChecksComeFirst", true, true, "", "2", false, NeedSession, "cboSession1"}),
+    ::testing::Values(ValidationCase {"SingleWithoutSessions", false, false, "", "", true, nullptr, std::nullopt},
+        ValidationCase {"DualWithoutPrimary", true, false, "", "2", false, NeedSession, MissingChoice::Session1},
+        ValidationCase {"DualWithoutSecond", true, false, "1", "", false, NeedSession, MissingChoice::Session2},
+        ValidationCase {"DualWithNeither", true, false, "", "", false, NeedSession, MissingChoice::Session1},
+        ValidationCase {"DualSameSessionSameGroup", true, false, "1", "1", true, MustDiffer, MissingChoice::Session1},
+        ValidationCase {"DualSameSessionOtherGroup", true, false, "1", "1", false, nullptr, std::nullopt},
+        ValidationCase {"DualOtherSessionSameGroup", true, false, "1", "2", true, nullptr, std::nullopt},
+        ValidationCase {"NcaaWithoutPrimary", false, true, "", "", false, NeedNcaaSession, MissingChoice::Session1},
+        ValidationCase {"NcaaWithPrimary", false, true, "1", "", false, nullptr, std::nullopt},
+        ValidationCase {"DualChecksComeFirst", true, true, "", "2", false, NeedSession, MissingChoice::Session1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file output without a file would fail on every whole-image tick: Start
@@ -136,7 +133,7 @@ TEST(StartValidation, FileOutputsNeedAFileName)
         ASSERT_TRUE(failure.has_value()) << static_cast<int>(c.output) << c.fileName;
         EXPECT_EQ(failure->caption, "Data Validation Error");
         EXPECT_TRUE(failure->text.contains("Choose the output file with Select File")) << failure->text.toStdString();
-        EXPECT_EQ(failure->focus, "btnSelectFile");
+        EXPECT_EQ(failure->focus, MissingChoice::OutputFile);
     }
 }
 
@@ -146,14 +143,14 @@ TEST_F(ControllerTest, RefusedStartStartsNothingButRegistersTheProgram)
     choices.side(2).sessions[0] = "2";
     const std::optional<ValidationFailure> failure = controller->btnScoreStartClick();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->focus, "cboSession1");
+    EXPECT_EQ(failure->focus, MissingChoice::Session1);
     // Registering this program comes before the checks and stays done.
     EXPECT_EQ(scoreApps(), (std::vector<std::pair<int, QString>> {{4, "Orvane"}}));
     EXPECT_EQ(controller->State(), ScoringState::Stopped);
     EXPECT_TRUE(controller->StartVisible());
     EXPECT_FALSE(controller->Timer1().enabled);
     EXPECT_FALSE(controller->Timer3().enabled);
-    EXPECT_THAT(enabledChanges, IsEmpty());
+    EXPECT_THAT(editableChanges, IsEmpty());
     EXPECT_THAT(writer.calls, IsEmpty());
 }
 
@@ -275,27 +272,26 @@ TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 TEST_F(ControllerTest, StartLocksTheSelectionAndStopReleasesIt)
 {
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
-    const QStringList locked = {"-chkDual", "-dblcboMeets", "-dblcboEvent1", "-cboSession1", "-cboSession1x",
-        "-cboSession1y", "-cboSession1z", "-dblcboEvent2", "-cboSession2", "-cboSession2x", "-cboSession2y",
-        "-cboSession2z", "-dxbtnSetupUnits", "-dxbtnLocateServer", "-btnClear", "-btnShowTest", "-chkEventTest",
-        "-rdoVireon", "-rdoBarco", "-rdoWhiteWay", "-rdoFile", "-rdoXML", "-rdoXpression", "-chkNCAA"};
-    EXPECT_THAT(std::exchange(enabledChanges, {}), ::testing::UnorderedElementsAreArray(locked));
+    EditableChoices locked;
+    locked.dual = locked.meet = locked.setup = locked.server = locked.clearAndSample = locked.output = locked.ncaa
+        = false;
+    locked.eventGroup = locked.sessions = {false, false};
+    EXPECT_THAT(std::exchange(editableChanges, {}), ElementsAre(locked));
+    EXPECT_EQ(ChoicesWhileScoring(), locked);
 
     controller->btnScoreStopClick();
-    QStringList released;
-    for (const QString& name : locked)
-        if (!name.startsWith("-dblcboEvent2") && !name.startsWith("-cboSession2"))
-            released.append("+" + name.mid(1));
-    EXPECT_THAT(std::exchange(enabledChanges, {}), ::testing::UnorderedElementsAreArray(released));
+    EditableChoices released; // all of it but side 2's selection, which only dual mode uses
+    released.eventGroup = released.sessions = {true, false};
+    EXPECT_THAT(std::exchange(editableChanges, {}), ElementsAre(released));
 
     // In dual mode Stop gives side 2's selection back too.
     Generator().chkDual = true;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
-    enabledChanges.clear();
+    editableChanges.clear();
     controller->btnScoreStopClick();
-    EXPECT_EQ(enabledChanges.size(), locked.size());
+    EXPECT_THAT(editableChanges, ElementsAre(EditableChoices {}));
 }
 
 TEST_F(ControllerTest, StartRunsItsStepsInOrder)
