@@ -8,10 +8,6 @@
 namespace orvane {
 
 namespace {
-QString name(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 QString ReadText(const RegistryIniFile& key, const options::Key& k)
 {
@@ -95,61 +91,57 @@ void SaveOutputChoice(RegistryIniFile& key, const OutputChoice& choice)
     key.WriteBool(OptionsSection, options::STXETX.Name(), choice.STXETX);
 }
 
-namespace {
-QString rowName(const char* prefix, int side, int index)
-{
-    return QStringLiteral("%1%2_%3").arg(QLatin1String(prefix)).arg(side).arg(index);
-}
-} // namespace
-
 WindowSelection LoadWindowSelection(const RegistryIniFile& key)
 {
+    namespace sel = selection_keys;
     const RegistryIniFile::ReadScope once(key);
     WindowSelection s;
     const QString& section = SelectionSection;
-    s.MeetID = key.ReadInteger(section, name("MeetID"), s.MeetID);
+    s.MeetID = key.ReadInteger(section, sel::MeetID.Name(), sel::MeetID.number);
     for (int side = 1; side <= 2; ++side) {
         const int k = side - 1;
-        s.EventGroup[k] = key.ReadInteger(section, QStringLiteral("EventGroup%1").arg(side), 0);
+        s.EventGroup[k] = key.ReadInteger(section, sel::EventGroup.Name(side), sel::EventGroup.number);
         for (int box = 0; box < 4; ++box)
-            s.Sessions[k][box] = key.ReadString(section, rowName("Session", side, box + 1));
+            s.Sessions[k][box] = key.ReadString(section, sel::Session.Name(side, box + 1), sel::Session.DefaultText());
         for (int event = 0; event < 6; ++event) {
-            s.Display[k][event] = key.ReadBool(section, rowName("Display", side, event + 1), s.Display[k][event]);
-            s.Paused[k][event] = key.ReadBool(section, rowName("Pause", side, event + 1), s.Paused[k][event]);
+            s.Display[k][event]
+                = key.ReadBool(section, sel::Display.Name(side, event + 1), sel::Display.DefaultBool());
+            s.Paused[k][event] = key.ReadBool(section, sel::Pause.Name(side, event + 1), sel::Pause.DefaultBool());
         }
     }
-    s.Dual = key.ReadBool(section, name("Dual"), s.Dual);
-    s.PauseAll = key.ReadBool(section, name("PauseAll"), s.PauseAll);
-    s.RotationItem = key.ReadInteger(section, name("RotationItem"), s.RotationItem);
+    s.Dual = key.ReadBool(section, sel::Dual.Name(), sel::Dual.DefaultBool());
+    s.PauseAll = key.ReadBool(section, sel::PauseAll.Name(), sel::PauseAll.DefaultBool());
+    s.RotationItem = key.ReadInteger(section, sel::RotationItem.Name(), sel::RotationItem.number);
     return s;
 }
 
 void SaveWindowSelection(RegistryIniFile& key, const WindowSelection& s)
 {
+    namespace sel = selection_keys;
     RegistryIniFile::UpdateScope scope(key);
     const QString& section = SelectionSection;
-    key.WriteInteger(section, name("MeetID"), s.MeetID);
+    key.WriteInteger(section, sel::MeetID.Name(), s.MeetID);
     for (int side = 1; side <= 2; ++side) {
         const int k = side - 1;
-        key.WriteInteger(section, QStringLiteral("EventGroup%1").arg(side), s.EventGroup[k]);
+        key.WriteInteger(section, sel::EventGroup.Name(side), s.EventGroup[k]);
         for (int box = 0; box < 4; ++box)
-            key.WriteString(section, rowName("Session", side, box + 1), s.Sessions[k][box]);
+            key.WriteString(section, sel::Session.Name(side, box + 1), s.Sessions[k][box]);
         for (int event = 0; event < 6; ++event) {
-            key.WriteBool(section, rowName("Display", side, event + 1), s.Display[k][event]);
-            key.WriteBool(section, rowName("Pause", side, event + 1), s.Paused[k][event]);
+            key.WriteBool(section, sel::Display.Name(side, event + 1), s.Display[k][event]);
+            key.WriteBool(section, sel::Pause.Name(side, event + 1), s.Paused[k][event]);
         }
     }
-    key.WriteBool(section, name("Dual"), s.Dual);
-    key.WriteBool(section, name("PauseAll"), s.PauseAll);
-    key.WriteInteger(section, name("RotationItem"), s.RotationItem);
+    key.WriteBool(section, sel::Dual.Name(), s.Dual);
+    key.WriteBool(section, sel::PauseAll.Name(), s.PauseAll);
+    key.WriteInteger(section, sel::RotationItem.Name(), s.RotationItem);
 }
 
 void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
 {
     RegistryIniFile::UpdateScope scope(key);
-    key.WriteString(RestartSection, name("LostAt"), note.lostAt.toUTC().toString(Qt::ISODate));
-    key.WriteString(RestartSection, name("Server"), note.server);
-    key.WriteBool(RestartSection, name("ResumeScoring"), note.resumeScoring);
+    key.WriteString(RestartSection, restart_keys::LostAt.Name(), note.lostAt.toUTC().toString(Qt::ISODate));
+    key.WriteString(RestartSection, restart_keys::Server.Name(), note.server);
+    key.WriteBool(RestartSection, restart_keys::ResumeScoring.Name(), note.resumeScoring);
 }
 
 std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime& now, int maxAgeSeconds)
@@ -159,9 +151,12 @@ std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime
     RestartNote note;
     {
         const RegistryIniFile::ReadScope once(key);
-        note.lostAt = QDateTime::fromString(key.ReadString(RestartSection, name("LostAt")), Qt::ISODate);
-        note.server = key.ReadString(RestartSection, name("Server"));
-        note.resumeScoring = key.ReadBool(RestartSection, name("ResumeScoring"), false);
+        note.lostAt = QDateTime::fromString(
+            key.ReadString(RestartSection, restart_keys::LostAt.Name(), restart_keys::LostAt.DefaultText()),
+            Qt::ISODate);
+        note.server = key.ReadString(RestartSection, restart_keys::Server.Name(), restart_keys::Server.DefaultText());
+        note.resumeScoring = key.ReadBool(
+            RestartSection, restart_keys::ResumeScoring.Name(), restart_keys::ResumeScoring.DefaultBool());
     }
     try {
         key.EraseSection(RestartSection);

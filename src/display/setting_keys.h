@@ -1,10 +1,12 @@
 #pragma once
-// The values of the main window's settings section "Options", each named
-// once with its type, default and limits. The code that reads them
-// (GeneratorSettings, LoadOutputChoice) and the code that writes them (the
-// setup dialog's SaveSetupValues, SaveOutputChoice) both take names and
-// limits from here, so the two cannot drift apart. Names match without regard
-// to case in the file; a value is written with the spelling given here.
+// The values of the main window's settings sections "Options", "Selection"
+// and "Restart", each named once with its type, default and limits. The code
+// that reads them (GeneratorSettings, LoadOutputChoice, LoadWindowSelection,
+// TakeRestartNote) and the code that writes them (the setup dialog's
+// SaveSetupValues, SaveOutputChoice, SaveWindowSelection, SaveRestartNote)
+// both take names and limits from here, so the two cannot drift apart. Names
+// match without regard to case in the file; a value is written with the
+// spelling given here.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -35,6 +37,11 @@ struct Key {
         return min != std::numeric_limits<std::int32_t>::min() || max != std::numeric_limits<std::int32_t>::max();
     }
     QString Name() const { return QString::fromLatin1(name); }
+    // A value kept for each side of the window: the side follows the name
+    // ("EventGroup1").
+    QString Name(int side) const { return Name() + QString::number(side); }
+    // A value kept for each side and each box or row (1-based): "Session1_2".
+    QString Name(int side, int index) const { return Name(side) + QLatin1Char('_') + QString::number(index); }
     QString DefaultText() const { return text ? QString::fromLatin1(text) : QString(); }
     bool DefaultBool() const { return number != 0; }
 };
@@ -105,18 +112,60 @@ constexpr bool SameName(const char* a, const char* b)
             return false;
     return *a == *b;
 }
-constexpr bool AllSound()
+// Every key of a section sound, and no name used twice in it.
+template<std::size_t N> constexpr bool AllSound(const std::array<const Key*, N>& keys)
 {
-    for (std::size_t i = 0; i < All.size(); ++i) {
-        if (!Sound(*All[i]))
+    for (std::size_t i = 0; i < N; ++i) {
+        if (!Sound(*keys[i]))
             return false;
-        for (std::size_t j = i + 1; j < All.size(); ++j)
-            if (SameName(All[i]->name, All[j]->name))
+        for (std::size_t j = i + 1; j < N; ++j)
+            if (SameName(keys[i]->name, keys[j]->name))
                 return false;
     }
     return true;
 }
 } // namespace detail
-static_assert(detail::AllSound(), "a name used twice, or a default outside its limits or of the wrong type");
+static_assert(detail::AllSound(All), "a name used twice, or a default outside its limits or of the wrong type");
 
 } // namespace orvane::options
+
+// ---- The selection kept for a restart (section "Selection") ---------------
+
+namespace orvane::selection_keys {
+
+using options::Key;
+using options::ValueType;
+
+inline constexpr Key MeetID {.name = "MeetID", .type = ValueType::Integer, .number = 0}; // 0: none
+// For each side: the EventID of its event group, 0 for none.
+inline constexpr Key EventGroup {.name = "EventGroup", .type = ValueType::Integer, .number = 0};
+// For each side and each of its four session boxes.
+inline constexpr Key Session {.name = "Session", .type = ValueType::Text};
+// For each side and each of its six rows: the display and pause boxes.
+inline constexpr Key Display {.name = "Display", .type = ValueType::Boolean, .number = 1};
+inline constexpr Key Pause {.name = "Pause", .type = ValueType::Boolean};
+inline constexpr Key Dual {.name = "Dual", .type = ValueType::Boolean};
+inline constexpr Key PauseAll {.name = "PauseAll", .type = ValueType::Boolean};
+inline constexpr Key RotationItem {.name = "RotationItem", .type = ValueType::Integer, .number = 0};
+
+inline constexpr std::array<const Key*, 8> All {
+    &MeetID, &EventGroup, &Session, &Display, &Pause, &Dual, &PauseAll, &RotationItem};
+static_assert(options::detail::AllSound(All), "a name used twice, or a default of the wrong type");
+
+} // namespace orvane::selection_keys
+
+// ---- The note a restarting program leaves (section "Restart") -------------
+
+namespace orvane::restart_keys {
+
+using options::Key;
+using options::ValueType;
+
+inline constexpr Key LostAt {.name = "LostAt", .type = ValueType::Text}; // ISO 8601, UTC
+inline constexpr Key Server {.name = "Server", .type = ValueType::Text};
+inline constexpr Key ResumeScoring {.name = "ResumeScoring", .type = ValueType::Boolean};
+
+inline constexpr std::array<const Key*, 3> All {&LostAt, &Server, &ResumeScoring};
+static_assert(options::detail::AllSound(All), "a name used twice, or a default of the wrong type");
+
+} // namespace orvane::restart_keys

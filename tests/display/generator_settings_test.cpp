@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <gtest/gtest.h>
 #include <utility>
@@ -220,6 +221,73 @@ TEST(GeneratorSettings, WindowSelectionRoundTripsAndDefaultsToTheStartingState)
     EXPECT_EQ(LoadWindowSelection(RegistryIniFile(ProgramKey)), s);
     // Kept apart from the output choice and the setup values.
     EXPECT_FALSE(key.SectionExists(OptionsSection));
+}
+
+// Every value of the section "Selection" is written under its own name, in
+// the file's order, and read back. Each case changes one value from the
+// starting state, so a reader that looks under another name than the writer
+// hands the starting value back and fails.
+TEST(GeneratorSettings, EverySelectionValueIsWrittenUnderItsNameAndReadBack)
+{
+    struct Case {
+        QString name; // in the file
+        QString written;
+        std::function<void(WindowSelection&)> change;
+    };
+    std::vector<Case> cases {{"MeetID", "7", [](WindowSelection& s) { s.MeetID = 7; }}};
+    for (int side = 1; side <= 2; ++side) {
+        const int k = side - 1;
+        cases.push_back({QStringLiteral("EventGroup%1").arg(side), QString::number(20 + side),
+            [=](WindowSelection& s) { s.EventGroup[k] = 20 + side; }});
+        for (int box = 0; box < 4; ++box)
+            cases.push_back({QStringLiteral("Session%1_%2").arg(side).arg(box + 1), QStringLiteral("S%1").arg(box),
+                [=](WindowSelection& s) { s.Sessions[k][box] = QStringLiteral("S%1").arg(box); }});
+        for (int row = 0; row < 6; ++row) {
+            cases.push_back({QStringLiteral("Display%1_%2").arg(side).arg(row + 1), "0",
+                [=](WindowSelection& s) { s.Display[k][row] = false; }});
+            cases.push_back({QStringLiteral("Pause%1_%2").arg(side).arg(row + 1), "1",
+                [=](WindowSelection& s) { s.Paused[k][row] = true; }});
+        }
+    }
+    cases.push_back({"Dual", "1", [](WindowSelection& s) { s.Dual = true; }});
+    cases.push_back({"PauseAll", "1", [](WindowSelection& s) { s.PauseAll = true; }});
+    cases.push_back({"RotationItem", "3", [](WindowSelection& s) { s.RotationItem = 3; }});
+
+    ScopedConfigHome home;
+    QStringList names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        names << c.name;
+        WindowSelection s;
+        c.change(s);
+        ASSERT_NE(s, WindowSelection {});
+        RegistryIniFile key(ProgramKey);
+        SaveWindowSelection(key, s);
+        EXPECT_EQ(key.ReadString(SelectionSection, c.name), c.written);
+        EXPECT_EQ(LoadWindowSelection(RegistryIniFile(ProgramKey)), s);
+    }
+    EXPECT_EQ(RegistryIniFile(ProgramKey).ReadSection(SelectionSection), names);
+}
+
+// The restart note's values likewise: each under its name, each read back
+// (a value read under another name reads as empty or false, and a note
+// without its time is no note).
+TEST(GeneratorSettings, EveryRestartValueIsWrittenUnderItsNameAndReadBack)
+{
+    ScopedConfigHome home;
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11), Qt::UTC);
+    const RestartNote note {lost, QStringLiteral("Main"), true};
+    RegistryIniFile key(ProgramKey);
+    SaveRestartNote(key, note);
+    const std::pair<const char*, const char*> written[]
+        = {{"LostAt", "2026-03-07T14:02:11Z"}, {"Server", "Main"}, {"ResumeScoring", "1"}};
+    QStringList names;
+    for (const auto& [name, value] : written) {
+        names << QString::fromLatin1(name);
+        EXPECT_EQ(key.ReadString(RestartSection, QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+    }
+    EXPECT_EQ(key.ReadSection(RestartSection), names);
+    EXPECT_EQ(TakeRestartNote(key, lost), note);
 }
 
 TEST(GeneratorSettings, RestartNoteIsTakenOnceAndOnlyWhileFresh)
