@@ -1,7 +1,6 @@
 #include "app/server_connection_link.h"
 
 #include "database/server_list.h"
-#include "platform/errors.h"
 
 #include <QEventLoop>
 #include <QMessageBox>
@@ -9,21 +8,6 @@
 #include <QTimer>
 
 namespace orvane {
-
-namespace {
-
-bool isConnectionLost(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const DatabaseError& error) {
-        return error.code() == DatabaseError::ConnectionLost;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
 
 ResumingConnectionUi::ResumingConnectionUi(
     std::unique_ptr<ServerConnectionUi> inner, std::function<QList<TaskDialogContent>()> transientDialogs)
@@ -135,7 +119,7 @@ void ServerConnectionLink::InstallAppException(const QList<QTimer*>& timers)
         connection_.AddTimer(timer);
     if (installer_)
         installer_([this](QObject* sender, std::exception_ptr e) {
-            if (e && lostHook_ && isConnectionLost(e)) {
+            if (e && lostHook_ && IsConnectionLost(e)) {
                 // What the next program needs is kept before it starts;
                 // nothing here may stop the restart.
                 try {

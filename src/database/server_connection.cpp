@@ -32,6 +32,8 @@ QString VersionMismatchContent(const QString& versionText, const QString& likely
         + QStringLiteral("Would you like to select a different Tallyra Database on a different server?");
 }
 
+} // namespace
+
 bool IsConnectionLost(std::exception_ptr e)
 {
     try {
@@ -42,8 +44,6 @@ bool IsConnectionLost(std::exception_ptr e)
         return false;
     }
 }
-
-} // namespace
 
 TaskDialogContent ServerNotRegisteredDialog(const QString& serverName)
 {
