@@ -33,6 +33,22 @@ SetupValues Filled()
     return v;
 }
 
+// Filled, with every value but the port and base address other than its
+// default.
+SetupValues Changed()
+{
+    SetupValues v = Filled();
+    v.UDPPort = QStringLiteral("4000");
+    v.IPAddr = QStringLiteral("127.0.0.1");
+    v.Interval = 7;
+    v.IntervalMax = 300;
+    v.CycleRate = 9;
+    v.nameFormatIndex = 3;
+    v.UseSingleNCAA = false;
+    v.teamIndex = 2;
+    return v;
+}
+
 // The owner's, group's and others' permissions (the "user" flags of Qt
 // repeat the owner's for the current user).
 QFileDevice::Permissions Mode(const QString& path)
@@ -137,27 +153,22 @@ TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)
 {
     ScopedConfigHome home;
     RegistryIniFile key(ProgramKey);
-    SetupValues v = Filled();
+    SetupValues v = Changed();
     v.ChoosePort(2);
-    v.UDPPort = QStringLiteral("4000");
-    v.IPAddr = QStringLiteral("127.0.0.1");
-    v.Interval = 7;
-    v.IntervalMax = 300;
-    v.CycleRate = 9;
-    v.nameFormatIndex = 3;
-    v.UseSingleNCAA = false;
-    v.teamIndex = 2;
     SaveSetupValues(key, v, v);
 
-    const QStringList expected = {"ComPort", "UDPPort", "IPAddr", "BaseAddr", "Interval", "IntervalMax", "CycleRate",
-        "MySQLServer", "MySQLDatabase", "MySQLUser", "NameFormat", "UseSingleNCAA", "NCAATeam"};
-    EXPECT_EQ(key.ReadSection(OptionsSection), expected);
+    // In the file's order.
     const std::pair<const char*, const char*> values[]
         = {{"ComPort", "COM3"}, {"UDPPort", "4000"}, {"IPAddr", "127.0.0.1"}, {"BaseAddr", "1000"}, {"Interval", "7"},
             {"IntervalMax", "300"}, {"CycleRate", "9"}, {"MySQLServer", "xp-host"}, {"MySQLDatabase", "xp"},
             {"MySQLUser", "graphics"}, {"NameFormat", "3"}, {"UseSingleNCAA", "0"}, {"NCAATeam", "2"}};
-    for (const auto& [name, value] : values)
+    QStringList expected;
+    for (const auto& [name, value] : values) {
+        expected << QString::fromLatin1(name);
         EXPECT_EQ(Option(key, name), QString::fromLatin1(value)) << name;
+    }
+    EXPECT_EQ(expected.size(), 13);
+    EXPECT_EQ(key.ReadSection(OptionsSection), expected);
 
     // The password is nowhere in the settings file, and its own file is the
     // owner's only.
@@ -314,17 +325,9 @@ TEST(SetupValues, EveryOptionWrittenIsReadBack)
         SCOPED_TRACE(static_cast<int>(output));
         ScopedConfigHome home;
         RegistryIniFile key(ProgramKey);
-        SetupValues v = Filled();
+        SetupValues v = Changed();
         v.ChoosePort(setup::UdpPortIndex);
         v.baseAddrIndex = 0;
-        v.UDPPort = QStringLiteral("4000");
-        v.IPAddr = QStringLiteral("127.0.0.1");
-        v.Interval = 7;
-        v.IntervalMax = 300;
-        v.CycleRate = 9;
-        v.nameFormatIndex = 3;
-        v.UseSingleNCAA = false;
-        v.teamIndex = 2;
         const OutputChoice choice {output, true, QStringLiteral("/tmp/board.txt"), true};
         SaveSetupValues(key, v, v);
         SaveOutputChoice(key, choice);
