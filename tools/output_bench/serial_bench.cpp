@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../bench_args.h"
 #include "display/device_link.h"
 #include "display/whole_image.h"
 #include "platform/serial_port.h"
@@ -29,15 +30,6 @@
 using namespace orvane;
 
 namespace {
-
-int intArgument(int argc, char** argv, const char* name, int fallback)
-{
-    const QByteArray prefix = QByteArray("--") + name + "=";
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith(prefix))
-            return QByteArray(argv[i] + prefix.size()).toInt();
-    return fallback;
-}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -52,7 +44,7 @@ double percentile(std::vector<double> v, double p)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int seconds = intArgument(argc, argv, "seconds", 20);
+    const int seconds = bench::IntArgument(argc, argv, "seconds", 20);
 
     int master = -1;
     int slave = -1;

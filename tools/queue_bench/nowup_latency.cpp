@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../bench_args.h"
 #include "display/device_link.h"
 #include "display/generator_state.h"
 #include "display/now_up_feeds.h"
@@ -29,15 +30,6 @@
 using namespace orvane;
 
 namespace {
-
-int intArgument(int argc, char** argv, const char* name, int fallback)
-{
-    const QByteArray prefix = QByteArray("--") + name + "=";
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith(prefix))
-            return QByteArray(argv[i] + prefix.size()).toInt();
-    return fallback;
-}
 
 int boundUdpSocket(std::uint16_t& port)
 {
@@ -68,8 +60,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s --defaults-file=FILE [--samples=N] [--rows=N]\n", argv[0]);
         return 2;
     }
-    const int samples = intArgument(argc, argv, "samples", 2000);
-    const int rows = intArgument(argc, argv, "rows", 100000);
+    const int samples = bench::IntArgument(argc, argv, "samples", 2000);
+    const int rows = bench::IntArgument(argc, argv, "rows", 100000);
     QSqlDatabase db = bench::CreateScratch(bench::ReadOptionFile(cnf),
         QStringLiteral("nowup_latency_%1").arg(QCoreApplication::applicationPid()));
     bench::FillQueueMeet(db, rows);
