@@ -81,26 +81,36 @@ TaskDialogContent DatabaseUnusableDialog(const QString& serverName)
         WouldYouLikeToLocate);
 }
 
-TaskDialogContent DatabaseOlderDialog(const QString& serverName, const QString& versionText)
+namespace {
+
+// The database is `databaseIs` ("older", "newer") than this program expects,
+// most likely because this program is `programIs` than the Tallyra that
+// made it.
+TaskDialogContent VersionMismatchDialog(const QString& serverName, const QString& versionText, QLatin1String databaseIs,
+    QLatin1String programIs, const QString& advice)
 {
     return Dialog(QStringLiteral("Database Version Mismatch"), TaskDialogIcon::Warning,
         QStringLiteral("The database version you are accessing on the server ") + Quote + serverName + Quote
-            + QStringLiteral(" is older than the database version that Orvane is expecting."),
+            + QStringLiteral(" is ") + databaseIs
+            + QStringLiteral(" than the database version that Orvane is expecting."),
         VersionMismatchContent(versionText,
-            QStringLiteral("It is most likely because your version of Orvane is newer than the version of Tallyra "
-                           "that was used to create the database.  "),
-            QStringLiteral("You should run Tallyra to update the database to the current version.")));
+            QStringLiteral("It is most likely because your version of Orvane is ") + programIs
+                + QStringLiteral(" than the version of Tallyra that was used to create the database.  "),
+            advice));
+}
+
+} // namespace
+
+TaskDialogContent DatabaseOlderDialog(const QString& serverName, const QString& versionText)
+{
+    return VersionMismatchDialog(serverName, versionText, QLatin1String("older"), QLatin1String("newer"),
+        QStringLiteral("You should run Tallyra to update the database to the current version."));
 }
 
 TaskDialogContent DatabaseNewerDialog(const QString& serverName, const QString& versionText)
 {
-    return Dialog(QStringLiteral("Database Version Mismatch"), TaskDialogIcon::Warning,
-        QStringLiteral("The database version you are accessing on the server ") + Quote + serverName + Quote
-            + QStringLiteral(" is newer than the database version that Orvane is expecting."),
-        VersionMismatchContent(versionText,
-            QStringLiteral("It is most likely because your version of Orvane is older than the version of Tallyra "
-                           "that was used to create the database.  "),
-            QStringLiteral("You should consider updating Orvane to the most current version.")));
+    return VersionMismatchDialog(serverName, versionText, QLatin1String("newer"), QLatin1String("older"),
+        QStringLiteral("You should consider updating Orvane to the most current version."));
 }
 
 QString ConnectionLostText(const QString& serverName)
