@@ -104,8 +104,7 @@ WindowSelection LoadWindowSelection(const RegistryIniFile& key)
         for (int box = 0; box < 4; ++box)
             s.Sessions[k][box] = key.ReadString(section, sel::Session.Name(side, box + 1), sel::Session.DefaultText());
         for (int event = 0; event < 6; ++event) {
-            s.Display[k][event]
-                = key.ReadBool(section, sel::Display.Name(side, event + 1), sel::Display.DefaultBool());
+            s.Display[k][event] = key.ReadBool(section, sel::Display.Name(side, event + 1), sel::Display.DefaultBool());
             s.Paused[k][event] = key.ReadBool(section, sel::Pause.Name(side, event + 1), sel::Pause.DefaultBool());
         }
     }

@@ -416,10 +416,10 @@ TEST_F(MainWindowTest, StartLocksTheChoicesAndStopGivesBackWhatItTook)
     start();
     choose("dblcboMeets", QStringLiteral("Spring Open"));
     choose("cboSession1", QStringLiteral("1"));
-    const QStringList locked = {"chkDual", "dblcboMeets", "dblcboEvent1", "cboSession1", "cboSession1x",
-        "cboSession1y", "cboSession1z", "dblcboEvent2", "cboSession2", "cboSession2x", "cboSession2y",
-        "cboSession2z", "dxbtnSetupUnits", "dxbtnLocateServer", "btnClear", "btnShowTest", "chkEventTest",
-        "rdoVireon", "rdoBarco", "rdoWhiteWay", "rdoFile", "rdoXML", "rdoXpression", "chkNCAA"};
+    const QStringList locked = {"chkDual", "dblcboMeets", "dblcboEvent1", "cboSession1", "cboSession1x", "cboSession1y",
+        "cboSession1z", "dblcboEvent2", "cboSession2", "cboSession2x", "cboSession2y", "cboSession2z",
+        "dxbtnSetupUnits", "dxbtnLocateServer", "btnClear", "btnShowTest", "chkEventTest", "rdoVireon", "rdoBarco",
+        "rdoWhiteWay", "rdoFile", "rdoXML", "rdoXpression", "chkNCAA"};
     const auto enabledControls = [this] {
         std::map<QString, bool> enabled;
         for (QWidget* w : window->findChildren<QWidget*>())
