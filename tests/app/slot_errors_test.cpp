@@ -58,7 +58,7 @@ TEST_F(SlotErrorsTest, FailuresOfTimersAndButtonsReachTheHandlerThroughTheirConn
 {
     struct Case {
         const char* name;
-        std::function<void(SlotErrorsTest&)> drive;
+        std::function<void()> drive;
         // What the handler gets: the sender, the message's start, the
         // error code; no sender when the slot handles the failure itself.
         const char* sender;
@@ -70,23 +70,23 @@ TEST_F(SlotErrorsTest, FailuresOfTimersAndButtonsReachTheHandlerThroughTheirConn
     const QString app = QCoreApplication::applicationName();
     const Case cases[] = {
         {"poller tick, the meet database gone",
-            [](SlotErrorsTest& t) {
-                t.startScoring(t.dir.filePath(QStringLiteral("board.txt")));
-                t.killMeetConnection();
-                t.tickSoon("Timer1");
+            [this] {
+                startScoring(dir.filePath(QStringLiteral("board.txt")));
+                killMeetConnection();
+                tickSoon("Timer1");
             },
             "Timer1", QString(), DatabaseError::ConnectionLost, app + QStringLiteral(": ")},
         {"whole-image tick, the output file cannot be written",
-            [](SlotErrorsTest& t) {
-                t.startScoring(t.dir.filePath(QStringLiteral("missing/board.txt")));
-                t.tickSoon("Timer2");
+            [this] {
+                startScoring(dir.filePath(QStringLiteral("missing/board.txt")));
+                tickSoon("Timer2");
             },
             nullptr, QString(), 0, QStringLiteral("Output File Error: Cannot ")},
         {"Manage Servers, the server refuses",
-            [](SlotErrorsTest& t) {
-                t.script.onConnect
+            [this] {
+                script.onConnect
                     = [] { throw DatabaseError(QStringLiteral("Access denied for user 'app'"), 0, "1045"); };
-                t.control<QPushButton>("dxbtnLocateServer")->click();
+                control<QPushButton>("dxbtnLocateServer")->click();
             },
             "dxbtnLocateServer", QStringLiteral("Access denied for user 'app'"), 0,
             app + QStringLiteral(": Access denied for user 'app'")},
@@ -109,7 +109,7 @@ TEST_F(SlotErrorsTest, FailuresOfTimersAndButtonsReachTheHandlerThroughTheirConn
         });
         start();
         ASSERT_FALSE(window->Closing()) << c.name;
-        c.drive(*this);
+        c.drive();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 20000)) << c.name;
         if (c.sender) {
             ASSERT_FALSE(handled.isEmpty()) << c.name;
