@@ -48,6 +48,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 namespace orvane {
 
@@ -262,10 +263,20 @@ void TfrmOVMain::buildWindow()
             statusBar()->showMessage(problem);
     };
     scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
-    scoring_->Status().changed = [this](int event, int side, const RowStatus& status) {
-        findChild<QLineEdit*>(RowControlName("EditNum", event, side))->setText(status.EditNum);
-        findChild<QLineEdit*>(RowControlName("EditScore", event, side))->setText(status.EditScore);
-        findChild<QLineEdit*>(RowControlName("EditWait", event, side))->setText(status.EditWait);
+    // Every tick reports each free event's row, nearly always as it shows
+    // already: the edits are looked up once, and a text they show is not set
+    // again (that would lay it out anew for nothing).
+    scoring_->Status().changed = [this, edits = std::array<std::array<QLineEdit*, 3>, 12> {}](
+                                     int event, int side, const RowStatus& status) mutable {
+        std::array<QLineEdit*, 3>& row = edits[std::size_t((side - 1) * 6 + event - 1)];
+        if (!row[0])
+            row = {findChild<QLineEdit*>(RowControlName("EditNum", event, side)),
+                findChild<QLineEdit*>(RowControlName("EditScore", event, side)),
+                findChild<QLineEdit*>(RowControlName("EditWait", event, side))};
+        const QString* texts[] = {&status.EditNum, &status.EditScore, &status.EditWait};
+        for (std::size_t c = 0; c < row.size(); ++c)
+            if (row[c]->text() != *texts[c])
+                row[c]->setText(*texts[c]);
     };
     scoring_->hooks.refreshSelection = [this] {
         datasets_.RefreshSelection();

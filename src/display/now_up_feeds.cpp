@@ -297,8 +297,11 @@ QString Preview(const QByteArray& data)
 
 NowUpFeeds::Outcome NowUpFeeds::carryOut(int feed, const QNetworkDatagram& datagram, const NowUpDecision& decision)
 {
-    const QString from
-        = datagram.senderAddress().toString() + QLatin1Char(':') + QString::number(datagram.senderPort());
+    // Only a skipped datagram is described: the ones carried out go on
+    // without building texts for the log.
+    const auto from = [&datagram] {
+        return datagram.senderAddress().toString() + QLatin1Char(':') + QString::number(datagram.senderPort());
+    };
     Outcome outcome = Ignored;
     switch (decision.kind) {
     case NowUpDecision::Send: {
@@ -311,7 +314,7 @@ NowUpFeeds::Outcome NowUpFeeds::carryOut(int feed, const QNetworkDatagram& datag
     case NowUpDecision::Ignore:
         outcome = Ignored;
         noteSkipped(feed, outcome,
-            QStringLiteral("feed %1 ignored a datagram from %2 : %3").arg(feed).arg(from, decision.reason));
+            QStringLiteral("feed %1 ignored a datagram from %2 : %3").arg(feed).arg(from(), decision.reason));
         break;
     case NowUpDecision::Drop:
         outcome = Dropped;
@@ -319,7 +322,7 @@ NowUpFeeds::Outcome NowUpFeeds::carryOut(int feed, const QNetworkDatagram& datag
             QStringLiteral("feed %1 dropped a datagram of %2 bytes from %3 : %4 [%5]")
                 .arg(feed)
                 .arg(datagram.data().size())
-                .arg(from, decision.reason, Preview(datagram.data())));
+                .arg(from(), decision.reason, Preview(datagram.data())));
         break;
     }
     emit datagramHandled(feed, outcome);

@@ -45,6 +45,12 @@
 #   --work=DIR   WORK, work folder, kept afterwards (/tmp/window_bench)
 #   --meetdb=P   the meetdb tool (default: next to BUILD_B, else ./build)
 #   --no-cpu     memory only
+#   --one-meet   skip the runs with five meets stored (step 1's second half)
+#   --perf       also record where the CPU goes (`perf record -g`, DWARF call
+#                graphs) over both CPU samples, into WORK/LABEL-idle.perf and
+#                WORK/LABEL-cycle.perf (`perf report -i FILE`); the recorder
+#                costs the program some CPU, so compare such runs only with
+#                each other
 # Needs: xvfb, xauth, xdotool, x11-utils, imagemagick, iproute2, mariadb-server.
 set -euo pipefail
 
@@ -55,6 +61,8 @@ CYCLE_SECONDS=${CYCLE_SECONDS:-90}
 WORK=${WORK:-/tmp/window_bench}
 MEETDB=${MEETDB:-}
 DO_CPU=${DO_CPU:-1}
+DO_PERF=${DO_PERF:-0}
+PHASES=${PHASES:-one many}
 GYMNASTS=2000
 MEETS_MANY=5
 
@@ -66,6 +74,8 @@ for a in "$@"; do
     --work=*) WORK=${a#*=} ;;
     --meetdb=*) MEETDB=${a#*=} ;;
     --no-cpu) DO_CPU=0 ;;
+    --perf) DO_PERF=1 ;;
+    --one-meet) PHASES=one ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) args+=("$a") ;;
   esac
@@ -92,12 +102,14 @@ if [[ -z "${WINDOW_BENCH_IN_NS:-}" ]]; then
     done
   fi
   [[ -x "$MEETDB" ]] || { echo "meetdb not found; give --meetdb=PATH" >&2; exit 2; }
-  for tool in xvfb-run xauth xdotool xwininfo import unshare ip mariadb; do
+  tools=(xvfb-run xauth xdotool xwininfo import unshare ip mariadb)
+  [[ "$DO_PERF" == 1 ]] && tools+=(perf)
+  for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
   done
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  export WINDOW_BENCH_IN_NS=1 BIN_A BIN_B MEETDB WORK IDLE_SECONDS CYCLE_SECONDS DO_CPU
+  export WINDOW_BENCH_IN_NS=1 BIN_A BIN_B MEETDB WORK IDLE_SECONDS CYCLE_SECONDS DO_CPU DO_PERF PHASES
   exec unshare -n "$0" "${args[@]}"
 fi
 
@@ -256,6 +268,20 @@ hwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; } # utime + stime (fields 14, 15)
 TICKS=$(getconf CLK_TCK)
 
+# With --perf: records PID's CPU into FILE until perf_stop.
+PERF_PID=
+perf_start() { # PID FILE
+  [[ "$DO_PERF" == 1 ]] || return 0
+  perf record -q -F 4999 --call-graph dwarf,16384 -p "$1" -o "$2" >>"$WORK/perf.log" 2>&1 &
+  PERF_PID=$!
+}
+perf_stop() {
+  [[ -n "$PERF_PID" ]] || return 0
+  kill -INT "$PERF_PID" 2>/dev/null || true
+  wait "$PERF_PID" 2>/dev/null || true
+  PERF_PID=
+}
+
 # Waits (up to 60 s) until the resident size changed by less than 1% over 3 s.
 settle() {
   local pid=$1 prev cur i
@@ -346,9 +372,11 @@ run() {
   log "$label $phase: RSS before Start $((rss_before / 1024)) MB, after $((rss_after / 1024)) MB (peak $((hwm_after / 1024)) MB)"
 
   if [[ "$phase" == one && "$DO_CPU" == 1 ]]; then
+    perf_start $pid "$WORK/$label-idle.perf"
     c0=$(cpu_ticks $pid); t0=$(date +%s.%N)
     sleep "$IDLE_SECONDS"
     c1=$(cpu_ticks $pid); t1=$(date +%s.%N)
+    perf_stop
     echo "$label $phase cpu_idle $(echo "($c1 - $c0) / $TICKS / ($t1 - $t0) * 100" | bc -l)" >>"$RESULTS"
 
     # The results window: queue the first event, AA and Team, 8 places each.
@@ -380,6 +408,7 @@ run() {
     done
     shot "$label-$phase-5-cycling"
     echo "$label $phase rss_cycle_start $(rss_kb $pid)" >>"$RESULTS"
+    perf_start $pid "$WORK/$label-cycle.perf"
     c0=$(cpu_ticks $pid); t0=$(date +%s.%N)
     local seen="" end=$((SECONDS + CYCLE_SECONDS)) title
     while (( SECONDS < end )); do
@@ -395,6 +424,7 @@ run() {
       sleep 1
     done
     c1=$(cpu_ticks $pid); t1=$(date +%s.%N)
+    perf_stop
     shot "$label-$phase-6-after-cycling"
     cp "$BOARD" "$WORK/$label-$phase-board.txt" 2>/dev/null || true
     echo "$label $phase cpu_cycle $(echo "($c1 - $c0) / $TICKS / ($t1 - $t0) * 100" | bc -l)" >>"$RESULTS"
@@ -408,7 +438,7 @@ run() {
 
 end_program() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; stop_x; }
 
-for phase in one many; do
+for phase in $PHASES; do
   [[ "$phase" == many ]] && add_meets
   for which in A B; do
     bin=$BIN_A; [[ $which == B ]] && bin=$BIN_B

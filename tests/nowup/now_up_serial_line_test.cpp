@@ -1,0 +1,115 @@
+// A Barco board on a serial line takes about 3 s for one frame at 19,200
+// baud; a now-up that arrives meanwhile must go into the display image at
+// once, not after the frame. The board here reads nothing until the now-up
+// has been applied, so the frame is certainly still on the line then.
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/field_format.h"
+#include "display/generator_state.h"
+#include "display/now_up_feeds.h"
+#include "display/slot_composition.h"
+#include "display/whole_image.h"
+#include "support/device_link_state.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/ioctl.h>
+
+using namespace orvane;
+using orvane::test::PseudoTerminal;
+using orvane::test::ScopedDeviceLinkState;
+using orvane::test::SlowBoard;
+
+namespace {
+
+class NowUpSerialLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGenerator(); }
+    void TearDown() override { ResetGenerator(); }
+
+    ScopedDeviceLinkState link;
+};
+
+// Bytes written to the line that the board has not read yet.
+int unreadBytes(const PseudoTerminal& pty)
+{
+    int n = 0;
+    return ::ioctl(pty.masterFd(), FIONREAD, &n) == 0 ? n : -1;
+}
+
+QByteArray nowUpName()
+{
+    return TrimDisplayText(ImageBytes(layout::At(layout::NowUpSlot(1), layout::nowup::Name)));
+}
+
+TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWithoutWaitingForIt)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetSerialDevicePath("COM1", pty.slavePath());
+    ComPortName = QStringLiteral("COM1");
+    PortBaseAddr = 0x3F8;
+    GeneratorState& g = Generator();
+    g.output = OutputType::Barco;
+    g.EventDisp1.NumEvents = 1;
+    g.EventDisp1.Event[0] = "Vault";
+    g.setChkEvent(1, 1, true);
+
+    // Whole images until one has to wait for the line: the board reads
+    // nothing, so the driver's queue fills.
+    for (int i = 0; i < 50 && !SerialLineBusy(); ++i)
+        ASSERT_EQ(BarcoSendImage(), 0);
+    ASSERT_TRUE(SerialLineBusy()) << "the line took every image at once";
+
+    // The now-up is carried out by the operation the window binds; what the
+    // line holds at that moment is noted.
+    bool applied = false;
+    bool lineBusyWhenApplied = false;
+    int unreadWhenApplied = -1;
+    NowUpFeedsConfig config;
+    config.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    config.xmlPort = 0;
+    config.textPort = 0;
+    NowUpFeeds feeds(
+        [&](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
+            const QByteArray& team) {
+            SendNowUpLine(e, side, number, name, team);
+            applied = nowUpName() == "JANE DOE";
+            lineBusyWhenApplied = SerialLineBusy();
+            unreadWhenApplied = unreadBytes(pty);
+        },
+        [] { return 0; }, config);
+    feeds.StartListen();
+    ASSERT_TRUE(feeds.RtcUdpServer2->isListening());
+    QSignalSpy handled(&feeds, &NowUpFeeds::datagramHandled);
+    QUdpSocket station;
+    ASSERT_EQ(station.writeDatagram("QUORVANE,x,1,123,\"JANE DOE\"", QHostAddress::LocalHost,
+                  feeds.RtcUdpServer2->localPort()),
+        27);
+    ASSERT_TRUE(handled.wait(30000)) << "the now-up was not handled";
+    EXPECT_EQ(handled.at(0).at(1).value<NowUpFeeds::Outcome>(), NowUpFeeds::Sent);
+    EXPECT_TRUE(applied) << "the now-up is not in the image";
+    EXPECT_TRUE(lineBusyWhenApplied) << "the now-up waited until the line was free";
+    EXPECT_GT(unreadWhenApplied, 0) << "the now-up waited until the board had read the frame";
+
+    // The next whole image carries it; the board gets every frame whole.
+    const QByteArray withNowUp = BarcoFrame();
+    ASSERT_TRUE(withNowUp.contains("JANE DOE"));
+    ASSERT_EQ(BarcoSendImage(), 0);
+    SlowBoard board(pty, 192000); // the order of the frames, not the speed, is the point here
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SerialLineBusy(); }, 60000));
+    QByteArray received;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).endsWith(withNowUp); }, 60000))
+        << "the image with the now-up did not reach the board last";
+    const qsizetype frameSize = withNowUp.size();
+    EXPECT_EQ(received.size() % frameSize, 0) << "a frame was cut";
+    for (qsizetype at = 0; at + frameSize <= received.size(); at += frameSize) {
+        EXPECT_EQ(received.at(at), '\x02') << "frame at byte " << at;
+        EXPECT_EQ(received.at(at + frameSize - 1), '\x03') << "frame at byte " << at;
+    }
+}
+
+} // namespace
