@@ -383,11 +383,13 @@ LocalGymnastsCopy::LocalGymnastsCopy(
                 select << Quoted(meet, c.name);
             target << QStringLiteral("\"%1\"").arg(c.name);
         }
+        // In the order of the meet's key: the copy keeps its rows in the order
+        // they come, and the rankings read them in that order.
         SqlText sql;
-        sql.add(QStringLiteral("select %1 from %2 where %3 = ?")
+        sql.add(QStringLiteral("select %1 from %2 where %3 = ? order by %4")
                     .arg(select.join(QStringLiteral(", ")),
                         meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
-                        Quoted(meet, QStringLiteral("MeetID"))),
+                        Quoted(meet, QStringLiteral("MeetID")), Quoted(meet, QStringLiteral("Num"))),
             {meetId});
         QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"));
 
@@ -402,9 +404,8 @@ LocalGymnastsCopy::LocalGymnastsCopy(
             ++rows_;
         }
         insert->finish();
-        // Built over the filled table in one pass: cheaper than growing it
-        // row by row.
-        ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
+        // No index: the copy holds one meet, so every statement on it reads
+        // the whole table anyway, and a scan in row order reads it fastest.
         if (!local_.commit())
             throw DatabaseError(QStringLiteral("Cannot commit the local copy"));
     } catch (...) {

@@ -132,7 +132,12 @@ QString FormatName(int nameFormat, const QString& first, const QString& last)
 
 QString LineScore(double score)
 {
-    return FormatScore3(score).left(7).rightJustified(7, QLatin1Char(' '));
+    char buf[512];
+    const qsizetype length = std::min<qsizetype>(FormatScore3(score, buf, sizeof buf), 7);
+    QString line(7, QLatin1Char(' '));
+    for (qsizetype i = 0; i < length; ++i)
+        line[7 - length + i] = QLatin1Char(buf[i]);
+    return line;
 }
 
 QString ReadHostTieBreak(const QSqlDatabase& meetDatabase)
@@ -219,9 +224,31 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     const QString kind = allAround ? QStringLiteral("A") : QStringLiteral("E");
     const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(item.Event);
     const QString presenceField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1S1").arg(item.Event);
-    const QString linesSql =
-        QStringLiteral("select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
-            .arg(scoreField, presenceField, QString::fromLatin1(LocalGymnastsCopy::TableName));
+    // What a line shows comes with the ranking's own rows, in the same read
+    // of the copy.
+    struct Gymnast {
+        QString first, last, country;
+        int gym = 0;
+        bool citizen = false;
+        double score = 0;
+        bool present = false;
+    };
+    std::vector<Gymnast> gymnasts;
+    RankingExtraColumns lineColumns;
+    lineColumns.fields = QStringList {QStringLiteral("First_Name"), QStringLiteral("Last_Name"), QStringLiteral("Gym"),
+        QStringLiteral("USCitizen"), QStringLiteral("Country"), scoreField, presenceField};
+    lineColumns.onRow = [&gymnasts](const QueryRows& q, int c, int readIndex) {
+        if (std::size_t(readIndex) >= gymnasts.size())
+            gymnasts.resize(std::size_t(readIndex) + 1);
+        Gymnast& g = gymnasts[std::size_t(readIndex)];
+        g.first = q.text(c);
+        g.last = q.text(c + 1);
+        g.gym = int(q.integer(c + 2));
+        g.citizen = q.boolean(c + 3);
+        g.country = q.text(c + 4);
+        g.score = q.real(c + 5);
+        g.present = !q.isNull(c + 6);
+    };
 
     // Asked once for each screen built.
     const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
@@ -232,38 +259,14 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
         {EventRanking
                 .EventRankingSql(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
                     item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak,
-                    item.TwoAttempts, item.IncludeExhibition)
-                .text(),
-            linesSql});
+                    item.TwoAttempts, item.IncludeExhibition, lineColumns.fields)
+                .text()});
     const ScreenFacts facts = ReadScreenFacts(remote, {true, !hostOverride, {}, {}});
     const QHash<int, GymNames>& gyms = facts.gyms;
 
     EventRanking.BuildEventRanking(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
         item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak, item.TwoAttempts,
-        item.IncludeExhibition);
-
-    struct Gymnast {
-        QString first, last, country;
-        int gym = 0;
-        bool citizen = false;
-        double score = 0;
-        bool present = false;
-    };
-    QHash<int, Gymnast> gymnasts;
-    {
-        QueryRows q(local, {{linesSql}, {meet}}, QStringLiteral("Query failed"));
-        while (q.next()) {
-            Gymnast g;
-            g.first = q.text(1);
-            g.last = q.text(2);
-            g.gym = int(q.integer(3));
-            g.citizen = q.boolean(4);
-            g.country = q.text(5);
-            g.score = q.real(6);
-            g.present = !q.isNull(7);
-            gymnasts.insert(int(q.integer(0)), g);
-        }
-    }
+        item.IncludeExhibition, lineColumns);
 
     lines.clear();
     // Read once per screen: every line of it is numbered the same way, and
@@ -271,9 +274,7 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     const QString hostTieBreak = hostOverride.value_or(facts.hostTieBreak);
     PlaceNumbering numbering(item.FACannotPlace, item.PlacesLimit);
     for (const TTieBreakRec& r : EventRanking.Recs) {
-        const auto g = gymnasts.constFind(r.Num);
-        if (g == gymnasts.cend())
-            continue;
+        const Gymnast* g = &gymnasts[std::size_t(r.ReadIndex)];
         const auto gym = gyms.constFind(g->gym);
         if (gym == gyms.cend())
             continue;
@@ -286,7 +287,7 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
             line.Name = name;
             line.Team = item.InternationalStyle ? g->country : gym->shortName;
             line.Score = LineScore(g->score);
-            lines.append(line);
+            lines.append(std::move(line));
         }
         numbering.Done(g->score, g->citizen);
     }

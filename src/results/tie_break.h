@@ -5,12 +5,16 @@
 // gymnasts for one event or the all-around from the local copy table.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "database/sql_text.h"
 
 namespace orvane {
+
+class QueryRows;
 
 // A score rounded to three decimals, half away from zero, the way the format
 // "##0.000" writes it and parses back. Equal three-decimal texts give the
@@ -19,6 +23,9 @@ double Round3(double value);
 
 // The score as the boards write it: "#0.000".
 QString FormatScore3(double value);
+// The same text as Latin-1 into `buf` (512 bytes hold any value), with its
+// length returned.
+qsizetype FormatScore3(double value, char* buf, std::size_t size);
 
 // Takes the text before the first comma of `list` into `item` and removes it
 // with its comma from `list`; without a comma the whole list is taken. False
@@ -40,6 +47,8 @@ struct TTieBreakRec {
     std::array<double, 18> TB {};
     QString Mark;
     int TieState = 0;
+    // The record's place in the order the ranking read its rows (0 first).
+    int ReadIndex = -1;
 };
 
 // Compare functions: 1 when `a` belongs after `b`, -1 before, 0 when equal.
@@ -57,6 +66,15 @@ int NextTieState(int carried, bool sameScore, bool unbroken);
 // " " for 0; "T" for 1, -1, -3; "*" for 2, -2, 3.
 QString TieMark(int state);
 
+// Columns a caller reads along with a ranking's own, from the same rows:
+// `fields` are selected after the ranking's columns, and `onRow` is called
+// for every row read, with the row, the number of the first of those columns
+// and the row's ReadIndex.
+struct RankingExtraColumns {
+    QStringList fields;
+    std::function<void(const QueryRows& row, int firstColumn, int readIndex)> onRow;
+};
+
 // Ranks the gymnasts of one meet for one event or the all-around.
 class TEventTieBreak {
 public:
@@ -71,13 +89,14 @@ public:
     void BuildEventRanking(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
         const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
         const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-        bool IncludeExhibition);
+        bool IncludeExhibition, const RankingExtraColumns& extra = {});
 
     // The query BuildEventRanking runs, as lines with their bound values.
+    // It selects only the columns this ranking uses, then `extraFields`.
     SqlText EventRankingSql(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
         const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
         const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-        bool IncludeExhibition) const;
+        bool IncludeExhibition, const QStringList& extraFields = {}) const;
 
     // The last ranking, best first.
     std::vector<TTieBreakRec> Recs;
