@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "database/query_rows.h"
+#include "results/local_copy.h"
 #include "results/sql_filters.h"
 
 namespace orvane {
@@ -85,12 +86,12 @@ int CompareVectors(const std::array<double, 18>& a, const std::array<double, 18>
     return 0;
 }
 
-// The fields a ranking's records are read from, in the order selected: the
-// copy has many more columns, and a column the ranking does not use would
-// only cost (the record's value for it reads as 0). The all-around final of
-// the two-attempt event only with such an event; B scores and start values
-// only with the tie-break; the event's adjustment and the second attempt's
-// fields only when the tie-break takes the better attempt.
+// The fields a ranking's records are read from: the copy has many more
+// columns, and a column the ranking does not use would only cost (the
+// record's value for it reads as 0). The all-around final of the
+// two-attempt event only with such an event; B scores and start values only
+// with the tie-break; the event's adjustment and the second attempt's fields
+// only when the tie-break takes the better attempt.
 QStringList RankingFields(bool allAround, int event, int twoScoreEvent, bool useTieBreak, bool requireSecondAttempt)
 {
     QStringList fields {QStringLiteral("Num"), QStringLiteral("AA")};
@@ -259,16 +260,23 @@ void MarkEventTies(std::vector<TTieBreakRec>& recs, bool allAround, bool useTieB
     }
 }
 
+QStringList TEventTieBreak::EventRankingFields(
+    const QString& Kind, int Event, int TwoScoreEvent, bool UseTieBreak, bool RequireSecondAttempt)
+{
+    return RankingFields(Kind == QLatin1String("A"), Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);
+}
+
 SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
     const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
     const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-    bool IncludeExhibition, const QStringList& extraFields) const
+    bool IncludeExhibition, bool rowIdsOnly) const
 {
     const bool allAround = Kind == QLatin1String("A");
     const QString n = QString::number(Event);
     SqlText sql;
-    const QStringList fields =
-        RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt) + extraFields;
+    const QStringList fields = rowIdsOnly
+        ? QStringList {QStringLiteral("rowid")}
+        : RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);
     sql.add(QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), TableName));
     sql.add(QStringLiteral("where meetid = ?"), {MeetID});
     sql.add(QStringLiteral("and events = ?"), {EventGroup});
@@ -306,7 +314,7 @@ SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int Eve
 void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
     const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
     const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt, bool IncludeExhibition,
-    const RankingExtraColumns& extra)
+    const CopiedValues* values)
 {
     Recs.clear();
     const bool allAround = Kind == QLatin1String("A");
@@ -317,12 +325,35 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
         TwoScoreEvent = 0;
 
     const SqlText sql = EventRankingSql(Kind, MeetID, EventGroup, Event, TwoScoreEvent, Gyms, Sessions, Levels,
-        LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition, extra.fields);
+        LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition,
+        values != nullptr);
     QueryRows q(database_, sql, QStringLiteral("Query failed"));
 
     const QString n = QString::number(Event);
     const QStringList fields = RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);
-    const int firstExtra = int(fields.size());
+    // Field i of the current row: column i of the statement, or, with the
+    // values in memory, their column of that field at the row's rowid.
+    std::vector<int> held;
+    if (values) {
+        for (const QString& field : fields)
+            held.push_back(values->column(field));
+    }
+    qint64 rowid = 0;
+    const auto isNull = [&](int c) {
+        if (!values)
+            return q.isNull(c);
+        return held[std::size_t(c)] < 0 || values->isNull(rowid, held[std::size_t(c)]);
+    };
+    const auto real = [&](int c) {
+        if (!values)
+            return q.real(c);
+        return held[std::size_t(c)] < 0 ? 0.0 : values->real(rowid, held[std::size_t(c)]);
+    };
+    const auto integer = [&](int c) {
+        if (!values)
+            return q.integer(c);
+        return held[std::size_t(c)] < 0 ? 0 : values->integer(rowid, held[std::size_t(c)]);
+    };
     const auto col = [&fields](const QString& name) { return int(fields.indexOf(name)); };
     const int cNum = col(QStringLiteral("Num"));
     const int cAA = col(QStringLiteral("AA"));
@@ -342,13 +373,13 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     }
     const bool twoAttempts = RequireSecondAttempt && Event == TwoScoreEvent;
     // A field the query does not select reads as 0.
-    const auto f = [&q](int c) { return c < 0 ? 0.0 : q.real(c); };
+    const auto f = [&real](int c) { return c < 0 ? 0.0 : real(c); };
     // The stored values the ranking used to be ordered by in SQL before the
     // records were sorted: the all-around score, or the event's final and
     // then (without the tie-break) the all-around score; descending, a null
     // after every value.
-    const auto key = [&q](int c) {
-        return c < 0 || q.isNull(c) ? -std::numeric_limits<double>::infinity() : q.real(c);
+    const auto key = [&](int c) {
+        return c < 0 || isNull(c) ? -std::numeric_limits<double>::infinity() : real(c);
     };
     const int cKey1 = allAround ? cAA : cFinal;
     const int cKey2 = !allAround && !UseTieBreak ? cAA : -1;
@@ -359,15 +390,15 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     std::vector<Keyed> keyed;
 
     while (q.next()) {
-        if (extra.onRow)
-            extra.onRow(q, firstExtra, int(keyed.size()));
+        if (values)
+            rowid = q.integer(0);
         keyed.emplace_back();
         keyed.back().key1 = key(cKey1);
         keyed.back().key2 = key(cKey2);
         TTieBreakRec& r = keyed.back().rec;
         std::array<double, 8> V {};
-        r.ReadIndex = int(keyed.size()) - 1;
-        r.Num = int(q.integer(cNum));
+        r.RowId = rowid;
+        r.Num = int(integer(cNum));
         r.AA = Round3(f(cAA));
         if (!allAround) {
             r.Final = Round3(f(cFinal));

@@ -7,14 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 #include <vector>
 
 #include "database/sql_text.h"
 
 namespace orvane {
 
-class QueryRows;
+class CopiedValues;
 
 // A score rounded to three decimals, half away from zero, the way the format
 // "##0.000" writes it and parses back. Equal three-decimal texts give the
@@ -47,8 +46,9 @@ struct TTieBreakRec {
     std::array<double, 18> TB {};
     QString Mark;
     int TieState = 0;
-    // The record's place in the order the ranking read its rows (0 first).
-    int ReadIndex = -1;
+    // The rowid of the record's row, when the ranking read its values from
+    // rows held in memory.
+    qint64 RowId = 0;
 };
 
 // Compare functions: 1 when `a` belongs after `b`, -1 before, 0 when equal.
@@ -66,15 +66,6 @@ int NextTieState(int carried, bool sameScore, bool unbroken);
 // " " for 0; "T" for 1, -1, -3; "*" for 2, -2, 3.
 QString TieMark(int state);
 
-// Columns a caller reads along with a ranking's own, from the same rows:
-// `fields` are selected after the ranking's columns, and `onRow` is called
-// for every row read, with the row, the number of the first of those columns
-// and the row's ReadIndex.
-struct RankingExtraColumns {
-    QStringList fields;
-    std::function<void(const QueryRows& row, int firstColumn, int readIndex)> onRow;
-};
-
 // Ranks the gymnasts of one meet for one event or the all-around.
 class TEventTieBreak {
 public:
@@ -86,17 +77,27 @@ public:
     // and Levels are the item's list texts (plain gym ids; quoted session
     // codes and levels), the birthday lists "yyyy-mm-dd" dates paired item by
     // item; empty means no filter. Every value is bound as a parameter.
+    // With `values`, the rows' values held in memory by rowid (the fields
+    // of EventRankingFields), the statement on the table only selects and
+    // filters the rows.
     void BuildEventRanking(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
         const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
         const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-        bool IncludeExhibition, const RankingExtraColumns& extra = {});
+        bool IncludeExhibition, const CopiedValues* values = nullptr);
 
-    // The query BuildEventRanking runs, as lines with their bound values.
-    // It selects only the columns this ranking uses, then `extraFields`.
+    // The query BuildEventRanking runs, as lines with their bound values. It
+    // selects the columns this ranking uses (EventRankingFields); with
+    // `rowIdsOnly`, as BuildEventRanking with `values` runs it, only the
+    // rows' rowids, the rows' values then coming from `values`.
     SqlText EventRankingSql(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
         const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
         const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-        bool IncludeExhibition, const QStringList& extraFields = {}) const;
+        bool IncludeExhibition, bool rowIdsOnly = false) const;
+
+    // The fields a ranking reads from every row (and only those: a column
+    // it does not use would only cost).
+    static QStringList EventRankingFields(
+        const QString& Kind, int Event, int TwoScoreEvent, bool UseTieBreak, bool RequireSecondAttempt);
 
     // The last ranking, best first.
     std::vector<TTieBreakRec> Recs;

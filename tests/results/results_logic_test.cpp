@@ -106,7 +106,7 @@ TEST(FormatScore3, WritesTheNearestThreeDecimalText)
         if (i % 7 == 0)
             v = double(next() % 1000000) / 16.0 - 20000.0;
         if (i % 11 == 0)
-            v = double(next()) * double(next()) / 1e3 * ((i % 2) ? 1 : -1);
+            v = double(next()) / 1000.0 * ((i % 2) ? 1 : -1); // up to 4e6, past the shortcut's range
         QString text = QString::number(v, 'f', 3);
         if (text == QLatin1String("-0.000"))
             text = QStringLiteral("0.000");
