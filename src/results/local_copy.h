@@ -5,7 +5,9 @@
 // when the object is made, dropped when the object goes, on every path. It
 // holds only the fields of Gymnasts the rankings and result lines read
 // (about a third of them: every column costs on every insert), and scores
-// hold the stored single-precision values.
+// hold the stored single-precision values. Values a screen reads from every
+// row can be kept in memory instead, as they come from the meet server:
+// inserting them and reading them back would cost more than the ranking.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
