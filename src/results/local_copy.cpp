@@ -297,33 +297,153 @@ bool IsIsoDate(const char* s, qsizetype size)
     return QDate::isValid(v[0], v[1], v[2]);
 }
 
-// Binds the current row's values, in the copy's form, to `out`. Values the
-// copy stores as they come (integers, flags, scores, texts from the client
-// library's binary results) go straight to the inserter; any other pairing
-// of column and value takes the general conversion.
-void CopyRow(const QueryRows& in, RowInserter& out, const std::vector<CopyColumn>& columns)
+// Where a column read from the meet server goes: a parameter of the insert
+// and/or a kept column.
+struct CopySlot {
+    CopyColumn::Kind kind;
+    int insert = -1;
+    CopiedValues::Column* kept = nullptr;
+};
+
+// A kept value as the copy's table holds it and a statement on it reads it
+// back: a text as a text, a number as a number. A zero score comes back
+// without its sign, as the table stores an integral REAL as an integer.
+void Keep(CopiedValues::Column& c, const QVariant& v)
 {
-    for (int i = 0; i < int(columns.size()); ++i) {
-        const CopyColumn::Kind kind = columns[std::size_t(i)].kind;
+    c.nulls.push_back(v.isNull());
+    switch (c.kind) {
+    case CopyColumn::Float:
+        c.reals.push_back(v.isNull() ? 0.0 : v.toDouble() + 0.0);
+        break;
+    case CopyColumn::Text:
+        c.texts.push_back(v.isNull() ? QString() : v.toString());
+        break;
+    default:
+        c.integers.push_back(v.isNull() ? 0 : v.toLongLong());
+        break;
+    }
+}
+
+// Binds the current row's values, in the copy's form, to `out`, and keeps
+// those of the kept columns. Values the copy stores as they come (integers,
+// flags, scores, texts from the client library's binary results) go straight
+// to the inserter; any other pairing of column and value takes the general
+// conversion.
+void CopyRow(const QueryRows& in, RowInserter& out, const std::vector<CopySlot>& targets)
+{
+    for (int i = 0; i < int(targets.size()); ++i) {
+        const CopySlot& slot = targets[std::size_t(i)];
+        const CopyColumn::Kind kind = slot.kind;
+        const int at = slot.insert;
+        CopiedValues::Column* kept = slot.kept;
         const char* text = nullptr;
         qsizetype size = 0;
-        if (in.isNull(i))
-            out.bindNull(i);
-        else if (kind == CopyColumn::Integer && in.binaryInteger(i))
-            out.bindInteger(i, in.integer(i));
-        else if (kind == CopyColumn::Boolean && in.binaryInteger(i))
-            out.bindInteger(i, in.integer(i) != 0 ? 1 : 0);
-        else if (kind == CopyColumn::Float && in.binaryReal(i))
-            out.bindReal(i, in.real(i));
-        else if ((kind == CopyColumn::Text || kind == CopyColumn::Date) && in.utf8(i, text, size)
-            && (kind == CopyColumn::Text || IsIsoDate(text, size)))
-            out.bindUtf8(i, text, size);
-        else
-            out.bind(i, CopyValue(in.value(i), kind));
+        if (in.isNull(i)) {
+            if (at >= 0)
+                out.bindNull(at);
+            if (kept)
+                Keep(*kept, QVariant());
+        } else if ((kind == CopyColumn::Integer || kind == CopyColumn::Boolean) && in.binaryInteger(i)) {
+            const qint64 v = kind == CopyColumn::Boolean ? (in.integer(i) != 0 ? 1 : 0) : in.integer(i);
+            if (at >= 0)
+                out.bindInteger(at, v);
+            if (kept) {
+                kept->nulls.push_back(false);
+                kept->integers.push_back(v);
+            }
+        } else if (kind == CopyColumn::Float && in.binaryReal(i)) {
+            const double v = in.real(i);
+            if (at >= 0)
+                out.bindReal(at, v);
+            if (kept) {
+                kept->nulls.push_back(false);
+                kept->reals.push_back(v + 0.0);
+            }
+        } else if ((kind == CopyColumn::Text || kind == CopyColumn::Date) && in.utf8(i, text, size)
+            && (kind == CopyColumn::Text || IsIsoDate(text, size))) {
+            if (at >= 0)
+                out.bindUtf8(at, text, size);
+            if (kept) {
+                kept->nulls.push_back(false);
+                kept->texts.push_back(QString::fromUtf8(text, size));
+            }
+        } else {
+            const QVariant v = CopyValue(in.value(i), kind);
+            if (at >= 0)
+                out.bind(at, v);
+            if (kept)
+                Keep(*kept, v);
+        }
+    }
+}
+
+// Kept values read back as QueryRows reads the copy's table: a value of
+// another type than asked is converted as Qt converts it.
+QVariant KeptVariant(const CopiedValues::Column& c, std::size_t row)
+{
+    if (c.nulls[row])
+        return QVariant();
+    switch (c.kind) {
+    case CopyColumn::Float:
+        return QVariant(c.reals[row]);
+    case CopyColumn::Text:
+        return QVariant(c.texts[row]);
+    default:
+        return QVariant(qlonglong(c.integers[row]));
     }
 }
 
 } // namespace
+
+int CopiedValues::column(const QString& name) const
+{
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (columns_[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(c);
+    }
+    return -1;
+}
+
+double CopiedValues::real(qint64 rowid, int c) const
+{
+    const Column& k = col(c);
+    const std::size_t row = std::size_t(rowid - 1);
+    if (k.nulls[row])
+        return 0;
+    switch (k.kind) {
+    case CopyColumn::Float:
+        return k.reals[row];
+    case CopyColumn::Text:
+        return QVariant(k.texts[row]).toDouble();
+    default:
+        return double(k.integers[row]);
+    }
+}
+
+qint64 CopiedValues::integer(qint64 rowid, int c) const
+{
+    const Column& k = col(c);
+    const std::size_t row = std::size_t(rowid - 1);
+    if (k.nulls[row])
+        return 0;
+    if (k.kind == CopyColumn::Integer || k.kind == CopyColumn::Boolean)
+        return k.integers[row];
+    return KeptVariant(k, row).toLongLong();
+}
+
+bool CopiedValues::boolean(qint64 rowid, int c) const
+{
+    return BoolValue(KeptVariant(col(c), std::size_t(rowid - 1)));
+}
+
+QString CopiedValues::text(qint64 rowid, int c) const
+{
+    const Column& k = col(c);
+    const std::size_t row = std::size_t(rowid - 1);
+    if (k.kind == CopyColumn::Text)
+        return k.texts[row];
+    return KeptVariant(k, row).toString();
+}
 
 const std::vector<CopyColumn>& GymnastsCopyColumns()
 {
@@ -339,28 +459,49 @@ QString LocalCopyDdl(const QString& table)
     return QStringLiteral("create table \"%1\" (%2)").arg(table, cols.join(QStringLiteral(", ")));
 }
 
-LocalGymnastsCopy::LocalGymnastsCopy(
-    const QSqlDatabase& meet, const QSqlDatabase& local, int meetId, const QStringList& readBy)
+LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId,
+    const QStringList& readBy, const QStringList& kept)
     : local_(local)
 {
     const QString table = QString::fromLatin1(TableName);
     // Every column of the copy exists; those no reading statement names stay
     // null, so the server sends less and the copy inserts less.
-    std::vector<CopyColumn> columns;
-    if (readBy.isEmpty()) {
-        columns = GymnastsCopyColumns();
-    } else {
-        QSet<QString> words;
-        static const QRegularExpression nonWord(QStringLiteral("[^A-Za-z0-9_]+"));
-        for (const QString& text : readBy) {
-            for (const QString& w : text.split(nonWord, Qt::SkipEmptyParts))
-                words.insert(w.toLower());
-        }
+    QSet<QString> words;
+    static const QRegularExpression nonWord(QStringLiteral("[^A-Za-z0-9_]+"));
+    for (const QString& text : readBy) {
+        for (const QString& w : text.split(nonWord, Qt::SkipEmptyParts))
+            words.insert(w.toLower());
+    }
+    // Kept columns of other kinds would read back otherwise than from the
+    // table; names that are no column of the copy are left out.
+    for (const QString& name : kept) {
         for (const CopyColumn& c : GymnastsCopyColumns()) {
-            if (words.contains(c.name.toLower()) || c.name == QLatin1String("MeetID")
-                || c.name == QLatin1String("Num"))
-                columns.push_back(c);
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0
+                && (c.kind == CopyColumn::Integer || c.kind == CopyColumn::Boolean || c.kind == CopyColumn::Float
+                    || c.kind == CopyColumn::Text)
+                && values_.column(c.name) < 0)
+                values_.columns_.push_back({c.name, c.kind, {}, {}, {}, {}});
         }
+    }
+    // The columns read from the meet server, in the table's order, and
+    // where each goes.
+    std::vector<CopyColumn> columns, filled;
+    std::vector<CopySlot> targets;
+    for (const CopyColumn& c : GymnastsCopyColumns()) {
+        const bool fill = readBy.isEmpty() || words.contains(c.name.toLower()) || c.name == QLatin1String("MeetID")
+            || c.name == QLatin1String("Num");
+        const int k = values_.column(c.name);
+        if (!fill && k < 0)
+            continue;
+        columns.push_back(c);
+        CopySlot slot {c.kind};
+        if (fill) {
+            slot.insert = int(filled.size());
+            filled.push_back(c);
+        }
+        if (k >= 0)
+            slot.kept = &values_.columns_[std::size_t(k)];
+        targets.push_back(slot);
     }
     try {
         // A copy left behind by a crashed build would block the new one.
@@ -372,6 +513,8 @@ LocalGymnastsCopy::LocalGymnastsCopy(
         // them has six digits only (9.0875 for a stored 9.08749962), and the
         // rankings must order what the server stores and sums.
         QStringList select, target;
+        for (const CopyColumn& c : filled)
+            target << QStringLiteral("\"%1\"").arg(c.name);
         for (const CopyColumn& c : columns) {
             if (c.kind == CopyColumn::Float)
                 select << QueryRows::StoredFloat(meet, Quoted(meet, c.name));
@@ -381,13 +524,14 @@ LocalGymnastsCopy::LocalGymnastsCopy(
                 select << QStringLiteral("date_format(%1, '%Y-%m-%d')").arg(Quoted(meet, c.name));
             else
                 select << Quoted(meet, c.name);
-            target << QStringLiteral("\"%1\"").arg(c.name);
         }
+        // In the order of the meet's key: the copy keeps its rows in the order
+        // they come, and the rankings read them in that order.
         SqlText sql;
-        sql.add(QStringLiteral("select %1 from %2 where %3 = ?")
+        sql.add(QStringLiteral("select %1 from %2 where %3 = ? order by %4")
                     .arg(select.join(QStringLiteral(", ")),
                         meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
-                        Quoted(meet, QStringLiteral("MeetID"))),
+                        Quoted(meet, QStringLiteral("MeetID")), Quoted(meet, QStringLiteral("Num"))),
             {meetId});
         QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"));
 
@@ -395,16 +539,15 @@ LocalGymnastsCopy::LocalGymnastsCopy(
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(columns.size()))));
+                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(filled.size()))));
         while (source.next()) {
-            CopyRow(source, *insert, columns);
+            CopyRow(source, *insert, targets);
             insert->exec();
             ++rows_;
         }
         insert->finish();
-        // Built over the filled table in one pass: cheaper than growing it
-        // row by row.
-        ExecSql(ddl, QStringLiteral("create unique index \"%1_MeetNum\" on \"%1\" (MeetID, Num)").arg(table));
+        // No index: the copy holds one meet, so every statement on it reads
+        // the whole table anyway, and a scan in row order reads it fastest.
         if (!local_.commit())
             throw DatabaseError(QStringLiteral("Cannot commit the local copy"));
     } catch (...) {

@@ -132,7 +132,12 @@ QString FormatName(int nameFormat, const QString& first, const QString& last)
 
 QString LineScore(double score)
 {
-    return FormatScore3(score).left(7).rightJustified(7, QLatin1Char(' '));
+    char buf[512];
+    const qsizetype length = std::min<qsizetype>(FormatScore3(score, buf, sizeof buf), 7);
+    QString line(7, QLatin1Char(' '));
+    for (qsizetype i = 0; i < length; ++i)
+        line[7 - length + i] = QLatin1Char(buf[i]);
+    return line;
 }
 
 QString ReadHostTieBreak(const QSqlDatabase& meetDatabase)
@@ -219,51 +224,36 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     const QString kind = allAround ? QStringLiteral("A") : QStringLiteral("E");
     const QString scoreField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1Final").arg(item.Event);
     const QString presenceField = allAround ? QStringLiteral("AA") : QStringLiteral("E%1S1").arg(item.Event);
-    const QString linesSql =
-        QStringLiteral("select Num, First_Name, Last_Name, Gym, USCitizen, Country, %1, %2 from %3 where MeetID = ?")
-            .arg(scoreField, presenceField, QString::fromLatin1(LocalGymnastsCopy::TableName));
 
     // Asked once for each screen built.
     const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
     EventRanking.SetQueryDatabase(local);
     EventRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
-    // The copy fills the columns the ranking and the lines read.
+    // The copy's table holds the columns the ranking filters by; the values
+    // the ranking and the lines read are held in memory as they are copied:
+    // reading thousands of them back from the table would cost as much as
+    // writing them into it.
+    const QStringList lineFields {QStringLiteral("First_Name"), QStringLiteral("Last_Name"), QStringLiteral("Gym"),
+        QStringLiteral("USCitizen"), QStringLiteral("Country"), scoreField, presenceField};
     LocalGymnastsCopy copy(remote, local, meet,
         {EventRanking
                 .EventRankingSql(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
                     item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak,
-                    item.TwoAttempts, item.IncludeExhibition)
-                .text(),
-            linesSql});
+                    item.TwoAttempts, item.IncludeExhibition, true)
+                .text()},
+        TEventTieBreak::EventRankingFields(kind, item.Event, item.TwoScoreEvent, item.TieBreak, item.TwoAttempts)
+            + lineFields);
     const ScreenFacts facts = ReadScreenFacts(remote, {true, !hostOverride, {}, {}});
     const QHash<int, GymNames>& gyms = facts.gyms;
 
+    const CopiedValues& values = copy.values();
     EventRanking.BuildEventRanking(kind, meet, group, item.Event, item.TwoScoreEvent, item.Gyms, item.Sessions,
         item.Levels, item.LatestBirthdays, item.EarliestBirthdays, item.NCAA, item.TieBreak, item.TwoAttempts,
-        item.IncludeExhibition);
-
-    struct Gymnast {
-        QString first, last, country;
-        int gym = 0;
-        bool citizen = false;
-        double score = 0;
-        bool present = false;
-    };
-    QHash<int, Gymnast> gymnasts;
-    {
-        QueryRows q(local, {{linesSql}, {meet}}, QStringLiteral("Query failed"));
-        while (q.next()) {
-            Gymnast g;
-            g.first = q.text(1);
-            g.last = q.text(2);
-            g.gym = int(q.integer(3));
-            g.citizen = q.boolean(4);
-            g.country = q.text(5);
-            g.score = q.real(6);
-            g.present = !q.isNull(7);
-            gymnasts.insert(int(q.integer(0)), g);
-        }
-    }
+        item.IncludeExhibition, &values);
+    const int cFirst = values.column(lineFields[0]), cLast = values.column(lineFields[1]),
+              cGym = values.column(lineFields[2]), cCitizen = values.column(lineFields[3]),
+              cCountry = values.column(lineFields[4]), cScore = values.column(scoreField),
+              cPresence = values.column(presenceField);
 
     lines.clear();
     // Read once per screen: every line of it is numbered the same way, and
@@ -271,24 +261,24 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
     const QString hostTieBreak = hostOverride.value_or(facts.hostTieBreak);
     PlaceNumbering numbering(item.FACannotPlace, item.PlacesLimit);
     for (const TTieBreakRec& r : EventRanking.Recs) {
-        const auto g = gymnasts.constFind(r.Num);
-        if (g == gymnasts.cend())
-            continue;
-        const auto gym = gyms.constFind(g->gym);
+        const qint64 row = r.RowId;
+        const auto gym = gyms.constFind(int(values.integer(row, cGym)));
         if (gym == gyms.cend())
             continue;
-        if (!numbering.Next(g->score, g->citizen, r.TieState, r.Mark, hostTieBreak))
+        const double score = values.real(row, cScore);
+        const bool citizen = values.boolean(row, cCitizen);
+        if (!numbering.Next(score, citizen, r.TieState, r.Mark, hostTieBreak))
             break;
-        const QString name = FormatName(context_.NameFormatIndex(), g->first, g->last);
-        if (g->present && g->score != 0) {
+        const QString name = FormatName(context_.NameFormatIndex(), values.text(row, cFirst), values.text(row, cLast));
+        if (!values.isNull(row, cPresence) && score != 0) {
             TResData line;
             line.Place = QString::number(numbering.Place());
             line.Name = name;
-            line.Team = item.InternationalStyle ? g->country : gym->shortName;
-            line.Score = LineScore(g->score);
-            lines.append(line);
+            line.Team = item.InternationalStyle ? values.text(row, cCountry) : gym->shortName;
+            line.Score = LineScore(score);
+            lines.append(std::move(line));
         }
-        numbering.Done(g->score, g->citizen);
+        numbering.Done(score, citizen);
     }
 }
 

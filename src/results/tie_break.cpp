@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/errors.h"
 #include "database/query_rows.h"
+#include "results/local_copy.h"
 #include "results/sql_filters.h"
 
 namespace orvane {
@@ -18,8 +20,46 @@ namespace {
 // rounds an exact half to even; a half at the fourth decimal is exactly
 // representable only for odd multiples of 1/16, so those are moved outwards
 // by the smallest step a double has at their size.
+//
+// Most values are far from such a half: their digits then come from the
+// nearest integer to value * 1000 (exact to within 1e-7 below 1e9), without
+// printf, which the lines of a large screen would call thousands of times.
+bool FastFormat3(double value, char* buf, std::size_t size)
+{
+    const double scaled = value * 1000.0;
+    if (size < 24 || !(std::fabs(scaled) < 1e9))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-6)
+        return false;
+    const double nearest = fraction < 0.5 ? whole : whole + 1.0;
+    unsigned long long k = static_cast<unsigned long long>(std::fabs(nearest));
+    char digits[24];
+    int n = 0;
+    // At least "0.000": three decimals and one integer digit.
+    while (k > 0 || n < 4) {
+        digits[n++] = char('0' + k % 10);
+        k /= 10;
+    }
+    char* p = buf;
+    // printf writes the sign of every negative value, also of one that
+    // rounds to zero.
+    if (std::signbit(value))
+        *p++ = '-';
+    while (n > 3)
+        *p++ = digits[--n];
+    *p++ = '.';
+    while (n > 0)
+        *p++ = digits[--n];
+    *p = '\0';
+    return true;
+}
+
 void Format3(double value, char* buf, std::size_t size)
 {
+    if (FastFormat3(value, buf, size))
+        return;
     double v = value;
     const double sixteenths = value * 16.0;
     if (std::isfinite(sixteenths) && std::fabs(sixteenths) < 1e15 && std::floor(sixteenths) == sixteenths
@@ -46,20 +86,30 @@ int CompareVectors(const std::array<double, 18>& a, const std::array<double, 18>
     return 0;
 }
 
-// The fields a ranking's records are read from, in the order selected: the
-// copy has many more columns.
-QStringList RankingFields(bool allAround, const QString& n)
+// The fields a ranking's records are read from: the copy has many more
+// columns, and a column the ranking does not use would only cost (the
+// record's value for it reads as 0). The all-around final of the
+// two-attempt event only with such an event; B scores and start values only
+// with the tie-break; the event's adjustment and the second attempt's fields
+// only when the tie-break takes the better attempt.
+QStringList RankingFields(bool allAround, int event, int twoScoreEvent, bool useTieBreak, bool requireSecondAttempt)
 {
     QStringList fields {QStringLiteral("Num"), QStringLiteral("AA")};
     if (allAround) {
-        for (int e = 1; e <= 6; ++e)
-            fields << QStringLiteral("E%1Final").arg(e) << QStringLiteral("E%1BScore").arg(e)
-                   << QStringLiteral("E%1Start").arg(e);
-        fields << QStringLiteral("E7AAFinal");
+        for (int e = 1; e <= 6; ++e) {
+            fields << QStringLiteral("E%1Final").arg(e);
+            if (useTieBreak)
+                fields << QStringLiteral("E%1BScore").arg(e) << QStringLiteral("E%1Start").arg(e);
+        }
+        if (twoScoreEvent >= 1 && twoScoreEvent <= 6)
+            fields << QStringLiteral("E7AAFinal");
     } else {
-        fields << QStringLiteral("E%1Final").arg(n) << QStringLiteral("E%1BScore").arg(n)
-               << QStringLiteral("E%1Start").arg(n) << QStringLiteral("E%1Adj").arg(n) << QStringLiteral("E7BScore")
-               << QStringLiteral("E7Start") << QStringLiteral("E7Adj");
+        fields << QStringLiteral("E%1Final").arg(event);
+        if (useTieBreak)
+            fields << QStringLiteral("E%1BScore").arg(event) << QStringLiteral("E%1Start").arg(event);
+        if (useTieBreak && requireSecondAttempt && event == twoScoreEvent)
+            fields << QStringLiteral("E%1Adj").arg(event) << QStringLiteral("E7BScore") << QStringLiteral("E7Start")
+                   << QStringLiteral("E7Adj");
     }
     fields.removeDuplicates();
     return fields;
@@ -90,11 +140,15 @@ double Round3(double value)
 QString FormatScore3(double value)
 {
     char buf[512];
-    Format3(value, buf, sizeof buf);
-    QString s = QString::fromLatin1(buf);
-    if (s == QLatin1String("-0.000"))
-        s = QStringLiteral("0.000");
-    return s;
+    return QString::fromLatin1(buf, FormatScore3(value, buf, sizeof buf));
+}
+
+qsizetype FormatScore3(double value, char* buf, std::size_t size)
+{
+    Format3(value, buf, size);
+    if (std::strcmp(buf, "-0.000") == 0)
+        std::strcpy(buf, "0.000");
+    return qsizetype(std::strlen(buf));
 }
 
 bool SplitFirstItem(QString& list, QString& item)
@@ -206,15 +260,23 @@ void MarkEventTies(std::vector<TTieBreakRec>& recs, bool allAround, bool useTieB
     }
 }
 
+QStringList TEventTieBreak::EventRankingFields(
+    const QString& Kind, int Event, int TwoScoreEvent, bool UseTieBreak, bool RequireSecondAttempt)
+{
+    return RankingFields(Kind == QLatin1String("A"), Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);
+}
+
 SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
     const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
     const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-    bool IncludeExhibition) const
+    bool IncludeExhibition, bool rowIdsOnly) const
 {
     const bool allAround = Kind == QLatin1String("A");
     const QString n = QString::number(Event);
     SqlText sql;
-    const QStringList fields = RankingFields(allAround, n);
+    const QStringList fields = rowIdsOnly
+        ? QStringList {QStringLiteral("rowid")}
+        : RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);
     sql.add(QStringLiteral("select %1 from %2").arg(fields.join(QStringLiteral(", ")), TableName));
     sql.add(QStringLiteral("where meetid = ?"), {MeetID});
     sql.add(QStringLiteral("and events = ?"), {EventGroup});
@@ -246,13 +308,13 @@ SqlText TEventTieBreak::EventRankingSql(const QString& Kind, int MeetID, int Eve
     }
     // No order, whatever the tie-break: BuildEventRanking sorts the rows as
     // they come (see there).
-    (void)UseTieBreak;
     return sql;
 }
 
 void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
     const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
-    const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt, bool IncludeExhibition)
+    const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt, bool IncludeExhibition,
+    const CopiedValues* values)
 {
     Recs.clear();
     const bool allAround = Kind == QLatin1String("A");
@@ -263,11 +325,35 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
         TwoScoreEvent = 0;
 
     const SqlText sql = EventRankingSql(Kind, MeetID, EventGroup, Event, TwoScoreEvent, Gyms, Sessions, Levels,
-        LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition);
+        LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition,
+        values != nullptr);
     QueryRows q(database_, sql, QStringLiteral("Query failed"));
 
     const QString n = QString::number(Event);
-    const QStringList fields = RankingFields(allAround, n);
+    const QStringList fields = RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);
+    // Field i of the current row: column i of the statement, or, with the
+    // values in memory, their column of that field at the row's rowid.
+    std::vector<int> held;
+    if (values) {
+        for (const QString& field : fields)
+            held.push_back(values->column(field));
+    }
+    qint64 rowid = 0;
+    const auto isNull = [&](int c) {
+        if (!values)
+            return q.isNull(c);
+        return held[std::size_t(c)] < 0 || values->isNull(rowid, held[std::size_t(c)]);
+    };
+    const auto real = [&](int c) {
+        if (!values)
+            return q.real(c);
+        return held[std::size_t(c)] < 0 ? 0.0 : values->real(rowid, held[std::size_t(c)]);
+    };
+    const auto integer = [&](int c) {
+        if (!values)
+            return q.integer(c);
+        return held[std::size_t(c)] < 0 ? 0 : values->integer(rowid, held[std::size_t(c)]);
+    };
     const auto col = [&fields](const QString& name) { return int(fields.indexOf(name)); };
     const int cNum = col(QStringLiteral("Num"));
     const int cAA = col(QStringLiteral("AA"));
@@ -287,13 +373,13 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     }
     const bool twoAttempts = RequireSecondAttempt && Event == TwoScoreEvent;
     // A field the query does not select reads as 0.
-    const auto f = [&q](int c) { return c < 0 ? 0.0 : q.real(c); };
+    const auto f = [&real](int c) { return c < 0 ? 0.0 : real(c); };
     // The stored values the ranking used to be ordered by in SQL before the
     // records were sorted: the all-around score, or the event's final and
     // then (without the tie-break) the all-around score; descending, a null
     // after every value.
-    const auto key = [&q](int c) {
-        return c < 0 || q.isNull(c) ? -std::numeric_limits<double>::infinity() : q.real(c);
+    const auto key = [&](int c) {
+        return c < 0 || isNull(c) ? -std::numeric_limits<double>::infinity() : real(c);
     };
     const int cKey1 = allAround ? cAA : cFinal;
     const int cKey2 = !allAround && !UseTieBreak ? cAA : -1;
@@ -304,12 +390,15 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     std::vector<Keyed> keyed;
 
     while (q.next()) {
+        if (values)
+            rowid = q.integer(0);
         keyed.emplace_back();
         keyed.back().key1 = key(cKey1);
         keyed.back().key2 = key(cKey2);
         TTieBreakRec& r = keyed.back().rec;
         std::array<double, 8> V {};
-        r.Num = int(q.integer(cNum));
+        r.RowId = rowid;
+        r.Num = int(integer(cNum));
         r.AA = Round3(f(cAA));
         if (!allAround) {
             r.Final = Round3(f(cFinal));

@@ -5,12 +5,15 @@
 // gymnasts for one event or the all-around from the local copy table.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <vector>
 
 #include "database/sql_text.h"
 
 namespace orvane {
+
+class CopiedValues;
 
 // A score rounded to three decimals, half away from zero, the way the format
 // "##0.000" writes it and parses back. Equal three-decimal texts give the
@@ -19,6 +22,9 @@ double Round3(double value);
 
 // The score as the boards write it: "#0.000".
 QString FormatScore3(double value);
+// The same text as Latin-1 into `buf` (512 bytes hold any value), with its
+// length returned.
+qsizetype FormatScore3(double value, char* buf, std::size_t size);
 
 // Takes the text before the first comma of `list` into `item` and removes it
 // with its comma from `list`; without a comma the whole list is taken. False
@@ -40,6 +46,9 @@ struct TTieBreakRec {
     std::array<double, 18> TB {};
     QString Mark;
     int TieState = 0;
+    // The rowid of the record's row, when the ranking read its values from
+    // rows held in memory.
+    qint64 RowId = 0;
 };
 
 // Compare functions: 1 when `a` belongs after `b`, -1 before, 0 when equal.
@@ -68,16 +77,27 @@ public:
     // and Levels are the item's list texts (plain gym ids; quoted session
     // codes and levels), the birthday lists "yyyy-mm-dd" dates paired item by
     // item; empty means no filter. Every value is bound as a parameter.
+    // With `values`, the rows' values held in memory by rowid (the fields
+    // of EventRankingFields), the statement on the table only selects and
+    // filters the rows.
     void BuildEventRanking(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
         const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
         const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-        bool IncludeExhibition);
+        bool IncludeExhibition, const CopiedValues* values = nullptr);
 
-    // The query BuildEventRanking runs, as lines with their bound values.
+    // The query BuildEventRanking runs, as lines with their bound values. It
+    // selects the columns this ranking uses (EventRankingFields); with
+    // `rowIdsOnly`, as BuildEventRanking with `values` runs it, only the
+    // rows' rowids, the rows' values then coming from `values`.
     SqlText EventRankingSql(const QString& Kind, int MeetID, int EventGroup, int Event, int TwoScoreEvent,
         const QString& Gyms, const QString& Sessions, const QString& Levels, const QString& LatestBirthdays,
         const QString& EarliestBirthdays, bool NCAA, bool UseTieBreak, bool RequireSecondAttempt,
-        bool IncludeExhibition) const;
+        bool IncludeExhibition, bool rowIdsOnly = false) const;
+
+    // The fields a ranking reads from every row (and only those: a column
+    // it does not use would only cost).
+    static QStringList EventRankingFields(
+        const QString& Kind, int Event, int TwoScoreEvent, bool UseTieBreak, bool RequireSecondAttempt);
 
     // The last ranking, best first.
     std::vector<TTieBreakRec> Recs;

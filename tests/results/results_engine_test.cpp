@@ -318,6 +318,113 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
     EXPECT_EQ(lines[1], QStringList({"1|F4 L4|Ten|  9.500", "2|F5 L5|Twenty|  9.200"}));
 }
 
+// Values a copy keeps in memory read exactly as the same columns read from
+// the copy's table (filled with every column here): numbers, flags, texts
+// and nulls, read as numbers, flags and texts, on both ways of reading the
+// meet server. A ranking over the kept values (the table then only selects
+// the rows) gives the records, in order, of the ranking over the table.
+TEST_F(EngineTest, KeptValuesReadAsTheCopysTableAndRankAlike)
+{
+    test::InsertRow(ctx.meet, "Gymnasts", {{"MeetID", 1}, {"Num", 1}}); // every other field null
+    add(2, {{"First_Name", ""}, {"Country", ""}, {"E1Final", 0.0}, {"USCitizen", false}});
+    for (int num = 3; num <= 30; ++num) {
+        QVariantMap f {{"Gym", num % 3 ? 10 : 20}, {"USCitizen", num % 4 != 0}, {"Team1", num % 2 ? "A" : "B"},
+            {"Country", QString::fromUtf8(num % 5 ? "USA" : "Ñé")}, {"AAFlag", num % 3 == 0},
+            {"Last_Name", QString::fromUtf8("Lé%1").arg(num)}};
+        double aa = 0;
+        for (int e = 1; e <= 6; ++e) {
+            if ((num + e) % 9 == 0)
+                continue;
+            // Many ties at three decimals, some parted by a fourth.
+            const double final = 8.5 + ((num * 7 + e * 3) % 5) * 0.0625 + (num % 2) * 0.0001;
+            f.insert(QStringLiteral("E%1Final").arg(e), final);
+            f.insert(QStringLiteral("E%1S1").arg(e), 9.0);
+            f.insert(QStringLiteral("E%1BScore").arg(e), 8.0 + (num % 3) * 0.1);
+            f.insert(QStringLiteral("E%1Start").arg(e), 5.0 + (num % 2) * 0.1);
+            f.insert(QStringLiteral("E%1Adj").arg(e), num % 4 ? 0.0 : -0.1);
+            aa += final;
+        }
+        f.insert("E7BScore", 8.4);
+        f.insert("E7Start", 5.0 + (num % 3) * 0.05);
+        f.insert("E7Adj", 0.0);
+        f.insert("E7S1", 9.1);
+        f.insert("E7AAFinal", 8.5 + (num % 4) * 0.125);
+        f.insert("AA", aa);
+        add(num, f);
+    }
+    QStringList kept;
+    for (const CopyColumn& c : GymnastsCopyColumns()) {
+        if (c.kind == CopyColumn::Integer || c.kind == CopyColumn::Boolean || c.kind == CopyColumn::Float
+            || c.kind == CopyColumn::Text)
+            kept << c.name;
+    }
+    CopyPathGuard guard;
+    for (bool throughQt : {false, true}) {
+        SCOPED_TRACE(throughQt ? "through Qt" : "through the client libraries");
+        LocalGymnastsCopy::SetReadThroughQt(throughQt);
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {}, kept);
+        const CopiedValues& values = copy.values();
+        QueryRows q(ctx.local,
+            {{QStringLiteral("select rowid, \"%1\" from OVMRGymnasts").arg(kept.join("\", \""))}, {}},
+            "reading the copy");
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const qint64 rowid = q.integer(0);
+            for (int k = 0; k < int(kept.size()); ++k) {
+                SCOPED_TRACE(kept[k].toStdString());
+                const int c = values.column(kept[k]);
+                ASSERT_GE(c, 0);
+                EXPECT_EQ(values.isNull(rowid, c), q.isNull(k + 1));
+                EXPECT_EQ(values.real(rowid, c), q.real(k + 1));
+                EXPECT_EQ(values.integer(rowid, c), q.integer(k + 1));
+                EXPECT_EQ(values.boolean(rowid, c), q.boolean(k + 1));
+                EXPECT_EQ(values.text(rowid, c), q.text(k + 1));
+                EXPECT_EQ(values.text(rowid, c).isNull(), q.text(k + 1).isNull());
+            }
+        }
+        EXPECT_EQ(rows, 30);
+
+        const struct {
+            const char* kind;
+            int event, twoScore;
+            bool tieBreak, twoAttempts, ncaa;
+            const char* levels;
+        } rankings[] = {
+            {"E", 1, 0, false, false, false, ""},
+            {"E", 2, 0, true, false, false, ""},
+            {"E", 3, 3, true, true, false, ""},
+            {"E", 4, 0, true, false, true, ""},
+            {"A", -1, 0, false, false, false, ""},
+            {"A", -1, 2, true, false, false, ""},
+            {"A", -1, 0, true, false, true, "'4'"},
+        };
+        for (const auto& r : rankings) {
+            SCOPED_TRACE(std::string(r.kind) + std::to_string(r.event));
+            std::vector<std::vector<TTieBreakRec>> ways;
+            for (const CopiedValues* from : {static_cast<const CopiedValues*>(nullptr), &values}) {
+                TEventTieBreak ranking;
+                ranking.SetQueryDatabase(ctx.local);
+                ranking.BuildEventRanking(r.kind, 1, 1, r.event, r.twoScore, {}, {}, r.levels, {}, {}, r.ncaa,
+                    r.tieBreak, r.twoAttempts, false, from);
+                ways.push_back(ranking.Recs);
+            }
+            ASSERT_EQ(ways[0].size(), ways[1].size());
+            EXPECT_GE(ways[0].size(), r.ncaa ? 5u : 20u);
+            for (std::size_t i = 0; i < ways[0].size(); ++i) {
+                const TTieBreakRec &a = ways[0][i], &b = ways[1][i];
+                EXPECT_EQ(a.Num, b.Num) << i;
+                EXPECT_EQ(a.Final, b.Final) << i;
+                EXPECT_EQ(a.AA, b.AA) << i;
+                EXPECT_EQ(a.TB, b.TB) << i;
+                EXPECT_EQ(a.Mark, b.Mark) << i;
+                EXPECT_EQ(a.TieState, b.TieState) << i;
+                EXPECT_GT(b.RowId, 0) << i;
+            }
+        }
+    }
+}
+
 TEST_F(EngineTest, LocalCopyIsDroppedWhenABuildFails)
 {
     add(1, {{"E1Final", 9.0}});

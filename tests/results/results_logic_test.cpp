@@ -64,6 +64,57 @@ TEST(Round3, AgreesWithTheThreeDecimalText)
     }
 }
 
+// The three-decimal text of a score and of a line's score field: nearest,
+// exact halves away from zero, no negative zero; the same text whatever the
+// size of the value, for scores, sums, exact halves, tiny and huge values.
+TEST(FormatScore3, WritesTheNearestThreeDecimalText)
+{
+    const struct {
+        double in;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {9.5, "9.500", "  9.500"},
+        {9.2f, "9.200", "  9.200"},
+        {0.0625, "0.063", "  0.063"},
+        {-0.0625, "-0.063", " -0.063"},
+        {1.0005, "1.000", "  1.000"},
+        {2.0005, "2.001", "  2.001"},
+        {0.0, "0.000", "  0.000"},
+        {-0.0, "0.000", "  0.000"},
+        {-0.0004, "0.000", "  0.000"},
+        {-0.0006, "-0.001", " -0.001"},
+        {0.0004999, "0.000", "  0.000"},
+        {999.9995, "1000.000", "1000.00"},
+        {123456.789, "123456.789", "123456."},
+        {-99.9999, "-100.000", "-100.00"},
+        {999999.9994, "999999.999", "999999."},
+        {1e9, "1000000000.000", "1000000"},
+        {-16777216.0625, "-16777216.063", "-167772"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatScore3(c.in), QLatin1String(c.text)) << c.in;
+        EXPECT_EQ(LineScore(c.in), QLatin1String(c.line)) << c.in;
+    }
+    std::uint32_t seed = 4321;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double v = double(float(next() % 20000) / 1000.0f) * ((i % 3) ? 1.0 : 4.0) - ((i % 5) ? 0.0 : 20.0);
+        if (i % 7 == 0)
+            v = double(next() % 1000000) / 16.0 - 20000.0;
+        if (i % 11 == 0)
+            v = double(next()) / 1000.0 * ((i % 2) ? 1 : -1); // up to 4e6, past the shortcut's range
+        QString text = QString::number(v, 'f', 3);
+        if (text == QLatin1String("-0.000"))
+            text = QStringLiteral("0.000");
+        ASSERT_EQ(FormatScore3(v), text) << v;
+        ASSERT_EQ(LineScore(v), text.left(7).rightJustified(7, u' ')) << v;
+    }
+}
+
 TEST(SplitFirstItem, TakesItemsUpToTheComma)
 {
     struct Case {
