@@ -42,13 +42,7 @@ public:
         : query_(db)
         , what_(what)
     {
-        query_.setForwardOnly(true);
-        if (!query_.prepare(sql.text()))
-            ThrowSqlError(query_, what_);
-        for (qsizetype i = 0; i < sql.binds.size(); ++i)
-            query_.bindValue(int(i), sql.binds.at(i));
-        if (!query_.exec())
-            ThrowSqlError(query_, what_);
+        RunSql(query_, sql.text(), sql.binds, what_);
     }
     bool next() override
     {

@@ -45,27 +45,6 @@ const char* const SingleColumns[]
     = {"Score", "Judge1", "Judge2", "Judge3", "Judge4", "Judge5", "Judge6", "Judge7", "Adjust", "Start", "BScore",
           "DBonus", "EBonus"};
 
-void prepare(QSqlQuery& q, const QString& sql, const QString& context)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        ThrowSqlError(q, context);
-}
-
-void execPrepared(QSqlQuery& q, const QVariantList& values, const QString& context)
-{
-    for (int i = 0; i < int(values.size()); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        ThrowSqlError(q, context);
-}
-
-void run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& context)
-{
-    prepare(q, sql, context);
-    execPrepared(q, values, context);
-}
-
 } // namespace
 
 EventSlotWriter& DisplayImageSlotWriter()
@@ -250,12 +229,12 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 void EnsureScoreAppsRow(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    run(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
+    RunSql(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
         QStringLiteral("ScoreApps"));
     if (q.next() && q.value(0).toInt() > 0)
         return;
     QSqlQuery insert(db);
-    run(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
+    RunSql(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
         {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
 }
 
@@ -282,12 +261,12 @@ public:
         : q_(db)
         , context_(context)
     {
-        prepare(q_, sql, context);
+        PrepareSql(q_, sql, context);
     }
     void exec(const QVariantList& values) override
     {
         q_.finish();
-        execPrepared(q_, values, context_);
+        ExecPrepared(q_, values, context_);
     }
     bool next() override
     {
