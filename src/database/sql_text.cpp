@@ -23,6 +23,27 @@ void ThrowSqlError(const QSqlQuery& query, const QString& what)
     ThrowDatabaseError(query.lastError(), what);
 }
 
+void PrepareSql(QSqlQuery& query, const QString& text, const QString& what)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        ThrowSqlError(query, what);
+}
+
+void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& what)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    if (!query.exec())
+        ThrowSqlError(query, what);
+}
+
+void RunSql(QSqlQuery& query, const QString& text, const QVariantList& values, const QString& what)
+{
+    PrepareSql(query, text, what);
+    ExecPrepared(query, values, what);
+}
+
 void ExecSql(QSqlQuery& query, const QString& text, const QVariantList& binds)
 {
     if (!query.prepare(text))

@@ -31,6 +31,15 @@ QString Placeholders(qsizetype n);
 void ExecSql(QSqlQuery& query, const SqlText& sql);
 void ExecSql(QSqlQuery& query, const QString& text, const QVariantList& binds = {});
 
+// A statement read forward only, prepared once and run as often as needed:
+// PrepareSql prepares `text` on `query`, ExecPrepared binds `values` in order
+// (values bound beforehand stay when there are none) and executes it, RunSql
+// does both. They throw DatabaseError on failure, `what` saying what failed
+// (with no `what`, the message is the driver's alone).
+void PrepareSql(QSqlQuery& query, const QString& text, const QString& what);
+void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& what);
+void RunSql(QSqlQuery& query, const QString& text, const QVariantList& values, const QString& what);
+
 // Throws the DatabaseError for a failed query (a lost connection carries the
 // code the application acts on).
 [[noreturn]] void ThrowSqlError(const QSqlQuery& query, const QString& what);

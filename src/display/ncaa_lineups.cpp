@@ -21,17 +21,6 @@ namespace {
 
 using namespace layout;
 
-void run(QSqlQuery& q, const NcaaQuery& query, const QString& context)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(query.sql))
-        ThrowSqlError(q, context);
-    for (const QVariant& v : query.values)
-        q.addBindValue(v);
-    if (!q.exec())
-        ThrowSqlError(q, context);
-}
-
 QByteArray textOf(const QSqlQuery& q, const QString& column)
 {
     return ToWin1252(q.value(column).toString());
@@ -155,7 +144,7 @@ void NcaaLineups::addSideTeams(int side, int& n)
     const NcaaQuery query = BuildTeamListQuery(
         choices_.MeetID, state_.eventDisp(side).EventID, settings_.NCAATeam, choices_.side(side).sessions);
     QSqlQuery q(db_);
-    run(q, query, QStringLiteral("NCAA teams"));
+    RunSql(q, query.sql, query.values, QStringLiteral("NCAA teams"));
     while (q.next() && n < NcaaTeamCount) {
         ++n;
         TNCAATeamGridRec& team = Team(n);
@@ -177,13 +166,12 @@ void NcaaLineups::BuildSquadList()
         const QString session = choices_.side(side).sessions[0];
         if (!session.isEmpty()) {
             QSqlQuery q(db_);
-            run(q,
-                {QStringLiteral("select r.* from Sessions s, Rotations r\n"
-                                "where s.MeetID = ?\n"
-                                "and s.Session = ?\n"
-                                "and r.RotationID = s.RotationID"),
-                    {choices_.MeetID, session}},
-                QStringLiteral("Rotations"));
+            RunSql(q,
+                QStringLiteral("select r.* from Sessions s, Rotations r\n"
+                               "where s.MeetID = ?\n"
+                               "and s.Session = ?\n"
+                               "and r.RotationID = s.RotationID"),
+                {choices_.MeetID, session}, QStringLiteral("Rotations"));
             if (q.next())
                 record = q.record();
         }
@@ -201,7 +189,7 @@ void NcaaLineups::BuildSquadList()
         NcaaQuery query = memberQuery(QStringLiteral("select distinct Squad from Gymnasts"), choices_.MeetID,
             team.GymID, group.EventID, settings_.NCAATeam, QStringLiteral("and coalesce(Squad, '') <> ''"));
         query.sql += QStringLiteral("\norder by Squad");
-        run(q, query, QStringLiteral("NCAA squads"));
+        RunSql(q, query.sql, query.values, QStringLiteral("NCAA squads"));
         const QByteArray squad = q.next() ? textOf(q, QStringLiteral("Squad")) : QByteArray();
         q.finish();
         const QString field = SquadField(squad);
@@ -249,7 +237,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
             QStringLiteral("and %1 = true").arg(eventColumn(r, "Flag")));
         query.sql += QStringLiteral("\norder by %1").arg(eventColumn(r, "Order"));
         QSqlQuery q(db_);
-        run(q, query, QStringLiteral("NCAA lineup"));
+        RunSql(q, query.sql, query.values, QStringLiteral("NCAA lineup"));
         BestScores& list = NcaaTopScores[static_cast<std::size_t>(r - 1)];
         while (team.LineupCount < 6 && q.next()) {
             const double score = q.value(eventColumn(r, "Final")).toDouble();
@@ -277,7 +265,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
         const NcaaQuery query = memberQuery(QStringLiteral("select %1 from Gymnasts").arg(columns.join(QStringLiteral(", "))),
             choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam);
         QSqlQuery q(db_);
-        run(q, query, QStringLiteral("NCAA event scores"));
+        RunSql(q, query.sql, query.values, QStringLiteral("NCAA event scores"));
         for (BestScores& list : NcaaTopScores)
             list.fill(0);
         while (q.next()) {
@@ -297,10 +285,8 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
     // The neutral deduction, added with its stored sign.
     {
         QSqlQuery q(db_);
-        run(q,
-            {QStringLiteral("select cast(TeamND as double) as TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
-                {choices_.MeetID, team.GymID}},
-            QStringLiteral("Attend"));
+        RunSql(q, QStringLiteral("select cast(TeamND as double) as TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
+            {choices_.MeetID, team.GymID}, QStringLiteral("Attend"));
         const double nd = q.next() ? FormatFixed(q.value(QStringLiteral("TeamND")).toDouble(), 1).toDouble() : 0.0;
         if (nd != 0)
             total = round3(total + nd);

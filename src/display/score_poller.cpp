@@ -15,7 +15,7 @@
 #include <chrono>
 #include <limits>
 #ifdef ORVANE_HAVE_MARIADB
-#include <mysql.h>
+#include "database/mariadb_rows.h"
 #endif
 
 namespace orvane {
@@ -44,27 +44,6 @@ public:
 const char* const SingleColumns[]
     = {"Score", "Judge1", "Judge2", "Judge3", "Judge4", "Judge5", "Judge6", "Judge7", "Adjust", "Start", "BScore",
           "DBonus", "EBonus"};
-
-void prepare(QSqlQuery& q, const QString& sql, const QString& context)
-{
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        ThrowSqlError(q, context);
-}
-
-void execPrepared(QSqlQuery& q, const QVariantList& values, const QString& context)
-{
-    for (int i = 0; i < int(values.size()); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        ThrowSqlError(q, context);
-}
-
-void run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QString& context)
-{
-    prepare(q, sql, context);
-    execPrepared(q, values, context);
-}
 
 } // namespace
 
@@ -250,12 +229,12 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 void EnsureScoreAppsRow(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    run(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
+    RunSql(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
         QStringLiteral("ScoreApps"));
     if (q.next() && q.value(0).toInt() > 0)
         return;
     QSqlQuery insert(db);
-    run(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
+    RunSql(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
         {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
 }
 
@@ -282,12 +261,12 @@ public:
         : q_(db)
         , context_(context)
     {
-        prepare(q_, sql, context);
+        PrepareSql(q_, sql, context);
     }
     void exec(const QVariantList& values) override
     {
         q_.finish();
-        execPrepared(q_, values, context_);
+        ExecPrepared(q_, values, context_);
     }
     bool next() override
     {
@@ -336,29 +315,13 @@ public:
         mysql_stmt_free_result(stmt_); // the client's buffers only
         if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
             throw DatabaseError(context_ + QStringLiteral(": wrong number of values"));
-        params_.assign(values.size(), MYSQL_BIND {});
-        integers_.assign(values.size(), 0);
-        texts_.assign(values.size(), QByteArray());
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            MYSQL_BIND& b = params_[std::size_t(i)];
-            const QVariant& v = values[i];
-            if (v.typeId() == QMetaType::QString) {
-                texts_[std::size_t(i)] = v.toString().toUtf8();
-                b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = texts_[std::size_t(i)].data();
-                b.buffer_length = static_cast<unsigned long>(texts_[std::size_t(i)].size());
-            } else {
-                integers_[std::size_t(i)] = v.toLongLong();
-                b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &integers_[std::size_t(i)];
-            }
-        }
-        if (!params_.empty() && mysql_stmt_bind_param(stmt_, params_.data()) != 0)
+        params_.set(values);
+        if (params_.count() > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
             fail();
         if (mysql_stmt_execute(stmt_) != 0)
             fail();
         if (!columns_.empty()) {
-            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
+            if (!columns_.bind(stmt_))
                 fail();
             // All rows at once: the next statement may then run at any time.
             if (mysql_stmt_store_result(stmt_) != 0)
@@ -369,76 +332,14 @@ public:
     {
         if (columns_.empty())
             return false;
-        const int rc = mysql_stmt_fetch(stmt_);
-        if (rc == 0)
-            return true;
-        if (rc == MYSQL_NO_DATA)
-            return false;
-        if (rc == MYSQL_DATA_TRUNCATED) {
-            for (unsigned i = 0; i < columns_.size(); ++i) {
-                Column& c = columns_[i];
-                if (!c.error || c.kind != Column::String)
-                    continue;
-                c.text.resize(qsizetype(c.length) + 1);
-                MYSQL_BIND& b = binds_[i];
-                b.buffer = c.text.data();
-                b.buffer_length = static_cast<unsigned long>(c.text.size());
-                if (mysql_stmt_fetch_column(stmt_, &b, i, 0) != 0)
-                    fail();
-                c.error = 0;
-            }
-            if (mysql_stmt_bind_result(stmt_, binds_.data()) != 0)
-                fail();
-            return true;
-        }
-        fail();
+        return columns_.fetch(mysql_, stmt_, context_);
     }
-    bool isNull(int i) const override { return columns_[std::size_t(i)].isNull; }
-    std::int64_t integer(int i) const override
-    {
-        const Column& c = columns_[std::size_t(i)];
-        if (c.isNull)
-            return 0;
-        if (c.kind == Column::Real)
-            return std::int64_t(c.real);
-        if (c.kind == Column::String)
-            return QByteArray(c.text.constData(), qsizetype(c.length)).toLongLong();
-        return c.integer;
-    }
-    double real(int i) const override
-    {
-        const Column& c = columns_[std::size_t(i)];
-        if (c.isNull)
-            return 0;
-        if (c.kind == Column::Integer)
-            return double(c.integer);
-        if (c.kind == Column::String)
-            return QByteArray(c.text.constData(), qsizetype(c.length)).toDouble();
-        return c.real;
-    }
-    QString text(int i) const override
-    {
-        const Column& c = columns_[std::size_t(i)];
-        if (c.isNull)
-            return QString();
-        if (c.kind == Column::Integer)
-            return QString::number(c.integer);
-        if (c.kind == Column::Real)
-            return QString::number(c.real);
-        return QString::fromUtf8(c.text.constData(), qsizetype(c.length));
-    }
+    bool isNull(int i) const override { return columns_.isNull(i); }
+    std::int64_t integer(int i) const override { return columns_.integer(i); }
+    double real(int i) const override { return columns_.real(i); }
+    QString text(int i) const override { return columns_.text(i); }
 
 private:
-    struct Column {
-        enum Kind { Integer, Real, String } kind = Integer;
-        long long integer = 0;
-        double real = 0;
-        QByteArray text;
-        unsigned long length = 0;
-        my_bool isNull = 0;
-        my_bool error = 0;
-    };
-
     MariaDbPollStatement(MYSQL* mysql, const QString& context)
         : mysql_(mysql)
         , context_(context)
@@ -459,78 +360,18 @@ private:
                 fail();
             return; // no rows (an insert)
         }
-        const unsigned n = mysql_num_fields(meta);
-        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-        columns_.resize(n);
-        binds_.assign(n, MYSQL_BIND {});
-        for (unsigned i = 0; i < n; ++i) {
-            Column& c = columns_[i];
-            MYSQL_BIND& b = binds_[i];
-            b.is_null = &c.isNull;
-            b.error = &c.error;
-            b.length = &c.length;
-            switch (fields[i].type) {
-            case MYSQL_TYPE_TINY:
-            case MYSQL_TYPE_SHORT:
-            case MYSQL_TYPE_INT24:
-            case MYSQL_TYPE_LONG:
-            case MYSQL_TYPE_LONGLONG:
-                c.kind = Column::Integer;
-                b.buffer_type = MYSQL_TYPE_LONGLONG;
-                b.buffer = &c.integer;
-                b.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
-                break;
-            case MYSQL_TYPE_FLOAT:
-            case MYSQL_TYPE_DOUBLE:
-                c.kind = Column::Real;
-                b.buffer_type = MYSQL_TYPE_DOUBLE;
-                b.buffer = &c.real;
-                break;
-            default:
-                // Texts, and anything else as its text (dates, decimals).
-                c.kind = Column::String;
-                c.text.resize(qsizetype(std::min<unsigned long>(std::max<unsigned long>(fields[i].length, 32), 4096)) + 1);
-                b.buffer_type = MYSQL_TYPE_STRING;
-                b.buffer = c.text.data();
-                b.buffer_length = static_cast<unsigned long>(c.text.size());
-                break;
-            }
-        }
+        columns_.describe(meta);
         mysql_free_result(meta);
     }
 
-    // Reported as the Qt driver's errors are, so a lost connection reads as
-    // one.
-    [[noreturn]] void fail() const
-    {
-        const unsigned code = stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(mysql_);
-        const QString text = QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_));
-        ThrowDatabaseError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)), context_);
-    }
+    [[noreturn]] void fail() const { ThrowMariaDbError(mysql_, stmt_, context_); }
 
     MYSQL* mysql_;
     MYSQL_STMT* stmt_ = nullptr;
     QString context_;
-    std::vector<Column> columns_;
-    std::vector<MYSQL_BIND> binds_;
-    std::vector<MYSQL_BIND> params_;
-    std::vector<long long> integers_;
-    std::vector<QByteArray> texts_;
+    MariaDbParams params_;
+    MariaDbColumns columns_;
 };
-
-MYSQL* MariaDbHandle(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
-        return nullptr;
-    MYSQL* mysql = *static_cast<MYSQL* const*>(h.constData());
-    // Texts go both ways as UTF-8, as Qt's driver sets the connection up.
-    if (!mysql || !QByteArray(mysql_character_set_name(mysql)).startsWith("utf8"))
-        return nullptr;
-    return mysql;
-}
 #endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "display/xpression_output.h"
 
+#include "database/sql_text.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -45,17 +46,6 @@ void checkNumber(int value, int count, const char* what)
         throw std::out_of_range(std::string("Xpression output: no ") + what + " " + std::to_string(value));
 }
 
-QString driverText(const QSqlError& error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
-// A write inside the transaction failed: rolled back, not reported.
-struct WriteFailed {
-    QSqlError error;
-};
-
 QSqlDatabase connection()
 {
     return QSqlDatabase::database(ConnectionName, false);
@@ -76,7 +66,7 @@ void closeIfLost(const QSqlError& error)
     closeIfLost(error);
     // Never the meet server's lost-connection code: losing the graphics
     // system's server must not restart the program.
-    throw DatabaseError(context + QStringLiteral(": ") + driverText(error), 0, error.nativeErrorCode());
+    throw DatabaseError(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
 }
 
 // Gets a write on `table` going: the connection step, a look at the table
@@ -115,29 +105,20 @@ void startWrite(const char* table)
 void commit(QSqlDatabase& db)
 {
     if (!db.commit())
-        throw WriteFailed {db.lastError()};
+        ThrowDatabaseError(db.lastError());
 }
 
-// The operator is not troubled with a failed row (the next send writes the
-// slot again), but the log keeps why the graphics system did not change.
-void rollBackQuietly(QSqlDatabase& db, const QSqlError& error)
+// A write inside the transaction failed (its error carries the driver's
+// message alone): rolled back, not reported. The operator is not troubled
+// with a failed row (the next send writes the slot again), but the log keeps
+// why the graphics system did not change.
+void rollBackQuietly(QSqlDatabase& db, const DatabaseError& failure)
 {
-    qCWarning(lcOutput).noquote() << "Xpression write rolled back:" << driverText(error);
+    qCWarning(lcOutput).noquote() << "Xpression write rolled back:" << failure.message();
     db.rollback();
-    closeIfLost(error);
+    if (failure.code() == DatabaseError::ConnectionLost)
+        connection().close();
     closeIfLost(db.lastError());
-}
-
-void exec(QSqlQuery& query)
-{
-    if (!query.exec())
-        throw WriteFailed {query.lastError()};
-}
-
-void prepare(QSqlQuery& query, const QString& sql)
-{
-    if (!query.prepare(sql))
-        throw WriteFailed {query.lastError()};
 }
 
 // Text for a column: never a null string, which the driver would store as
@@ -238,7 +219,7 @@ void XpressionConnect()
     }
     // Nothing of the account stays behind after a failed connect.
     QSqlDatabase::removeDatabase(ConnectionName);
-    throw DatabaseError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + driverText(error), 0,
+    throw DatabaseError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + DriverMessage(error), 0,
         error.nativeErrorCode());
 }
 
@@ -336,9 +317,7 @@ std::int32_t XpressionSendEventScore(int slot, int side)
     QSqlDatabase db = connection();
     try {
         QSqlQuery query(db);
-        prepare(query, QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"));
-        query.addBindValue(slot);
-        exec(query);
+        RunSql(query, QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"), {slot}, {});
         const bool found = query.next();
         query.finish();
 
@@ -353,17 +332,17 @@ std::int32_t XpressionSendEventScore(int slot, int side)
             sql = QStringLiteral("INSERT INTO `scoreboard` (`position`, ") + columns.join(QStringLiteral(", "))
                 + QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(columns.size()) + ')';
         }
-        prepare(query, sql);
+        PrepareSql(query, sql, {});
         if (!found)
             query.addBindValue(slot);
         for (const Assignment& a : row)
             query.addBindValue(a.value);
         if (found)
             query.addBindValue(slot);
-        exec(query);
+        ExecPrepared(query, {}, {});
         commit(db);
-    } catch (const WriteFailed& failure) {
-        rollBackQuietly(db, failure.error);
+    } catch (const DatabaseError& failure) {
+        rollBackQuietly(db, failure);
     }
     return 0;
 }
@@ -387,17 +366,18 @@ std::int32_t XpressionSendLeaderBoard()
     QSqlDatabase db = connection();
     try {
         QSqlQuery remove(db);
-        prepare(remove, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"));
+        PrepareSql(remove, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"), {});
         QSqlQuery insert(db);
-        prepare(insert,
+        PrepareSql(insert,
             QStringLiteral("INSERT INTO `leaderboard` (`position`, `program`, `rank`, `place`, `name`, `score`, "
-                           "`title1`, `title2`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                           "`title1`, `title2`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {});
         const QString program = QStringLiteral("A");
         for (int b = 1; b <= LeaderBoardCount; ++b) {
             const int base = LeaderBoardBlock(b);
             remove.addBindValue(b);
             remove.addBindValue(program);
-            exec(remove);
+            ExecPrepared(remove, {}, {});
             const QString title1 = columnText(At(base, board::Title1));
             const QString title2 = columnText(At(base, board::Title2));
             for (int k = 1; k <= LeaderLineCount; ++k) {
@@ -406,12 +386,12 @@ std::int32_t XpressionSendLeaderBoard()
                          QVariant(columnText(At(line, board::Place))), QVariant(columnText(At(line, board::Name))),
                          QVariant(columnText(At(line, board::Score))), QVariant(title1), QVariant(title2)})
                     insert.addBindValue(value);
-                exec(insert);
+                ExecPrepared(insert, {}, {});
             }
         }
         commit(db);
-    } catch (const WriteFailed& failure) {
-        rollBackQuietly(db, failure.error);
+    } catch (const DatabaseError& failure) {
+        rollBackQuietly(db, failure);
     }
     return 0;
 }

@@ -24,13 +24,6 @@ QString NextConnectionName()
     return QStringLiteral("meet_transport_%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// The driver's own message: the client library's text when there is one.
-QString DriverMessage(const QSqlError& error)
-{
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
 // What the operator reads when a connection attempt failed. The client
 // library reports a refused port and an address that does not answer alike
 // ("Can't connect to server on ... (115)"), so a short probe of the port
@@ -165,6 +158,12 @@ void MeetServerSettings::Save(RegistryIniFile& programKey) const
 }
 
 // ---- Errors -------------------------------------------------------------------
+
+QString DriverMessage(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
 
 bool IsConnectionLostError(const QSqlError& error)
 {

@@ -103,6 +103,9 @@ struct ServerAccount {
 // "[IPv6]" or "[IPv6]:port"; without a port the default is used.
 void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port);
 
+// The driver's own message: the client library's text when there is one.
+QString DriverMessage(const QSqlError& error);
+
 // True for the driver errors of a connection that was established and then
 // lost (server gone away, connection lost during a query).
 bool IsConnectionLostError(const QSqlError& error);

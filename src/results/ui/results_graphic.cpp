@@ -3,6 +3,7 @@
 #include "database/meet_schema.h"
 #include "platform/registry_ini.h"
 #include "platform/slot_guard.h"
+#include "results/filter_queries.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 #include "results/results_settings.h"
@@ -833,19 +834,10 @@ QVariantList TfrmResultsGraphic::filterValues(THLVcxCheckedCombo* combo, const Q
 
 void TfrmResultsGraphic::RefreshLevels()
 {
-    SqlText sql;
-    sql.add(
-        QStringLiteral("select distinct Gymnasts.Events, Gymnasts.`Level`, Levels.LevelSort from Gymnasts, Levels"));
-    sql.add(QStringLiteral("where Gymnasts.MeetID = ?"), {Meet1.FieldByName(QStringLiteral("MeetID"))});
-    sql.add(QStringLiteral("and Gymnasts.Events = ?"), {Events.FieldByName(QStringLiteral("EventID"))});
-    sql.add(QStringLiteral("and Gymnasts.`Level` = Levels.`Level` and Gymnasts.Events = Levels.EventID"));
     // Without any value to match (the sessions' data set already closed),
-    // no session clause: an empty in-list is no SQL.
-    const QVariantList sessions = filterValues(chkcboSession, QStringLiteral("Session"));
-    if (!sessions.isEmpty())
-        sql.add(QStringLiteral("and Gymnasts.Session in (%1)").arg(Placeholders(sessions.size())), sessions);
-    sql.add(QStringLiteral("order by Levels.LevelSort"));
-    Levels.SetSql(sql);
+    // no session clause.
+    Levels.SetSql(LevelsFilterQuery(Meet1.FieldByName(QStringLiteral("MeetID")),
+        Events.FieldByName(QStringLiteral("EventID")), filterValues(chkcboSession, QStringLiteral("Session"))));
     Levels.Open();
 }
 
@@ -854,22 +846,11 @@ void TfrmResultsGraphic::RefreshTeamIDs()
     const int team = teamIndex();
     if (team == TeamNone)
         return;
-    const QString column = QStringLiteral("Team%1").arg(team + 1);
-    const QString quoted = QuoteIdentifier(column);
+    const QString column = TeamIdColumn(team);
     chkcboTeamID->Model().SetDataField(QString());
-    SqlText sql;
-    sql.add(QStringLiteral("select distinct %1 from Gymnasts").arg(quoted));
-    sql.add(QStringLiteral("where MeetID = ?"), {Meet1.FieldByName(QStringLiteral("MeetID"))});
-    sql.add(QStringLiteral("and Events = ?"), {Events.FieldByName(QStringLiteral("EventID"))});
-    const QVariantList sessions = filterValues(chkcboSession, QStringLiteral("Session"));
-    if (!sessions.isEmpty())
-        sql.add(QStringLiteral("and Session in (%1)").arg(Placeholders(sessions.size())), sessions);
-    const QVariantList levels = filterValues(chkcboLevels, QStringLiteral("Level"));
-    if (!levels.isEmpty())
-        sql.add(QStringLiteral("and Gymnasts.`Level` in (%1)").arg(Placeholders(levels.size())), levels);
-    sql.add(QStringLiteral("and %1 is not null").arg(quoted));
-    sql.add(QStringLiteral("order by %1").arg(quoted));
-    TeamID.SetSql(sql);
+    TeamID.SetSql(TeamIdsFilterQuery(column, Meet1.FieldByName(QStringLiteral("MeetID")),
+        Events.FieldByName(QStringLiteral("EventID")), filterValues(chkcboSession, QStringLiteral("Session")),
+        filterValues(chkcboLevels, QStringLiteral("Level"))));
     // The combo's field is set again once the query stands, so the query's
     // opening rebuilds nothing on its own.
     TeamID.Close();
@@ -883,16 +864,9 @@ void TfrmResultsGraphic::openAgeGroups(QueryDataset& ages, bool bySession)
 {
     // The age groups of the current level of the current event group, of
     // meet 1 (and, for the session's own groups, of the current session).
-    SqlText sql;
-    sql.add(
-        QStringLiteral("select * from %1").arg(bySession ? QStringLiteral("SessAgeGrp") : QStringLiteral("AgeGrp")));
-    sql.add(QStringLiteral("where EventID = ? and `Level` = ? and MeetID = ?"),
-        {Levels.FieldByName(QStringLiteral("Events")), Levels.FieldByName(QStringLiteral("Level")),
-            Meet1.FieldByName(QStringLiteral("MeetID"))});
-    if (bySession)
-        sql.add(QStringLiteral("and Session = ?"), {Sessions.FieldByName(QStringLiteral("Session"))});
-    sql.add(QStringLiteral("order by EventID, `Level`, Low_Age"));
-    ages.SetSql(sql);
+    ages.SetSql(AgeGroupsFilterQuery(bySession, Levels.FieldByName(QStringLiteral("Events")),
+        Levels.FieldByName(QStringLiteral("Level")), Meet1.FieldByName(QStringLiteral("MeetID")),
+        bySession ? Sessions.FieldByName(QStringLiteral("Session")) : QVariant()));
     ages.Open();
 }
 

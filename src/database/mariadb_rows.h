@@ -1,0 +1,159 @@
+#pragma once
+// Statements through the MariaDB client library on the connection behind
+// Qt's driver, with binary results: the parameter values as the library
+// reads them and the columns of a row decoded, for the statements run once
+// (QueryRows) and for the pollers' statements prepared once and executed on
+// every tick alike. How a statement is prepared and executed stays with its
+// user; only the values' way in and out is here.
+//
+// Only in a build with the server's client library.
+#ifdef ORVANE_HAVE_MARIADB
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <mysql.h>
+#include <vector>
+
+namespace orvane {
+
+// The connection's client library handle behind Qt's driver, or null when
+// `db` is not such a connection or does not talk UTF-8 (texts go both ways
+// as the connection's UTF-8, as Qt's driver sets the connection up).
+MYSQL* MariaDbHandle(const QSqlDatabase& db);
+
+// Throws the DatabaseError for the last failure on `stmt` (on `mysql` while
+// there is no statement), reported as Qt's driver reports its errors, so a
+// lost connection reads as one.
+[[noreturn]] void ThrowMariaDbError(MYSQL* mysql, MYSQL_STMT* stmt, const QString& what);
+
+// Parameter values bound in order: null, integers (and Booleans), doubles,
+// dates, and anything else as its text.
+class MariaDbParams {
+public:
+    void set(const QVariantList& values);
+    unsigned count() const { return unsigned(binds_.size()); }
+    MYSQL_BIND* binds() { return binds_.data(); }
+
+private:
+    struct Param {
+        long long integer = 0;
+        double real = 0;
+        QByteArray text;
+        MYSQL_TIME date = {};
+    };
+    std::vector<Param> params_;
+    std::vector<MYSQL_BIND> binds_;
+};
+
+// The columns of a statement's rows: integers as 64-bit values, FLOAT as
+// the stored single itself, DOUBLE, and everything else as the text the
+// server writes (a value longer than its buffer widens it when it comes).
+class MariaDbColumns {
+public:
+    // Buffers for the result set `meta` describes.
+    void describe(MYSQL_RES* meta);
+    bool empty() const { return columns_.empty(); }
+    // Binds the buffers to `stmt` (after each execute); false on failure.
+    bool bind(MYSQL_STMT* stmt) { return mysql_stmt_bind_result(stmt, binds_.data()) == 0; }
+    // The next row of `stmt` into the buffers; false after the last.
+    // Throws DatabaseError, `what` saying what failed.
+    bool fetch(MYSQL* mysql, MYSQL_STMT* stmt, const QString& what);
+
+    // Null reads as 0 and an empty text.
+    bool isNull(int i) const { return col(i).isNull; }
+    double real(int i) const;
+    qint64 integer(int i) const;
+    QString text(int i) const;
+    // As Qt's driver gives values: integers, doubles, texts (bytes for a
+    // binary string).
+    QVariant value(int i) const;
+    bool utf8(int i, const char*& data, qsizetype& size) const;
+    bool binaryInteger(int i) const { return !col(i).isNull && col(i).kind == Column::Signed; }
+    bool binaryReal(int i) const
+    {
+        const Column& c = col(i);
+        return !c.isNull && (c.kind == Column::Real || c.kind == Column::Single);
+    }
+
+private:
+    struct Column {
+        enum Kind { Signed, Unsigned, Single, Real, String } kind = Signed;
+        long long integer = 0;
+        float single = 0;
+        double real = 0;
+        QByteArray text;
+        unsigned long length = 0;
+        bool binary = false;
+        my_bool isNull = 0;
+        my_bool error = 0;
+    };
+
+    const Column& col(int i) const { return columns_[std::size_t(i)]; }
+
+    std::vector<Column> columns_;
+    std::vector<MYSQL_BIND> binds_;
+};
+
+inline double MariaDbColumns::real(int i) const
+{
+    const Column& c = col(i);
+    if (c.isNull)
+        return 0;
+    switch (c.kind) {
+    case Column::Signed:
+        return double(c.integer);
+    case Column::Unsigned:
+        return double(static_cast<unsigned long long>(c.integer));
+    case Column::Single:
+        return double(c.single);
+    case Column::Real:
+        return c.real;
+    case Column::String:
+        return QByteArray::fromRawData(c.text.constData(), qsizetype(c.length)).toDouble();
+    }
+    return 0;
+}
+
+inline qint64 MariaDbColumns::integer(int i) const
+{
+    const Column& c = col(i);
+    if (c.isNull)
+        return 0;
+    switch (c.kind) {
+    case Column::Signed:
+    case Column::Unsigned:
+        return c.integer;
+    case Column::Single:
+        return qint64(c.single);
+    case Column::Real:
+        return qint64(c.real);
+    case Column::String:
+        return QByteArray::fromRawData(c.text.constData(), qsizetype(c.length)).toLongLong();
+    }
+    return 0;
+}
+
+inline QString MariaDbColumns::text(int i) const
+{
+    const Column& c = col(i);
+    if (c.isNull)
+        return QString();
+    if (c.kind == Column::String)
+        return QString::fromUtf8(c.text.constData(), qsizetype(c.length));
+    return value(i).toString();
+}
+
+inline bool MariaDbColumns::utf8(int i, const char*& data, qsizetype& size) const
+{
+    const Column& c = col(i);
+    if (c.isNull || c.kind != Column::String || c.binary)
+        return false;
+    data = c.text.constData();
+    size = qsizetype(c.length);
+    return true;
+}
+
+} // namespace orvane
+#endif
