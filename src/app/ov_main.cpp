@@ -109,8 +109,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOVMain"));
     feeds_ = std::make_unique<NowUpFeeds>(
-        [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
-            const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
+        [this](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
+            const QByteArray& team) { SendNowUpLine(display_, event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
     ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
@@ -119,8 +119,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         else
             statusBar()->showMessage(problem);
     });
-    scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
-    ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
+    scoring_ = std::make_unique<ScoringController>(display_, choices_);
+    ncaa_ = std::make_unique<NcaaLineups>(display_, choices_, GeneratorSettings_);
     buildWindow();
     if (options_.makeLink) {
         try {
@@ -133,13 +133,13 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
 
 TfrmOVMain::~TfrmOVMain()
 {
-    // The core must not call back into a window that is gone.
-    SetOutputErrorReporter({});
+    // The core must not call back into a window that is gone; the display
+    // context (and its link) goes with the window.
     SetErrorStatusSink({});
-    SetDebugIOEnabledSource({});
     SetSlotOutput(OutputType::Xpression, nullptr);
-    SetXpressionAccountSource({});
     XpressionDisconnect();
+    // The status window shows this window's image.
+    delete outputStatus_.data();
 }
 
 const QString& TfrmOVMain::ServerName() const
@@ -282,7 +282,7 @@ void TfrmOVMain::buildWindow()
         datasets_.RefreshSelection();
         syncGenerator();
     };
-    scoring_->hooks.connectXpression = [] { XpressionConnect(); };
+    scoring_->hooks.connectXpression = [this] { XpressionConnect(display_.xpression); };
     scoring_->hooks.setGymnastsOpen = [this](bool open) {
         if (open)
             datasets_.Gymnasts.Open();
@@ -407,7 +407,7 @@ QWidget* TfrmOVMain::buildRibbon()
     }
 
     dxRibbon1->addTab(dxTabMain, QStringLiteral("Orvane"));
-    SetDebugIOEnabledSource([this] { return chkDebugIO->isChecked(); });
+    display_.link.SetDebugIOEnabledSource([this] { return chkDebugIO->isChecked(); });
     return dxRibbon1;
 }
 
@@ -579,12 +579,12 @@ void TfrmOVMain::FormCreate()
     applyOutputChoice(LoadOutputChoice(*AppRegistry));
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
-    SetXpressionAccountSource([this] { return XpressionAccountFromSettings(GeneratorSettings_); });
+    display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
     SetSlotOutput(OutputType::Xpression, XpressionSlotOutput());
-    UseGeneratorMeetFlags();
+    display_.UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.
-    SetOutputErrorReporter([this](const QString& captionText, const QString& text) {
+    display_.link.SetOutputErrorReporter([this](const QString& captionText, const QString& text) {
         MessageBoxRequest request;
         request.parent = this;
         request.caption = captionText;
@@ -620,7 +620,7 @@ void TfrmOVMain::FormShow()
     GeneratorSettings_.LoadShowValues(*AppRegistry);
     syncGenerator();
     LoadSerialDevicePaths(*AppRegistry);
-    ApplyLinkSettings(GeneratorSettings_);
+    ApplyLinkSettings(display_.link, GeneratorSettings_);
     feeds_->StartListen();
     chkDualClick();
 
@@ -792,9 +792,9 @@ void TfrmOVMain::showRestartNote(const QString& extra)
 
 void TfrmOVMain::Timer2Tick()
 {
-    const OutputType type = Generator().output;
+    const OutputType type = display_.generator.output;
     try {
-        if (const auto status = Timer2Timer())
+        if (const auto status = Timer2Timer(display_))
             lblStatus->setText(*status);
         else if (type == OutputType::File)
             lblStatus->setText(QString::fromLatin1(XmlStatusSuccess));
@@ -832,7 +832,7 @@ void TfrmOVMain::FormClose()
     Timer3->stop();
     datasets_.CloseTables();
     SaveOutputChoice(*AppRegistry, outputChoice());
-    DisconnectUdpClient();
+    display_.link.DisconnectUdpClient();
     XpressionDisconnect();
     feeds_->StopListen();
 }
@@ -939,7 +939,7 @@ void TfrmOVMain::rdoVireonClick()
 
 void TfrmOVMain::syncGenerator()
 {
-    GeneratorState& g = Generator();
+    GeneratorState& g = display_.generator;
     for (int side = 1; side <= 2; ++side)
         for (int event = 1; event <= 6; ++event)
             if (auto* box = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
@@ -1209,8 +1209,8 @@ void TfrmOVMain::dxbtnLocateServerClick()
 
 void TfrmOVMain::Button1Click()
 {
-    const bool created = !frmOutputStatus;
-    TfrmOutputStatus* window = ShowOutputStatus();
+    const bool created = !outputStatus_;
+    TfrmOutputStatus* window = ShowOutputStatus(outputStatus_, display_.image);
     if (created && link_)
         link_->AddTimer(window->Timer1);
 }
@@ -1219,16 +1219,16 @@ void TfrmOVMain::dxbtnSetupUnitsClick()
 {
     if (closing_ || !AppRegistry)
         return;
-    DisconnectUdpClient();
+    display_.link.DisconnectUdpClient();
     {
-        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *AppRegistry, this);
+        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *AppRegistry, display_.link, this);
         frmSetupUnits.exec();
     }
     // The dialog wrote "Options"; the window takes all of its values back.
     // The timers keep running: new periods and the name format apply to the
     // next score, a new cycle rate at the next Start.
     GeneratorSettings_.LoadSetupValues(*AppRegistry);
-    ApplyLinkSettings(GeneratorSettings_);
+    ApplyLinkSettings(display_.link, GeneratorSettings_);
     ResetErrorNotices();
     syncGenerator();
 }
@@ -1272,6 +1272,7 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
             return meet;
         };
         env.output = [this] { return checkedOutput(); };
+        env.display = &display_;
         env.addTimer = [this](QTimer* timer) {
             if (link_)
                 link_->AddTimer(timer);

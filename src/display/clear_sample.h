@@ -21,6 +21,8 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 // The sample data, indexed 1..8 (entry 0 is index 1).
 extern const std::array<const char*, 8> SampleFirstNames;
 extern const std::array<const char*, 8> SampleLastNames;
@@ -61,19 +63,19 @@ struct ClearSampleLinks {
 
 // The steps on the program's Xpression connection: connect when it is not
 // connected (and say so), disconnect, rewrite the leader board rows.
-ClearSampleLinks XpressionClearSampleLinks();
+ClearSampleLinks XpressionClearSampleLinks(DisplayContext& ctx);
 
 // btnClearClick: blanks the whole image, puts back the titles of the
 // displayed events in their event and now-up slots and sends everything to
-// the output of Generator().output. Returns the new text of the XML status
+// the output of ctx.generator.output. Returns the new text of the XML status
 // label when the XML file was written ("Success" or "FAILED").
-std::optional<QString> ClearDisplay(const ClearSampleLinks& links = {});
+std::optional<QString> ClearDisplay(DisplayContext& ctx, const ClearSampleLinks& links = {});
 
 // btnShowTestClick: blanks the whole image, fills it with sample content
 // (test patterns when `testMode`; the NCAA areas only when `ncaaMode`) and
 // sends it. `seed` fixes the random scores (tests); without it the clock
 // seeds them.
-std::optional<QString> ShowSample(
+std::optional<QString> ShowSample(DisplayContext& ctx, 
     bool testMode, bool ncaaMode, const ClearSampleLinks& links = {}, std::optional<unsigned> seed = {});
 
 } // namespace orvane

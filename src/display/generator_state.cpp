@@ -3,12 +3,6 @@
 namespace orvane {
 
 namespace {
-GeneratorState& state()
-{
-    static GeneratorState instance;
-    return instance;
-}
-
 bool validRow(int event, int side)
 {
     return event >= 1 && event <= 6 && (side == 1 || side == 2);
@@ -24,26 +18,6 @@ void GeneratorState::setChkEvent(int event, int side, bool checked)
 {
     if (validRow(event, side))
         eventChecked[event - 1][side - 1] = checked;
-}
-
-GeneratorState& Generator()
-{
-    return state();
-}
-
-void ResetGenerator()
-{
-    state() = GeneratorState {};
-}
-
-void UseGeneratorMeetFlags()
-{
-    SetSelectedMeetFlagsSource([] { return state().meetFlags; });
-}
-
-bool ScoreMethodIsOne()
-{
-    return state().scoreMethodIsOne;
 }
 
 } // namespace orvane

@@ -12,21 +12,21 @@ namespace {
 
 class VireonLeaderBoardOutput : public LeaderBoardOutputSink {
 public:
-    std::int32_t SendLeaderBoard(int board) override { return VireonSendLeaderBoard(board); }
-    std::int32_t SendNcaaMatrix() override { return VireonSendNcaaMatrix(); }
+    std::int32_t SendLeaderBoard(DisplayContext& ctx, int board) override { return VireonSendLeaderBoard(ctx, board); }
+    std::int32_t SendNcaaMatrix(DisplayContext& ctx) override { return VireonSendNcaaMatrix(ctx); }
 };
 
 class WhiteWayLeaderBoardOutput : public LeaderBoardOutputSink {
 public:
-    std::int32_t SendLeaderBoard(int board) override { return WhiteWaySendLeaderBoard(board); }
-    std::int32_t SendNcaaMatrix() override { return WhiteWaySendNcaaMatrix(); }
+    std::int32_t SendLeaderBoard(DisplayContext& ctx, int board) override { return WhiteWaySendLeaderBoard(ctx, board); }
+    std::int32_t SendNcaaMatrix(DisplayContext& ctx) override { return WhiteWaySendNcaaMatrix(ctx); }
 };
 
 // The MySQL leaderboard rows hold all three boards; there is no matrix.
 class XpressionLeaderBoardOutput : public LeaderBoardOutputSink {
 public:
-    std::int32_t SendLeaderBoard(int) override { return XpressionSendLeaderBoard(); }
-    std::int32_t SendNcaaMatrix() override { return 0; }
+    std::int32_t SendLeaderBoard(DisplayContext& ctx, int) override { return XpressionSendLeaderBoard(ctx); }
+    std::int32_t SendNcaaMatrix(DisplayContext&) override { return 0; }
 };
 
 using SinkTable = std::map<OutputType, std::shared_ptr<LeaderBoardOutputSink>>;

@@ -10,14 +10,16 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 class LeaderBoardOutputSink {
 public:
     virtual ~LeaderBoardOutputSink() = default;
     // Leader board b (1..3) as the image holds it now. The Xpression writer
     // rewrites the rows of all three boards whichever board changed.
-    virtual std::int32_t SendLeaderBoard(int board) = 0;
+    virtual std::int32_t SendLeaderBoard(DisplayContext& ctx, int board) = 0;
     // The NCAA matrix; an output without one returns 0 and sends nothing.
-    virtual std::int32_t SendNcaaMatrix() = 0;
+    virtual std::int32_t SendNcaaMatrix(DisplayContext& ctx) = 0;
 };
 
 // The sink that serves `type`, or nullptr when the cycle sends nothing.

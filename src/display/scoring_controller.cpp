@@ -1,5 +1,6 @@
 #include "display/scoring_controller.h"
 
+#include "display/display_context.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
@@ -88,12 +89,24 @@ EditableChoices ChoicesWhenStopped(bool dual)
     return editable;
 }
 
+ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock)
+    : ScoringController(ctx.generator, choices, std::make_unique<CompositionWriter>(ctx), nullptr, std::move(clock))
+{
+}
+
 ScoringController::ScoringController(
     GeneratorState& state, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock)
-    : generator_(state)
+    : ScoringController(state, choices, nullptr, &writer, std::move(clock))
+{
+}
+
+ScoringController::ScoringController(GeneratorState& state, ScoringChoices& choices,
+    std::unique_ptr<EventSlotWriter> ownWriter, EventSlotWriter* writer, TickClock clock)
+    : ownWriter_(std::move(ownWriter))
+    , generator_(state)
     , choices_(choices)
-    , writer_(writer)
-    , poller_(state, choices, status_, writer, std::move(clock))
+    , writer_(writer ? *writer : *ownWriter_)
+    , poller_(state, choices, status_, writer_, std::move(clock))
 {
 }
 

@@ -11,14 +11,14 @@ namespace {
 
 class VireonSlotOutput : public SlotOutputSink {
 public:
-    std::int32_t SendEventScore(int slot, int) override { return VireonSendEventScore(slot); }
-    std::int32_t SendNowUp(int slot, int) override { return VireonSendNowUp(slot); }
+    std::int32_t SendEventScore(DisplayContext& ctx, int slot, int) override { return VireonSendEventScore(ctx, slot); }
+    std::int32_t SendNowUp(DisplayContext& ctx, int slot, int) override { return VireonSendNowUp(ctx, slot); }
 };
 
 class WhiteWaySlotOutput : public SlotOutputSink {
 public:
-    std::int32_t SendEventScore(int slot, int) override { return WhiteWaySendEventScore(slot); }
-    std::int32_t SendNowUp(int slot, int) override { return WhiteWaySendNowUp(slot); }
+    std::int32_t SendEventScore(DisplayContext& ctx, int slot, int) override { return WhiteWaySendEventScore(ctx, slot); }
+    std::int32_t SendNowUp(DisplayContext& ctx, int slot, int) override { return WhiteWaySendNowUp(ctx, slot); }
 };
 
 std::map<OutputType, std::shared_ptr<SlotOutputSink>> startUpSinks()

@@ -10,12 +10,14 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 class SlotOutputSink {
 public:
     virtual ~SlotOutputSink() = default;
     // Each returns a device-link result code; 0 is success.
-    virtual std::int32_t SendEventScore(int slot, int side) = 0;
-    virtual std::int32_t SendNowUp(int slot, int side) = 0;
+    virtual std::int32_t SendEventScore(DisplayContext& ctx, int slot, int side) = 0;
+    virtual std::int32_t SendNowUp(DisplayContext& ctx, int slot, int side) = 0;
 };
 
 // The sink that serves `type`, or nullptr when a slot change sends nothing.

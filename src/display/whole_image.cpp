@@ -1,5 +1,6 @@
 #include "display/whole_image.h"
 
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
@@ -9,38 +10,38 @@
 
 namespace orvane {
 
-QByteArray BarcoFrame()
+QByteArray BarcoFrame(DisplayContext& ctx)
 {
-    return STX + ImageBytes(0, DisplayImageSize) + ETX;
+    return STX + ImageBytes(ctx.image, 0, DisplayImageSize) + ETX;
 }
 
-std::int32_t BarcoSendImage()
+std::int32_t BarcoSendImage(DisplayContext& ctx)
 {
-    return SendFrames({BarcoFrame()}, SerialFrame::WholeImage);
+    return ctx.link.SendFrames({BarcoFrame(ctx)}, SerialFrame::WholeImage);
 }
 
-QByteArray ImageFileContent(bool stxEtx)
+QByteArray ImageFileContent(DisplayContext& ctx, bool stxEtx)
 {
-    const QByteArray image = ImageBytes(0, DisplayImageSize);
+    const QByteArray image = ImageBytes(ctx.image, 0, DisplayImageSize);
     return (stxEtx ? STX + image + ETX : image) + "\r\n";
 }
 
-std::int32_t WriteImageFile()
+std::int32_t WriteImageFile(DisplayContext& ctx)
 {
-    const GeneratorState& g = Generator();
-    ReplaceOutputFile(g.OutputFileName, ImageFileContent(g.chkSTXETX));
+    const GeneratorState& g = ctx.generator;
+    ReplaceOutputFile(g.OutputFileName, ImageFileContent(ctx, g.chkSTXETX));
     return 0;
 }
 
-std::optional<QString> Timer2Timer()
+std::optional<QString> Timer2Timer(DisplayContext& ctx)
 {
-    switch (Generator().output) {
+    switch (ctx.generator.output) {
     case OutputType::Barco: {
         // The board gets the whole image again on the next tick, so a failed
         // send is not put before the operator; the log notes each change of
         // the result (not every tick of a dead port).
-        static std::int32_t lastCode = DeviceSuccess;
-        const std::int32_t code = BarcoSendImage();
+        std::int32_t& lastCode = ctx.lastWholeImageCode;
+        const std::int32_t code = BarcoSendImage(ctx);
         if (code != lastCode) {
             if (code != DeviceSuccess)
                 qCWarning(lcOutput).noquote() << "Barco image not sent:" << DeviceErrorText(code);
@@ -51,10 +52,10 @@ std::optional<QString> Timer2Timer()
         return std::nullopt;
     }
     case OutputType::File:
-        WriteImageFile();
+        WriteImageFile(ctx);
         return std::nullopt;
     case OutputType::Xml:
-        return QString::fromLatin1(WriteXmlFile() == 0 ? XmlStatusSuccess : XmlStatusFailed);
+        return QString::fromLatin1(WriteXmlFile(ctx) == 0 ? XmlStatusSuccess : XmlStatusFailed);
     default:
         return std::nullopt;
     }

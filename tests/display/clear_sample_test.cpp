@@ -25,12 +25,12 @@ protected:
         check(1, {});
         check(2, {});
     }
-    static void fillImage(char c)
+    void fillImage(char c)
     {
-        for (char& b : DisplayImage)
+        for (char& b : dc.image)
             b = c;
     }
-    static std::string image() { return bytes(0, DisplayImageSize); }
+    std::string image() const { return bytes(0, DisplayImageSize); }
     static std::string spaces(std::size_t n) { return std::string(n, ' '); }
     // The image offsets the Vireon packets carry, in the order sent.
     static std::vector<int> offsets(const QList<QByteArray>& packets)
@@ -40,8 +40,8 @@ protected:
             list.push_back(p.mid(15, 5).toInt());
         return list;
     }
-    static std::string slotField(int s, ImageField f) { return bytes(At(EventSlot(s), f)); }
-    static std::string nowUpField(int s, ImageField f) { return bytes(At(NowUpSlot(s), f)); }
+    std::string slotField(int s, ImageField f) const { return bytes(At(EventSlot(s), f)); }
+    std::string nowUpField(int s, ImageField f) const { return bytes(At(NowUpSlot(s), f)); }
 };
 
 // ---- Clear --------------------------------------------------------------------------
@@ -49,9 +49,9 @@ protected:
 TEST_F(ClearSampleTest, ClearLeavesOnlySpacesAndSendsEveryAreaToVireon)
 {
     fillImage('x');
-    Generator().output = OutputType::Vireon;
-    UdpFrameCapture capture;
-    EXPECT_EQ(ClearDisplay(), std::nullopt);
+    dc.generator.output = OutputType::Vireon;
+    UdpFrameCapture capture(dc.link);
+    EXPECT_EQ(ClearDisplay(dc), std::nullopt);
     EXPECT_EQ(image(), spaces(DisplayImageSize));
     const QList<QByteArray> packets = capture.receive(15);
     // Three leader boards with their team columns, the NCAA blocks and rows, the matrix.
@@ -68,8 +68,8 @@ TEST_F(ClearSampleTest, ClearPutsBackTheTitlesOfTheDisplayedEvents)
     fillImage('x');
     check(1, {1, 2});
     auto fake = useFakeOutput(OutputType::Vireon);
-    UdpFrameCapture capture;
-    ClearDisplay();
+    UdpFrameCapture capture(dc.link);
+    ClearDisplay(dc);
     EXPECT_EQ(slotField(1, slot::Title), "VAULT ");
     EXPECT_EQ(slotField(2, slot::Title), "BARS  ");
     EXPECT_EQ(nowUpField(2, nowup::Title), "BARS  ");
@@ -89,15 +89,15 @@ TEST_F(ClearSampleTest, ClearPutsBackTheTitlesOfTheDisplayedEvents)
 
 TEST_F(ClearSampleTest, ClearSendsOneRecordPerAreaToWhiteWay)
 {
-    Generator().output = OutputType::WhiteWay;
-    UdpFrameCapture capture;
-    ClearDisplay();
+    dc.generator.output = OutputType::WhiteWay;
+    UdpFrameCapture capture(dc.link);
+    ClearDisplay(dc);
     const QList<QByteArray> records = capture.receive(5);
     ASSERT_EQ(records.size(), 5);
-    EXPECT_EQ(records[0], WhiteWayLeaderBoardRecord(1));
-    EXPECT_EQ(records[2], WhiteWayLeaderBoardRecord(3));
-    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord());
-    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord());
+    EXPECT_EQ(records[0], WhiteWayLeaderBoardRecord(dc, 1));
+    EXPECT_EQ(records[2], WhiteWayLeaderBoardRecord(dc, 3));
+    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord(dc));
+    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord(dc));
 }
 
 TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
@@ -106,33 +106,33 @@ TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
     ASSERT_TRUE(dir.isValid());
     {
         fillImage('x');
-        Generator().output = OutputType::Barco;
-        UdpFrameCapture capture;
-        ClearDisplay();
+        dc.generator.output = OutputType::Barco;
+        UdpFrameCapture capture(dc.link);
+        ClearDisplay(dc);
         const QList<QByteArray> frames = capture.receive(1);
         ASSERT_EQ(frames.size(), 1);
         EXPECT_EQ(frames[0], STX + QByteArray(DisplayImageSize, ' ') + ETX);
     }
     {
         fillImage('x');
-        Generator().output = OutputType::File;
-        Generator().OutputFileName = dir.filePath("board.txt");
-        ClearDisplay();
+        dc.generator.output = OutputType::File;
+        dc.generator.OutputFileName = dir.filePath("board.txt");
+        ClearDisplay(dc);
         EXPECT_EQ(readFileBytes(dir.filePath("board.txt")), QByteArray(DisplayImageSize, ' ') + "\r\n");
     }
     {
-        Generator().output = OutputType::Xml;
-        Generator().OutputFileName = dir.filePath("board.xml");
-        EXPECT_EQ(ClearDisplay(), QStringLiteral("Success"));
+        dc.generator.output = OutputType::Xml;
+        dc.generator.OutputFileName = dir.filePath("board.xml");
+        EXPECT_EQ(ClearDisplay(dc), QStringLiteral("Success"));
         EXPECT_TRUE(QFile::exists(dir.filePath("board.xml")));
-        Generator().OutputFileName = dir.filePath("missing/board.xml");
-        EXPECT_EQ(ClearDisplay(), QStringLiteral("FAILED"));
+        dc.generator.OutputFileName = dir.filePath("missing/board.xml");
+        EXPECT_EQ(ClearDisplay(dc), QStringLiteral("FAILED"));
     }
 }
 
 TEST_F(ClearSampleTest, TheXpressionLinkIsOpenedOnlyWhenClosedAndLeftAsFound)
 {
-    Generator().output = OutputType::Xpression;
+    dc.generator.output = OutputType::Xpression;
     for (const bool alreadyOpen : {false, true}) {
         QStringList steps;
         ClearSampleLinks links;
@@ -142,8 +142,8 @@ TEST_F(ClearSampleTest, TheXpressionLinkIsOpenedOnlyWhenClosedAndLeftAsFound)
         };
         links.closeXpressionLink = [&] { steps << "close"; };
         links.xpressionSendLeaderBoard = [&] { steps << "leaders"; };
-        ClearDisplay(links);
-        ShowSample(false, false, links);
+        ClearDisplay(dc, links);
+        ShowSample(dc, false, false, links);
         if (alreadyOpen)
             EXPECT_EQ(steps, QStringList({"open", "leaders", "open", "leaders"}));
         else
@@ -157,7 +157,7 @@ TEST_F(ClearSampleTest, TestPatternsFillEveryFieldOfTheDisplayedSlots)
 {
     check(1, {1, 2, 3, 4});
     auto fake = useFakeOutput(OutputType::Vireon);
-    ShowSample(true, false);
+    ShowSample(dc, true, false);
     const struct {
         std::string actual;
         std::string expected;
@@ -188,7 +188,7 @@ TEST_F(ClearSampleTest, TestPatternsFillEveryFieldOfTheDisplayedSlots)
 
 TEST_F(ClearSampleTest, TestPatternLeaderBoardsNumberLinesByBoard)
 {
-    ShowSample(true, false);
+    ShowSample(dc, true, false);
     for (int b = 1; b <= 3; ++b) {
         SCOPED_TRACE(b);
         const int base = LeaderBoardBlock(b);
@@ -209,9 +209,9 @@ TEST_F(ClearSampleTest, TestPatternLeaderBoardsNumberLinesByBoard)
 
 TEST_F(ClearSampleTest, TestPatternNcaaAreasAndMatrix)
 {
-    Generator().output = OutputType::WhiteWay;
-    UdpFrameCapture capture;
-    ShowSample(true, true);
+    dc.generator.output = OutputType::WhiteWay;
+    UdpFrameCapture capture(dc.link);
+    ShowSample(dc, true, true);
     for (int t = 1; t <= 6; ++t) {
         SCOPED_TRACE(t);
         const int base = NcaaTeamBlock(t);
@@ -239,8 +239,8 @@ TEST_F(ClearSampleTest, TestPatternNcaaAreasAndMatrix)
     // Leader boards 1 to 3, then the lineups and the matrix.
     const QList<QByteArray> records = capture.receive(5);
     ASSERT_EQ(records.size(), 5);
-    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord());
-    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord());
+    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord(dc));
+    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord(dc));
 }
 
 // ---- Show Sample, realistic content ------------------------------------------------------
@@ -268,10 +268,10 @@ TEST_F(ClearSampleTest, RealisticEventSlotsFollowScoreMethodBonusesAndNameFormat
     check(1, {1});
     for (const RealisticCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Generator().scoreMethodIsOne = c.methodOne;
-        Generator().meetFlags.useDBonus = c.dBonus;
-        Generator().NameFormat = c.nameFormat;
-        ShowSample(false, false);
+        dc.generator.scoreMethodIsOne = c.methodOne;
+        dc.generator.meetFlags.useDBonus = c.dBonus;
+        dc.generator.NameFormat = c.nameFormat;
+        ShowSample(dc, false, false);
         EXPECT_EQ(slotField(1, slot::Title), "VAULT ");
         EXPECT_EQ(slotField(1, slot::Number), "1000");
         EXPECT_EQ(slotField(1, slot::Name), pad(c.slotName, 40));
@@ -296,13 +296,13 @@ TEST_F(ClearSampleTest, AnUncheckedEventGetsNothingAndSideTwoOnlyInDualMode)
     check(1, {2});
     check(2, {1});
     auto fake = useFakeOutput(OutputType::Xpression);
-    ShowSample(false, false);
+    ShowSample(dc, false, false);
     EXPECT_EQ(slotField(1, slot::Title), "BARS  ");
     EXPECT_EQ(bytes(EventSlot(2), EventSlotSize), spaces(EventSlotSize));
     ASSERT_EQ(fake->calls.size(), 2u);
     fake->calls.clear();
-    Generator().chkDual = true;
-    ShowSample(false, false);
+    dc.generator.chkDual = true;
+    ShowSample(dc, false, false);
     EXPECT_EQ(slotField(2, slot::Title), "VT    ");
     ASSERT_EQ(fake->calls.size(), 4u);
     EXPECT_EQ(fake->calls[2].side, 2);
@@ -310,10 +310,10 @@ TEST_F(ClearSampleTest, AnUncheckedEventGetsNothingAndSideTwoOnlyInDualMode)
 
 TEST_F(ClearSampleTest, RealisticNcaaTotalsComeFromEachRowsSixthDraw)
 {
-    Generator().scoreMethodIsOne = true;
-    Generator().EventDisp1.EvShort = {"vt", "ub", "bb", "fx", "", ""};
+    dc.generator.scoreMethodIsOne = true;
+    dc.generator.EventDisp1.EvShort = {"vt", "ub", "bb", "fx", "", ""};
     for (unsigned seed : {1u, 2u, 3u}) {
-        ShowSample(false, true, {}, seed);
+        ShowSample(dc, false, true, {}, seed);
         for (int t = 1; t <= 6; ++t) {
             SCOPED_TRACE(t);
             const std::string sixth = bytes(NcaaEventScoreCell(t, 6), 6);
@@ -334,9 +334,9 @@ TEST_F(ClearSampleTest, RealisticNcaaTotalsComeFromEachRowsSixthDraw)
 TEST_F(ClearSampleTest, WithoutNcaaModeTheNcaaAreasStayBlankAndUnsent)
 {
     fillImage('x');
-    Generator().output = OutputType::Vireon;
-    UdpFrameCapture capture;
-    ShowSample(false, false);
+    dc.generator.output = OutputType::Vireon;
+    UdpFrameCapture capture(dc.link);
+    ShowSample(dc, false, false);
     EXPECT_EQ(bytes(NcaaBlock1Base, NcaaBlock1AreaSize), spaces(NcaaBlock1AreaSize));
     EXPECT_EQ(bytes(NcaaMatrixBase, NcaaMatrixSize), spaces(NcaaMatrixSize));
     EXPECT_EQ(bytes(NcaaBlocks2To6Base, 1580), spaces(1580));

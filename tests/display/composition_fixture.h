@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the composition and output tests: a blank image, a fresh
-// generator state whose meet flags feed the device link, the start-up
+// Shared set-up of the composition and output tests: a display context of
+// their own (blank image, fresh generator state whose meet flags feed the
+// device link), the start-up
 // output sinks, and captured operator messages.
 #include "display/device_link.h"
 #include "display/display_image.h"
@@ -26,12 +27,12 @@ public:
         int slot;
         int side;
     };
-    std::int32_t SendEventScore(int slot, int side) override
+    std::int32_t SendEventScore(DisplayContext&, int slot, int side) override
     {
         calls.push_back({"event", slot, side});
         return result;
     }
-    std::int32_t SendNowUp(int slot, int side) override
+    std::int32_t SendNowUp(DisplayContext&, int slot, int side) override
     {
         calls.push_back({"nowup", slot, side});
         return result;
@@ -44,23 +45,14 @@ class CompositionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScopedDeviceLinkState::reset();
-        ResetDisplayImage();
-        ResetGenerator();
-        UseGeneratorMeetFlags();
+        dc.UseGeneratorMeetFlags();
         ResetSlotOutputs();
-        SetOutputErrorReporter(
+        dc.link.SetOutputErrorReporter(
             [this](const QString& caption, const QString& message) { messages.append(caption + "|" + message); });
-        Generator().EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});
-        Generator().EventDisp2 = group(4, {"vt", "ub", "bb", "fx"});
+        dc.generator.EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});
+        dc.generator.EventDisp2 = group(4, {"vt", "ub", "bb", "fx"});
     }
-    void TearDown() override
-    {
-        ScopedDeviceLinkState::reset();
-        ResetSlotOutputs();
-        ResetGenerator();
-        ResetDisplayImage();
-    }
+    void TearDown() override { ResetSlotOutputs(); }
 
     static EventGroupRecord group(int numEvents, std::vector<QByteArray> names)
     {
@@ -71,29 +63,30 @@ protected:
         return r;
     }
     // Checks the listed events of a side (and clears the others).
-    static void check(int side, std::vector<int> events)
+    void check(int side, std::vector<int> events)
     {
         for (int e = 1; e <= 6; ++e)
-            Generator().setChkEvent(e, side, false);
+            dc.generator.setChkEvent(e, side, false);
         for (int e : events)
-            Generator().setChkEvent(e, side, true);
+            dc.generator.setChkEvent(e, side, true);
     }
     // Installs a fake sink for `type` and chooses that output.
     std::shared_ptr<FakeSlotOutput> useFakeOutput(OutputType type = OutputType::Vireon)
     {
         auto fake = std::make_shared<FakeSlotOutput>();
         SetSlotOutput(type, fake);
-        Generator().output = type;
+        dc.generator.output = type;
         return fake;
     }
-    static void put(ImageField f, std::string_view text) { PutImageField(f, text); }
-    static std::string bytes(int offset, int length) { return ImageBytes(offset, length).toStdString(); }
-    static std::string bytes(ImageField f) { return ImageBytes(f).toStdString(); }
+    void put(ImageField f, std::string_view text) { PutImageField(dc.image, f, text); }
+    std::string bytes(int offset, int length) const { return ImageBytes(dc.image, offset, length).toStdString(); }
+    std::string bytes(ImageField f) const { return ImageBytes(dc.image, f).toStdString(); }
     static std::string pad(const std::string& text, std::size_t width)
     {
         return text.size() >= width ? text.substr(0, width) : text + std::string(width - text.size(), ' ');
     }
 
+    TestDisplayContext dc;
     QStringList messages;
 };
 

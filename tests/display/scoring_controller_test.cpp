@@ -23,7 +23,7 @@ protected:
         QueueDbTest::SetUp();
         if (IsSkipped())
             return;
-        controller = std::make_unique<ScoringController>(Generator(), choices, writer, [this] { return clock; });
+        controller = std::make_unique<ScoringController>(dc.generator, choices, writer, [this] { return clock; });
         controller->SetDatabase(db);
         controller->editableChanged = [this](const EditableChoices& editable) { editableChanges.push_back(editable); };
         controller->viewChanged = [this] { ++viewChanges; };
@@ -139,7 +139,7 @@ TEST(StartValidation, FileOutputsNeedAFileName)
 
 TEST_F(ControllerTest, RefusedStartStartsNothingButRegistersTheProgram)
 {
-    Generator().chkDual = true;
+    dc.generator.chkDual = true;
     choices.side(2).sessions[0] = "2";
     const std::optional<ValidationFailure> failure = controller->btnScoreStartClick();
     ASSERT_TRUE(failure.has_value());
@@ -203,12 +203,12 @@ TEST_F(ControllerTest, StartSetsPanelAndTimersStopClearsThem)
     choices.CycleRate = 15;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
-    Generator().OutputFileName = "board.out"; // the file outputs need one; nothing is written here
+    dc.generator.OutputFileName = "board.out"; // the file outputs need one; nothing is written here
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         choices.chkPause = c.pause;
-        Generator().chkDual = c.dual;
-        Generator().output = c.output;
+        dc.generator.chkDual = c.dual;
+        dc.generator.output = c.output;
         choices.chkNCAA = c.ncaa;
         viewChanges = 0;
         ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
@@ -254,9 +254,9 @@ TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
 
 TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 {
-    Generator().chkDual = true;
-    Generator().output = OutputType::Xml;
-    Generator().OutputFileName = "board.xml";
+    dc.generator.chkDual = true;
+    dc.generator.output = OutputType::Xml;
+    dc.generator.OutputFileName = "board.xml";
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
@@ -285,7 +285,7 @@ TEST_F(ControllerTest, StartLocksTheSelectionAndStopReleasesIt)
     EXPECT_THAT(std::exchange(editableChanges, {}), ElementsAre(released));
 
     // In dual mode Stop gives side 2's selection back too.
-    Generator().chkDual = true;
+    dc.generator.chkDual = true;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
@@ -306,14 +306,14 @@ TEST_F(ControllerTest, StartRunsItsStepsInOrder)
     controller->hooks.startNcaa = [&] { steps.append("ncaa"); };
     controller->Status().set(2, 1, {"1", "2", "3"});
     choices.chkNCAA = true;
-    Generator().output = OutputType::Xpression;
+    dc.generator.output = OutputType::Xpression;
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
     controller->btnScoreStopClick();
     EXPECT_THAT(steps, ElementsAre("xpression", "refresh", "gymnasts open", "ncaa", "gymnasts closed"));
     EXPECT_EQ(controller->Status().row(2, 1), RowStatus {}); // status columns emptied by Start
 
     steps.clear();
-    Generator().output = OutputType::Vireon;
+    dc.generator.output = OutputType::Vireon;
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
     EXPECT_THAT(steps, ElementsAre("refresh", "gymnasts open", "ncaa"));
 }
@@ -331,15 +331,15 @@ TEST_F(ControllerTest, StartEmptiesTheNowUpSlotsOfBothSides)
 
 TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEveryTick)
 {
-    ResetDisplayImage();
+    ResetDisplayImage(dc.image);
     ResetSlotOutputs();
     auto sink = std::make_shared<FakeSlotOutput>();
     SetSlotOutput(OutputType::Vireon, sink);
-    Generator().output = OutputType::Vireon;
-    Generator().setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
-    PutImageField({layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
+    dc.generator.output = OutputType::Vireon;
+    dc.generator.setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
+    PutImageField(dc.image, {layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
 
-    ScoringController real(Generator(), choices, DisplayImageSlotWriter(), [this] { return clock; });
+    ScoringController real(dc, choices, [this] { return clock; });
     real.SetDatabase(db);
     ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
     int nowUps = 0;
@@ -359,11 +359,11 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
     }
     const char* titles[] = {"VAULT ", "BEAM  ", "FLOOR "};
     for (int s = 1; s <= 3; ++s) {
-        EXPECT_EQ(ImageBytes(layout::EventSlot(s), 6), titles[s - 1]);
-        EXPECT_EQ(ImageBytes(layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
+        EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s), 6), titles[s - 1]);
+        EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
     }
     ResetSlotOutputs();
-    ResetDisplayImage();
+    ResetDisplayImage(dc.image);
 }
 
 // ---- The selected meet's flags -----------------------------------------------------
@@ -381,7 +381,7 @@ TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
         {7, "1, 1, 0", true, true, false},
         {8, "NULL, NULL, NULL", false, false, false},
     };
-    UseGeneratorMeetFlags();
+    dc.UseGeneratorMeetFlags();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
         exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, UseDBonus, UseJNBonus, ScoreMethod)"
@@ -390,19 +390,19 @@ TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
             {c.meetID});
         QSqlQuery q = exec(QStringLiteral("SELECT * FROM Meets WHERE MeetID = ?"), {c.meetID});
         ASSERT_TRUE(q.next());
-        ApplySelectedMeet(Generator(), choices, SelectedMeetFromRecord(q.record()));
+        ApplySelectedMeet(dc.generator, choices, SelectedMeetFromRecord(q.record()));
         EXPECT_TRUE(choices.meetSelected);
         EXPECT_EQ(choices.MeetID, c.meetID);
-        EXPECT_EQ(MeetUsesDBonus(), c.dBonus);
-        EXPECT_EQ(MeetUsesJNBonus(), c.jnBonus);
-        EXPECT_EQ(ScoreMethodIsOne(), c.methodOne);
+        EXPECT_EQ(dc.link.MeetUsesDBonus(), c.dBonus);
+        EXPECT_EQ(dc.link.MeetUsesJNBonus(), c.jnBonus);
+        EXPECT_EQ(dc.generator.scoreMethodIsOne, c.methodOne);
 
         // No meet (the table closed or empty): all false.
-        ApplySelectedMeet(Generator(), choices, std::nullopt);
+        ApplySelectedMeet(dc.generator, choices, std::nullopt);
         EXPECT_FALSE(choices.meetSelected);
-        EXPECT_FALSE(MeetUsesDBonus());
-        EXPECT_FALSE(MeetUsesJNBonus());
-        EXPECT_FALSE(ScoreMethodIsOne());
+        EXPECT_FALSE(dc.link.MeetUsesDBonus());
+        EXPECT_FALSE(dc.link.MeetUsesJNBonus());
+        EXPECT_FALSE(dc.generator.scoreMethodIsOne);
     }
 }
 

@@ -20,17 +20,14 @@
 
 using namespace orvane;
 using orvane::test::PseudoTerminal;
-using orvane::test::ScopedDeviceLinkState;
+using orvane::test::TestDisplayContext;
 using orvane::test::SlowBoard;
 
 namespace {
 
 class NowUpSerialLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetGenerator(); }
-    void TearDown() override { ResetGenerator(); }
-
-    ScopedDeviceLinkState link;
+    TestDisplayContext dc;
 };
 
 // Bytes written to the line that the board has not read yet.
@@ -40,9 +37,9 @@ int unreadBytes(const PseudoTerminal& pty)
     return ::ioctl(pty.masterFd(), FIONREAD, &n) == 0 ? n : -1;
 }
 
-QByteArray nowUpName()
+QByteArray nowUpName(const DisplayContext& dc)
 {
-    return TrimDisplayText(ImageBytes(layout::At(layout::NowUpSlot(1), layout::nowup::Name)));
+    return TrimDisplayText(ImageBytes(dc.image, layout::At(layout::NowUpSlot(1), layout::nowup::Name)));
 }
 
 TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWithoutWaitingForIt)
@@ -50,9 +47,9 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     SetSerialDevicePath("COM1", pty.slavePath());
-    ComPortName = QStringLiteral("COM1");
-    PortBaseAddr = 0x3F8;
-    GeneratorState& g = Generator();
+    dc.link.ComPortName = QStringLiteral("COM1");
+    dc.link.PortBaseAddr = 0x3F8;
+    GeneratorState& g = dc.generator;
     g.output = OutputType::Barco;
     g.EventDisp1.NumEvents = 1;
     g.EventDisp1.Event[0] = "Vault";
@@ -60,9 +57,9 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
 
     // Whole images until one has to wait for the line: the board reads
     // nothing, so the driver's queue fills.
-    for (int i = 0; i < 50 && !SerialLineBusy(); ++i)
-        ASSERT_EQ(BarcoSendImage(), 0);
-    ASSERT_TRUE(SerialLineBusy()) << "the line took every image at once";
+    for (int i = 0; i < 50 && !dc.link.SerialLineBusy(); ++i)
+        ASSERT_EQ(BarcoSendImage(dc), 0);
+    ASSERT_TRUE(dc.link.SerialLineBusy()) << "the line took every image at once";
 
     // The now-up is carried out by the operation the window binds; what the
     // line holds at that moment is noted.
@@ -76,9 +73,9 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
     NowUpFeeds feeds(
         [&](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) {
-            SendNowUpLine(e, side, number, name, team);
-            applied = nowUpName() == "JANE DOE";
-            lineBusyWhenApplied = SerialLineBusy();
+            SendNowUpLine(dc, e, side, number, name, team);
+            applied = nowUpName(dc) == "JANE DOE";
+            lineBusyWhenApplied = dc.link.SerialLineBusy();
             unreadWhenApplied = unreadBytes(pty);
         },
         [] { return 0; }, config);
@@ -96,11 +93,11 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
     EXPECT_GT(unreadWhenApplied, 0) << "the now-up waited until the board had read the frame";
 
     // The next whole image carries it; the board gets every frame whole.
-    const QByteArray withNowUp = BarcoFrame();
+    const QByteArray withNowUp = BarcoFrame(dc);
     ASSERT_TRUE(withNowUp.contains("JANE DOE"));
-    ASSERT_EQ(BarcoSendImage(), 0);
+    ASSERT_EQ(BarcoSendImage(dc), 0);
     SlowBoard board(pty, 192000); // the order of the frames, not the speed, is the point here
-    EXPECT_TRUE(QTest::qWaitFor([] { return !SerialLineBusy(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dc.link.SerialLineBusy(); }, 60000));
     QByteArray received;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).endsWith(withNowUp); }, 60000))
         << "the image with the now-up did not reach the board last";

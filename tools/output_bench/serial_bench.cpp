@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "../bench_args.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
@@ -113,6 +114,7 @@ struct Delay {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    DisplayContext dc;
     const int seconds = bench::IntArgument(argc, argv, "seconds", 20);
 
     int master = -1;
@@ -123,16 +125,15 @@ int main(int argc, char** argv)
         return 1;
     }
     SetSerialDevicePath("COM1", QString::fromLocal8Bit(name));
-    ComPortName = "COM1";
-    PortBaseAddr = 0x3F8;
+    dc.link.ComPortName = "COM1";
+    dc.link.PortBaseAddr = 0x3F8;
 
     // The Barco board shows event 1 of side 1; its now-up slot is the one the
     // datagrams fill.
-    ResetGenerator();
-    Generator().output = OutputType::Barco;
-    Generator().EventDisp1.NumEvents = 1;
-    Generator().EventDisp1.Event[0] = "Vault";
-    Generator().setChkEvent(1, 1, true);
+    dc.generator.output = OutputType::Barco;
+    dc.generator.EventDisp1.NumEvents = 1;
+    dc.generator.EventDisp1.Event[0] = "Vault";
+    dc.generator.setChkEvent(1, 1, true);
 
     // The board: reads no faster than the line carries.
     std::atomic<bool> stop {false};
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
             lateMs.push_back(late);
             delays.push_back({late, usage.cpuMs - probeUsage.cpuMs, usage.voluntary - probeUsage.voluntary,
                 usage.involuntary - probeUsage.involuntary, usage.runQueueMs - probeUsage.runQueueMs,
-                SerialLineBusy() || onLine});
+                dc.link.SerialLineBusy() || onLine});
         }
         probeClock.restart();
         probeUsage = threadUsage();
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
     NowUpFeeds feeds(
         [&](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& nowUpName,
             const QByteArray& team) {
-            SendNowUpLine(e, side, number, nowUpName, team);
+            SendNowUpLine(dc, e, side, number, nowUpName, team);
             const double applied = nowMs();
             // The name is "N <sample>".
             bool ok = false;
@@ -215,7 +216,7 @@ int main(int argc, char** argv)
             if (sent < 0)
                 return;
             appliedMs.push_back(applied - sent);
-            if (SerialLineBusy() || onLine)
+            if (dc.link.SerialLineBusy() || onLine)
                 appliedOnLineMs.push_back(applied - sent);
         },
         [] { return 0; }, feedsConfig);
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
     const auto tick = [&] {
         QElapsedTimer t;
         t.start();
-        failed += BarcoSendImage() != 0 ? 1 : 0;
+        failed += BarcoSendImage(dc) != 0 ? 1 : 0;
         sendMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         ++sends;
     };
@@ -327,7 +328,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < std::min<std::size_t>(5, delays.size()); ++i)
         std::printf("                       %6.1f / %6.2f / %ld, %ld / %6.2f / %s\n", delays[i].lateMs, delays[i].cpuMs,
             delays[i].voluntary, delays[i].involuntary, delays[i].runQueueMs, delays[i].lineBusy ? "yes" : "no");
-    ClosePort();
+    dc.link.ClosePort();
     ::close(master);
     ::close(slave);
     return 0;
