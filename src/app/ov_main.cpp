@@ -5,6 +5,7 @@
 #include "app/setup_units.h"
 #include "database/server_list.h"
 #include "database/ui/server_connection_ui.h"
+#include "display/board_output.h"
 #include "display/device_link.h"
 #include "display/slot_composition.h"
 #include "display/ui/elided_label.h"
@@ -135,7 +136,7 @@ TfrmOVMain::~TfrmOVMain()
     SetOutputErrorReporter({});
     SetErrorStatusSink({});
     SetDebugIOEnabledSource({});
-    SetSlotOutput(OutputType::Xpression, nullptr);
+    Generator().board.reset();
     SetXpressionAccountSource({});
     XpressionDisconnect();
 }
@@ -274,7 +275,6 @@ void TfrmOVMain::buildWindow()
         datasets_.RefreshSelection();
         syncGenerator();
     };
-    scoring_->hooks.connectXpression = [] { XpressionConnect(); };
     scoring_->hooks.setGymnastsOpen = [this](bool open) {
         if (open)
             datasets_.Gymnasts.Open();
@@ -572,7 +572,6 @@ void TfrmOVMain::FormCreate()
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
     SetXpressionAccountSource([this] { return XpressionAccountFromSettings(GeneratorSettings_); });
-    SetSlotOutput(OutputType::Xpression, XpressionSlotOutput());
     UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.
@@ -939,7 +938,8 @@ void TfrmOVMain::syncGenerator()
     g.chkDual = chkDual->isChecked();
     g.EventDisp1 = datasets_.EventGroup(1);
     g.EventDisp2 = datasets_.EventGroup(2);
-    g.output = checkedOutput();
+    // Made once when the choice changes, so what an output remembers stays.
+    ChooseOutput(g, checkedOutput());
     g.NameFormat = GeneratorSettings_.NameFormat;
     g.chkSTXETX = chkSTXETX->isChecked();
     g.OutputFileName = GeneratorSettings_.OutputFileName;
@@ -1232,7 +1232,7 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
             }
             return meet;
         };
-        env.output = [this] { return checkedOutput(); };
+        env.output = []() -> BoardOutput& { return Generator().Board(); };
         env.addTimer = [this](QTimer* timer) {
             if (link_)
                 link_->AddTimer(timer);

@@ -42,14 +42,14 @@ void TfrmOVMain::bindNcaaAndSample()
 void TfrmOVMain::btnClearClick()
 {
     syncGenerator();
-    if (const auto status = ClearDisplay(XpressionClearSampleLinks()))
+    if (const auto status = ClearDisplay())
         lblStatus->setText(*status);
 }
 
 void TfrmOVMain::btnShowTestClick()
 {
     syncGenerator();
-    if (const auto status = ShowSample(chkEventTest->isChecked(), chkNCAA->isChecked(), XpressionClearSampleLinks()))
+    if (const auto status = ShowSample(chkEventTest->isChecked(), chkNCAA->isChecked()))
         lblStatus->setText(*status);
 }
 

@@ -1,16 +1,11 @@
 #include "display/clear_sample.h"
 
+#include "display/board_output.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/now_up_messages.h"
 #include "display/slot_composition.h"
-#include "display/slot_output.h"
-#include "display/vireon.h"
-#include "display/white_way.h"
-#include "display/whole_image.h"
-#include "display/xml_output.h"
-#include "display/xpression_output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -84,69 +79,32 @@ void blankWholeImage()
         BlankImageRange(area.offset, area.size);
 }
 
-// The MySQL link is left as it was found, also when the work fails.
-class XpressionLinkScope {
+// An output with a connection of its own (Xpression) is connected for the
+// work when it is not, and left as it was found, also when the work fails.
+class OutputOpenScope {
 public:
-    explicit XpressionLinkScope(const ClearSampleLinks& links)
-        : links_(links)
+    explicit OutputOpenScope(BoardOutput& output)
+        : output_(output)
+        , opened_(output.Open())
     {
-        if (Generator().output == OutputType::Xpression && links_.openXpressionLink)
-            opened_ = links_.openXpressionLink();
     }
-    ~XpressionLinkScope()
+    ~OutputOpenScope()
     {
-        if (opened_ && links_.closeXpressionLink)
-            links_.closeXpressionLink();
+        if (opened_)
+            output_.Close();
     }
-    XpressionLinkScope(const XpressionLinkScope&) = delete;
-    XpressionLinkScope& operator=(const XpressionLinkScope&) = delete;
+    OutputOpenScope(const OutputOpenScope&) = delete;
+    OutputOpenScope& operator=(const OutputOpenScope&) = delete;
 
 private:
-    const ClearSampleLinks& links_;
-    bool opened_ = false;
+    BoardOutput& output_;
+    bool opened_;
 };
 
-std::optional<QString> wholeImageOutputs()
+void sendNcaaAreas(BoardOutput& output)
 {
-    switch (Generator().output) {
-    case OutputType::Barco:
-        BarcoSendImage();
-        break;
-    case OutputType::File:
-        WriteImageFile();
-        break;
-    case OutputType::Xml:
-        return QString::fromLatin1(WriteXmlFile() == 0 ? XmlStatusSuccess : XmlStatusFailed);
-    default:
-        break;
-    }
-    return std::nullopt;
-}
-
-void sendLeaderBoards(const ClearSampleLinks& links)
-{
-    const OutputType output = Generator().output;
-    for (int b = 1; b <= LeaderBoardCount; ++b) {
-        if (output == OutputType::Vireon)
-            VireonSendLeaderBoard(b);
-        if (output == OutputType::WhiteWay)
-            WhiteWaySendLeaderBoard(b);
-    }
-    if (output == OutputType::Xpression && links.xpressionSendLeaderBoard)
-        links.xpressionSendLeaderBoard();
-}
-
-void sendNcaaAreas()
-{
-    const OutputType output = Generator().output;
-    if (output == OutputType::Vireon) {
-        VireonSendNcaaLineups();
-        VireonSendNcaaMatrix();
-    }
-    if (output == OutputType::WhiteWay) {
-        WhiteWaySendNcaaLineups();
-        WhiteWaySendNcaaMatrix();
-    }
+    output.SendNcaaLineups();
+    output.SendNcaaMatrix();
 }
 
 // ---- Event and now-up slots -----------------------------------------------------
@@ -209,10 +167,9 @@ void ShowSampleEvents(int event, int side, bool testMode)
         PutImageField(At(slotBase, slot::ND), v.nd == TDisplay_Data::NoValue ? QByteArray() : FormatFixed(v.nd, 1));
     }
 
-    if (const auto sink = SlotOutputFor(Generator().output)) {
-        sink->SendEventScore(s, side);
-        sink->SendNowUp(s, side);
-    }
+    BoardOutput& output = Generator().Board();
+    output.SendEventScore(s, side);
+    output.SendNowUp(s, side);
 }
 
 // ---- Leader boards ------------------------------------------------------------------
@@ -376,23 +333,10 @@ double SampleDraw(std::mt19937& random, bool scoreMethodOne)
     return SumTopScores(5, list);
 }
 
-ClearSampleLinks XpressionClearSampleLinks()
+std::optional<QString> ClearDisplay()
 {
-    ClearSampleLinks links;
-    links.openXpressionLink = [] {
-        if (XpressionConnected())
-            return false;
-        XpressionConnect();
-        return true;
-    };
-    links.closeXpressionLink = [] { XpressionDisconnect(); };
-    links.xpressionSendLeaderBoard = [] { XpressionSendLeaderBoard(); };
-    return links;
-}
-
-std::optional<QString> ClearDisplay(const ClearSampleLinks& links)
-{
-    const XpressionLinkScope link(links);
+    BoardOutput& output = Generator().Board();
+    const OutputOpenScope open(output);
     blankWholeImage();
     for (int side = 1; side <= 2; ++side)
         for (int e = 1; e <= 6; ++e)
@@ -400,15 +344,15 @@ std::optional<QString> ClearDisplay(const ClearSampleLinks& links)
     for (int side = 1; side <= 2; ++side)
         for (int e = 1; e <= 6; ++e)
             SendNowUpLine(e, side, {}, {}, {});
-    sendLeaderBoards(links);
-    sendNcaaAreas();
-    return wholeImageOutputs();
+    output.SendLeaderBoards();
+    sendNcaaAreas(output);
+    return output.SendWholeImage();
 }
 
-std::optional<QString> ShowSample(
-    bool testMode, bool ncaaMode, const ClearSampleLinks& links, std::optional<unsigned> seed)
+std::optional<QString> ShowSample(bool testMode, bool ncaaMode, std::optional<unsigned> seed)
 {
-    const XpressionLinkScope link(links);
+    BoardOutput& output = Generator().Board();
+    const OutputOpenScope open(output);
     blankWholeImage();
     const GeneratorState& g = Generator();
     for (int e = 1; e <= std::clamp(g.EventDisp1.NumEvents, 0, 6); ++e)
@@ -417,12 +361,12 @@ std::optional<QString> ShowSample(
         for (int e = 1; e <= std::clamp(g.EventDisp2.NumEvents, 0, 6); ++e)
             ShowSampleEvents(e, 2, testMode);
     sampleLeaderBoards(testMode);
-    sendLeaderBoards(links);
+    output.SendLeaderBoards();
     if (ncaaMode) {
         sampleNcaaAreas(testMode, seed);
-        sendNcaaAreas();
+        sendNcaaAreas(output);
     }
-    return wholeImageOutputs();
+    return output.SendWholeImage();
 }
 
 } // namespace orvane

@@ -1,5 +1,9 @@
 #include "display/output_file.h"
 
+#include "display/display_image.h"
+#include "display/generator_state.h"
+#include "display/whole_image.h"
+
 #include "platform/errors.h"
 #include "platform/whole_file.h"
 
@@ -36,6 +40,25 @@ bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt)
         }
     }
     return false;
+}
+
+QByteArray ImageFileContent(bool stxEtx)
+{
+    const QByteArray image = ImageBytes(0, DisplayImageSize);
+    return (stxEtx ? STX + image + ETX : image) + "\r\n";
+}
+
+std::int32_t WriteImageFile()
+{
+    const GeneratorState& g = Generator();
+    ReplaceOutputFile(g.OutputFileName, ImageFileContent(g.chkSTXETX));
+    return 0;
+}
+
+std::optional<QString> TextFileOutput::SendWholeImage()
+{
+    WriteImageFile();
+    return std::nullopt;
 }
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "display/scoring_controller.h"
 
+#include "display/board_output.h"
+
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
@@ -35,11 +37,6 @@ QStringList commandControls()
     return QStringList {QStringLiteral("dxbtnSetupUnits"), QStringLiteral("dxbtnLocateServer"),
                QStringLiteral("btnClear"), QStringLiteral("btnShowTest"), QStringLiteral("chkEventTest")}
     + outputRadios + QStringList {QStringLiteral("chkNCAA")};
-}
-
-bool usesWholeImageTimer(OutputType type)
-{
-    return type == OutputType::Barco || type == OutputType::File || type == OutputType::Xml;
 }
 
 } // namespace
@@ -138,8 +135,8 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // QueueDone rows refer to this program's ScoreApps row.
     EnsureScoreAppsRow(db_);
-    if (generator_.output == OutputType::Xpression && hooks.connectXpression)
-        hooks.connectXpression();
+    // An output with a connection of its own (Xpression) connects now.
+    generator_.Board().Open();
     if (hooks.refreshSelection)
         hooks.refreshSelection();
 
@@ -160,7 +157,7 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     timers_[0].intervalMs = PollerIntervalMs;
     timers_[2].intervalMs = PollerIntervalMs;
     setPollerTimers(!choices_.chkPause);
-    if (usesWholeImageTimer(generator_.output))
+    if (generator_.Board().UsesWholeImageTimer())
         timers_[1] = {WholeImageIntervalMs, true};
     if (choices_.chkNCAA) {
         if (hooks.startNcaa)

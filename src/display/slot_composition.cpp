@@ -1,10 +1,10 @@
 #include "display/slot_composition.h"
 
+#include "display/board_output.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/now_up_messages.h"
-#include "display/slot_output.h"
 
 #include <algorithm>
 
@@ -30,11 +30,9 @@ enum class SlotKind { EventScore, NowUp };
 // failure with `errorText`.
 void dispatch(SlotKind kind, int slot, int side, const char* errorText)
 {
-    const auto sink = SlotOutputFor(Generator().output);
-    if (!sink)
-        return;
+    BoardOutput& output = Generator().Board();
     const std::int32_t code
-        = kind == SlotKind::EventScore ? sink->SendEventScore(slot, side) : sink->SendNowUp(slot, side);
+        = kind == SlotKind::EventScore ? output.SendEventScore(slot, side) : output.SendNowUp(slot, side);
     if (code != 0)
         ShowOutputError(QString::fromLatin1(errorText), code);
 }

@@ -131,4 +131,31 @@ std::int32_t VireonSendNcaaMatrix()
     });
 }
 
+// ---- The Vireon output ----------------------------------------------------------
+
+std::int32_t VireonOutput::SendEventScore(int slot, int)
+{
+    return VireonSendEventScore(slot);
+}
+
+std::int32_t VireonOutput::SendNowUp(int slot, int)
+{
+    return VireonSendNowUp(slot);
+}
+
+std::int32_t VireonOutput::SendLeaderBoard(int board)
+{
+    return VireonSendLeaderBoard(board);
+}
+
+std::int32_t VireonOutput::SendNcaaLineups()
+{
+    return VireonSendNcaaLineups();
+}
+
+std::int32_t VireonOutput::SendNcaaMatrix()
+{
+    return VireonSendNcaaMatrix();
+}
+
 } // namespace orvane

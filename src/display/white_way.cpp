@@ -142,4 +142,31 @@ std::int32_t WhiteWaySendNcaaMatrix()
     return send(WhiteWayNcaaMatrixRecord());
 }
 
+// ---- The White Way output --------------------------------------------------------
+
+std::int32_t WhiteWayOutput::SendEventScore(int slot, int)
+{
+    return WhiteWaySendEventScore(slot);
+}
+
+std::int32_t WhiteWayOutput::SendNowUp(int slot, int)
+{
+    return WhiteWaySendNowUp(slot);
+}
+
+std::int32_t WhiteWayOutput::SendLeaderBoard(int board)
+{
+    return WhiteWaySendLeaderBoard(board);
+}
+
+std::int32_t WhiteWayOutput::SendNcaaLineups()
+{
+    return WhiteWaySendNcaaLineups();
+}
+
+std::int32_t WhiteWayOutput::SendNcaaMatrix()
+{
+    return WhiteWaySendNcaaMatrix();
+}
+
 } // namespace orvane

@@ -1,63 +1,13 @@
 #include "display/whole_image.h"
 
-#include "display/device_link.h"
-#include "display/display_image.h"
+#include "display/board_output.h"
 #include "display/generator_state.h"
-#include "display/output_file.h"
-#include "display/xml_output.h"
-#include "platform/log_categories.h"
 
 namespace orvane {
 
-QByteArray BarcoFrame()
-{
-    return STX + ImageBytes(0, DisplayImageSize) + ETX;
-}
-
-std::int32_t BarcoSendImage()
-{
-    return SendFrames({BarcoFrame()}, SerialFrame::WholeImage);
-}
-
-QByteArray ImageFileContent(bool stxEtx)
-{
-    const QByteArray image = ImageBytes(0, DisplayImageSize);
-    return (stxEtx ? STX + image + ETX : image) + "\r\n";
-}
-
-std::int32_t WriteImageFile()
-{
-    const GeneratorState& g = Generator();
-    ReplaceOutputFile(g.OutputFileName, ImageFileContent(g.chkSTXETX));
-    return 0;
-}
-
 std::optional<QString> Timer2Timer()
 {
-    switch (Generator().output) {
-    case OutputType::Barco: {
-        // The board gets the whole image again on the next tick, so a failed
-        // send is not put before the operator; the log notes each change of
-        // the result (not every tick of a dead port).
-        static std::int32_t lastCode = DeviceSuccess;
-        const std::int32_t code = BarcoSendImage();
-        if (code != lastCode) {
-            if (code != DeviceSuccess)
-                qCWarning(lcOutput).noquote() << "Barco image not sent:" << DeviceErrorText(code);
-            else
-                qCInfo(lcOutput) << "Barco image sent again";
-            lastCode = code;
-        }
-        return std::nullopt;
-    }
-    case OutputType::File:
-        WriteImageFile();
-        return std::nullopt;
-    case OutputType::Xml:
-        return QString::fromLatin1(WriteXmlFile() == 0 ? XmlStatusSuccess : XmlStatusFailed);
-    default:
-        return std::nullopt;
-    }
+    return Generator().Board().WholeImageTick();
 }
 
 } // namespace orvane

@@ -416,19 +416,44 @@ std::int32_t XpressionSendLeaderBoard()
     return 0;
 }
 
-namespace {
+// ---- The Xpression output ------------------------------------------------------------
 
-class XpressionSink : public SlotOutputSink {
-public:
-    std::int32_t SendEventScore(int slot, int side) override { return XpressionSendEventScore(slot, side); }
-    std::int32_t SendNowUp(int slot, int side) override { return XpressionSendNowUp(slot, side); }
-};
-
-} // namespace
-
-std::shared_ptr<SlotOutputSink> XpressionSlotOutput()
+bool XpressionOutput::Open()
 {
-    return std::make_shared<XpressionSink>();
+    if (XpressionConnected())
+        return false;
+    XpressionConnect();
+    return true;
+}
+
+void XpressionOutput::Close()
+{
+    XpressionDisconnect();
+}
+
+std::int32_t XpressionOutput::SendEventScore(int slot, int side)
+{
+    return XpressionSendEventScore(slot, side);
+}
+
+std::int32_t XpressionOutput::SendNowUp(int slot, int side)
+{
+    return XpressionSendNowUp(slot, side);
+}
+
+std::int32_t XpressionOutput::SendLeaderBoard(int)
+{
+    return XpressionSendLeaderBoard();
+}
+
+void XpressionOutput::SendLeaderBoards()
+{
+    XpressionSendLeaderBoard();
+}
+
+std::int32_t XpressionOutput::SendClearedLeaderBoard(int)
+{
+    return 0;
 }
 
 } // namespace orvane

@@ -2,7 +2,7 @@
 
 #include "display/display_image.h"
 #include "display/generator_settings.h"
-#include "display/slot_output.h"
+#include "display/board_output.h"
 #include "display/xpression_output.h"
 #include "support/testdb.h"
 
@@ -427,7 +427,8 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
     ResetDisplayImage();
     start();
-    EXPECT_NE(SlotOutputFor(OutputType::Xpression), nullptr);
+    ASSERT_NE(Generator().board, nullptr);
+    EXPECT_EQ(Generator().board->Type(), OutputType::Xpression);
     EXPECT_FALSE(XpressionConnected());
 
     control<QPushButton>("btnScoreStart")->click();
@@ -450,7 +451,7 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     window->close();
     EXPECT_FALSE(XpressionConnected());
     window.reset();
-    EXPECT_EQ(SlotOutputFor(OutputType::Xpression), nullptr);
+    EXPECT_EQ(Generator().board, nullptr);
 }
 
 // ---- Now-up feeds ---------------------------------------------------------------------------------

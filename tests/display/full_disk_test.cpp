@@ -94,7 +94,7 @@ protected:
         return {
             {"text file",
                 [](const QString& folder) {
-                    Generator().output = OutputType::File;
+                    ChooseOutput(Generator(), OutputType::File);
                     return Generator().OutputFileName = folder + QStringLiteral("/board.txt");
                 },
                 [](int version) {
@@ -103,7 +103,7 @@ protected:
                 }},
             {"XML file",
                 [](const QString& folder) {
-                    Generator().output = OutputType::Xml;
+                    ChooseOutput(Generator(), OutputType::Xml);
                     return Generator().OutputFileName = folder + QStringLiteral("/board.xml");
                 },
                 [](int version) {

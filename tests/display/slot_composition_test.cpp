@@ -273,11 +273,12 @@ TEST_F(CompositionTest, OnlyTheChosenOutputSendsASlot)
     for (OutputType chosen : {OutputType::Vireon, OutputType::WhiteWay, OutputType::Xpression, OutputType::Barco,
              OutputType::File, OutputType::Xml, OutputType::None}) {
         std::vector<std::shared_ptr<FakeSlotOutput>> fakes;
+        ChooseOutput(Generator(), chosen);
         for (OutputType t : all) {
-            fakes.push_back(std::make_shared<FakeSlotOutput>());
-            SetSlotOutput(t, fakes.back());
+            fakes.push_back(std::make_shared<FakeSlotOutput>(t));
+            if (t == chosen)
+                Generator().board = fakes.back();
         }
-        Generator().output = chosen;
         SendEventScore(sampleScore(1), 1);
         for (std::size_t i = 0; i < fakes.size(); ++i)
             EXPECT_EQ(fakes[i]->calls.size(), all[i] == chosen ? 1u : 0u) << "chosen " << static_cast<int>(chosen);
@@ -422,14 +423,14 @@ TEST_F(CompositionTest, SlotChangesReachTheBoardOverUdp)
     UdpFrameCapture capture;
     Generator().meetFlags = {true, false};
 
-    Generator().output = OutputType::WhiteWay;
+    ChooseOutput(Generator(), OutputType::WhiteWay);
     SendEventScore(sampleScore(2), 1);
     QList<QByteArray> frames = capture.receive(1);
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames[0], WhiteWayEventScoreRecord(2, true, false));
     EXPECT_TRUE(frames[0].startsWith("w\\99999\\102\\BARS  \\123 \\Mary Smith"));
 
-    Generator().output = OutputType::Vireon;
+    ChooseOutput(Generator(), OutputType::Vireon);
     SendNowUpLine(1, 1, "7", "Ann Lee", "Gym B");
     frames = capture.receive(1);
     ASSERT_EQ(frames.size(), 1);
@@ -445,7 +446,7 @@ TEST_F(CompositionTest, SlotChangesReachTheBoardOverUdp)
 TEST_F(CompositionTest, ALinkFailureIsShownWithTheLinksText)
 {
     check(1, {1});
-    Generator().output = OutputType::WhiteWay; // no port chosen
+    ChooseOutput(Generator(), OutputType::WhiteWay); // no port chosen
     BlankEventScore(1, 1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],

@@ -1,4 +1,6 @@
 #include "composition_fixture.h"
+#include "display/barco.h"
+#include "display/output_file.h"
 #include "display/whole_image.h"
 #include "platform/errors.h"
 #include "support/temp_env.h"
@@ -106,7 +108,7 @@ TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
     for (const auto& c : cases) {
         QFile::remove(Generator().OutputFileName);
         QFile::remove(DebugFilePath());
-        Generator().output = c.output;
+        ChooseOutput(Generator(), c.output);
         EXPECT_EQ(Timer2Timer(), c.status) << static_cast<int>(c.output);
         const QByteArray file = outputFile();
         EXPECT_EQ(file.size() == 5701, c.textFile) << static_cast<int>(c.output);
@@ -117,7 +119,7 @@ TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
 
 TEST_F(WholeImageTest, XmlStatusIsFailedOnAnUnwritablePathAndSuccessOnTheNextGoodOne)
 {
-    Generator().output = OutputType::Xml;
+    ChooseOutput(Generator(), OutputType::Xml);
     Generator().OutputFileName = dir.filePath("missing/out.xml");
     EXPECT_EQ(Timer2Timer(), QString("FAILED"));
     EXPECT_TRUE(messages.isEmpty()) << "no message box";

@@ -8,11 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "display/display_image.h"
-#include "display/leader_board_output.h"
+#include "display/board_output.h"
 #include "display/vireon.h"
 #include "display/white_way.h"
 #include "display/xpression_output.h"
@@ -45,6 +46,8 @@ public:
     int leaderLines = 8;
     int interval = 5;
     OutputType output = OutputType::None;
+    // Outputs that stand in for the one of their type.
+    std::map<OutputType, std::shared_ptr<BoardOutput>> installed;
     int rereads = 0;
     QList<bool> runningCalls;
 
@@ -59,9 +62,21 @@ public:
     }
     int LeaderLines() override { return leaderLines; }
     int IntervalSeconds() override { return interval; }
-    OutputType Output() override { return output; }
+    // The output of the chosen type, made as the program makes it unless one
+    // is installed for that type.
+    BoardOutput& Output() override
+    {
+        if (const auto it = installed.find(output); it != installed.end())
+            return *it->second;
+        if (!made || made->Type() != output)
+            made = MakeBoardOutput(output);
+        return made ? *made : NoBoardOutput();
+    }
     void RereadHost() override { ++rereads; }
     void SetCycleRunning(bool running) override { runningCalls << running; }
+
+private:
+    std::unique_ptr<BoardOutput> made;
 };
 
 class TestContext : public ResultsContext {
@@ -73,8 +88,9 @@ public:
     std::optional<QString> HostTieBreakOverride() override { return QStringLiteral("1"); }
 };
 
-// Records what the cycle hands an installed sink.
-class RecordingSink : public LeaderBoardOutputSink {
+// The Xpression output with its leader board rows replaced by a record of
+// what the cycle hands it.
+class RecordingSink : public XpressionOutput {
 public:
     QStringList calls;
     std::int32_t SendLeaderBoard(int board) override
@@ -82,16 +98,6 @@ public:
         calls << QStringLiteral("board %1").arg(board);
         return 0;
     }
-    std::int32_t SendNcaaMatrix() override
-    {
-        calls << QStringLiteral("matrix");
-        return 0;
-    }
-};
-
-struct ScopedOutputs {
-    ScopedOutputs() { ResetLeaderBoardOutputs(); }
-    ~ScopedOutputs() { ResetLeaderBoardOutputs(); }
 };
 
 // An event screen of meet 1, event group 1, for `board`.
@@ -240,7 +246,6 @@ TEST(ResultCycleText, MatrixRowBlanksZeroScores)
 class CycleNoDb : public ::testing::Test {
 protected:
     ImageGuard image;
-    ScopedOutputs outputs;
     test::ScopedDeviceLinkState link;
     TestContext ctx;
     ResultsEngine engine {ctx};
@@ -291,7 +296,7 @@ TEST_F(CycleNoDb, ClearBlanksTitlesAndLeaderLinesOnly)
     host.leaderLines = 6;
     host.output = OutputType::Xpression;
     auto sink = std::make_shared<RecordingSink>();
-    SetLeaderBoardOutput(OutputType::Xpression, sink);
+    host.installed[OutputType::Xpression] = sink;
     cycle.btnClearClick();
     for (int b = 1; b <= 3; ++b) {
         const QByteArray board = BoardBytes(b);
@@ -399,7 +404,6 @@ protected:
     static inline std::unique_ptr<test::ScratchDatabase> scratch;
     static inline QSqlDatabase meetDb;
     ImageGuard image;
-    ScopedOutputs outputs;
     test::ScopedDeviceLinkState link;
     TestContext ctx;
     FakeHost host;
@@ -598,7 +602,7 @@ TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
             ctx.meet, "Gymnasts", Gymnast(10 + i, {{"Gym", 10 * i}, {"E1Flag", true}, {"E1Final", 9.0 + 0.1 * i}}));
     host.queue = {EventScreen(3, "L"), TeamScreen(4, "M", true), EventScreen(1, "K")};
     auto xpression = std::make_shared<RecordingSink>();
-    SetLeaderBoardOutput(OutputType::Xpression, xpression);
+    host.installed[OutputType::Xpression] = xpression;
     test::UdpFrameCapture capture;
     const OutputType types[] = {OutputType::Vireon, OutputType::WhiteWay, OutputType::Xpression, OutputType::Barco,
         OutputType::File, OutputType::Xml, OutputType::None};

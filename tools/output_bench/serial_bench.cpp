@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "display/device_link.h"
+#include "display/barco.h"
+#include "display/output_file.h"
 #include "display/whole_image.h"
 #include "platform/serial_port.h"
 

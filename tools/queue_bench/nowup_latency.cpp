@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display/board_output.h"
 #include "display/device_link.h"
 #include "display/generator_state.h"
 #include "display/now_up_feeds.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
     ScoringChoices choices;
     GeneratorStatus status;
     bench::SetUpSide1(Generator(), choices, QString());
-    Generator().output = OutputType::Vireon;
+    ChooseOutput(Generator(), OutputType::Vireon);
     ComPortName = QStringLiteral("UDP");
     SetUdpTarget(QStringLiteral("127.0.0.1"), boardPort);
     ConnectUdpClient();
