@@ -108,8 +108,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOVMain"));
     feeds_ = std::make_unique<NowUpFeeds>(
-        [](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
-            const QByteArray& team) { SendNowUpLine(event, side, number, name, team); },
+        [this](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
+            const QByteArray& team) { SendNowUpLine(display_, event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
     connect(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
@@ -118,8 +118,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
         else
             statusBar()->showMessage(problem);
     });
-    scoring_ = std::make_unique<ScoringController>(Generator(), choices_);
-    ncaa_ = std::make_unique<NcaaLineups>(Generator(), choices_, GeneratorSettings_);
+    scoring_ = std::make_unique<ScoringController>(display_, choices_);
+    ncaa_ = std::make_unique<NcaaLineups>(display_, choices_, GeneratorSettings_);
     buildWindow();
     if (options_.makeLink) {
         try {
@@ -132,13 +132,12 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
 
 TfrmOVMain::~TfrmOVMain()
 {
-    // The core must not call back into a window that is gone.
-    SetOutputErrorReporter({});
+    // The core must not call back into a window that is gone; the display
+    // context (and its link) goes with the window.
     SetErrorStatusSink({});
-    SetDebugIOEnabledSource({});
-    Generator().board.reset();
-    SetXpressionAccountSource({});
     XpressionDisconnect();
+    // The status window shows this window's image.
+    delete outputStatus_.data();
 }
 
 const QString& TfrmOVMain::ServerName() const
@@ -399,7 +398,7 @@ QWidget* TfrmOVMain::buildRibbon()
     }
 
     dxRibbon1->addTab(dxTabMain, QStringLiteral("Orvane"));
-    SetDebugIOEnabledSource([this] { return chkDebugIO->isChecked(); });
+    display_.link.SetDebugIOEnabledSource([this] { return chkDebugIO->isChecked(); });
     return dxRibbon1;
 }
 
@@ -571,11 +570,11 @@ void TfrmOVMain::FormCreate()
     applyOutputChoice(LoadOutputChoice(*AppRegistry));
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
-    SetXpressionAccountSource([this] { return XpressionAccountFromSettings(GeneratorSettings_); });
-    UseGeneratorMeetFlags();
+    display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
+    display_.UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.
-    SetOutputErrorReporter([this](const QString& captionText, const QString& text) {
+    display_.link.SetOutputErrorReporter([this](const QString& captionText, const QString& text) {
         MessageBoxRequest request;
         request.parent = this;
         request.caption = captionText;
@@ -611,7 +610,7 @@ void TfrmOVMain::FormShow()
     GeneratorSettings_.LoadShowValues(*AppRegistry);
     syncGenerator();
     LoadSerialDevicePaths(*AppRegistry);
-    ApplyLinkSettings(GeneratorSettings_);
+    ApplyLinkSettings(display_.link, GeneratorSettings_);
     feeds_->StartListen();
     chkDualClick();
 
@@ -783,9 +782,9 @@ void TfrmOVMain::showRestartNote(const QString& extra)
 
 void TfrmOVMain::Timer2Tick()
 {
-    const OutputType type = Generator().output;
+    const OutputType type = display_.generator.output;
     try {
-        if (const auto status = Timer2Timer())
+        if (const auto status = Timer2Timer(display_))
             lblStatus->setText(*status);
         else if (type == OutputType::File)
             lblStatus->setText(QString::fromLatin1(XmlStatusSuccess));
@@ -823,7 +822,7 @@ void TfrmOVMain::FormClose()
     Timer3->stop();
     datasets_.CloseTables();
     SaveOutputChoice(*AppRegistry, outputChoice());
-    DisconnectUdpClient();
+    display_.link.DisconnectUdpClient();
     XpressionDisconnect();
     feeds_->StopListen();
 }
@@ -930,7 +929,7 @@ void TfrmOVMain::rdoVireonClick()
 
 void TfrmOVMain::syncGenerator()
 {
-    GeneratorState& g = Generator();
+    GeneratorState& g = display_.generator;
     for (int side = 1; side <= 2; ++side)
         for (int event = 1; event <= 6; ++event)
             if (auto* box = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
@@ -939,7 +938,7 @@ void TfrmOVMain::syncGenerator()
     g.EventDisp1 = datasets_.EventGroup(1);
     g.EventDisp2 = datasets_.EventGroup(2);
     // Made once when the choice changes, so what an output remembers stays.
-    ChooseOutput(g, checkedOutput());
+    ChooseOutput(display_, checkedOutput());
     g.NameFormat = GeneratorSettings_.NameFormat;
     g.chkSTXETX = chkSTXETX->isChecked();
     g.OutputFileName = GeneratorSettings_.OutputFileName;
@@ -1170,8 +1169,8 @@ void TfrmOVMain::dxbtnLocateServerClick()
 
 void TfrmOVMain::Button1Click()
 {
-    const bool created = !frmOutputStatus;
-    TfrmOutputStatus* window = ShowOutputStatus();
+    const bool created = !outputStatus_;
+    TfrmOutputStatus* window = ShowOutputStatus(outputStatus_, display_.image);
     if (created && link_)
         link_->AddTimer(window->Timer1);
 }
@@ -1180,16 +1179,16 @@ void TfrmOVMain::dxbtnSetupUnitsClick()
 {
     if (closing_ || !AppRegistry)
         return;
-    DisconnectUdpClient();
+    display_.link.DisconnectUdpClient();
     {
-        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *AppRegistry, this);
+        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *AppRegistry, display_.link, this);
         frmSetupUnits.exec();
     }
     // The dialog wrote "Options"; the window takes all of its values back.
     // The timers keep running: new periods and the name format apply to the
     // next score, a new cycle rate at the next Start.
     GeneratorSettings_.LoadSetupValues(*AppRegistry);
-    ApplyLinkSettings(GeneratorSettings_);
+    ApplyLinkSettings(display_.link, GeneratorSettings_);
     ResetErrorNotices();
     syncGenerator();
 }
@@ -1232,7 +1231,8 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
             }
             return meet;
         };
-        env.output = []() -> BoardOutput& { return Generator().Board(); };
+        env.output = [this]() -> BoardOutput& { return display_.generator.Board(); };
+        env.display = &display_;
         env.addTimer = [this](QTimer* timer) {
             if (link_)
                 link_->AddTimer(timer);

@@ -8,11 +8,13 @@
 // Controls carry their names as objectName; the rows are found by name
 // ("chkEvent31", "EditScore12", ...).
 #include "app/meet_server_link.h"
+#include "display/display_context.h"
 #include "display/generator_settings.h"
 #include "display/meet_selection.h"
 #include "display/ncaa_lineups.h"
 #include "display/now_up_feeds.h"
 #include "display/scoring_controller.h"
+#include "display/ui/output_status_window.h"
 #include "results/ui/results_graphic.h"
 
 #include <QMainWindow>
@@ -101,6 +103,10 @@ public:
     void btnShowTestClick();
     void Timer4Timer();
     NcaaLineups& Ncaa() { return *ncaa_; }
+    // What the window composes into and sends through.
+    DisplayContext& Display() { return display_; }
+    // The "Output Status" window, or null before the first click.
+    TfrmOutputStatus* OutputStatus() const { return outputStatus_.data(); }
 
     // The save dialog of "Select File": returns the chosen full file name,
     // none on cancel. Tests replace it.
@@ -160,6 +166,8 @@ private:
     // Why the link could not be made (its settings could not be read, say):
     // raised again inside the creation guard, so that it is shown there.
     std::exception_ptr linkError_;
+    DisplayContext display_;
+    QPointer<TfrmOutputStatus> outputStatus_;
     std::unique_ptr<NowUpFeeds> feeds_;
     bool closing_ = false;
     bool shown_ = false;

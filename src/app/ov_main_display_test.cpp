@@ -42,14 +42,14 @@ void TfrmOVMain::bindNcaaAndSample()
 void TfrmOVMain::btnClearClick()
 {
     syncGenerator();
-    if (const auto status = ClearDisplay())
+    if (const auto status = ClearDisplay(display_))
         lblStatus->setText(*status);
 }
 
 void TfrmOVMain::btnShowTestClick()
 {
     syncGenerator();
-    if (const auto status = ShowSample(chkEventTest->isChecked(), chkNCAA->isChecked()))
+    if (const auto status = ShowSample(display_, chkEventTest->isChecked(), chkNCAA->isChecked()))
         lblStatus->setText(*status);
 }
 

@@ -103,11 +103,13 @@ QLineEdit* MaskedEdit(const char* name, const QString& mask, const QString& text
 
 } // namespace
 
-TfrmSetupUnits::TfrmSetupUnits(const GeneratorSettings& settings, RegistryIniFile& programKey, QWidget* parent)
+TfrmSetupUnits::TfrmSetupUnits(
+    const GeneratorSettings& settings, RegistryIniFile& programKey, DeviceLink& link, QWidget* parent)
     : QDialog(parent,
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , programKey_(programKey)
+    , link_(link)
 {
     setObjectName(QStringLiteral("frmSetupUnits"));
     setWindowTitle(QStringLiteral("Setup"));
@@ -275,12 +277,12 @@ void TfrmSetupUnits::cboCOMPortChange()
     v.ChoosePort(cboCOMPort->currentIndex());
     Select(addrGroup, v.baseAddrIndex);
     EnableLinkControls();
-    ClosePort();
+    link_.ClosePort();
 }
 
 void TfrmSetupUnits::rgrpAddrClick()
 {
-    ClosePort();
+    link_.ClosePort();
 }
 
 void TfrmSetupUnits::btnCloseClick()

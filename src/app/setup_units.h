@@ -21,13 +21,15 @@ class QSpinBox;
 
 namespace orvane {
 
+class DeviceLink;
 class RegistryIniFile;
 
 class TfrmSetupUnits : public QDialog {
     Q_OBJECT
 public:
     // Fills the controls from `settings`; writes to `programKey` on close.
-    TfrmSetupUnits(const GeneratorSettings& settings, RegistryIniFile& programKey, QWidget* parent = nullptr);
+    TfrmSetupUnits(
+        const GeneratorSettings& settings, RegistryIniFile& programKey, DeviceLink& link, QWidget* parent = nullptr);
 
     // What the controls hold now.
     SetupValues Values() const;
@@ -46,6 +48,8 @@ private:
     bool LinkFieldsComplete();
 
     RegistryIniFile& programKey_;
+    // Its port is closed when the port or the base address changes.
+    DeviceLink& link_;
     SetupValues opened_;
     bool closed_ = false;
 

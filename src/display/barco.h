@@ -11,25 +11,30 @@
 namespace orvane {
 
 // STX, the 5,699 image bytes, ETX.
-QByteArray BarcoFrame();
+QByteArray BarcoFrame(DisplayContext& ctx);
 // Sends one Barco frame (debug copy first when on) as a whole image: over a
 // serial port it replaces an image still waiting for the line. The
 // device-link code.
-std::int32_t BarcoSendImage();
+std::int32_t BarcoSendImage(DisplayContext& ctx);
 
 class BarcoOutput : public BoardOutput {
 public:
+    explicit BarcoOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     OutputType Type() const override { return OutputType::Barco; }
     bool UsesWholeImageTimer() const override { return true; }
     // The frame; its code is not looked at.
     std::optional<QString> SendWholeImage() override;
     // The frame. The board gets the whole image again on the next tick, so
     // a failed send is not put before the operator; the log notes each
-    // change of the result (not every tick of a dead port).
+    // change of the result (not every tick of a dead port; the last result
+    // is the context's, so it outlasts a change of the output type).
     std::optional<QString> WholeImageTick() override;
 
 private:
-    std::int32_t lastCode_ = DeviceSuccess;
+    DisplayContext& ctx_;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "display/board_output.h"
 
 #include "display/barco.h"
+#include "display/display_context.h"
 #include "display/display_image.h"
 
 #include "display/output_file.h"
@@ -57,32 +58,33 @@ std::optional<QString> BoardOutput::WholeImageTick()
     return SendWholeImage();
 }
 
-std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type)
+std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx)
 {
     switch (type) {
     case OutputType::Vireon:
-        return std::make_unique<VireonOutput>();
+        return std::make_unique<VireonOutput>(ctx);
     case OutputType::WhiteWay:
-        return std::make_unique<WhiteWayOutput>();
+        return std::make_unique<WhiteWayOutput>(ctx);
     case OutputType::Barco:
-        return std::make_unique<BarcoOutput>();
+        return std::make_unique<BarcoOutput>(ctx);
     case OutputType::File:
-        return std::make_unique<TextFileOutput>();
+        return std::make_unique<TextFileOutput>(ctx);
     case OutputType::Xml:
-        return std::make_unique<XmlFileOutput>();
+        return std::make_unique<XmlFileOutput>(ctx);
     case OutputType::Xpression:
-        return std::make_unique<XpressionOutput>();
+        return std::make_unique<XpressionOutput>(ctx);
     case OutputType::None:
         break;
     }
     return nullptr;
 }
 
-void ChooseOutput(GeneratorState& state, OutputType type)
+void ChooseOutput(DisplayContext& ctx, OutputType type)
 {
+    GeneratorState& state = ctx.generator;
     state.output = type;
     if (!state.board || state.board->Type() != type)
-        state.board = MakeBoardOutput(type);
+        state.board = MakeBoardOutput(type, ctx);
 }
 
 namespace {

@@ -12,9 +12,9 @@
 //   Xpression    event slots and leader boards as MySQL rows      xpression_output.h
 //
 // The output is made once, by MakeBoardOutput, when the output type is chosen
-// (ChooseOutput), and kept beside that choice in the generator state. The
-// senders return device-link result codes (0 is success); what a code means
-// to the operator is up to the caller.
+// (ChooseOutput), and kept beside that choice in the generator state of the
+// display context it sends from. The senders return device-link result codes
+// (0 is success); what a code means to the operator is up to the caller.
 #include "display/generator_state.h"
 
 #include <QString>
@@ -23,6 +23,8 @@
 #include <optional>
 
 namespace orvane {
+
+struct DisplayContext;
 
 class BoardOutput {
 public:
@@ -73,13 +75,14 @@ public:
     virtual std::optional<QString> WholeImageTick();
 };
 
-// The output of board type `type`; nullptr for OutputType::None.
-std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type);
+// The output of board type `type`, sending from (and holding) `ctx`; nullptr
+// for OutputType::None.
+std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx);
 
-// Makes `type` the chosen output: when it differs from the output held now
-// the output is made afresh, otherwise the one held stays (with what it
-// remembers).
-void ChooseOutput(GeneratorState& state, OutputType type);
+// Makes `type` the chosen output of `ctx`: when it differs from the output
+// held now the output is made afresh, otherwise the one held stays (with what
+// it remembers).
+void ChooseOutput(DisplayContext& ctx, OutputType type);
 
 // The output that sends nothing, for no output chosen.
 BoardOutput& NoBoardOutput();

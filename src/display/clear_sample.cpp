@@ -1,6 +1,7 @@
 #include "display/clear_sample.h"
 
 #include "display/board_output.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -48,10 +49,10 @@ const SampleScore& sample(int index)
     return SampleScores[static_cast<std::size_t>(index - 1)];
 }
 
-QByteArray sampleName(int index)
+QByteArray sampleName(DisplayContext& ctx, int index)
 {
     const std::size_t i = static_cast<std::size_t>(index - 1);
-    return FormatNowUpName(Generator().NameFormat, SampleFirstNames[i], SampleLastNames[i]);
+    return FormatNowUpName(ctx.generator.NameFormat, SampleFirstNames[i], SampleLastNames[i]);
 }
 
 QByteArray upper(QByteArray text)
@@ -73,10 +74,10 @@ double round3(double value)
     return FormatFixed(value, 3).toDouble();
 }
 
-void blankWholeImage()
+void blankWholeImage(DisplayContext& ctx)
 {
     for (const Area& area : Areas)
-        BlankImageRange(area.offset, area.size);
+        BlankImageRange(ctx.image, area.offset, area.size);
 }
 
 // An output with a connection of its own (Xpression) is connected for the
@@ -109,9 +110,9 @@ void sendNcaaAreas(BoardOutput& output)
 
 // ---- Event and now-up slots -----------------------------------------------------
 
-void ShowSampleEvents(int event, int side, bool testMode)
+void ShowSampleEvents(DisplayContext& ctx, int event, int side, bool testMode)
 {
-    const int s = DisplaySlot(event, side);
+    const int s = DisplaySlot(ctx, event, side);
     if (s == 0)
         return;
     const int slotBase = EventSlot(s);
@@ -122,90 +123,90 @@ void ShowSampleEvents(int event, int side, bool testMode)
 
     if (testMode) {
         const QByteArray d = num(event);
-        PutImageField(At(nowUpBase, nowup::Title), "NOWUP" + d);
-        PutImageField(At(nowUpBase, nowup::Number), d + "00" + d);
-        PutImageField(At(nowUpBase, nowup::Name), "N" + d + Pattern);
-        PutImageField(At(nowUpBase, nowup::Team), "GymN" + d + "-AbCdEfGhIjKlMn");
-        PutImageField(At(slotBase, slot::Title), "EVENT" + d);
-        PutImageField(At(slotBase, slot::Number), d + "000");
-        PutImageField(At(slotBase, slot::Name), d + Pattern + "l");
-        PutImageField(At(slotBase, slot::Final), RightAligned(d + "0.000", slot::Final.width));
-        PutImageField(At(slotBase, slot::D), d + "0.00");
-        PutImageField(At(slotBase, slot::E), d + "0.000");
-        PutImageField(At(slotBase, slot::ND), "-" + d + ".0");
-        PutImageField(teamCell, "Gym" + d + "-AbCdEfGhIjKlMnO");
-        PutImageField(dBonusCell, "0." + d + "00");
-        PutImageField(eBonusCell, "0." + d);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Title), "NOWUP" + d);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Number), d + "00" + d);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Name), "N" + d + Pattern);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Team), "GymN" + d + "-AbCdEfGhIjKlMn");
+        PutImageField(ctx.image, At(slotBase, slot::Title), "EVENT" + d);
+        PutImageField(ctx.image, At(slotBase, slot::Number), d + "000");
+        PutImageField(ctx.image, At(slotBase, slot::Name), d + Pattern + "l");
+        PutImageField(ctx.image, At(slotBase, slot::Final), RightAligned(d + "0.000", slot::Final.width));
+        PutImageField(ctx.image, At(slotBase, slot::D), d + "0.00");
+        PutImageField(ctx.image, At(slotBase, slot::E), d + "0.000");
+        PutImageField(ctx.image, At(slotBase, slot::ND), "-" + d + ".0");
+        PutImageField(ctx.image, teamCell, "Gym" + d + "-AbCdEfGhIjKlMnO");
+        PutImageField(ctx.image, dBonusCell, "0." + d + "00");
+        PutImageField(ctx.image, eBonusCell, "0." + d);
     } else {
         const SampleScore& v = sample(event);
-        const QByteArray title = EventTitle(event, side);
-        const QByteArray name = sampleName(event);
+        const QByteArray title = EventTitle(ctx, event, side);
+        const QByteArray name = sampleName(ctx, event);
         const QByteArray team = SampleTeamNames[static_cast<std::size_t>(event - 1)];
         const QByteArray number = num(event * 1000);
-        PutImageField(At(slotBase, slot::Title), title);
-        PutImageField(At(nowUpBase, nowup::Title), title);
-        PutImageField(At(nowUpBase, nowup::Name), name);
-        PutImageField(At(slotBase, slot::Name), name);
-        PutImageField(At(nowUpBase, nowup::Team), team);
-        PutImageField(teamCell, team);
-        PutImageField(At(nowUpBase, nowup::Number), number);
-        PutImageField(At(slotBase, slot::Number), number);
-        if (ScoreMethodIsOne()) {
-            PutImageField(At(slotBase, slot::Final), score(v.final1, slot::Final.width));
-            PutImageField(At(slotBase, slot::D), FormatFixed(v.d, 2));
-            PutImageField(At(slotBase, slot::E), FormatFixed(v.e, 3));
-            const bool bonuses = MeetUsesDBonus() || MeetUsesJNBonus();
-            PutImageField(dBonusCell, bonuses ? FormatFixed(v.dBonus, 3) : QByteArray());
-            PutImageField(eBonusCell, bonuses ? FormatFixed(v.eBonus, 1) : QByteArray());
+        PutImageField(ctx.image, At(slotBase, slot::Title), title);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Title), title);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Name), name);
+        PutImageField(ctx.image, At(slotBase, slot::Name), name);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Team), team);
+        PutImageField(ctx.image, teamCell, team);
+        PutImageField(ctx.image, At(nowUpBase, nowup::Number), number);
+        PutImageField(ctx.image, At(slotBase, slot::Number), number);
+        if (ctx.generator.scoreMethodIsOne) {
+            PutImageField(ctx.image, At(slotBase, slot::Final), score(v.final1, slot::Final.width));
+            PutImageField(ctx.image, At(slotBase, slot::D), FormatFixed(v.d, 2));
+            PutImageField(ctx.image, At(slotBase, slot::E), FormatFixed(v.e, 3));
+            const bool bonuses = ctx.link.MeetUsesDBonus() || ctx.link.MeetUsesJNBonus();
+            PutImageField(ctx.image, dBonusCell, bonuses ? FormatFixed(v.dBonus, 3) : QByteArray());
+            PutImageField(ctx.image, eBonusCell, bonuses ? FormatFixed(v.eBonus, 1) : QByteArray());
         } else {
-            PutImageField(At(slotBase, slot::Final), score(v.e, slot::Final.width));
-            PutImageField(At(slotBase, slot::D), QByteArray());
-            PutImageField(At(slotBase, slot::E), QByteArray());
-            PutImageField(dBonusCell, QByteArray());
-            PutImageField(eBonusCell, QByteArray());
+            PutImageField(ctx.image, At(slotBase, slot::Final), score(v.e, slot::Final.width));
+            PutImageField(ctx.image, At(slotBase, slot::D), QByteArray());
+            PutImageField(ctx.image, At(slotBase, slot::E), QByteArray());
+            PutImageField(ctx.image, dBonusCell, QByteArray());
+            PutImageField(ctx.image, eBonusCell, QByteArray());
         }
-        PutImageField(At(slotBase, slot::ND), v.nd == TDisplay_Data::NoValue ? QByteArray() : FormatFixed(v.nd, 1));
+        PutImageField(ctx.image, At(slotBase, slot::ND), v.nd == TDisplay_Data::NoValue ? QByteArray() : FormatFixed(v.nd, 1));
     }
 
-    BoardOutput& output = Generator().Board();
+    BoardOutput& output = ctx.generator.Board();
     output.SendEventScore(s, side);
     output.SendNowUp(s, side);
 }
 
 // ---- Leader boards ------------------------------------------------------------------
 
-void putLeaderLine(
+void putLeaderLine(DisplayContext& ctx,
     int b, int k, const QByteArray& place, const QByteArray& name, const QByteArray& team, const QByteArray& scoreText)
 {
     const int line = LeaderBoardBlock(b) + board::Line(k);
-    PutImageField(At(line, board::Place), place);
-    PutImageField(At(line, board::Name), name);
-    PutImageField(At(line, board::Score), scoreText);
-    PutImageField({LeaderTeamCell(b, k), LeaderTeamCellSize}, team);
+    PutImageField(ctx.image, At(line, board::Place), place);
+    PutImageField(ctx.image, At(line, board::Name), name);
+    PutImageField(ctx.image, At(line, board::Score), scoreText);
+    PutImageField(ctx.image, {LeaderTeamCell(b, k), LeaderTeamCellSize}, team);
 }
 
-void sampleLeaderBoards(bool testMode)
+void sampleLeaderBoards(DisplayContext& ctx, bool testMode)
 {
-    const bool methodOne = ScoreMethodIsOne();
+    const bool methodOne = ctx.generator.scoreMethodIsOne;
     for (int b = 1; b <= LeaderBoardCount; ++b) {
         const int base = LeaderBoardBlock(b);
         if (testMode) {
-            PutImageField(At(base, board::Title1), "L" + num(b) + "-T1-AbCdEfGhIjKlMn");
-            PutImageField(At(base, board::Title2), "LEADER" + num(b) + "-T2");
+            PutImageField(ctx.image, At(base, board::Title1), "L" + num(b) + "-T1-AbCdEfGhIjKlMn");
+            PutImageField(ctx.image, At(base, board::Title2), "LEADER" + num(b) + "-T2");
             for (int k = 1; k <= LeaderLineCount; ++k) {
                 const QByteArray n = num(10 * b + k);
-                putLeaderLine(
+                putLeaderLine(ctx,
                     b, k, n, n + Pattern, "Gym" + n + "-AbCdEfGhIjKlMn", score(100 * b + k, board::Score.width));
             }
             continue;
         }
-        PutImageField(At(base, board::Title1), "Leader " + num(b));
-        PutImageField(At(base, board::Title2), b == 2 ? "ALL-AROUND" : "FLOOR");
+        PutImageField(ctx.image, At(base, board::Title1), "Leader " + num(b));
+        PutImageField(ctx.image, At(base, board::Title2), b == 2 ? "ALL-AROUND" : "FLOOR");
         for (int k = 1; k <= LeaderLineCount; ++k) {
             const SampleScore& v = sample(k);
             const double value
                 = b == 2 ? (methodOne ? v.allAround1 : v.allAroundOther) : SampleEventScore(k, methodOne);
-            putLeaderLine(b, k, num(k), sampleName(k), SampleTeamNames[static_cast<std::size_t>(k - 1)],
+            putLeaderLine(ctx, b, k, num(k), sampleName(ctx, k), SampleTeamNames[static_cast<std::size_t>(k - 1)],
                 score(value, board::Score.width));
         }
     }
@@ -218,41 +219,41 @@ unsigned clockSeed()
     return static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
-void putNcaaBlock(int t, const QByteArray& team, const QByteArray& event, const std::array<QByteArray, 6>& lineupNames,
+void putNcaaBlock(DisplayContext& ctx, int t, const QByteArray& team, const QByteArray& event, const std::array<QByteArray, 6>& lineupNames,
     const std::array<QByteArray, 6>& lineupScores, const std::array<QByteArray, 6>& rowCells,
     const QByteArray& eventTotal, const QByteArray& teamTotal)
 {
     const int base = NcaaTeamBlock(t);
-    PutImageField(At(base, ncaa::TeamName), team);
-    PutImageField(At(base, ncaa::Event), event);
+    PutImageField(ctx.image, At(base, ncaa::TeamName), team);
+    PutImageField(ctx.image, At(base, ncaa::Event), event);
     for (int k = 1; k <= ncaa::LineupCount; ++k) {
         const std::size_t i = static_cast<std::size_t>(k - 1);
         const int line = base + ncaa::Lineup(k);
-        PutImageField(At(line, ncaa::LineupName), lineupNames[i]);
-        PutImageField(At(line, ncaa::LineupScore), lineupScores[i]);
-        PutImageField({NcaaEventScoreCell(t, k), NcaaEventScoreCellSize}, rowCells[i]);
+        PutImageField(ctx.image, At(line, ncaa::LineupName), lineupNames[i]);
+        PutImageField(ctx.image, At(line, ncaa::LineupScore), lineupScores[i]);
+        PutImageField(ctx.image, {NcaaEventScoreCell(t, k), NcaaEventScoreCellSize}, rowCells[i]);
     }
-    PutImageField(At(base, ncaa::EventTotal), eventTotal);
-    PutImageField(At(base, ncaa::TeamTotal), teamTotal);
+    PutImageField(ctx.image, At(base, ncaa::EventTotal), eventTotal);
+    PutImageField(ctx.image, At(base, ncaa::TeamTotal), teamTotal);
 }
 
-void putMatrixHeader(int i, const QByteArray& title, const QByteArray& shortName)
+void putMatrixHeader(DisplayContext& ctx, int i, const QByteArray& title, const QByteArray& shortName)
 {
     const int header = NcaaMatrixBase + matrix::Header(i);
-    PutImageField(At(header, matrix::HeaderTitle), title);
-    PutImageField(At(header, matrix::HeaderShortName), shortName);
+    PutImageField(ctx.image, At(header, matrix::HeaderTitle), title);
+    PutImageField(ctx.image, At(header, matrix::HeaderShortName), shortName);
 }
 
-void sampleNcaaAreas(bool testMode, std::optional<unsigned> seed)
+void sampleNcaaAreas(DisplayContext& ctx, bool testMode, std::optional<unsigned> seed)
 {
-    BlankImageRange(NcaaBlock1Base, NcaaBlock1AreaSize);
-    BlankImageRange(NcaaBlocks2To6Base, NcaaTeamBlockSize * (NcaaTeamCount - 1));
-    BlankImageRange(NcaaMatrixBase, NcaaMatrixSize);
-    BlankImageRange(NcaaEventScoreRowBase, NcaaEventScoreRowSize * NcaaTeamCount);
+    BlankImageRange(ctx.image, NcaaBlock1Base, NcaaBlock1AreaSize);
+    BlankImageRange(ctx.image, NcaaBlocks2To6Base, NcaaTeamBlockSize * (NcaaTeamCount - 1));
+    BlankImageRange(ctx.image, NcaaMatrixBase, NcaaMatrixSize);
+    BlankImageRange(ctx.image, NcaaEventScoreRowBase, NcaaEventScoreRowSize * NcaaTeamCount);
 
-    const GeneratorState& g = Generator();
+    const GeneratorState& g = ctx.generator;
     const int numEvents = std::clamp(g.EventDisp1.NumEvents, 0, 6);
-    const bool methodOne = ScoreMethodIsOne();
+    const bool methodOne = ctx.generator.scoreMethodIsOne;
 
     if (testMode) {
         for (int t = 1; t <= NcaaTeamCount; ++t) {
@@ -262,18 +263,18 @@ void sampleNcaaAreas(bool testMode, std::optional<unsigned> seed)
                 names[static_cast<std::size_t>(k - 1)] = num(t) + num(k) + Pattern;
                 scores[static_cast<std::size_t>(k - 1)] = score(10 * t + k, ncaa::LineupScore.width);
             }
-            putNcaaBlock(t, "NCAA" + num(t) + "-TEAM-AbCdEfGhI", "EVENT" + num(t), names, scores, scores,
+            putNcaaBlock(ctx, t, "NCAA" + num(t) + "-TEAM-AbCdEfGhI", "EVENT" + num(t), names, scores, scores,
                 score(t + 800, ncaa::EventTotal.width), score(t + 900, ncaa::TeamTotal.width));
         }
         for (int i = 1; i <= numEvents; ++i)
-            putMatrixHeader(i, "EVENT" + num(i), "E" + num(i));
+            putMatrixHeader(ctx, i, "EVENT" + num(i), "E" + num(i));
         for (int r = 1; r <= NcaaMatrixRowCount; ++r) {
             const int row = NcaaMatrixBase + matrix::Row(r);
-            PutImageField(At(row, matrix::Place), num(r + 40));
-            PutImageField(At(row, matrix::Team), "Matrix" + num(r) + "-AbCdEfGhIjKl");
-            PutImageField(At(row, matrix::Total), score(r + 400, matrix::Total.width));
+            PutImageField(ctx.image, At(row, matrix::Place), num(r + 40));
+            PutImageField(ctx.image, At(row, matrix::Team), "Matrix" + num(r) + "-AbCdEfGhIjKl");
+            PutImageField(ctx.image, At(row, matrix::Total), score(r + 400, matrix::Total.width));
             for (int i = 1; i <= numEvents; ++i)
-                PutImageField(At(row, matrix::EventScore(i)), score((r + 40) + i / 1000.0, 6));
+                PutImageField(ctx.image, At(row, matrix::EventScore(i)), score((r + 40) + i / 1000.0, 6));
         }
         return;
     }
@@ -282,7 +283,7 @@ void sampleNcaaAreas(bool testMode, std::optional<unsigned> seed)
     std::array<QByteArray, 6> names;
     std::array<QByteArray, 6> scores;
     for (int k = 1; k <= 6; ++k) {
-        names[static_cast<std::size_t>(k - 1)] = sampleName(k);
+        names[static_cast<std::size_t>(k - 1)] = sampleName(ctx, k);
         scores[static_cast<std::size_t>(k - 1)] = score(SampleEventScore(k, methodOne), ncaa::LineupScore.width);
     }
     std::mt19937 random(seed ? *seed : clockSeed());
@@ -294,25 +295,25 @@ void sampleNcaaAreas(bool testMode, std::optional<unsigned> seed)
             cell = score(last, NcaaEventScoreCellSize);
         }
         const double x = round3(last);
-        putNcaaBlock(t, SampleNcaaTeamNames[static_cast<std::size_t>(t - 1)], blockEvents[t - 1], names, scores, cells,
+        putNcaaBlock(ctx, t, SampleNcaaTeamNames[static_cast<std::size_t>(t - 1)], blockEvents[t - 1], names, scores, cells,
             score(x, ncaa::EventTotal.width), score(round3(4 * x), ncaa::TeamTotal.width));
     }
 
     for (int i = 1; i <= numEvents; ++i)
-        putMatrixHeader(i, upper(g.EventDisp1.Event[static_cast<std::size_t>(i - 1)]),
+        putMatrixHeader(ctx, i, upper(g.EventDisp1.Event[static_cast<std::size_t>(i - 1)]),
             upper(g.EventDisp1.EvShort[static_cast<std::size_t>(i - 1)]));
     random.seed(seed ? *seed : clockSeed());
     for (int r = 1; r <= NcaaMatrixRowCount; ++r) {
         const int row = NcaaMatrixBase + matrix::Row(r);
-        PutImageField(At(row, matrix::Place), num(r));
-        PutImageField(At(row, matrix::Team), "Matrix Team " + num(r));
+        PutImageField(ctx.image, At(row, matrix::Place), num(r));
+        PutImageField(ctx.image, At(row, matrix::Team), "Matrix Team " + num(r));
         double total = 0;
         for (int i = 1; i <= numEvents; ++i) {
             const double v = round3(SampleDraw(random, methodOne));
             total = round3(total + v);
-            PutImageField(At(row, matrix::EventScore(i)), score(v, 6));
+            PutImageField(ctx.image, At(row, matrix::EventScore(i)), score(v, 6));
         }
-        PutImageField(At(row, matrix::Total), score(total, matrix::Total.width));
+        PutImageField(ctx.image, At(row, matrix::Total), score(total, matrix::Total.width));
     }
 }
 
@@ -333,37 +334,37 @@ double SampleDraw(std::mt19937& random, bool scoreMethodOne)
     return SumTopScores(5, list);
 }
 
-std::optional<QString> ClearDisplay()
+std::optional<QString> ClearDisplay(DisplayContext& ctx)
 {
-    BoardOutput& output = Generator().Board();
+    BoardOutput& output = ctx.generator.Board();
     const OutputOpenScope open(output);
-    blankWholeImage();
+    blankWholeImage(ctx);
     for (int side = 1; side <= 2; ++side)
         for (int e = 1; e <= 6; ++e)
-            BlankEventScore(e, side);
+            BlankEventScore(ctx, e, side);
     for (int side = 1; side <= 2; ++side)
         for (int e = 1; e <= 6; ++e)
-            SendNowUpLine(e, side, {}, {}, {});
+            SendNowUpLine(ctx, e, side, {}, {}, {});
     output.SendLeaderBoards();
     sendNcaaAreas(output);
     return output.SendWholeImage();
 }
 
-std::optional<QString> ShowSample(bool testMode, bool ncaaMode, std::optional<unsigned> seed)
+std::optional<QString> ShowSample(DisplayContext& ctx, bool testMode, bool ncaaMode, std::optional<unsigned> seed)
 {
-    BoardOutput& output = Generator().Board();
+    BoardOutput& output = ctx.generator.Board();
     const OutputOpenScope open(output);
-    blankWholeImage();
-    const GeneratorState& g = Generator();
+    blankWholeImage(ctx);
+    const GeneratorState& g = ctx.generator;
     for (int e = 1; e <= std::clamp(g.EventDisp1.NumEvents, 0, 6); ++e)
-        ShowSampleEvents(e, 1, testMode);
+        ShowSampleEvents(ctx, e, 1, testMode);
     if (g.chkDual)
         for (int e = 1; e <= std::clamp(g.EventDisp2.NumEvents, 0, 6); ++e)
-            ShowSampleEvents(e, 2, testMode);
-    sampleLeaderBoards(testMode);
+            ShowSampleEvents(ctx, e, 2, testMode);
+    sampleLeaderBoards(ctx, testMode);
     output.SendLeaderBoards();
     if (ncaaMode) {
-        sampleNcaaAreas(testMode, seed);
+        sampleNcaaAreas(ctx, testMode, seed);
         sendNcaaAreas(output);
     }
     return output.SendWholeImage();

@@ -20,6 +20,8 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 // The sample data, indexed 1..8 (entry 0 is index 1).
 extern const std::array<const char*, 8> SampleFirstNames;
 extern const std::array<const char*, 8> SampleLastNames;
@@ -47,7 +49,7 @@ double SampleEventScore(int index, bool scoreMethodOne);
 // kept in a best-scores list, the five best summed.
 double SampleDraw(std::mt19937& random, bool scoreMethodOne);
 
-// Both buttons work on the chosen output (Generator().Board()): one with a
+// Both buttons work on the chosen output (ctx.generator.Board()): one with a
 // connection of its own (Xpression) is connected for the work when it is
 // not, and closed again afterwards only then.
 //
@@ -55,12 +57,13 @@ double SampleDraw(std::mt19937& random, bool scoreMethodOne);
 // displayed events in their event and now-up slots and sends everything to
 // the chosen output. Returns the new text of the XML status label when the
 // XML file was written ("Success" or "FAILED").
-std::optional<QString> ClearDisplay();
+std::optional<QString> ClearDisplay(DisplayContext& ctx);
 
 // btnShowTestClick: blanks the whole image, fills it with sample content
 // (test patterns when `testMode`; the NCAA areas only when `ncaaMode`) and
 // sends it. `seed` fixes the random scores (tests); without it the clock
 // seeds them.
-std::optional<QString> ShowSample(bool testMode, bool ncaaMode, std::optional<unsigned> seed = {});
+std::optional<QString> ShowSample(
+    DisplayContext& ctx, bool testMode, bool ncaaMode, std::optional<unsigned> seed = {});
 
 } // namespace orvane

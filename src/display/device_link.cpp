@@ -14,62 +14,15 @@
 
 namespace orvane {
 
-QString ComPortName;
-std::uint16_t PortBaseAddr = 0;
-int PortHandle = -1;
-QByteArray TransmitBuffer;
-
-namespace {
-
-OutputErrorReporter& outputErrorReporter()
+DeviceLink::~DeviceLink()
 {
-    static OutputErrorReporter reporter;
-    return reporter;
+    ClosePort();
 }
 
-std::function<bool()>& debugIOEnabledSource()
-{
-    static std::function<bool()> source;
-    return source;
-}
-
-QString& debugFileFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-std::function<SelectedMeetFlags()>& selectedMeetFlagsSource()
-{
-    static std::function<SelectedMeetFlags()> source;
-    return source;
-}
-
-// The line of the open port (PortHandle), made with the first send to it.
-std::unique_ptr<SerialLine>& serialLine()
-{
-    static std::unique_ptr<SerialLine> line;
-    return line;
-}
-
-UdpDisplayClient& udpClient()
-{
-    static UdpDisplayClient client;
-    return client;
-}
-
-SelectedMeetFlags selectedMeetFlags()
-{
-    const auto& source = selectedMeetFlagsSource();
-    return source ? source() : SelectedMeetFlags {};
-}
-
-} // namespace
-
-std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind)
+std::int32_t DeviceLink::SendToDisplay(const QByteArray& frame, SerialFrame kind)
 {
     if (ComPortName == QLatin1String("UDP")) {
-        UdpDisplayClient& client = udpClient();
+        UdpDisplayClient& client = udp_;
         if (!client.isConnected()) {
             client.disconnectFromServer();
             client.connectToServer();
@@ -86,27 +39,21 @@ std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind)
             return code;
     }
     TransmitBuffer = frame;
-    std::unique_ptr<SerialLine>& line = serialLine();
-    if (!line || line->fd() != PortHandle) {
-        // The line's notifier and timer must go while the application (and
-        // its event dispatcher) still exists; the port itself stays open to
-        // the end, as the system closes it.
-        static const bool dropAtExit = (qAddPostRoutine([] { serialLine().reset(); }), true);
-        Q_UNUSED(dropAtExit);
-        line = std::make_unique<SerialLine>(PortHandle);
-    }
-    if (!line->send(TransmitBuffer, kind))
+    // The line's notifier and timer go with the link, which its owner
+    // destroys while the application (and its event dispatcher) still exists.
+    if (!line_ || line_->fd() != PortHandle)
+        line_ = std::make_unique<SerialLine>(PortHandle);
+    if (!line_->send(TransmitBuffer, kind))
         return DeviceSendError; // the port stays open; the next send writes again
     return DeviceSuccess;
 }
 
-bool SerialLineBusy()
+bool DeviceLink::SerialLineBusy() const
 {
-    const std::unique_ptr<SerialLine>& line = serialLine();
-    return line && line->busy();
+    return line_ && line_->busy();
 }
 
-std::int32_t OpenPort()
+std::int32_t DeviceLink::OpenPort()
 {
     if (ComPortName.isEmpty())
         return DevicePortNotDefined;
@@ -120,9 +67,9 @@ std::int32_t OpenPort()
     return DeviceSuccess;
 }
 
-void ClosePort()
+void DeviceLink::ClosePort()
 {
-    serialLine().reset(); // what has not gone out is dropped with the port
+    line_.reset(); // what has not gone out is dropped with the port
     if (PortHandle != -1) {
         SerialClose(PortHandle);
         PortHandle = -1;
@@ -166,32 +113,10 @@ QString OutputErrorMessage(const QString& text, std::int32_t code)
     return text + QStringLiteral("\r\r") + DeviceErrorText(code);
 }
 
-void SetOutputErrorReporter(OutputErrorReporter reporter)
+void DeviceLink::ShowOutputError(const QString& text, std::int32_t code) const
 {
-    outputErrorReporter() = std::move(reporter);
-}
-
-void ShowOutputError(const QString& text, std::int32_t code)
-{
-    const auto& reporter = outputErrorReporter();
-    if (reporter)
-        reporter(QString::fromLatin1(DeviceErrorCaption), OutputErrorMessage(text, code));
-}
-
-void SetDebugIOEnabledSource(std::function<bool()> source)
-{
-    debugIOEnabledSource() = std::move(source);
-}
-
-bool DebugIOEnabled()
-{
-    const auto& source = debugIOEnabledSource();
-    return source && source();
-}
-
-void SetDebugFileFolder(const QString& folder)
-{
-    debugFileFolder() = folder;
+    if (reporter_)
+        reporter_(QString::fromLatin1(DeviceErrorCaption), OutputErrorMessage(text, code));
 }
 
 QString DebugStateFolder()
@@ -211,14 +136,14 @@ QString ChooseDebugFileFolder(const QString& programFolder)
     return state;
 }
 
-QString DebugFilePath()
+QString DeviceLink::DebugFilePath() const
 {
-    const QString& folder = debugFileFolder();
+    const QString& folder = debugFolder_;
     const QString dir = folder.isEmpty() ? ChooseDebugFileFolder(QCoreApplication::applicationDirPath()) : folder;
     return QDir(dir).filePath(QStringLiteral("DebugIOOutput.txt"));
 }
 
-void WriteDebugCopy(const QList<QByteArray>& frames)
+void DeviceLink::WriteDebugCopy(const QList<QByteArray>& frames) const
 {
     const QString path = DebugFilePath();
     QFile file(path);
@@ -236,7 +161,7 @@ void WriteDebugCopy(const QList<QByteArray>& frames)
         throw FileError(QStringLiteral("Cannot close file \"%1\". %2").arg(path, file.errorString()), path);
 }
 
-std::int32_t SendFrames(const QList<QByteArray>& frames, SerialFrame kind)
+std::int32_t DeviceLink::SendFrames(const QList<QByteArray>& frames, SerialFrame kind)
 {
     if (DebugIOEnabled())
         WriteDebugCopy(frames);
@@ -244,41 +169,6 @@ std::int32_t SendFrames(const QList<QByteArray>& frames, SerialFrame kind)
     for (const QByteArray& frame : frames)
         code = SendToDisplay(frame, kind);
     return code;
-}
-
-void SetUdpTarget(const QString& address, std::uint16_t port)
-{
-    udpClient().setServer(address, port);
-}
-
-void ConnectUdpClient()
-{
-    udpClient().connectToServer();
-}
-
-void DisconnectUdpClient()
-{
-    udpClient().disconnectFromServer();
-}
-
-bool UdpClientConnected()
-{
-    return udpClient().isConnected();
-}
-
-void SetSelectedMeetFlagsSource(std::function<SelectedMeetFlags()> source)
-{
-    selectedMeetFlagsSource() = std::move(source);
-}
-
-bool MeetUsesDBonus()
-{
-    return selectedMeetFlags().useDBonus;
-}
-
-bool MeetUsesJNBonus()
-{
-    return selectedMeetFlags().useJNBonus;
 }
 
 } // namespace orvane

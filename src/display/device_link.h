@@ -3,14 +3,17 @@
 // display equipment over a serial port (COM1..COM4) or as UDP datagrams, and
 // turns every failure into an integer result code. It only ever writes.
 //
-// Process-wide state, touched only on the GUI thread.
+// One link belongs to each display context; it is touched only on the GUI
+// thread.
 #include "platform/serial_port.h"
+#include "platform/udp_display_client.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace orvane {
 
@@ -23,90 +26,116 @@ enum DeviceResult : std::int32_t {
     DevicePortOpenError = 9,
 };
 
-// Module state.
-extern QString ComPortName; // "COM1".."COM4", "UDP" or empty (start-up)
-extern std::uint16_t PortBaseAddr; // only tested for zero
-extern int PortHandle; // open serial port, or -1
-extern QByteArray TransmitBuffer; // the last frame handed to the serial port
-
-// Sends one frame: over the serial port or as one datagram. Returns a result
-// code.
-//
-// Over the serial port the frame is handed to the port's SerialLine, so the
-// call never waits for the line; `kind` says whether it is a packet (sent in
-// order) or a whole image (only the newest waits). 0 means the frame went to
-// the driver or waits behind the frame on the line; 2 means the device failed
-// it, or that a frame handed over earlier failed or was given up after the
-// write bound since the previous send (reported once, by this send).
-std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind = SerialFrame::Packet);
-// A frame is still on the serial line or waiting for it.
-bool SerialLineBusy();
-// Opens the serial port named by ComPortName (run by SendToDisplay while no
-// port is open). Returns 0, 7, 8 or 9.
-std::int32_t OpenPort();
-// Closes the serial port if open; the next serial send opens it again.
-void ClosePort();
-
 // The text of a result code; "Unknown error code" for any other value.
 QString DeviceErrorText(std::int32_t code);
 
 // The operator message for a failed send: `text`, CR CR, DeviceErrorText(code),
 // captioned DeviceErrorCaption. The window shows it in a modal message box; the
-// core hands it to the reporter installed here (none: dropped).
+// core hands it to the link's reporter (none: dropped).
 inline constexpr const char* DeviceErrorCaption = "Device Communication Error";
 QString OutputErrorMessage(const QString& text, std::int32_t code);
 using OutputErrorReporter = std::function<void(const QString& caption, const QString& message)>;
-void SetOutputErrorReporter(OutputErrorReporter reporter);
-void ShowOutputError(const QString& text, std::int32_t code);
 
-// ---- Debug copy of the frames ("DebugIOOutput.txt") ------------------------
-
-// Whether the operator asked for the debug copy (the "Debug IO Output?" box);
-// the window installs the source, false without one.
-void SetDebugIOEnabledSource(std::function<bool()> source);
-bool DebugIOEnabled();
-// The folder of the debug file: the executable's folder when the program
-// may write there, otherwise the user's state folder (DebugStateFolder), made
-// when it is missing. Tests set a folder of their own.
-void SetDebugFileFolder(const QString& folder);
-QString DebugFilePath();
 // The user's state folder for the debug file: $XDG_STATE_HOME/Orvane, or
 // ~/.local/state/Orvane without that variable.
 QString DebugStateFolder();
 // `programFolder` when it is writable, DebugStateFolder() otherwise.
 QString ChooseDebugFileFolder(const QString& programFolder);
-// Appends every frame of one call, each followed by CR LF, in one opening of
-// the file. Throws FileError when the file cannot be opened, written or
-// closed; callers write it before sending any frame of the call.
-void WriteDebugCopy(const QList<QByteArray>& frames);
 
-// The send phase every sender shares: the debug copy of all `frames` when it
-// is enabled (a FileError leaves before anything is sent), then each frame to
-// SendToDisplay in order, even after a failure. Returns the code of the last
-// frame (0 for none).
-std::int32_t SendFrames(const QList<QByteArray>& frames, SerialFrame kind = SerialFrame::Packet);
-
-// ---- UDP mode ----------------------------------------------------------------
-
-// The UDP display client's target; the window sets them from the settings
-// (IPAddr, UDPPort). Takes effect with the next connect. None at start-up.
-void SetUdpTarget(const QString& address, std::uint16_t port);
-// Asks the UDP client to connect / disconnect. A connect that fails leaves the
-// client disconnected; the next UDP send asks again.
-void ConnectUdpClient();
-void DisconnectUdpClient();
-bool UdpClientConnected();
-
-// ---- The selected meet's flags -------------------------------------------------
-
-// Read by the senders at the moment of the call; the window installs a source
-// that reads the selected meet (false while no meet is selected).
+// The selected meet's flags, read by the senders at the moment of the call;
+// the window installs a source that reads the selected meet (false while no
+// meet is selected).
 struct SelectedMeetFlags {
     bool useDBonus = false;
     bool useJNBonus = false;
 };
-void SetSelectedMeetFlagsSource(std::function<SelectedMeetFlags()> source);
-bool MeetUsesDBonus();
-bool MeetUsesJNBonus();
+
+class DeviceLink {
+public:
+    DeviceLink() = default;
+    // Drops what has not gone out and closes the port.
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    QString ComPortName; // "COM1".."COM4", "UDP" or empty (start-up)
+    std::uint16_t PortBaseAddr = 0; // only tested for zero
+    int PortHandle = -1; // open serial port, or -1
+    QByteArray TransmitBuffer; // the last frame handed to the serial port
+
+    // Sends one frame: over the serial port or as one datagram. Returns a
+    // result code.
+    //
+    // Over the serial port the frame is handed to the port's SerialLine, so
+    // the call never waits for the line; `kind` says whether it is a packet
+    // (sent in order) or a whole image (only the newest waits). 0 means the
+    // frame went to the driver or waits behind the frame on the line; 2 means
+    // the device failed it, or that a frame handed over earlier failed or was
+    // given up after the write bound since the previous send (reported once,
+    // by this send).
+    std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind = SerialFrame::Packet);
+    // A frame is still on the serial line or waiting for it.
+    bool SerialLineBusy() const;
+    // Opens the serial port named by ComPortName (run by SendToDisplay while
+    // no port is open). Returns 0, 7, 8 or 9.
+    std::int32_t OpenPort();
+    // Closes the serial port if open; the next serial send opens it again.
+    void ClosePort();
+
+    // The reporter of failed sends (ShowOutputError); none: dropped.
+    void SetOutputErrorReporter(OutputErrorReporter reporter) { reporter_ = std::move(reporter); }
+    void ShowOutputError(const QString& text, std::int32_t code) const;
+
+    // ---- Debug copy of the frames ("DebugIOOutput.txt") --------------------
+
+    // Whether the operator asked for the debug copy (the "Debug IO Output?"
+    // box); the window installs the source, false without one.
+    void SetDebugIOEnabledSource(std::function<bool()> source) { debugIOEnabled_ = std::move(source); }
+    bool DebugIOEnabled() const { return debugIOEnabled_ && debugIOEnabled_(); }
+    // The folder of the debug file: the executable's folder when the program
+    // may write there, otherwise the user's state folder (DebugStateFolder),
+    // made when it is missing. Tests set a folder of their own.
+    void SetDebugFileFolder(const QString& folder) { debugFolder_ = folder; }
+    QString DebugFilePath() const;
+    // Appends every frame of one call, each followed by CR LF, in one opening
+    // of the file. Throws FileError when the file cannot be opened, written
+    // or closed; callers write it before sending any frame of the call.
+    void WriteDebugCopy(const QList<QByteArray>& frames) const;
+
+    // The send phase every sender shares: the debug copy of all `frames`
+    // when it is enabled (a FileError leaves before anything is sent), then
+    // each frame to SendToDisplay in order, even after a failure. Returns the
+    // code of the last frame (0 for none).
+    std::int32_t SendFrames(const QList<QByteArray>& frames, SerialFrame kind = SerialFrame::Packet);
+
+    // ---- UDP mode ------------------------------------------------------------
+
+    // The UDP display client's target; the window sets them from the
+    // settings (IPAddr, UDPPort). Takes effect with the next connect. None at
+    // start-up.
+    void SetUdpTarget(const QString& address, std::uint16_t port) { udp_.setServer(address, port); }
+    // Asks the UDP client to connect / disconnect. A connect that fails
+    // leaves the client disconnected; the next UDP send asks again.
+    void ConnectUdpClient() { udp_.connectToServer(); }
+    void DisconnectUdpClient() { udp_.disconnectFromServer(); }
+    bool UdpClientConnected() const { return udp_.isConnected(); }
+
+    // ---- The selected meet's flags ---------------------------------------------
+
+    void SetSelectedMeetFlagsSource(std::function<SelectedMeetFlags()> source) { meetFlags_ = std::move(source); }
+    bool MeetUsesDBonus() const { return selectedMeetFlags().useDBonus; }
+    bool MeetUsesJNBonus() const { return selectedMeetFlags().useJNBonus; }
+
+private:
+    SelectedMeetFlags selectedMeetFlags() const { return meetFlags_ ? meetFlags_() : SelectedMeetFlags {}; }
+
+    OutputErrorReporter reporter_;
+    std::function<bool()> debugIOEnabled_;
+    QString debugFolder_;
+    std::function<SelectedMeetFlags()> meetFlags_;
+    // The line of the open port (PortHandle), made with the first send to it.
+    std::unique_ptr<SerialLine> line_;
+    UdpDisplayClient udp_;
+};
 
 } // namespace orvane

@@ -6,13 +6,6 @@
 namespace orvane {
 
 namespace {
-std::array<char, DisplayImageSize> blankImage()
-{
-    std::array<char, DisplayImageSize> image;
-    image.fill(' ');
-    return image;
-}
-
 static_assert([] {
     int next = 0;
     for (const auto& area : layout::Areas) {
@@ -24,11 +17,16 @@ static_assert([] {
 }(), "the image areas must tile the image exactly");
 } // namespace
 
-std::array<char, DisplayImageSize> DisplayImage = blankImage();
-
-void ResetDisplayImage()
+DisplayImageBytes BlankDisplayImage()
 {
-    DisplayImage.fill(' ');
+    DisplayImageBytes image;
+    image.fill(' ');
+    return image;
+}
+
+void ResetDisplayImage(DisplayImageBytes& image)
+{
+    image.fill(' ');
 }
 
 void PutDisplayField(char* destination, int W, std::string_view text)
@@ -47,24 +45,24 @@ void PutDisplayField(char* destination, int W, const QByteArray& text)
     PutDisplayField(destination, W, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
-void PutImageField(ImageField field, std::string_view text)
+void PutImageField(DisplayImageBytes& image, ImageField field, std::string_view text)
 {
-    PutDisplayField(DisplayImage.data() + field.offset, field.width - 1, text);
+    PutDisplayField(image.data() + field.offset, field.width - 1, text);
 }
 
-void PutImageField(ImageField field, const QByteArray& text)
+void PutImageField(DisplayImageBytes& image, ImageField field, const QByteArray& text)
 {
-    PutDisplayField(DisplayImage.data() + field.offset, field.width - 1, text);
+    PutDisplayField(image.data() + field.offset, field.width - 1, text);
 }
 
-QByteArray ImageBytes(int offset, int length)
+QByteArray ImageBytes(const DisplayImageBytes& image, int offset, int length)
 {
-    return QByteArray(DisplayImage.data() + offset, length);
+    return QByteArray(image.data() + offset, length);
 }
 
-void BlankImageRange(int offset, int length)
+void BlankImageRange(DisplayImageBytes& image, int offset, int length)
 {
-    std::memset(DisplayImage.data() + offset, ' ', static_cast<std::size_t>(length));
+    std::memset(image.data() + offset, ' ', static_cast<std::size_t>(length));
 }
 
 } // namespace orvane

@@ -14,11 +14,14 @@ namespace orvane {
 
 inline constexpr int DisplayImageSize = 5699;
 
-// The process-wide image. Spaces from start-up; never holds a zero byte.
-extern std::array<char, DisplayImageSize> DisplayImage;
+// The bytes of one image (a display context holds it). Spaces from start-up;
+// never holds a zero byte.
+using DisplayImageBytes = std::array<char, DisplayImageSize>;
 
-// Fills the whole image with spaces (start-up state).
-void ResetDisplayImage();
+// An image of spaces (start-up state).
+DisplayImageBytes BlankDisplayImage();
+// Fills the whole image with spaces.
+void ResetDisplayImage(DisplayImageBytes& image);
 
 // Writes `text` left-aligned into the field whose first byte is `destination`
 // and whose last byte is destination + W (W is the width minus one), padded
@@ -37,17 +40,20 @@ struct ImageField {
     int width;
 };
 
-// Writes into / reads from a field of DisplayImage.
-void PutImageField(ImageField field, std::string_view text);
-void PutImageField(ImageField field, const QByteArray& text);
-inline void PutImageField(ImageField field, const char* text)
+// Writes into / reads from a field of `image`.
+void PutImageField(DisplayImageBytes& image, ImageField field, std::string_view text);
+void PutImageField(DisplayImageBytes& image, ImageField field, const QByteArray& text);
+inline void PutImageField(DisplayImageBytes& image, ImageField field, const char* text)
 {
-    PutImageField(field, std::string_view(text));
+    PutImageField(image, field, std::string_view(text));
 }
-QByteArray ImageBytes(int offset, int length);
-inline QByteArray ImageBytes(ImageField field) { return ImageBytes(field.offset, field.width); }
+QByteArray ImageBytes(const DisplayImageBytes& image, int offset, int length);
+inline QByteArray ImageBytes(const DisplayImageBytes& image, ImageField field)
+{
+    return ImageBytes(image, field.offset, field.width);
+}
 // Fills `length` bytes from `offset` with spaces.
-void BlankImageRange(int offset, int length);
+void BlankImageRange(DisplayImageBytes& image, int offset, int length);
 
 // ---- Areas ---------------------------------------------------------------
 

@@ -213,13 +213,13 @@ std::uint16_t PortBaseAddress(std::int32_t baseAddr)
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(baseAddr) & 0xFFFFu);
 }
 
-void ApplyLinkSettings(const GeneratorSettings& s)
+void ApplyLinkSettings(DeviceLink& link, const GeneratorSettings& s)
 {
-    ComPortName = s.ComPort;
-    PortBaseAddr = PortBaseAddress(s.BaseAddr);
-    SetUdpTarget(s.IPAddr, s.UDPPort.toUShort());
+    link.ComPortName = s.ComPort;
+    link.PortBaseAddr = PortBaseAddress(s.BaseAddr);
+    link.SetUdpTarget(s.IPAddr, s.UDPPort.toUShort());
     if (s.ComPort == QLatin1String("UDP"))
-        ConnectUdpClient();
+        link.ConnectUdpClient();
 }
 
 } // namespace orvane

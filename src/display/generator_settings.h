@@ -159,6 +159,6 @@ std::uint16_t PortBaseAddress(std::int32_t baseAddr);
 
 // Gives the device link the port, base address and UDP target of the
 // settings, and connects the UDP display client when the port is "UDP".
-void ApplyLinkSettings(const GeneratorSettings& settings);
+void ApplyLinkSettings(DeviceLink& link, const GeneratorSettings& settings);
 
 } // namespace orvane

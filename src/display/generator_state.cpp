@@ -5,12 +5,6 @@
 namespace orvane {
 
 namespace {
-GeneratorState& state()
-{
-    static GeneratorState instance;
-    return instance;
-}
-
 bool validRow(int event, int side)
 {
     return event >= 1 && event <= 6 && (side == 1 || side == 2);
@@ -31,26 +25,6 @@ void GeneratorState::setChkEvent(int event, int side, bool checked)
 BoardOutput& GeneratorState::Board() const
 {
     return board ? *board : NoBoardOutput();
-}
-
-GeneratorState& Generator()
-{
-    return state();
-}
-
-void ResetGenerator()
-{
-    state() = GeneratorState {};
-}
-
-void UseGeneratorMeetFlags()
-{
-    SetSelectedMeetFlagsSource([] { return state().meetFlags; });
-}
-
-bool ScoreMethodIsOne()
-{
-    return state().scoreMethodIsOne;
 }
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #pragma once
-// The generator state the composition rules and the output writers read: the
-// main window keeps it current from its controls (event check boxes, dual
+// The generator state the composition rules and the output writers read (one
+// in each display context): the main window keeps it current from its controls (event check boxes, dual
 // mode, event groups, output choice, name format, file options, selected
 // meet, NCAA rotation) and tests set it directly. Every rule reads it at the
 // moment of its call, so a change of a control takes effect with the next
@@ -110,17 +110,5 @@ struct GeneratorState {
     // The rotation chosen: item index + 1, or 0 when none.
     int rotation() const { return rotationItemIndex >= 0 ? rotationItemIndex + 1 : 0; }
 };
-
-// The one process-wide state (GUI thread only).
-GeneratorState& Generator();
-// Puts the state back as at start-up (tests).
-void ResetGenerator();
-
-// Makes the device link's meet flags (MeetUsesDBonus, MeetUsesJNBonus) read
-// Generator().meetFlags. Done once at start-up and by tests.
-void UseGeneratorMeetFlags();
-
-// Whether the selected meet's ScoreMethod equals 1.
-bool ScoreMethodIsOne();
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "display/ncaa_lineups.h"
 
+#include "display/display_context.h"
 #include "database/sql_text.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -126,8 +127,9 @@ QString SquadField(const QByteArray& squad)
     return QStringLiteral("Squad%1").arg(letter - 'A' + 1);
 }
 
-NcaaLineups::NcaaLineups(GeneratorState& state, const ScoringChoices& choices, const GeneratorSettings& settings)
-    : state_(state)
+NcaaLineups::NcaaLineups(DisplayContext& ctx, const ScoringChoices& choices, const GeneratorSettings& settings)
+    : ctx_(ctx)
+    , state_(ctx.generator)
     , choices_(choices)
     , settings_(settings)
 {
@@ -226,7 +228,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
 {
     const EventGroupRecord& group = state_.eventDisp(team.Side);
     const int r = team.RotationEvent;
-    team.EventTitle = r > 0 ? EventTitle(r, team.Side) : QByteArray(ByeTitle);
+    team.EventTitle = r > 0 ? EventTitle(ctx_, r, team.Side) : QByteArray(ByeTitle);
     const int numEvents = clampedEvents(group);
 
     team.LineupCount = 0;
@@ -309,33 +311,33 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
 
 void NcaaLineups::blankNcaaAreas()
 {
-    BlankImageRange(NcaaBlock1Base, NcaaBlock1AreaSize);
-    BlankImageRange(NcaaBlocks2To6Base, NcaaTeamBlockSize * (NcaaTeamCount - 1));
-    BlankImageRange(NcaaEventScoreRowBase, NcaaEventScoreRowSize * NcaaTeamCount);
+    BlankImageRange(ctx_.image, NcaaBlock1Base, NcaaBlock1AreaSize);
+    BlankImageRange(ctx_.image, NcaaBlocks2To6Base, NcaaTeamBlockSize * (NcaaTeamCount - 1));
+    BlankImageRange(ctx_.image, NcaaEventScoreRowBase, NcaaEventScoreRowSize * NcaaTeamCount);
 }
 
 void NcaaLineups::writeTeam(int block, const TNCAATeamGridRec& team)
 {
     const int base = NcaaTeamBlock(block);
-    PutImageField(At(base, ncaa::TeamName), team.ShortName);
-    PutImageField(At(base, ncaa::Event), team.EventTitle);
+    PutImageField(ctx_.image, At(base, ncaa::TeamName), team.ShortName);
+    PutImageField(ctx_.image, At(base, ncaa::Event), team.EventTitle);
     for (int i = 1; i <= ncaa::LineupCount; ++i) {
         const TNCAATeamGymnasts& entry = team.Lineup[static_cast<std::size_t>(i - 1)];
         const int line = base + ncaa::Lineup(i);
-        PutImageField(At(line, ncaa::LineupName), entry.Name);
-        PutImageField(At(line, ncaa::LineupScore), entry.Score);
-        PutImageField(
+        PutImageField(ctx_.image, At(line, ncaa::LineupName), entry.Name);
+        PutImageField(ctx_.image, At(line, ncaa::LineupScore), entry.Score);
+        PutImageField(ctx_.image,
             {NcaaEventScoreCell(block, i), NcaaEventScoreCellSize}, team.EventScores[static_cast<std::size_t>(i - 1)]);
     }
-    PutImageField(At(base, ncaa::EventTotal), team.EventTotal);
-    PutImageField(At(base, ncaa::TeamTotal), team.TeamTotal);
+    PutImageField(ctx_.image, At(base, ncaa::EventTotal), team.EventTotal);
+    PutImageField(ctx_.image, At(base, ncaa::TeamTotal), team.TeamTotal);
 }
 
 void NcaaLineups::send()
 {
     const std::int32_t code = state_.Board().SendNcaaLineups();
     if (code != 0)
-        ShowOutputError(QString::fromLatin1(ErrorBlankingEventScore), code);
+        ctx_.link.ShowOutputError(QString::fromLatin1(ErrorBlankingEventScore), code);
 }
 
 void NcaaLineups::ShowSingleNcaaLineup()

@@ -26,6 +26,8 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 // One lineup entry: the gymnast's name by NameFormat and the score in 6
 // characters, empty while the gymnast has no score yet.
 struct TNCAATeamGymnasts {
@@ -77,7 +79,7 @@ QString SquadField(const QByteArray& squad);
 
 class NcaaLineups {
 public:
-    NcaaLineups(GeneratorState& state, const ScoringChoices& choices, const GeneratorSettings& settings);
+    NcaaLineups(DisplayContext& ctx, const ScoringChoices& choices, const GeneratorSettings& settings);
 
     // The meet database (the connection the main window keeps open).
     void SetDatabase(QSqlDatabase db) { db_ = db; }
@@ -119,6 +121,7 @@ private:
     void send();
     bool showNextSingle();
 
+    DisplayContext& ctx_;
     GeneratorState& state_;
     const ScoringChoices& choices_;
     const GeneratorSettings& settings_;

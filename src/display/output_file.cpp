@@ -1,5 +1,6 @@
 #include "display/output_file.h"
 
+#include "display/display_context.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
 #include "display/whole_image.h"
@@ -42,22 +43,22 @@ bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt)
     return false;
 }
 
-QByteArray ImageFileContent(bool stxEtx)
+QByteArray ImageFileContent(DisplayContext& ctx, bool stxEtx)
 {
-    const QByteArray image = ImageBytes(0, DisplayImageSize);
+    const QByteArray image = ImageBytes(ctx.image, 0, DisplayImageSize);
     return (stxEtx ? STX + image + ETX : image) + "\r\n";
 }
 
-std::int32_t WriteImageFile()
+std::int32_t WriteImageFile(DisplayContext& ctx)
 {
-    const GeneratorState& g = Generator();
-    ReplaceOutputFile(g.OutputFileName, ImageFileContent(g.chkSTXETX));
+    const GeneratorState& g = ctx.generator;
+    ReplaceOutputFile(g.OutputFileName, ImageFileContent(ctx, g.chkSTXETX));
     return 0;
 }
 
 std::optional<QString> TextFileOutput::SendWholeImage()
 {
-    WriteImageFile();
+    WriteImageFile(ctx_);
     return std::nullopt;
 }
 

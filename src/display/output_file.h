@@ -26,17 +26,24 @@ void ReplaceOutputFile(const QString& path, const QByteArray& content);
 bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt);
 
 // The content of the output text file: [STX] image [ETX] CR LF.
-QByteArray ImageFileContent(bool stxEtx);
-// Replaces the output text file (STX/ETX by Generator().chkSTXETX). Returns
-// 0; throws FileError when the file cannot be written.
-std::int32_t WriteImageFile();
+QByteArray ImageFileContent(DisplayContext& ctx, bool stxEtx);
+// Replaces the output text file (STX/ETX by ctx.generator.chkSTXETX).
+// Returns 0; throws FileError when the file cannot be written.
+std::int32_t WriteImageFile(DisplayContext& ctx);
 
 class TextFileOutput : public BoardOutput {
 public:
+    explicit TextFileOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     OutputType Type() const override { return OutputType::File; }
     bool UsesWholeImageTimer() const override { return true; }
     // Writes the file; a failure raises FileError.
     std::optional<QString> SendWholeImage() override;
+
+private:
+    DisplayContext& ctx_;
 };
 
 } // namespace orvane

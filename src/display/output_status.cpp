@@ -193,9 +193,9 @@ const std::vector<StatusCaption>& StatusCaptions()
     return captions;
 }
 
-QByteArray StatusText(const StatusField& field)
+QByteArray StatusText(const DisplayImageBytes& image, const StatusField& field)
 {
-    QByteArray text = ImageBytes(field.field);
+    QByteArray text = ImageBytes(image, field.field);
     if (!field.look.trimmed)
         return text;
     qsizetype first = 0;

@@ -66,7 +66,7 @@ const std::vector<StatusCaption>& StatusCaptions();
 
 // The text a value label shows now: exactly the field's bytes of the image,
 // trimmed when its look says so.
-QByteArray StatusText(const StatusField& field);
+QByteArray StatusText(const DisplayImageBytes& image, const StatusField& field);
 
 // The placeholder a value label shows before the first refresh; never wider
 // than the field's sample.

@@ -1,5 +1,6 @@
 #include "display/score_poller.h"
 
+#include "display/display_context.h"
 #include "database/sql_text.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
@@ -27,17 +28,6 @@ std::int64_t SteadyTickCount()
 }
 
 namespace {
-
-class CompositionWriter : public EventSlotWriter {
-public:
-    void SendEventScore(const TDisplay_Data& record, int side) override { orvane::SendEventScore(record, side); }
-    void BlankEventScore(int event, int side) override { orvane::BlankEventScore(event, side); }
-    void SendNowUpLine(
-        int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team) override
-    {
-        orvane::SendNowUpLine(event, side, number, name, team);
-    }
-};
 
 // The FLOAT columns of a queue row, which the query also returns cast to
 // double as "stored_<name>".
@@ -68,10 +58,20 @@ void run(QSqlQuery& q, const QString& sql, const QVariantList& values, const QSt
 
 } // namespace
 
-EventSlotWriter& DisplayImageSlotWriter()
+void CompositionWriter::SendEventScore(const TDisplay_Data& record, int side)
 {
-    static CompositionWriter writer;
-    return writer;
+    orvane::SendEventScore(ctx_, record, side);
+}
+
+void CompositionWriter::BlankEventScore(int event, int side)
+{
+    orvane::BlankEventScore(ctx_, event, side);
+}
+
+void CompositionWriter::SendNowUpLine(
+    int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
+{
+    orvane::SendNowUpLine(ctx_, event, side, number, name, team);
 }
 
 void GeneratorStatus::set(int event, int side, const RowStatus& status)

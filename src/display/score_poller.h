@@ -45,8 +45,23 @@ public:
         int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
         = 0;
 };
-// The writer that composes into the display image and sends the slot.
-EventSlotWriter& DisplayImageSlotWriter();
+struct DisplayContext;
+
+// The writer that composes into a context's display image and sends the slot.
+class CompositionWriter : public EventSlotWriter {
+public:
+    explicit CompositionWriter(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
+    void SendEventScore(const TDisplay_Data& record, int side) override;
+    void BlankEventScore(int event, int side) override;
+    void SendNowUpLine(
+        int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team) override;
+
+private:
+    DisplayContext& ctx_;
+};
 
 // The operator's choices the pollers and Start read, kept current by the main
 // window like GeneratorState (session boxes, row pause boxes, the meet, the

@@ -1,7 +1,7 @@
 #include "display/scoring_controller.h"
 
 #include "display/board_output.h"
-
+#include "display/display_context.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
@@ -103,12 +103,24 @@ QStringList StopEnabledControls(bool dual)
     return names;
 }
 
+ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock)
+    : ScoringController(ctx.generator, choices, std::make_unique<CompositionWriter>(ctx), nullptr, std::move(clock))
+{
+}
+
 ScoringController::ScoringController(
     GeneratorState& state, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock)
-    : generator_(state)
+    : ScoringController(state, choices, nullptr, &writer, std::move(clock))
+{
+}
+
+ScoringController::ScoringController(GeneratorState& state, ScoringChoices& choices,
+    std::unique_ptr<EventSlotWriter> ownWriter, EventSlotWriter* writer, TickClock clock)
+    : ownWriter_(std::move(ownWriter))
+    , generator_(state)
     , choices_(choices)
-    , writer_(writer)
-    , poller_(state, choices, status_, writer, std::move(clock))
+    , writer_(writer ? *writer : *ownWriter_)
+    , poller_(state, choices, status_, writer_, std::move(clock))
 {
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -98,8 +99,11 @@ struct ScoringHooks {
 
 class ScoringController {
 public:
-    ScoringController(GeneratorState& state, ScoringChoices& choices,
-        EventSlotWriter& writer = DisplayImageSlotWriter(), TickClock clock = SteadyTickCount);
+    // Composes the slots into `ctx` and sends them.
+    ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock = SteadyTickCount);
+    // Hands the slots to `writer` (tests).
+    ScoringController(
+        GeneratorState& state, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock = SteadyTickCount);
 
     void SetDatabase(QSqlDatabase db);
 
@@ -162,6 +166,10 @@ private:
     void notify();
     void enable(const QStringList& names, bool enabled);
 
+    ScoringController(GeneratorState& state, ScoringChoices& choices, std::unique_ptr<EventSlotWriter> ownWriter,
+        EventSlotWriter* writer, TickClock clock);
+
+    std::unique_ptr<EventSlotWriter> ownWriter_;
     GeneratorState& generator_;
     ScoringChoices& choices_;
     EventSlotWriter& writer_;

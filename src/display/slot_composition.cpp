@@ -1,6 +1,7 @@
 #include "display/slot_composition.h"
 
 #include "display/board_output.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -28,20 +29,20 @@ enum class SlotKind { EventScore, NowUp };
 
 // Hands slot `slot` to the sender of the output chosen now and reports a
 // failure with `errorText`.
-void dispatch(SlotKind kind, int slot, int side, const char* errorText)
+void dispatch(DisplayContext& ctx, SlotKind kind, int slot, int side, const char* errorText)
 {
-    BoardOutput& output = Generator().Board();
+    BoardOutput& output = ctx.generator.Board();
     const std::int32_t code
         = kind == SlotKind::EventScore ? output.SendEventScore(slot, side) : output.SendNowUp(slot, side);
     if (code != 0)
-        ShowOutputError(QString::fromLatin1(errorText), code);
+        ctx.link.ShowOutputError(QString::fromLatin1(errorText), code);
 }
 
 } // namespace
 
-int DisplaySlot(int event, int side)
+int DisplaySlot(DisplayContext& ctx, int event, int side)
 {
-    const GeneratorState& g = Generator();
+    const GeneratorState& g = ctx.generator;
     // A group has at most six events, whatever its record says.
     const int numEvents1 = std::min(g.EventDisp1.NumEvents, 6);
     const int numEvents2 = std::min(g.EventDisp2.NumEvents, 6);
@@ -65,11 +66,11 @@ int DisplaySlot(int event, int side)
     return 0;
 }
 
-QByteArray EventTitle(int event, int side)
+QByteArray EventTitle(DisplayContext& ctx, int event, int side)
 {
     if (event < 1 || event > 6)
         return {};
-    QByteArray title = Generator().eventDisp(side).Event[static_cast<std::size_t>(event - 1)];
+    QByteArray title = ctx.generator.eventDisp(side).Event[static_cast<std::size_t>(event - 1)];
     for (char& c : title) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -77,58 +78,58 @@ QByteArray EventTitle(int event, int side)
     return title;
 }
 
-void SendEventScore(const TDisplay_Data& record, int side)
+void SendEventScore(DisplayContext& ctx, const TDisplay_Data& record, int side)
 {
-    const int s = DisplaySlot(record.Event, side);
+    const int s = DisplaySlot(ctx, record.Event, side);
     if (s == 0)
         return;
     const int base = EventSlot(s);
-    PutImageField(At(base, slot::Title), EventTitle(record.Event, side));
-    PutImageField(At(base, slot::Number), QByteArray::number(record.Num));
-    PutImageField(At(base, slot::Name), FormatNowUpName(Generator().NameFormat, record.FName, record.LName));
-    PutImageField(At(base, slot::Final), RightAligned(FormatFixed(record.Score, 3), slot::Final.width));
-    PutImageField(At(base, slot::D), FormatFixed(record.Start, 2));
-    PutImageField(At(base, slot::E), FormatFixed(record.BScore, 3));
-    PutImageField({DBonusCell(s), DBonusCellSize}, bonusText(record.DBonus, 3));
-    PutImageField({EBonusCell(s), EBonusCellSize}, bonusText(record.EBonus, 1));
-    PutImageField(At(base, slot::ND), bonusText(record.Adjust, 1));
-    PutImageField({EventTeamCell(s), EventTeamCellSize}, record.ShortName);
-    dispatch(SlotKind::EventScore, s, side, ErrorSendingEventScore);
+    PutImageField(ctx.image, At(base, slot::Title), EventTitle(ctx, record.Event, side));
+    PutImageField(ctx.image, At(base, slot::Number), QByteArray::number(record.Num));
+    PutImageField(ctx.image, At(base, slot::Name), FormatNowUpName(ctx.generator.NameFormat, record.FName, record.LName));
+    PutImageField(ctx.image, At(base, slot::Final), RightAligned(FormatFixed(record.Score, 3), slot::Final.width));
+    PutImageField(ctx.image, At(base, slot::D), FormatFixed(record.Start, 2));
+    PutImageField(ctx.image, At(base, slot::E), FormatFixed(record.BScore, 3));
+    PutImageField(ctx.image, {DBonusCell(s), DBonusCellSize}, bonusText(record.DBonus, 3));
+    PutImageField(ctx.image, {EBonusCell(s), EBonusCellSize}, bonusText(record.EBonus, 1));
+    PutImageField(ctx.image, At(base, slot::ND), bonusText(record.Adjust, 1));
+    PutImageField(ctx.image, {EventTeamCell(s), EventTeamCellSize}, record.ShortName);
+    dispatch(ctx, SlotKind::EventScore, s, side, ErrorSendingEventScore);
 }
 
-void BlankEventScore(int event, int side)
+void BlankEventScore(DisplayContext& ctx, int event, int side)
 {
-    const int s = DisplaySlot(event, side);
+    const int s = DisplaySlot(ctx, event, side);
     if (s == 0)
         return;
     const int base = EventSlot(s);
-    PutImageField(At(base, slot::Title), EventTitle(event, side));
+    PutImageField(ctx.image, At(base, slot::Title), EventTitle(ctx, event, side));
     for (const ImageField field : {slot::Number, slot::Name, slot::Final, slot::D, slot::E, slot::ND})
-        PutImageField(At(base, field), QByteArray());
-    PutImageField({DBonusCell(s), DBonusCellSize}, QByteArray());
-    PutImageField({EBonusCell(s), EBonusCellSize}, QByteArray());
-    PutImageField({EventTeamCell(s), EventTeamCellSize}, QByteArray());
-    dispatch(SlotKind::EventScore, s, side, ErrorBlankingEventScore);
+        PutImageField(ctx.image, At(base, field), QByteArray());
+    PutImageField(ctx.image, {DBonusCell(s), DBonusCellSize}, QByteArray());
+    PutImageField(ctx.image, {EBonusCell(s), EBonusCellSize}, QByteArray());
+    PutImageField(ctx.image, {EventTeamCell(s), EventTeamCellSize}, QByteArray());
+    dispatch(ctx, SlotKind::EventScore, s, side, ErrorBlankingEventScore);
 }
 
-void SendNowUpLine(int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
+void SendNowUpLine(DisplayContext& ctx, int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
 {
-    const int s = DisplaySlot(event, side);
+    const int s = DisplaySlot(ctx, event, side);
     if (s == 0)
         return;
     const int base = NowUpSlot(s);
-    const QByteArray title = EventTitle(event, side);
-    const bool unchanged = TrimDisplayText(ImageBytes(At(base, nowup::Title))) == title
-        && TrimDisplayText(ImageBytes(At(base, nowup::Number))) == number
-        && TrimDisplayText(ImageBytes(At(base, nowup::Name))) == name
-        && TrimDisplayText(ImageBytes(At(base, nowup::Team))) == team;
+    const QByteArray title = EventTitle(ctx, event, side);
+    const bool unchanged = TrimDisplayText(ImageBytes(ctx.image, At(base, nowup::Title))) == title
+        && TrimDisplayText(ImageBytes(ctx.image, At(base, nowup::Number))) == number
+        && TrimDisplayText(ImageBytes(ctx.image, At(base, nowup::Name))) == name
+        && TrimDisplayText(ImageBytes(ctx.image, At(base, nowup::Team))) == team;
     if (unchanged)
         return;
-    PutImageField(At(base, nowup::Title), title);
-    PutImageField(At(base, nowup::Number), number);
-    PutImageField(At(base, nowup::Name), name);
-    PutImageField(At(base, nowup::Team), team);
-    dispatch(SlotKind::NowUp, s, side, ErrorSendingEventScore);
+    PutImageField(ctx.image, At(base, nowup::Title), title);
+    PutImageField(ctx.image, At(base, nowup::Number), number);
+    PutImageField(ctx.image, At(base, nowup::Name), name);
+    PutImageField(ctx.image, At(base, nowup::Team), team);
+    dispatch(ctx, SlotKind::NowUp, s, side, ErrorSendingEventScore);
 }
 
 void InsertTopScore(BestScores& list, double value)

@@ -3,7 +3,7 @@
 // slots and now-up slots of the display image, and handing the changed slot
 // to the chosen output. Also the best-scores helpers of the NCAA team scores.
 //
-// Everything reads Generator() at the moment of the call.
+// Everything reads ctx.generator at the moment of the call.
 #include "display/generator_state.h"
 
 #include <QByteArray>
@@ -12,27 +12,29 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 // The display slot (1..6) of event `event` of generator side `side`: the
 // checked events of side 1 take the first slots in event order, those of
 // side 2 follow in dual-session mode. 0 when the event has no slot (not
 // checked, side 2 outside dual mode, or past the sixth slot).
-int DisplaySlot(int event, int side);
+int DisplaySlot(DisplayContext& ctx, int event, int side);
 
 // The upper-cased name of event `event` of the side's event group (a to z
 // become A to Z; nothing else changes).
-QByteArray EventTitle(int event, int side);
+QByteArray EventTitle(DisplayContext& ctx, int event, int side);
 
 // Texts passed to ShowOutputError when an output reports a failure.
 inline constexpr const char* ErrorSendingEventScore = "Error sending event score";
 inline constexpr const char* ErrorBlankingEventScore = "Error blanking event score";
 
 // Writes the record's score into the slot of its event and sends the slot.
-void SendEventScore(const TDisplay_Data& record, int side);
+void SendEventScore(DisplayContext& ctx, const TDisplay_Data& record, int side);
 // Blanks the event's slot (keeping the event title) and sends it.
-void BlankEventScore(int event, int side);
+void BlankEventScore(DisplayContext& ctx, int event, int side);
 // Writes the competitor up next into the event's now-up slot and sends it,
 // unless the slot already shows exactly that (compared trimmed).
-void SendNowUpLine(int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team);
+void SendNowUpLine(DisplayContext& ctx, int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team);
 
 // Six best scores in descending order, entry 0 the highest.
 using BestScores = std::array<double, 6>;

@@ -1,5 +1,6 @@
 #include "display/vireon.h"
 
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 
@@ -41,13 +42,13 @@ struct Range {
     int length;
 };
 
-std::int32_t sendRanges(std::initializer_list<Range> ranges)
+std::int32_t sendRanges(DisplayContext& ctx, std::initializer_list<Range> ranges)
 {
     QList<QByteArray> packets;
     packets.reserve(static_cast<qsizetype>(ranges.size()));
     for (const Range& range : ranges)
-        packets.append(VireonPacket(range.offset, range.length));
-    return SendFrames(packets);
+        packets.append(VireonPacket(ctx, range.offset, range.length));
+    return ctx.link.SendFrames(packets);
 }
 
 } // namespace
@@ -62,7 +63,7 @@ QByteArray FrameChecksum(const QByteArray& text)
     return QByteArray(result, 2);
 }
 
-QByteArray VireonPacket(int offset, int length)
+QByteArray VireonPacket(DisplayContext& ctx, int offset, int length)
 {
     if (offset < 0 || length < 0 || offset + length > DisplayImageSize)
         throw std::out_of_range("Vireon packet: range outside the display image");
@@ -71,7 +72,7 @@ QByteArray VireonPacket(int offset, int length)
     body.append(PacketHeader, sizeof PacketHeader - 1);
     body.append(QByteArray::number(offset).rightJustified(5, '0'));
     body.append(STX);
-    body.append(DisplayImage.data() + offset, length);
+    body.append(ctx.image.data() + offset, length);
     body.append(EOT);
 
     QByteArray packet;
@@ -83,49 +84,49 @@ QByteArray VireonPacket(int offset, int length)
     return packet;
 }
 
-std::int32_t VireonSendEventScore(std::int32_t slot)
+std::int32_t VireonSendEventScore(DisplayContext& ctx, std::int32_t slot)
 {
     checkNumber(slot, layout::EventSlotCount, "event slot");
-    const bool jnBonus = MeetUsesJNBonus();
-    const bool dBonus = MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.link.MeetUsesJNBonus();
+    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
     QList<QByteArray> packets {
-        VireonPacket(layout::EventSlot(slot), layout::EventSlotSize),
-        VireonPacket(layout::EventTeamCell(slot), layout::EventTeamCellSize),
+        VireonPacket(ctx, layout::EventSlot(slot), layout::EventSlotSize),
+        VireonPacket(ctx, layout::EventTeamCell(slot), layout::EventTeamCellSize),
     };
     if (dBonus)
-        packets.append(VireonPacket(layout::DBonusCell(slot), layout::DBonusCellSize));
+        packets.append(VireonPacket(ctx, layout::DBonusCell(slot), layout::DBonusCellSize));
     if (jnBonus)
-        packets.append(VireonPacket(layout::EBonusCell(slot), layout::EBonusCellSize));
-    return SendFrames(packets);
+        packets.append(VireonPacket(ctx, layout::EBonusCell(slot), layout::EBonusCellSize));
+    return ctx.link.SendFrames(packets);
 }
 
-std::int32_t VireonSendNowUp(std::int32_t slot)
+std::int32_t VireonSendNowUp(DisplayContext& ctx, std::int32_t slot)
 {
     checkNumber(slot, layout::EventSlotCount, "now-up slot");
-    return sendRanges({{layout::NowUpSlot(slot), layout::NowUpSlotSize}});
+    return sendRanges(ctx, {{layout::NowUpSlot(slot), layout::NowUpSlotSize}});
 }
 
-std::int32_t VireonSendLeaderBoard(std::int32_t board)
+std::int32_t VireonSendLeaderBoard(DisplayContext& ctx, std::int32_t board)
 {
     checkNumber(board, layout::LeaderBoardCount, "leader board");
-    return sendRanges({
+    return sendRanges(ctx, {
         {layout::LeaderBoardBlock(board), layout::LeaderBoardSize},
         {layout::LeaderTeamColumn(board), layout::LeaderTeamColumnSize},
     });
 }
 
-std::int32_t VireonSendNcaaLineups()
+std::int32_t VireonSendNcaaLineups(DisplayContext& ctx)
 {
-    QList<QByteArray> packets {VireonPacket(layout::NcaaTeamBlock(1), layout::NcaaBlock1AreaSize)};
+    QList<QByteArray> packets {VireonPacket(ctx, layout::NcaaTeamBlock(1), layout::NcaaBlock1AreaSize)};
     for (int k = 2; k <= layout::NcaaTeamCount; ++k)
-        packets.append(VireonPacket(layout::NcaaTeamBlock(k), layout::NcaaTeamBlockSize));
-    packets.append(VireonPacket(layout::NcaaEventScoreRowBase, layout::NcaaEventScoreRowSize * layout::NcaaTeamCount));
-    return SendFrames(packets);
+        packets.append(VireonPacket(ctx, layout::NcaaTeamBlock(k), layout::NcaaTeamBlockSize));
+    packets.append(VireonPacket(ctx, layout::NcaaEventScoreRowBase, layout::NcaaEventScoreRowSize * layout::NcaaTeamCount));
+    return ctx.link.SendFrames(packets);
 }
 
-std::int32_t VireonSendNcaaMatrix()
+std::int32_t VireonSendNcaaMatrix(DisplayContext& ctx)
 {
-    return sendRanges({
+    return sendRanges(ctx, {
         {layout::NcaaMatrixBase, MatrixSplit},
         {layout::NcaaMatrixBase + MatrixSplit, layout::NcaaMatrixSize - MatrixSplit},
     });
@@ -135,27 +136,27 @@ std::int32_t VireonSendNcaaMatrix()
 
 std::int32_t VireonOutput::SendEventScore(int slot, int)
 {
-    return VireonSendEventScore(slot);
+    return VireonSendEventScore(ctx_, slot);
 }
 
 std::int32_t VireonOutput::SendNowUp(int slot, int)
 {
-    return VireonSendNowUp(slot);
+    return VireonSendNowUp(ctx_, slot);
 }
 
 std::int32_t VireonOutput::SendLeaderBoard(int board)
 {
-    return VireonSendLeaderBoard(board);
+    return VireonSendLeaderBoard(ctx_, board);
 }
 
 std::int32_t VireonOutput::SendNcaaLineups()
 {
-    return VireonSendNcaaLineups();
+    return VireonSendNcaaLineups(ctx_);
 }
 
 std::int32_t VireonOutput::SendNcaaMatrix()
 {
-    return VireonSendNcaaMatrix();
+    return VireonSendNcaaMatrix(ctx_);
 }
 
 } // namespace orvane

@@ -20,34 +20,43 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 // The low 8 bits of the sum of all bytes (unsigned), as two upper-case
 // hexadecimal digits.
 QByteArray FrameChecksum(const QByteArray& text);
 
 // The packet carrying `length` image bytes from `offset`.
-QByteArray VireonPacket(int offset, int length);
+QByteArray VireonPacket(DisplayContext& ctx, int offset, int length);
 
 // Event slot s (1..6): the slot, its team cell, the D+ cell when the selected
 // meet uses the D or the JN bonus, the E+ cell when it uses the JN bonus.
-std::int32_t VireonSendEventScore(std::int32_t slot);
+std::int32_t VireonSendEventScore(DisplayContext& ctx, std::int32_t slot);
 // Now-up slot s (1..6).
-std::int32_t VireonSendNowUp(std::int32_t slot);
+std::int32_t VireonSendNowUp(DisplayContext& ctx, std::int32_t slot);
 // Leader board b (1..3): the whole block, then its team column.
-std::int32_t VireonSendLeaderBoard(std::int32_t board);
+std::int32_t VireonSendLeaderBoard(DisplayContext& ctx, std::int32_t board);
 // The six NCAA team blocks (block 1 with its tail) and the event-score rows.
-std::int32_t VireonSendNcaaLineups();
+std::int32_t VireonSendNcaaLineups(DisplayContext& ctx);
 // The NCAA matrix, in two packets: header and rows 1 to 4, then rows 5 to 8.
-std::int32_t VireonSendNcaaMatrix();
+std::int32_t VireonSendNcaaMatrix(DisplayContext& ctx);
 
 // The Vireon output: each changed area goes out as its packets at once.
 class VireonOutput : public BoardOutput {
 public:
+    explicit VireonOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     OutputType Type() const override { return OutputType::Vireon; }
     std::int32_t SendEventScore(int slot, int side) override;
     std::int32_t SendNowUp(int slot, int side) override;
     std::int32_t SendLeaderBoard(int board) override;
     std::int32_t SendNcaaLineups() override;
     std::int32_t SendNcaaMatrix() override;
+
+private:
+    DisplayContext& ctx_;
 };
 
 } // namespace orvane

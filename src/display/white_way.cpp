@@ -1,6 +1,7 @@
 #include "display/white_way.h"
 
 #include "display/device_link.h"
+#include "display/display_context.h"
 #include "display/display_image.h"
 
 #include <stdexcept>
@@ -23,31 +24,36 @@ void checkNumber(int value, int count, const char* what)
 // Builds one record field by field.
 class Record {
 public:
-    explicit Record(int number) { bytes_ = "w\\99999\\" + QByteArray::number(number); }
+    Record(const DisplayImageBytes& image, int number)
+        : image_(image)
+    {
+        bytes_ = "w\\99999\\" + QByteArray::number(number);
+    }
     Record& field(ImageField f)
     {
         bytes_.append('\\');
-        bytes_.append(ImageBytes(f));
+        bytes_.append(ImageBytes(image_, f));
         return *this;
     }
     QByteArray finish() const { return bytes_ + "\\\\\r\n"; }
 
 private:
+    const DisplayImageBytes& image_;
     QByteArray bytes_;
 };
 
-std::int32_t send(const QByteArray& record)
+std::int32_t send(DisplayContext& ctx, const QByteArray& record)
 {
-    return SendFrames({record});
+    return ctx.link.SendFrames({record});
 }
 
 } // namespace
 
-QByteArray WhiteWayEventScoreRecord(int s, bool dBonusField, bool eBonusField)
+QByteArray WhiteWayEventScoreRecord(DisplayContext& ctx, int s, bool dBonusField, bool eBonusField)
 {
     checkNumber(s, EventSlotCount, "event slot");
     const int base = EventSlot(s);
-    Record r(100 + s);
+    Record r(ctx.image, 100 + s);
     for (const ImageField f : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E, slot::ND})
         r.field(At(base, f));
     r.field({EventTeamCell(s), EventTeamCellSize});
@@ -59,21 +65,21 @@ QByteArray WhiteWayEventScoreRecord(int s, bool dBonusField, bool eBonusField)
     return r.finish();
 }
 
-QByteArray WhiteWayNowUpRecord(int s)
+QByteArray WhiteWayNowUpRecord(DisplayContext& ctx, int s)
 {
     checkNumber(s, EventSlotCount, "now-up slot");
     const int base = NowUpSlot(s);
-    Record r(500 + s);
+    Record r(ctx.image, 500 + s);
     for (const ImageField f : {nowup::Title, nowup::Number, nowup::Name, nowup::Team})
         r.field(At(base, f));
     return r.finish();
 }
 
-QByteArray WhiteWayLeaderBoardRecord(int b)
+QByteArray WhiteWayLeaderBoardRecord(DisplayContext& ctx, int b)
 {
     checkNumber(b, LeaderBoardCount, "leader board");
     const int base = LeaderBoardBlock(b);
-    Record r(200 + b);
+    Record r(ctx.image, 200 + b);
     r.field(At(base, board::Title1)).field(At(base, board::Title2));
     for (int k = 1; k <= LeaderLineCount; ++k) {
         const int line = base + board::Line(k);
@@ -85,9 +91,9 @@ QByteArray WhiteWayLeaderBoardRecord(int b)
     return r.finish();
 }
 
-QByteArray WhiteWayNcaaLineupsRecord()
+QByteArray WhiteWayNcaaLineupsRecord(DisplayContext& ctx)
 {
-    Record r(301);
+    Record r(ctx.image, 301);
     for (int k = 1; k <= NcaaTeamCount; ++k) {
         const int base = NcaaTeamBlock(k);
         r.field(At(base, ncaa::TeamName)).field(At(base, ncaa::Event));
@@ -100,9 +106,9 @@ QByteArray WhiteWayNcaaLineupsRecord()
     return r.finish();
 }
 
-QByteArray WhiteWayNcaaMatrixRecord()
+QByteArray WhiteWayNcaaMatrixRecord(DisplayContext& ctx)
 {
-    Record r(401);
+    Record r(ctx.image, 401);
     for (int i = 1; i <= 6; ++i) {
         const int header = NcaaMatrixBase + matrix::Header(i);
         r.field(At(header, matrix::HeaderTitle)).field(At(header, matrix::HeaderShortName));
@@ -116,57 +122,57 @@ QByteArray WhiteWayNcaaMatrixRecord()
     return r.finish();
 }
 
-std::int32_t WhiteWaySendEventScore(int slot)
+std::int32_t WhiteWaySendEventScore(DisplayContext& ctx, int slot)
 {
-    const bool jnBonus = MeetUsesJNBonus();
-    return send(WhiteWayEventScoreRecord(slot, MeetUsesDBonus() || jnBonus, jnBonus));
+    const bool jnBonus = ctx.link.MeetUsesJNBonus();
+    return send(ctx, WhiteWayEventScoreRecord(ctx, slot, ctx.link.MeetUsesDBonus() || jnBonus, jnBonus));
 }
 
-std::int32_t WhiteWaySendNowUp(int slot)
+std::int32_t WhiteWaySendNowUp(DisplayContext& ctx, int slot)
 {
-    return send(WhiteWayNowUpRecord(slot));
+    return send(ctx, WhiteWayNowUpRecord(ctx, slot));
 }
 
-std::int32_t WhiteWaySendLeaderBoard(int board)
+std::int32_t WhiteWaySendLeaderBoard(DisplayContext& ctx, int board)
 {
-    return send(WhiteWayLeaderBoardRecord(board));
+    return send(ctx, WhiteWayLeaderBoardRecord(ctx, board));
 }
 
-std::int32_t WhiteWaySendNcaaLineups()
+std::int32_t WhiteWaySendNcaaLineups(DisplayContext& ctx)
 {
-    return send(WhiteWayNcaaLineupsRecord());
+    return send(ctx, WhiteWayNcaaLineupsRecord(ctx));
 }
 
-std::int32_t WhiteWaySendNcaaMatrix()
+std::int32_t WhiteWaySendNcaaMatrix(DisplayContext& ctx)
 {
-    return send(WhiteWayNcaaMatrixRecord());
+    return send(ctx, WhiteWayNcaaMatrixRecord(ctx));
 }
 
 // ---- The White Way output --------------------------------------------------------
 
 std::int32_t WhiteWayOutput::SendEventScore(int slot, int)
 {
-    return WhiteWaySendEventScore(slot);
+    return WhiteWaySendEventScore(ctx_, slot);
 }
 
 std::int32_t WhiteWayOutput::SendNowUp(int slot, int)
 {
-    return WhiteWaySendNowUp(slot);
+    return WhiteWaySendNowUp(ctx_, slot);
 }
 
 std::int32_t WhiteWayOutput::SendLeaderBoard(int board)
 {
-    return WhiteWaySendLeaderBoard(board);
+    return WhiteWaySendLeaderBoard(ctx_, board);
 }
 
 std::int32_t WhiteWayOutput::SendNcaaLineups()
 {
-    return WhiteWaySendNcaaLineups();
+    return WhiteWaySendNcaaLineups(ctx_);
 }
 
 std::int32_t WhiteWayOutput::SendNcaaMatrix()
 {
-    return WhiteWaySendNcaaMatrix();
+    return WhiteWaySendNcaaMatrix(ctx_);
 }
 
 } // namespace orvane

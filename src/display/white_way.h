@@ -11,35 +11,44 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 // The records as the image holds them now. A slot outside 1..6 or a board
 // outside 1..3 throws std::out_of_range. The event-score record carries
 // the D+ field when `dBonusField` and then the E+ field when `eBonusField`.
-QByteArray WhiteWayEventScoreRecord(int slot, bool dBonusField, bool eBonusField); // 101..106
-QByteArray WhiteWayNowUpRecord(int slot); // 501..506
-QByteArray WhiteWayLeaderBoardRecord(int board); // 201..203
-QByteArray WhiteWayNcaaLineupsRecord(); // 301
-QByteArray WhiteWayNcaaMatrixRecord(); // 401
+QByteArray WhiteWayEventScoreRecord(DisplayContext& ctx, int slot, bool dBonusField, bool eBonusField); // 101..106
+QByteArray WhiteWayNowUpRecord(DisplayContext& ctx, int slot); // 501..506
+QByteArray WhiteWayLeaderBoardRecord(DisplayContext& ctx, int board); // 201..203
+QByteArray WhiteWayNcaaLineupsRecord(DisplayContext& ctx); // 301
+QByteArray WhiteWayNcaaMatrixRecord(DisplayContext& ctx); // 401
 
 // The senders: build the record (the event score with D+ when the selected
 // meet uses the D or the JN bonus, E+ when it uses the JN bonus), append it
 // to the debug file when the debug copy is on, send it as one frame and
 // return the device-link result code. A debug-file failure throws FileError
 // before anything is sent.
-std::int32_t WhiteWaySendEventScore(int slot);
-std::int32_t WhiteWaySendNowUp(int slot);
-std::int32_t WhiteWaySendLeaderBoard(int board);
-std::int32_t WhiteWaySendNcaaLineups();
-std::int32_t WhiteWaySendNcaaMatrix();
+std::int32_t WhiteWaySendEventScore(DisplayContext& ctx, int slot);
+std::int32_t WhiteWaySendNowUp(DisplayContext& ctx, int slot);
+std::int32_t WhiteWaySendLeaderBoard(DisplayContext& ctx, int board);
+std::int32_t WhiteWaySendNcaaLineups(DisplayContext& ctx);
+std::int32_t WhiteWaySendNcaaMatrix(DisplayContext& ctx);
 
 // The White Way output: each changed area goes out as its record at once.
 class WhiteWayOutput : public BoardOutput {
 public:
+    explicit WhiteWayOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     OutputType Type() const override { return OutputType::WhiteWay; }
     std::int32_t SendEventScore(int slot, int side) override;
     std::int32_t SendNowUp(int slot, int side) override;
     std::int32_t SendLeaderBoard(int board) override;
     std::int32_t SendNcaaLineups() override;
     std::int32_t SendNcaaMatrix() override;
+
+private:
+    DisplayContext& ctx_;
 };
 
 } // namespace orvane

@@ -1,13 +1,13 @@
 #include "display/whole_image.h"
 
 #include "display/board_output.h"
-#include "display/generator_state.h"
+#include "display/display_context.h"
 
 namespace orvane {
 
-std::optional<QString> Timer2Timer()
+std::optional<QString> Timer2Timer(DisplayContext& ctx)
 {
-    return Generator().Board().WholeImageTick();
+    return ctx.generator.Board().WholeImageTick();
 }
 
 } // namespace orvane

@@ -8,6 +8,8 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 inline constexpr char STX = '\x02';
 inline constexpr char ETX = '\x03';
 
@@ -19,6 +21,6 @@ inline constexpr const char* XmlStatusFailed = "FAILED";
 // WholeImageTick). Returns the new caption of the status label when the XML
 // file was written, nothing otherwise. The Barco code is ignored; a
 // text-file error propagates as FileError.
-std::optional<QString> Timer2Timer();
+std::optional<QString> Timer2Timer(DisplayContext& ctx);
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "display/xml_output.h"
 
 #include "display/device_link.h"
+#include "display/display_context.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/generator_state.h"
@@ -10,25 +11,27 @@
 
 namespace orvane {
 
-QList<QByteArray> XmlLines;
-
 namespace {
 
 using namespace layout;
 
-void appendLine(const QByteArray& name, const QByteArray& attributes, int indent, const char* close)
+void appendLine(DisplayContext& ctx, const QByteArray& name, const QByteArray& attributes, int indent, const char* close)
 {
     QByteArray line(indent, ' ');
     line += '<' + name;
     if (!attributes.isEmpty())
         line += ' ' + attributes;
     line += close;
-    XmlLines.append(line);
+    ctx.xmlLines.append(line);
 }
 
 // Builds the attribute text of one element.
 class Attributes {
 public:
+    explicit Attributes(const DisplayImageBytes& image)
+        : image_(image)
+    {
+    }
     Attributes& number(const char* name, int value)
     {
         XmlAddAttribute(text_, name, QByteArray::number(value));
@@ -36,7 +39,7 @@ public:
     }
     Attributes& field(const QByteArray& name, ImageField f)
     {
-        XmlAddAttribute(text_, name, TrimDisplayText(ImageBytes(f)));
+        XmlAddAttribute(text_, name, TrimDisplayText(ImageBytes(image_, f)));
         return *this;
     }
     // evscore1..evscore6 from the event-score row of team k.
@@ -49,17 +52,18 @@ public:
     const QByteArray& text() const { return text_; }
 
 private:
+    const DisplayImageBytes& image_;
     QByteArray text_;
 };
 
-void lineups(int k, int indent)
+void lineups(DisplayContext& ctx, int k, int indent)
 {
     const int base = NcaaTeamBlock(k);
     for (int i = 1; i <= ncaa::LineupCount; ++i) {
         const int entry = base + ncaa::Lineup(i);
-        Attributes a;
+        Attributes a(ctx.image);
         a.number("order", i).field("name", At(entry, ncaa::LineupName)).field("score", At(entry, ncaa::LineupScore));
-        XmlEmptyElement("lineup", a.text(), indent);
+        XmlEmptyElement(ctx, "lineup", a.text(), indent);
     }
 }
 
@@ -73,14 +77,14 @@ Attributes& teamTotals(Attributes& a, int k)
         .field("teamscore", At(base, ncaa::TeamTotal));
 }
 
-void events()
+void events(DisplayContext& ctx)
 {
-    const bool jnBonus = MeetUsesJNBonus();
-    const bool dBonus = MeetUsesDBonus() || jnBonus;
-    XmlStartElement("events", {}, 3);
+    const bool jnBonus = ctx.link.MeetUsesJNBonus();
+    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
+    XmlStartElement(ctx, "events", {}, 3);
     for (int s = 1; s <= EventSlotCount; ++s) {
         const int base = EventSlot(s);
-        Attributes a;
+        Attributes a(ctx.image);
         a.number("eventnum", s)
             .field("title", At(base, slot::Title))
             .field("num", At(base, slot::Number))
@@ -94,111 +98,111 @@ void events()
         if (jnBonus)
             a.field("ebonus", {EBonusCell(s), EBonusCellSize});
         a.field("nd", At(base, slot::ND));
-        XmlEmptyElement("event", a.text(), 6);
+        XmlEmptyElement(ctx, "event", a.text(), 6);
     }
-    XmlEndElement("events", 3);
+    XmlEndElement(ctx, "events", 3);
 }
 
-void nowUps()
+void nowUps(DisplayContext& ctx)
 {
-    XmlStartElement("nowups", {}, 3);
+    XmlStartElement(ctx, "nowups", {}, 3);
     for (int s = 1; s <= 6; ++s) {
         const int base = NowUpSlot(s);
-        Attributes a;
+        Attributes a(ctx.image);
         a.number("nowupnum", s)
             .field("title", At(base, nowup::Title))
             .field("num", At(base, nowup::Number))
             .field("name", At(base, nowup::Name))
             .field("gym", At(base, nowup::Team));
-        XmlEmptyElement("nowup", a.text(), 6);
+        XmlEmptyElement(ctx, "nowup", a.text(), 6);
     }
-    XmlEndElement("nowups", 3);
+    XmlEndElement(ctx, "nowups", 3);
 }
 
-void leaders()
+void leaders(DisplayContext& ctx)
 {
-    XmlStartElement("leaders", {}, 3);
+    XmlStartElement(ctx, "leaders", {}, 3);
     for (int b = 1; b <= LeaderBoardCount; ++b) {
         const int base = LeaderBoardBlock(b);
-        Attributes head;
+        Attributes head(ctx.image);
         head.number("leadernum", b).field("title1", At(base, board::Title1)).field("title2", At(base, board::Title2));
-        XmlStartElement("leader", head.text(), 6);
+        XmlStartElement(ctx, "leader", head.text(), 6);
         for (int k = 1; k <= LeaderLineCount; ++k) {
             const int line = base + board::Line(k);
-            Attributes a;
+            Attributes a(ctx.image);
             a.number("linenum", k)
                 .field("rank", At(line, board::Place))
                 .field("name", At(line, board::Name))
                 .field("gym", {LeaderTeamCell(b, k), LeaderTeamCellSize})
                 .field("score", At(line, board::Score));
-            XmlEmptyElement("line", a.text(), 9);
+            XmlEmptyElement(ctx, "line", a.text(), 9);
         }
-        XmlEndElement("leader", 6);
+        XmlEndElement(ctx, "leader", 6);
     }
-    XmlEndElement("leaders", 3);
+    XmlEndElement(ctx, "leaders", 3);
 }
 
-void ncaaLineups(int rotation)
+void ncaaLineups(DisplayContext& ctx, int rotation)
 {
-    Attributes cycle;
+    Attributes cycle(ctx.image);
     cycle.number("rotation", rotation);
     teamTotals(cycle, 1).eventScores(1);
-    XmlStartElement("ncaacycle", cycle.text(), 3);
-    lineups(1, 6);
-    XmlEndElement("ncaacycle", 3);
+    XmlStartElement(ctx, "ncaacycle", cycle.text(), 3);
+    lineups(ctx, 1, 6);
+    XmlEndElement(ctx, "ncaacycle", 3);
 
-    Attributes grids;
+    Attributes grids(ctx.image);
     grids.number("rotation", rotation);
-    XmlStartElement("ncaagrids", grids.text(), 3);
+    XmlStartElement(ctx, "ncaagrids", grids.text(), 3);
     for (int g = 1; g <= NcaaTeamCount; ++g) {
-        Attributes a;
+        Attributes a(ctx.image);
         a.number("num", g);
         teamTotals(a, g).eventScores(g);
-        XmlStartElement("grid", a.text(), 6);
-        lineups(g, 9);
-        XmlEndElement("grid", 6);
+        XmlStartElement(ctx, "grid", a.text(), 6);
+        lineups(ctx, g, 9);
+        XmlEndElement(ctx, "grid", 6);
     }
-    XmlEndElement("ncaagrids", 3);
+    XmlEndElement(ctx, "ncaagrids", 3);
 }
 
-void ncaaMatrix()
+void ncaaMatrix(DisplayContext& ctx)
 {
-    Attributes head;
+    Attributes head(ctx.image);
     for (int i = 1; i <= 6; ++i) {
         const int header = NcaaMatrixBase + matrix::Header(i);
         head.field("evtitle" + QByteArray::number(i), At(header, matrix::HeaderTitle))
             .field("evshort" + QByteArray::number(i), At(header, matrix::HeaderShortName));
     }
-    XmlStartElement("ncaamatrix", head.text(), 3);
+    XmlStartElement(ctx, "ncaamatrix", head.text(), 3);
     for (int k = 1; k <= NcaaMatrixRowCount; ++k) {
         const int row = NcaaMatrixBase + matrix::Row(k);
-        Attributes a;
+        Attributes a(ctx.image);
         a.number("linenum", k)
             .field("rank", At(row, matrix::Place))
             .field("gym", At(row, matrix::Team))
             .field("teamscore", At(row, matrix::Total));
         for (int i = 1; i <= 6; ++i)
             a.field("evscore" + QByteArray::number(i), At(row, matrix::EventScore(i)));
-        XmlEmptyElement("line", a.text(), 6);
+        XmlEmptyElement(ctx, "line", a.text(), 6);
     }
-    XmlEndElement("ncaamatrix", 3);
+    XmlEndElement(ctx, "ncaamatrix", 3);
 }
 
 } // namespace
 
-void XmlStartElement(const QByteArray& name, const QByteArray& attributes, int indent)
+void XmlStartElement(DisplayContext& ctx, const QByteArray& name, const QByteArray& attributes, int indent)
 {
-    appendLine(name, attributes, indent, ">");
+    appendLine(ctx, name, attributes, indent, ">");
 }
 
-void XmlEmptyElement(const QByteArray& name, const QByteArray& attributes, int indent)
+void XmlEmptyElement(DisplayContext& ctx, const QByteArray& name, const QByteArray& attributes, int indent)
 {
-    appendLine(name, attributes, indent, "/>");
+    appendLine(ctx, name, attributes, indent, "/>");
 }
 
-void XmlEndElement(const QByteArray& name, int indent)
+void XmlEndElement(DisplayContext& ctx, const QByteArray& name, int indent)
 {
-    XmlLines.append(QByteArray(indent, ' ') + "</" + name + '>');
+    ctx.xmlLines.append(QByteArray(indent, ' ') + "</" + name + '>');
 }
 
 QByteArray XmlEscapeAttribute(const QByteArray& value)
@@ -255,32 +259,32 @@ void XmlAddAttribute(QByteArray& attributes, const QByteArray& name, const QByte
     attributes += name + "=\"" + XmlEscapeAttribute(value) + "\" ";
 }
 
-void BuildXmlLines()
+void BuildXmlLines(DisplayContext& ctx)
 {
-    XmlLines.clear();
-    XmlStartElement("?xml", R"(version="1.0" encoding="ISO-8859-1"?)", 0);
-    XmlStartElement("scoring", {}, 0);
-    events();
-    nowUps();
-    leaders();
-    ncaaLineups(Generator().rotation());
-    ncaaMatrix();
-    XmlEndElement("scoring", 0);
+    ctx.xmlLines.clear();
+    XmlStartElement(ctx, "?xml", R"(version="1.0" encoding="ISO-8859-1"?)", 0);
+    XmlStartElement(ctx, "scoring", {}, 0);
+    events(ctx);
+    nowUps(ctx);
+    leaders(ctx);
+    ncaaLineups(ctx, ctx.generator.rotation());
+    ncaaMatrix(ctx);
+    XmlEndElement(ctx, "scoring", 0);
 }
 
-std::int32_t WriteXmlFile()
+std::int32_t WriteXmlFile(DisplayContext& ctx)
 {
-    BuildXmlLines();
+    BuildXmlLines(ctx);
     QByteArray content;
-    for (const QByteArray& line : XmlLines)
+    for (const QByteArray& line : ctx.xmlLines)
         content += line + "\r\n";
-    const QString path = Generator().OutputFileName;
+    const QString path = ctx.generator.OutputFileName;
     return AttemptRepeatedly(XmlSaveAttempts, [&] { ReplaceOutputFile(path, content); }) ? 0 : 2;
 }
 
 std::optional<QString> XmlFileOutput::SendWholeImage()
 {
-    return QString::fromLatin1(WriteXmlFile() == 0 ? XmlStatusSuccess : XmlStatusFailed);
+    return QString::fromLatin1(WriteXmlFile(ctx_) == 0 ? XmlStatusSuccess : XmlStatusFailed);
 }
 
 } // namespace orvane

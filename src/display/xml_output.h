@@ -13,16 +13,15 @@
 
 namespace orvane {
 
-// The lines of the last file built (without line ends).
-extern QList<QByteArray> XmlLines;
+struct DisplayContext;
 
-// Line builders, each appending one line to XmlLines:
+// Line builders, each appending one line to the context's xmlLines:
 //   indent spaces, "<" name [" " attributes] ">"      (start)
 //   indent spaces, "<" name [" " attributes] "/>"     (empty)
 //   indent spaces, "</" name ">"                      (end)
-void XmlStartElement(const QByteArray& name, const QByteArray& attributes, int indent);
-void XmlEmptyElement(const QByteArray& name, const QByteArray& attributes, int indent);
-void XmlEndElement(const QByteArray& name, int indent);
+void XmlStartElement(DisplayContext& ctx, const QByteArray& name, const QByteArray& attributes, int indent);
+void XmlEmptyElement(DisplayContext& ctx, const QByteArray& name, const QByteArray& attributes, int indent);
+void XmlEndElement(DisplayContext& ctx, const QByteArray& name, int indent);
 // Appends name="value" and one space to `attributes`, with the value escaped
 // (XmlEscapeAttribute).
 void XmlAddAttribute(QByteArray& attributes, const QByteArray& name, const QByteArray& value);
@@ -35,22 +34,29 @@ void XmlAddAttribute(QByteArray& attributes, const QByteArray& name, const QByte
 // the euro sign); the five of them Windows-1252 leaves undefined, spaces.
 QByteArray XmlEscapeAttribute(const QByteArray& value);
 
-// Fills XmlLines with the 119 lines of the file for the image as it is now.
-void BuildXmlLines();
+// Fills the context's xmlLines with the 119 lines of the file for the image as it is now.
+void BuildXmlLines(DisplayContext& ctx);
 
 inline constexpr int XmlSaveAttempts = 5;
 // Builds the lines and saves them to the output file name, trying up to five
 // times at once. 0 when saved, 2 when every attempt failed.
-std::int32_t WriteXmlFile();
+std::int32_t WriteXmlFile(DisplayContext& ctx);
 
 // The XML output: the whole-image timer (and Clear Events and Show Sample)
 // rebuild and save the file; its outcome is the caption of the status label.
 class XmlFileOutput : public BoardOutput {
 public:
+    explicit XmlFileOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     OutputType Type() const override { return OutputType::Xml; }
     bool UsesWholeImageTimer() const override { return true; }
     // "Success" when saved, "FAILED" when every attempt failed.
     std::optional<QString> SendWholeImage() override;
+
+private:
+    DisplayContext& ctx_;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "display/xpression_output.h"
 
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -24,18 +25,6 @@ using namespace layout;
 
 const QString ConnectionName = QString::fromLatin1(XpressionConnectionName);
 const QString DriverName = QStringLiteral("QMYSQL");
-
-int& readTimeoutSeconds()
-{
-    static int seconds = XpressionReadTimeoutSeconds;
-    return seconds;
-}
-
-std::function<XpressionAccount()>& accountSource()
-{
-    static std::function<XpressionAccount()> source;
-    return source;
-}
 
 void checkNumber(int value, int count, const char* what)
 {
@@ -85,10 +74,10 @@ void closeIfLost(const QSqlError& error)
 // server ended it after its idle time-out, or restarted) is opened again
 // once and the step repeated, so the write goes through; when that fails too
 // (the server is really down) the error goes to the caller once.
-void startWrite(const char* table)
+void startWrite(DisplayContext& ctx, const char* table)
 {
     for (int attempt = 1;; ++attempt) {
-        XpressionConnect();
+        XpressionConnect(ctx.xpression);
         QSqlError error;
         QString context;
         {
@@ -149,15 +138,15 @@ QString columnValue(const QByteArray& bytes)
 }
 
 // A trimmed field of the image as column text.
-QString columnText(ImageField field)
+QString columnText(DisplayContext& ctx, ImageField field)
 {
-    return columnValue(ImageBytes(field));
+    return columnValue(ImageBytes(ctx.image, field));
 }
 
 // The competitor number: NULL when blank, 0 when not a number.
-QVariant competitorNumber(ImageField field)
+QVariant competitorNumber(DisplayContext& ctx, ImageField field)
 {
-    const QByteArray text = TrimDisplayText(ImageBytes(field));
+    const QByteArray text = TrimDisplayText(ImageBytes(ctx.image, field));
     if (text.isEmpty())
         return QVariant(QMetaType::fromType<int>());
     bool ok = false;
@@ -165,10 +154,10 @@ QVariant competitorNumber(ImageField field)
     return ok ? value : 0;
 }
 
-void appendField(QByteArray& line, ImageField field)
+void appendField(DisplayContext& ctx, QByteArray& line, ImageField field)
 {
     line += ',';
-    line += ImageBytes(field);
+    line += ImageBytes(ctx.image, field);
 }
 
 // One column assignment of a row write.
@@ -182,11 +171,6 @@ struct Assignment {
 XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings)
 {
     return {settings.MySQLServer, settings.MySQLDatabase, settings.MySQLUser, settings.MySQLPass};
-}
-
-void SetXpressionAccountSource(std::function<XpressionAccount()> source)
-{
-    accountSource() = std::move(source);
 }
 
 void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account)
@@ -212,12 +196,12 @@ bool XpressionConnected()
     return QSqlDatabase::contains(ConnectionName) && connection().isOpen();
 }
 
-void XpressionConnect()
+void XpressionConnect(const XpressionSettings& settings)
 {
     if (XpressionConnected())
         return;
     XpressionDisconnect();
-    const auto& source = accountSource();
+    const auto& source = settings.accountSource;
     const XpressionAccount account = source ? source() : XpressionAccount {};
     QSqlError error;
     {
@@ -231,7 +215,7 @@ void XpressionConnect()
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
                                             "MYSQL_OPT_WRITE_TIMEOUT=%2")
                 .arg(XpressionConnectTimeoutSeconds)
-                .arg(readTimeoutSeconds()));
+                .arg(settings.readTimeoutSeconds));
         if (db.open())
             return;
         error = db.lastError();
@@ -242,11 +226,6 @@ void XpressionConnect()
         error.nativeErrorCode());
 }
 
-void SetXpressionReadTimeoutSeconds(int seconds)
-{
-    readTimeoutSeconds() = seconds > 0 ? seconds : XpressionReadTimeoutSeconds;
-}
-
 void XpressionDisconnect()
 {
     if (!QSqlDatabase::contains(ConnectionName))
@@ -255,41 +234,41 @@ void XpressionDisconnect()
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
-QByteArray XpressionProgramLetter(int side)
+QByteArray XpressionProgramLetter(DisplayContext& ctx, int side)
 {
-    return Generator().eventDisp(side).Group.left(1);
+    return ctx.generator.eventDisp(side).Group.left(1);
 }
 
-QByteArray XpressionEventDebugLine(int slot, int side)
+QByteArray XpressionEventDebugLine(DisplayContext& ctx, int slot, int side)
 {
     checkNumber(slot, EventSlotCount, "event slot");
-    const bool jnBonus = MeetUsesJNBonus();
-    const bool dBonus = MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.link.MeetUsesJNBonus();
+    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
     const int base = EventSlot(slot);
-    QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(side);
+    QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(ctx, side);
     for (ImageField field : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E})
-        appendField(line, At(base, field));
+        appendField(ctx, line, At(base, field));
     if (dBonus)
-        appendField(line, {DBonusCell(slot), DBonusCellSize});
+        appendField(ctx, line, {DBonusCell(slot), DBonusCellSize});
     if (jnBonus)
-        appendField(line, {EBonusCell(slot), EBonusCellSize});
-    appendField(line, At(base, slot::ND));
+        appendField(ctx, line, {EBonusCell(slot), EBonusCellSize});
+    appendField(ctx, line, At(base, slot::ND));
     return line;
 }
 
-QByteArray XpressionNowUpDebugLine(int slot, int side)
+QByteArray XpressionNowUpDebugLine(DisplayContext& ctx, int slot, int side)
 {
     checkNumber(slot, EventSlotCount, "now-up slot");
     const int base = NowUpSlot(slot);
-    QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(side);
+    QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(ctx, side);
     for (ImageField field : {nowup::Title, nowup::Number, nowup::Name, nowup::Team})
-        appendField(line, At(base, field));
+        appendField(ctx, line, At(base, field));
     return line;
 }
 
-QByteArray XpressionLeaderBoardDebugText()
+QByteArray XpressionLeaderBoardDebugText(DisplayContext& ctx)
 {
-    const auto trimmed = [](ImageField field) { return TrimDisplayText(ImageBytes(field)); };
+    const auto trimmed = [&ctx](ImageField field) { return TrimDisplayText(ImageBytes(ctx.image, field)); };
     QByteArray text;
     for (int b = 1; b <= LeaderBoardCount; ++b) {
         const int base = LeaderBoardBlock(b);
@@ -304,35 +283,35 @@ QByteArray XpressionLeaderBoardDebugText()
     return text;
 }
 
-std::int32_t XpressionSendEventScore(int slot, int side)
+std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side)
 {
-    const QByteArray line = XpressionEventDebugLine(slot, side);
-    const QByteArray letter = XpressionProgramLetter(side);
-    if (DebugIOEnabled())
-        WriteDebugCopy({line});
-    XpressionConnect();
+    const QByteArray line = XpressionEventDebugLine(ctx, slot, side);
+    const QByteArray letter = XpressionProgramLetter(ctx, side);
+    if (ctx.link.DebugIOEnabled())
+        ctx.link.WriteDebugCopy({line});
+    XpressionConnect(ctx.xpression);
 
     const int base = EventSlot(slot);
-    const bool jnBonus = MeetUsesJNBonus();
-    const bool dBonus = MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.link.MeetUsesJNBonus();
+    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
     QList<Assignment> row {
-        {"event", columnText(At(base, slot::Title))},
+        {"event", columnText(ctx, At(base, slot::Title))},
         {"program", columnValue(letter)},
-        {"compNum", competitorNumber(At(base, slot::Number))},
-        {"name", columnText(At(base, slot::Name))},
-        {"execution", columnText(At(base, slot::E))},
-        {"difficulty", columnText(At(base, slot::D))},
+        {"compNum", competitorNumber(ctx, At(base, slot::Number))},
+        {"name", columnText(ctx, At(base, slot::Name))},
+        {"execution", columnText(ctx, At(base, slot::E))},
+        {"difficulty", columnText(ctx, At(base, slot::D))},
     };
     // Without the bonuses their columns keep what is there.
     if (dBonus)
-        row.append({"dbonus", columnText({DBonusCell(slot), DBonusCellSize})});
+        row.append({"dbonus", columnText(ctx, {DBonusCell(slot), DBonusCellSize})});
     if (jnBonus)
-        row.append({"ebonus", columnText({EBonusCell(slot), EBonusCellSize})});
-    row.append({"deduction", columnText(At(base, slot::ND))});
-    row.append({"total", columnText(At(base, slot::Final))});
+        row.append({"ebonus", columnText(ctx, {EBonusCell(slot), EBonusCellSize})});
+    row.append({"deduction", columnText(ctx, At(base, slot::ND))});
+    row.append({"total", columnText(ctx, At(base, slot::Final))});
     row.append({"level", columnValue({})});
 
-    startWrite("scoreboard");
+    startWrite(ctx, "scoreboard");
     QSqlDatabase db = connection();
     try {
         QSqlQuery query(db);
@@ -368,22 +347,22 @@ std::int32_t XpressionSendEventScore(int slot, int side)
     return 0;
 }
 
-std::int32_t XpressionSendNowUp(int slot, int side)
+std::int32_t XpressionSendNowUp(DisplayContext& ctx, int slot, int side)
 {
-    const QByteArray line = XpressionNowUpDebugLine(slot, side);
-    if (DebugIOEnabled())
-        WriteDebugCopy({line});
-    XpressionConnect();
+    const QByteArray line = XpressionNowUpDebugLine(ctx, slot, side);
+    if (ctx.link.DebugIOEnabled())
+        ctx.link.WriteDebugCopy({line});
+    XpressionConnect(ctx.xpression);
     return 0;
 }
 
-std::int32_t XpressionSendLeaderBoard()
+std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx)
 {
-    const QByteArray text = XpressionLeaderBoardDebugText();
-    if (DebugIOEnabled())
-        WriteDebugCopy({text});
+    const QByteArray text = XpressionLeaderBoardDebugText(ctx);
+    if (ctx.link.DebugIOEnabled())
+        ctx.link.WriteDebugCopy({text});
 
-    startWrite("leaderboard");
+    startWrite(ctx, "leaderboard");
     QSqlDatabase db = connection();
     try {
         QSqlQuery remove(db);
@@ -398,13 +377,13 @@ std::int32_t XpressionSendLeaderBoard()
             remove.addBindValue(b);
             remove.addBindValue(program);
             exec(remove);
-            const QString title1 = columnText(At(base, board::Title1));
-            const QString title2 = columnText(At(base, board::Title2));
+            const QString title1 = columnText(ctx, At(base, board::Title1));
+            const QString title2 = columnText(ctx, At(base, board::Title2));
             for (int k = 1; k <= LeaderLineCount; ++k) {
                 const int line = base + board::Line(k);
                 for (const QVariant& value : {QVariant(b), QVariant(program), QVariant(k),
-                         QVariant(columnText(At(line, board::Place))), QVariant(columnText(At(line, board::Name))),
-                         QVariant(columnText(At(line, board::Score))), QVariant(title1), QVariant(title2)})
+                         QVariant(columnText(ctx, At(line, board::Place))), QVariant(columnText(ctx, At(line, board::Name))),
+                         QVariant(columnText(ctx, At(line, board::Score))), QVariant(title1), QVariant(title2)})
                     insert.addBindValue(value);
                 exec(insert);
             }
@@ -422,7 +401,7 @@ bool XpressionOutput::Open()
 {
     if (XpressionConnected())
         return false;
-    XpressionConnect();
+    XpressionConnect(ctx_.xpression);
     return true;
 }
 
@@ -433,22 +412,22 @@ void XpressionOutput::Close()
 
 std::int32_t XpressionOutput::SendEventScore(int slot, int side)
 {
-    return XpressionSendEventScore(slot, side);
+    return XpressionSendEventScore(ctx_, slot, side);
 }
 
 std::int32_t XpressionOutput::SendNowUp(int slot, int side)
 {
-    return XpressionSendNowUp(slot, side);
+    return XpressionSendNowUp(ctx_, slot, side);
 }
 
 std::int32_t XpressionOutput::SendLeaderBoard(int)
 {
-    return XpressionSendLeaderBoard();
+    return XpressionSendLeaderBoard(ctx_);
 }
 
 void XpressionOutput::SendLeaderBoards()
 {
-    XpressionSendLeaderBoard();
+    XpressionSendLeaderBoard(ctx_);
 }
 
 std::int32_t XpressionOutput::SendClearedLeaderBoard(int)

@@ -30,6 +30,8 @@
 
 namespace orvane {
 
+struct DisplayContext;
+
 struct GeneratorSettings;
 
 // The account of the Xpression MySQL server.
@@ -46,20 +48,26 @@ struct XpressionAccount {
 // MySQLUser, MySQLPass).
 XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings);
 
-// Where the connection step reads the account, afresh at each connect (so a
-// change of the settings takes effect at the next connect, never on an open
-// connection). The window installs one; without one every value is empty.
-void SetXpressionAccountSource(std::function<XpressionAccount()> source);
-
 inline constexpr const char* XpressionConnectionName = "orvane-xpression";
 inline constexpr int XpressionConnectTimeoutSeconds = 5;
 // How long a connected graphics server may leave a read or write unanswered
 // before the connection counts as lost; a stopped server (or a pulled cable)
 // would otherwise hold the program inside the driver for good.
 inline constexpr int XpressionReadTimeoutSeconds = 10;
-// The read/write time-out of the next connect (seconds, at least 1); 0 puts
-// back XpressionReadTimeoutSeconds. Tests shorten it.
-void SetXpressionReadTimeoutSeconds(int seconds);
+
+// What the connection step reads (a display context holds it).
+struct XpressionSettings {
+    // Where the account is read, afresh at each connect (so a change of the
+    // settings takes effect at the next connect, never on an open
+    // connection). The window installs one; without one every value is
+    // empty.
+    std::function<XpressionAccount()> accountSource;
+    int readTimeoutSeconds = XpressionReadTimeoutSeconds;
+
+    // The read/write time-out of the next connect (seconds, at least 1); 0
+    // puts back XpressionReadTimeoutSeconds. Tests shorten it.
+    void SetReadTimeoutSeconds(int seconds) { readTimeoutSeconds = seconds > 0 ? seconds : XpressionReadTimeoutSeconds; }
+};
 
 // Puts the account on a QMYSQL connection that is not open yet. An empty
 // value sets nothing, so the driver's default applies.
@@ -69,42 +77,46 @@ void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account);
 bool XpressionConnected();
 // The connection step: when the connection is not open, read the account and
 // connect. A failure raises DatabaseError; the next call tries again.
-void XpressionConnect();
+void XpressionConnect(const XpressionSettings& settings);
 // Closes the connection (the main window closing). Harmless when closed.
 void XpressionDisconnect();
 
 // Writes the "scoreboard" row of event slot `slot` (1..6), whose events
 // belong to generator side `side` (1 or 2), after the event debug line.
 // Always returns 0.
-std::int32_t XpressionSendEventScore(int slot, int side);
+std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side);
 // Writes the now-up debug line and runs the connection step; writes no
 // table. Always returns 0.
-std::int32_t XpressionSendNowUp(int slot, int side);
+std::int32_t XpressionSendNowUp(DisplayContext& ctx, int slot, int side);
 // Rewrites the 24 "leaderboard" rows of program "A" (8 per board, boards 1
 // to 3) after the leader board debug text. Always returns 0.
-std::int32_t XpressionSendLeaderBoard();
+std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx);
 
 // The debug copies the senders write (when the debug box is checked) in
 // place of a frame, each as one line of "DebugIOOutput.txt".
 //
 // Event: slot, program letter, then the slot's raw fields at full width:
 // title, number, name, final, D, E, [D bonus], [E bonus], ND.
-QByteArray XpressionEventDebugLine(int slot, int side);
+QByteArray XpressionEventDebugLine(DisplayContext& ctx, int slot, int side);
 // Now-up: slot, program letter, title, number, name, team (raw).
-QByteArray XpressionNowUpDebugLine(int slot, int side);
+QByteArray XpressionNowUpDebugLine(DisplayContext& ctx, int slot, int side);
 // Leader boards: per board "b,A,title1,title2" and per line
 // ",place,name,score" CR LF, all trimmed; several lines in one text.
-QByteArray XpressionLeaderBoardDebugText();
+QByteArray XpressionLeaderBoardDebugText(DisplayContext& ctx);
 
 // The program letter of a side: the first character of its event group's
 // Group field; empty when that is empty.
-QByteArray XpressionProgramLetter(int side);
+QByteArray XpressionProgramLetter(DisplayContext& ctx, int side);
 
 // The Xpression output: the event slots and the leader boards as rows. It
 // has a connection of its own, which Start of scoring opens and Clear Events
 // and Show Sample open for their work when it is closed.
 class XpressionOutput : public BoardOutput {
 public:
+    explicit XpressionOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
     OutputType Type() const override { return OutputType::Xpression; }
     // The connection step when not connected; true when this call connected.
     bool Open() override;
@@ -118,6 +130,9 @@ public:
     // The results window's Clear leaves the rows as they are.
     std::int32_t SendClearedLeaderBoard(int board) override;
     // There is no NCAA matrix or lineup on this side.
+
+private:
+    DisplayContext& ctx_;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "results/result_cycle.h"
 
+#include "display/display_context.h"
 #include "database/server_list.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
@@ -16,9 +17,9 @@ namespace orvane {
 
 namespace {
 
-void put(int base, ImageField field, const QString& text)
+void put(DisplayImageBytes& image, int base, ImageField field, const QString& text)
 {
-    PutImageField(layout::At(base, field), ToWin1252(text));
+    PutImageField(image, layout::At(base, field), ToWin1252(text));
 }
 
 } // namespace
@@ -54,56 +55,58 @@ QString EventScreenTitle2(const QString& label)
     return upper == QLatin1String("AA") ? QStringLiteral("ALL-AROUND") : upper;
 }
 
-void PutLeaderBoardTitles(int board, const QString& title1, const QString& title2)
+void PutLeaderBoardTitles(DisplayImageBytes& image, int board, const QString& title1, const QString& title2)
 {
     const int base = layout::LeaderBoardBlock(board);
-    put(base, layout::board::Title1, title1);
-    put(base, layout::board::Title2, title2);
+    put(image, base, layout::board::Title1, title1);
+    put(image, base, layout::board::Title2, title2);
 }
 
-void PutLeaderBoardLine(int board, int k, const TResData* line, bool teamScreen)
+void PutLeaderBoardLine(DisplayImageBytes& image, int board, int k, const TResData* line, bool teamScreen)
 {
     const int base = layout::LeaderBoardBlock(board) + layout::board::Line(k);
     const ImageField teamCell {layout::LeaderTeamCell(board, k), layout::LeaderTeamCellSize};
     if (!line) {
-        put(base, layout::board::Place, QString());
-        put(base, layout::board::Name, QString());
-        PutImageField(teamCell, "");
-        put(base, layout::board::Score, QString());
+        put(image, base, layout::board::Place, QString());
+        put(image, base, layout::board::Name, QString());
+        PutImageField(image, teamCell, "");
+        put(image, base, layout::board::Score, QString());
         return;
     }
-    put(base, layout::board::Place, line->Place);
-    put(base, layout::board::Name, teamScreen ? line->Team : line->Name);
-    PutImageField(teamCell, ToWin1252(line->Team));
-    put(base, layout::board::Score, line->Score);
+    put(image, base, layout::board::Place, line->Place);
+    put(image, base, layout::board::Name, teamScreen ? line->Team : line->Name);
+    PutImageField(image, teamCell, ToWin1252(line->Team));
+    put(image, base, layout::board::Score, line->Score);
 }
 
-void PutNcaaMatrixHeader(int i, const QString& title, const QString& shortName)
+void PutNcaaMatrixHeader(DisplayImageBytes& image, int i, const QString& title, const QString& shortName)
 {
     const int base = layout::NcaaMatrixBase + layout::matrix::Header(i);
-    put(base, layout::matrix::HeaderTitle, title);
-    put(base, layout::matrix::HeaderShortName, shortName);
+    put(image, base, layout::matrix::HeaderTitle, title);
+    put(image, base, layout::matrix::HeaderShortName, shortName);
 }
 
-void PutNcaaMatrixRow(int k, const TResData* line)
+void PutNcaaMatrixRow(DisplayImageBytes& image, int k, const TResData* line)
 {
     const int base = layout::NcaaMatrixBase + layout::matrix::Row(k);
-    put(base, layout::matrix::Place, line ? line->Place : QString());
-    put(base, layout::matrix::Team, line ? line->Team : QString());
-    put(base, layout::matrix::Total, line ? line->Score : QString());
+    put(image, base, layout::matrix::Place, line ? line->Place : QString());
+    put(image, base, layout::matrix::Team, line ? line->Team : QString());
+    put(image, base, layout::matrix::Total, line ? line->Score : QString());
     for (int i = 1; i <= 6; ++i) {
         QString score;
         if (line && line->Events[std::size_t(i - 1)] != QLatin1String("0.000"))
             score = line->Events[std::size_t(i - 1)];
-        put(base, layout::matrix::EventScore(i), score);
+        put(image, base, layout::matrix::EventScore(i), score);
     }
 }
 
-ResultCycle::ResultCycle(ResultsEngine& engine, ResultsContext& context, ResultCycleHost& host, QObject* parent)
+ResultCycle::ResultCycle(
+    ResultsEngine& engine, ResultsContext& context, ResultCycleHost& host, DisplayContext& display, QObject* parent)
     : QObject(parent)
     , engine_(engine)
     , context_(context)
     , host_(host)
+    , display_(display)
     , timer_(this)
 {
     timer_.setObjectName(QStringLiteral("Timer1"));
@@ -240,13 +243,13 @@ void ResultCycle::showLeaderBoard(int b, const QString& title1, const QString& t
 {
     BoardState& s = state_[idx(b)];
     const QList<TResData>& lines = engine_.ResultLines[idx(b)];
-    PutLeaderBoardTitles(b, title1, title2);
+    PutLeaderBoardTitles(display_.image, b, title1, title2);
     const int n = leaderLines();
     for (int k = 1; k <= n; ++k) {
         if (s.LinePos < lines.size())
-            PutLeaderBoardLine(b, k, &lines[s.LinePos++], teamScreen);
+            PutLeaderBoardLine(display_.image, b, k, &lines[s.LinePos++], teamScreen);
         else
-            PutLeaderBoardLine(b, k, nullptr, teamScreen);
+            PutLeaderBoardLine(display_.image, b, k, nullptr, teamScreen);
     }
     sendLeaderBoard(b);
 }
@@ -260,17 +263,17 @@ void ResultCycle::showNcaaMatrix(int eventGroup)
     const int numEvents = group ? group->NumEvents : 0;
     for (int i = 1; i <= 6; ++i) {
         if (i <= numEvents)
-            PutNcaaMatrixHeader(
+            PutNcaaMatrixHeader(display_.image,
                 i, UpperAscii(group->Event[std::size_t(i - 1)]), UpperAscii(group->Short[std::size_t(i - 1)]));
         else
-            PutNcaaMatrixHeader(i, QString(), QString());
+            PutNcaaMatrixHeader(display_.image, i, QString(), QString());
     }
     const int n = leaderLines();
     for (int k = 1; k <= n; ++k) {
         if (s.LinePos < lines.size())
-            PutNcaaMatrixRow(k, &lines[s.LinePos++]);
+            PutNcaaMatrixRow(display_.image, k, &lines[s.LinePos++]);
         else
-            PutNcaaMatrixRow(k, nullptr);
+            PutNcaaMatrixRow(display_.image, k, nullptr);
     }
     sendNcaaMatrix();
 }
@@ -279,26 +282,26 @@ void ResultCycle::sendLeaderBoard(int b)
 {
     const std::int32_t code = host_.Output().SendLeaderBoard(b);
     if (code != 0)
-        ShowOutputError(QString::fromLatin1(SendErrorText), code);
+        display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
 }
 
 void ResultCycle::sendNcaaMatrix()
 {
     const std::int32_t code = host_.Output().SendNcaaMatrix();
     if (code != 0)
-        ShowOutputError(QString::fromLatin1(SendErrorText), code);
+        display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
 }
 
 void ResultCycle::btnClearClick()
 {
     const int n = leaderLines();
     for (int b = 1; b <= layout::LeaderBoardCount; ++b) {
-        PutLeaderBoardTitles(b, QString(), QString());
+        PutLeaderBoardTitles(display_.image, b, QString(), QString());
         for (int k = 1; k <= n; ++k)
-            PutLeaderBoardLine(b, k, nullptr, false);
+            PutLeaderBoardLine(display_.image, b, k, nullptr, false);
         const std::int32_t code = host_.Output().SendClearedLeaderBoard(b);
         if (code != 0)
-            ShowOutputError(QString::fromLatin1(SendErrorText), code);
+            display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
     }
 }
 

@@ -9,6 +9,8 @@
 //
 // The window binds its controls through ResultCycleHost and registers
 // Timer1() with the server connection, so a lost connection stops it.
+#include "display/display_image.h"
+
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -20,6 +22,8 @@
 #include "results/result_lines.h"
 
 namespace orvane {
+
+struct DisplayContext;
 
 // What the cycle reads from and sets on the results window.
 class ResultCycleHost {
@@ -64,16 +68,16 @@ QString EventScreenTitle2(const QString& label);
 // Writing the image areas of the cycle (every field through PutDisplayField:
 // shorter texts padded with spaces, longer ones cut).
 // Leader board b (1..3): title 1 (20) and title 2 (10).
-void PutLeaderBoardTitles(int board, const QString& title1, const QString& title2);
+void PutLeaderBoardTitles(DisplayImageBytes& image, int board, const QString& title1, const QString& title2);
 // Line slot k (1..8) of leader board b: place, name, team cell k of the
 // board's team column and score; a null `line` blanks all four. On a team
 // screen the team name stands in the name field too.
-void PutLeaderBoardLine(int board, int k, const TResData* line, bool teamScreen);
+void PutLeaderBoardLine(DisplayImageBytes& image, int board, int k, const TResData* line, bool teamScreen);
 // NCAA matrix header i (1..6): event title (6) and short name (2).
-void PutNcaaMatrixHeader(int i, const QString& title, const QString& shortName);
+void PutNcaaMatrixHeader(DisplayImageBytes& image, int i, const QString& title, const QString& shortName);
 // NCAA matrix row k (1..8): place, team, total and six event scores (an
 // event score "0.000" shows blank); a null `line` blanks the row.
-void PutNcaaMatrixRow(int k, const TResData* line);
+void PutNcaaMatrixRow(DisplayImageBytes& image, int k, const TResData* line);
 
 class ResultCycle : public QObject {
     Q_OBJECT
@@ -87,7 +91,8 @@ public:
 
     // `engine` builds the screens into its ResultLines; `context` gives the
     // meet database (the NCAA matrix headers). Neither is owned.
-    ResultCycle(ResultsEngine& engine, ResultsContext& context, ResultCycleHost& host, QObject* parent = nullptr);
+    ResultCycle(ResultsEngine& engine, ResultsContext& context, ResultCycleHost& host, DisplayContext& display,
+        QObject* parent = nullptr);
 
     // The cycle timer (objectName "Timer1"); its timeout runs Timer1Timer.
     QTimer* Timer1() { return &timer_; }
@@ -135,6 +140,7 @@ private:
     ResultsEngine& engine_;
     ResultsContext& context_;
     ResultCycleHost& host_;
+    DisplayContext& display_;
     QTimer timer_;
     bool running_ = false;
     std::array<BoardState, BoardCount> state_ {};

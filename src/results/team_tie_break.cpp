@@ -10,9 +10,6 @@
 
 namespace orvane {
 
-int CompareTeamIndex = -1;
-int CompareEventIndex = 1;
-
 namespace {
 
 int CompareDesc(double a, double b)
@@ -40,14 +37,14 @@ int CompareTextDesc(const QString& a, const QString& b)
     return c > 0 ? -1 : (c < 0 ? 1 : 0);
 }
 
-const QString& TeamOf(const TTeamGymnasts& g)
+const QString& TeamOf(const TeamEventKeys& keys, const TTeamGymnasts& g)
 {
-    return g.Team[std::clamp(CompareTeamIndex, 1, 3) - 1];
+    return g.Team[std::clamp(keys.teamIndex, 1, 3) - 1];
 }
 
-double FinalOf(const TTeamGymnasts& g)
+double FinalOf(const TeamEventKeys& keys, const TTeamGymnasts& g)
 {
-    return g.Final[std::clamp(CompareEventIndex, 1, 6) - 1];
+    return g.Final[std::clamp(keys.eventIndex, 1, 6) - 1];
 }
 
 template<typename T, typename Cmp> void SortList(std::vector<T>& list, Cmp cmp)
@@ -94,33 +91,33 @@ int CompareGymAA(const TTeamGymnasts& a, const TTeamGymnasts& b)
     return 0;
 }
 
-int CompareGymTeamEvent(const TTeamGymnasts& a, const TTeamGymnasts& b)
+int CompareGymTeamEvent(const TeamEventKeys& keys, const TTeamGymnasts& a, const TTeamGymnasts& b)
 {
     if (const int c = CompareDesc(a.Gym, b.Gym))
         return c;
-    if (const int c = CompareTextDesc(TeamOf(a), TeamOf(b)))
+    if (const int c = CompareTextDesc(TeamOf(keys, a), TeamOf(keys, b)))
         return c;
-    if (const int c = CompareDesc(FinalOf(a), FinalOf(b)))
+    if (const int c = CompareDesc(FinalOf(keys, a), FinalOf(keys, b)))
         return c;
     return CompareDesc(a.AA, b.AA);
 }
 
-int CompareTeamEvent(const TTeamGymnasts& a, const TTeamGymnasts& b)
+int CompareTeamEvent(const TeamEventKeys& keys, const TTeamGymnasts& a, const TTeamGymnasts& b)
 {
-    if (CompareTeamIndex != -1) {
-        if (const int c = CompareTextDesc(TeamOf(a), TeamOf(b)))
+    if (keys.teamIndex != -1) {
+        if (const int c = CompareTextDesc(TeamOf(keys, a), TeamOf(keys, b)))
             return c;
     }
-    if (const int c = CompareDesc(FinalOf(a), FinalOf(b)))
+    if (const int c = CompareDesc(FinalOf(keys, a), FinalOf(keys, b)))
         return c;
     return CompareDesc(a.AA, b.AA);
 }
 
-int CompareGymEvent(const TTeamGymnasts& a, const TTeamGymnasts& b)
+int CompareGymEvent(const TeamEventKeys& keys, const TTeamGymnasts& a, const TTeamGymnasts& b)
 {
     if (const int c = CompareDesc(a.Gym, b.Gym))
         return c;
-    if (const int c = CompareDesc(FinalOf(a), FinalOf(b)))
+    if (const int c = CompareDesc(FinalOf(keys, a), FinalOf(keys, b)))
         return c;
     return CompareDesc(a.AA, b.AA);
 }
@@ -305,14 +302,13 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
 
     const bool withTeam = TeamColumn != -1;
     for (int e = 1; e <= NumEvents; ++e) {
-        CompareTeamIndex = TeamColumn;
-        CompareEventIndex = e;
+        const TeamEventKeys keys {TeamColumn, e};
         if (DesignateMode == ByID)
-            SortList(GymnastList, CompareTeamEvent);
+            SortList(GymnastList, [keys](const TTeamGymnasts& a, const TTeamGymnasts& b) { return CompareTeamEvent(keys, a, b); });
         else if (withTeam)
-            SortList(GymnastList, CompareGymTeamEvent);
+            SortList(GymnastList, [keys](const TTeamGymnasts& a, const TTeamGymnasts& b) { return CompareGymTeamEvent(keys, a, b); });
         else
-            SortList(GymnastList, CompareGymEvent);
+            SortList(GymnastList, [keys](const TTeamGymnasts& a, const TTeamGymnasts& b) { return CompareGymEvent(keys, a, b); });
 
         int curGym = -1;
         QString curTeam;

@@ -46,16 +46,18 @@ struct TTeamGymnasts {
     std::array<double, 6> Best {};
 };
 
-// The Team column in use (1..3, or -1) and the event being counted (1..6);
-// set immediately before each sort that reads them.
-extern int CompareTeamIndex;
-extern int CompareEventIndex;
+// The Team column in use (1..3, or -1) and the event being counted (1..6),
+// handed to the comparators of one event's sort.
+struct TeamEventKeys {
+    int teamIndex = -1;
+    int eventIndex = 1;
+};
 
 int CompareTeamTotals(const TTeamTotalRec& a, const TTeamTotalRec& b);
 int CompareGymAA(const TTeamGymnasts& a, const TTeamGymnasts& b);
-int CompareGymTeamEvent(const TTeamGymnasts& a, const TTeamGymnasts& b);
-int CompareTeamEvent(const TTeamGymnasts& a, const TTeamGymnasts& b);
-int CompareGymEvent(const TTeamGymnasts& a, const TTeamGymnasts& b);
+int CompareGymTeamEvent(const TeamEventKeys& keys, const TTeamGymnasts& a, const TTeamGymnasts& b);
+int CompareTeamEvent(const TeamEventKeys& keys, const TTeamGymnasts& a, const TTeamGymnasts& b);
+int CompareGymEvent(const TeamEventKeys& keys, const TTeamGymnasts& a, const TTeamGymnasts& b);
 
 class TTeamTieBreak {
 public:

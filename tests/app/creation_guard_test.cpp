@@ -47,7 +47,6 @@ TEST(CreationGuard, AnUnreadableSettingsFileShowsApplicationErrorAndEnds)
         options.feeds.textPort = 0;
         int terminations = 0;
         options.requestTermination = [&] { ++terminations; };
-        ResetGenerator();
         {
             std::unique_ptr<TfrmOVMain> window;
             ASSERT_NO_THROW(window = std::make_unique<TfrmOVMain>(std::move(options)));
@@ -60,7 +59,6 @@ TEST(CreationGuard, AnUnreadableSettingsFileShowsApplicationErrorAndEnds)
             << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(path)) << messages[0].toStdString();
         EXPECT_EQ(terminations, 1);
-        ResetGenerator();
     }
 }
 

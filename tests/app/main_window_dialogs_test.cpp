@@ -40,12 +40,6 @@ template<typename W> W* In(QWidget& dialog, const char* name)
 
 class MainWindowDialogsTest : public MainWindowTest {
 protected:
-    void TearDown() override
-    {
-        delete frmOutputStatus.data();
-        MainWindowTest::TearDown();
-    }
-
     // Runs Setup with `port` and a UDP target of 127.0.0.1:`udpPort`.
     void runSetup(const char* port, quint16 udpPort, int interval = 60)
     {
@@ -87,9 +81,9 @@ TEST_F(MainWindowDialogsTest, SetupWithUdpConnectsTheDisplayClientToTheNewTarget
     EXPECT_EQ(s.Interval, 9);
     EXPECT_EQ(window->Choices().Interval, 9); // the next score uses it
     EXPECT_EQ(s.MySQLPass, QStringLiteral("hidden-pw"));
-    EXPECT_EQ(ComPortName, QStringLiteral("UDP"));
-    ASSERT_TRUE(UdpClientConnected());
-    EXPECT_EQ(SendToDisplay("board"), DeviceSuccess);
+    EXPECT_EQ(window->Display().link.ComPortName, QStringLiteral("UDP"));
+    ASSERT_TRUE(window->Display().link.UdpClientConnected());
+    EXPECT_EQ(window->Display().link.SendToDisplay("board"), DeviceSuccess);
     ASSERT_TRUE(board.waitForReadyRead(10000));
     QByteArray datagram(static_cast<qsizetype>(board.pendingDatagramSize()), '\0');
     board.readDatagram(datagram.data(), datagram.size());
@@ -100,9 +94,9 @@ TEST_F(MainWindowDialogsTest, SetupWithUdpConnectsTheDisplayClientToTheNewTarget
 
     // With a serial port the client stays disconnected.
     runSetup("COM3", board.localPort());
-    EXPECT_EQ(ComPortName, QStringLiteral("COM3"));
-    EXPECT_EQ(PortBaseAddr, 1000);
-    EXPECT_FALSE(UdpClientConnected());
+    EXPECT_EQ(window->Display().link.ComPortName, QStringLiteral("COM3"));
+    EXPECT_EQ(window->Display().link.PortBaseAddr, 1000);
+    EXPECT_FALSE(window->Display().link.UdpClientConnected());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
@@ -123,12 +117,12 @@ TEST_F(MainWindowDialogsTest, OutputStatusOpensOneWindow)
 {
     start();
     control<QPushButton>("Button1")->click();
-    QPointer<TfrmOutputStatus> first = frmOutputStatus;
+    QPointer<TfrmOutputStatus> first = window->OutputStatus();
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first->isVisible());
     first->close();
     control<QPushButton>("Button1")->click();
-    EXPECT_EQ(frmOutputStatus.data(), first.data());
+    EXPECT_EQ(window->OutputStatus(), first.data());
     EXPECT_TRUE(first->isVisible());
 }
 
@@ -167,7 +161,7 @@ TEST_F(MainWindowDialogsTest, SelectFileOffersTheOutputsFileKind)
     EXPECT_EQ(requests[0].defaultSuffix, QStringLiteral("xml"));
     EXPECT_EQ(requests[0].filter, QStringLiteral("XML Files|*.XML"));
     EXPECT_EQ(control<QLabel>("lblFileName")->text(), QStringLiteral("/tmp/board.xml"));
-    EXPECT_EQ(Generator().OutputFileName, QStringLiteral("/tmp/board.xml"));
+    EXPECT_EQ(window->Display().generator.OutputFileName, QStringLiteral("/tmp/board.xml"));
 
     // Cancel changes nothing; the next dialog is preset with the name.
     control<QRadioButton>("rdoFile")->click();

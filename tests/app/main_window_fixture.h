@@ -72,7 +72,6 @@ protected:
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        ResetGenerator();
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             messages << r.caption + QStringLiteral(": ") + r.text;
             return QMessageBox::Ok;
@@ -86,8 +85,6 @@ protected:
         script.db = QSqlDatabase();
         meet.reset();
         SetMessageBoxHook(previousHook);
-        DisconnectUdpClient();
-        ResetGenerator();
     }
 
     void writeOption(const char* name, const char* value)

@@ -50,10 +50,10 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsWhenOptionsAreEmpty)
     EXPECT_EQ(s.NameFormat, 0);
     EXPECT_TRUE(s.UseSingleNCAA);
     EXPECT_EQ(s.NCAATeam, 0);
-    EXPECT_EQ(ComPortName, QStringLiteral("COM2"));
-    EXPECT_EQ(PortBaseAddr, 760);
-    EXPECT_FALSE(UdpClientConnected());
-    EXPECT_EQ(Generator().output, OutputType::Vireon);
+    EXPECT_EQ(window->Display().link.ComPortName, QStringLiteral("COM2"));
+    EXPECT_EQ(window->Display().link.PortBaseAddr, 760);
+    EXPECT_FALSE(window->Display().link.UdpClientConnected());
+    EXPECT_EQ(window->Display().generator.output, OutputType::Vireon);
 
     // The timers, none running; Start shows, Stop does not.
     const std::pair<const char*, int> timers[]
@@ -88,12 +88,12 @@ TEST_F(MainWindowTest, OutputChoiceFromOptionsDecidesTheFileControls)
     EXPECT_TRUE(control("chkSTXETX")->isHidden());
     EXPECT_EQ(control<QLabel>("lblFileName")->text(), QStringLiteral("/tmp/board.xml"));
     EXPECT_TRUE(control<QCheckBox>("chkNCAA")->isChecked());
-    EXPECT_EQ(Generator().output, OutputType::Xml);
-    EXPECT_EQ(Generator().OutputFileName, QStringLiteral("/tmp/board.xml"));
+    EXPECT_EQ(window->Display().generator.output, OutputType::Xml);
+    EXPECT_EQ(window->Display().generator.OutputFileName, QStringLiteral("/tmp/board.xml"));
 
     control<QRadioButton>("rdoFile")->click();
     EXPECT_FALSE(control("chkSTXETX")->isHidden());
-    EXPECT_EQ(Generator().output, OutputType::File);
+    EXPECT_EQ(window->Display().generator.output, OutputType::File);
 }
 
 TEST_F(MainWindowTest, ClosingWritesExactlyTheNineValues)
@@ -103,9 +103,9 @@ TEST_F(MainWindowTest, ClosingWritesExactlyTheNineValues)
     for (const auto& [name, value] : kept)
         writeOption(name, value);
     start();
-    EXPECT_TRUE(UdpClientConnected()); // "UDP": the display client is connected at show
+    EXPECT_TRUE(window->Display().link.UdpClientConnected()); // "UDP": the display client is connected at show
     EXPECT_EQ(window->Settings().Interval, 5);
-    EXPECT_EQ(Generator().NameFormat, 2);
+    EXPECT_EQ(window->Display().generator.NameFormat, 2);
 
     control<QRadioButton>("rdoFile")->click();
     control<QCheckBox>("chkSTXETX")->setChecked(true);
@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, ClosingWritesExactlyTheNineValues)
         EXPECT_EQ(key.ReadString(QStringLiteral("Options"), QString::fromLatin1(name), QStringLiteral("absent")),
             QString::fromLatin1(value))
             << name;
-    EXPECT_FALSE(UdpClientConnected());
+    EXPECT_FALSE(window->Display().link.UdpClientConnected());
     EXPECT_FALSE(window->Feeds().RtcUdpServer1->isListening());
     EXPECT_FALSE(window->Datasets().Meets.Active());
 }
@@ -189,9 +189,9 @@ TEST_F(MainWindowTest, TheHostsLastMeetIsSelectedWithItsDefaultEventGroup)
     EXPECT_EQ(control<QComboBox>("dblcboEvent1")->currentText(), QStringLiteral("Men"));
     EXPECT_EQ(control<QComboBox>("dblcboEvent2")->currentText(), QStringLiteral("Men"));
     EXPECT_EQ(rowsShown(1), (QStringList {"Floor", "Pommel", "Rings", "Vault", "PBars", "HiBar"}));
-    EXPECT_EQ(Generator().EventDisp1.EventID, 20);
-    EXPECT_TRUE(Generator().meetFlags.useJNBonus);
-    EXPECT_TRUE(Generator().scoreMethodIsOne);
+    EXPECT_EQ(window->Display().generator.EventDisp1.EventID, 20);
+    EXPECT_TRUE(window->Display().generator.meetFlags.useJNBonus);
+    EXPECT_TRUE(window->Display().generator.scoreMethodIsOne);
     EXPECT_EQ(window->Choices().MeetID, 2);
     EXPECT_EQ(control<QComboBox>("cboSession1")->count(), 2); // empty + "A"
 }
@@ -220,12 +220,12 @@ TEST_F(MainWindowTest, RowsShownFollowTheEventGroupsNumEvents)
             EXPECT_TRUE(control(QStringLiteral("%1%2%3").arg(prefix).arg(6).arg(side))->isHidden()) << prefix;
         }
     }
-    EXPECT_EQ(Generator().EventDisp1.NumEvents, 4);
+    EXPECT_EQ(window->Display().generator.EventDisp1.NumEvents, 4);
 
     choose("dblcboEvent2", QStringLiteral("Men"));
     EXPECT_EQ(rowsShown(2).size(), 6);
     EXPECT_EQ(rowsShown(1).size(), 4);
-    EXPECT_EQ(Generator().EventDisp2.EventID, 20);
+    EXPECT_EQ(window->Display().generator.EventDisp2.EventID, 20);
 }
 
 TEST_F(MainWindowTest, ChoosingTheMeetOrGroupAlreadyChosenChangesNothing)
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, ChoosingTheMeetOrGroupAlreadyChosenChangesNothing)
     choose("dblcboMeets", QStringLiteral("Winter Cup"));
     choose("dblcboEvent1", QStringLiteral("Men"));
     EXPECT_EQ(control<QComboBox>("dblcboEvent2")->currentText(), QStringLiteral("Women"));
-    EXPECT_EQ(Generator().EventDisp2.NumEvents, 4);
+    EXPECT_EQ(window->Display().generator.EventDisp2.NumEvents, 4);
     EXPECT_EQ(window->Choices().sides[0].sessions[0], QStringLiteral("A"));
     EXPECT_EQ(window->Choices().sides[1].sessions[0], QStringLiteral("A"));
     EXPECT_EQ(rowsShown(2), (QStringList {"Vault", "Bars", "Beam", "Floor"}));
@@ -252,7 +252,7 @@ TEST_F(MainWindowTest, RotationButtonsCountEventsAndByesAndKeepTheChoiceWhileThe
     // Primary box empty: the byes of the meet's first session (2) + 4 events.
     EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4", "5", "6"}));
     control<QRadioButton>("rgrpRotationItem3")->click();
-    EXPECT_EQ(Generator().rotation(), 3);
+    EXPECT_EQ(window->Display().generator.rotation(), 3);
 
     choose("cboSession1", QStringLiteral("3")); // no byes: 4
     EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4"}));
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, RotationButtonsCountEventsAndByesAndKeepTheChoiceWhileThe
     choose("dblcboEvent2", QStringLiteral("Men"));
     choose("cboSession2", QStringLiteral("2")); // 6 events + 1 bye
     EXPECT_EQ(rotationButtons(), (QStringList {"[1]", "2", "3", "4", "5", "6", "7"}));
-    EXPECT_EQ(Generator().rotation(), 1);
+    EXPECT_EQ(window->Display().generator.rotation(), 1);
     EXPECT_EQ(window->Choices().sides[1].sessions[0], QStringLiteral("2"));
 
     choose("dblcboMeets", QStringLiteral("Quiet Meet")); // no sessions: the events alone
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, DualAndNcaaModeEnableSideTwoAndMarkThePrimarySession)
     EXPECT_FALSE(control("rgrpRotation")->isEnabled());
     for (const char* side2 : {"grpStatus2", "dblcboEvent2", "cboSession2", "cboSession2z", "chkEvent12", "EditNum62"})
         EXPECT_TRUE(control(side2)->isEnabled()) << side2;
-    EXPECT_TRUE(Generator().chkDual);
+    EXPECT_TRUE(window->Display().generator.chkDual);
     EXPECT_EQ(control<QLabel>("lblMust2")->text(), QStringLiteral("(Required)"));
 }
 
@@ -425,10 +425,9 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLDatabase"), xpression.name());
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
-    ResetDisplayImage();
     start();
-    ASSERT_NE(Generator().board, nullptr);
-    EXPECT_EQ(Generator().board->Type(), OutputType::Xpression);
+    ASSERT_NE(window->Display().generator.board, nullptr);
+    EXPECT_EQ(window->Display().generator.board->Type(), OutputType::Xpression);
     EXPECT_FALSE(XpressionConnected());
 
     control<QPushButton>("btnScoreStart")->click();
@@ -442,16 +441,16 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
         rows.exec(QStringLiteral("SELECT position, program, event, compNum FROM scoreboard ORDER BY position")));
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.value(0).toInt(), 1);
-    EXPECT_EQ(rows.value(1).toString(), QString::fromLatin1(Generator().EventDisp1.Group.left(1)));
-    EXPECT_EQ(rows.value(2).toString().toLatin1(), ImageBytes(layout::EventSlot(1), 6).trimmed());
+    EXPECT_EQ(rows.value(1).toString(), QString::fromLatin1(window->Display().generator.EventDisp1.Group.left(1)));
+    EXPECT_EQ(rows.value(2).toString().toLatin1(), ImageBytes(window->Display().image, layout::EventSlot(1), 6).trimmed());
     EXPECT_FALSE(rows.value(2).toString().isEmpty());
     EXPECT_TRUE(rows.value(3).isNull());
 
     control<QPushButton>("btnScoreStop")->click();
     window->close();
     EXPECT_FALSE(XpressionConnected());
+    // The output goes with the window's display context.
     window.reset();
-    EXPECT_EQ(Generator().board, nullptr);
 }
 
 // ---- Now-up feeds ---------------------------------------------------------------------------------
@@ -460,7 +459,6 @@ TEST_F(MainWindowTest, NowUpDatagramsFillSideOnesSlotsWithTheNameFormatOfTheSett
 {
     writeOption("UseVireon", "0");
     writeOption("NameFormat", "1");
-    ResetDisplayImage();
     start(); // Winter Cup: side 1 on the Men's group, all rows checked
     const auto send = [this](int feed, const QByteArray& datagram) {
         NowUpListener* listener = feed == 1 ? window->Feeds().RtcUdpServer1 : window->Feeds().RtcUdpServer2;
@@ -471,8 +469,8 @@ TEST_F(MainWindowTest, NowUpDatagramsFillSideOnesSlotsWithTheNameFormatOfTheSett
         ASSERT_TRUE(handled.wait(10000));
     };
     send(1, R"(<NowUp Ev_Num="2" FName="Liam" LName="Vargas" Num="201"><Gym>Lakeview</Gym></NowUp>)");
-    EXPECT_EQ(ImageBytes(layout::NowUpSlot(2), 70),
+    EXPECT_EQ(ImageBytes(window->Display().image, layout::NowUpSlot(2), 70),
         QByteArray("POMMEL201 Vargas, Liam").leftJustified(50, ' ') + QByteArray("Lakeview").leftJustified(20, ' '));
     send(2, "QUORVANE,x,3,202,Noah");
-    EXPECT_EQ(ImageBytes(layout::NowUpSlot(3), 70), QByteArray("RINGS 202 Noah").leftJustified(70, ' '));
+    EXPECT_EQ(ImageBytes(window->Display().image, layout::NowUpSlot(3), 70), QByteArray("RINGS 202 Noah").leftJustified(70, ' '));
 }

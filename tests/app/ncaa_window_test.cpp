@@ -21,20 +21,6 @@ using namespace layout;
 
 class NcaaWindowTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        if (IsSkipped())
-            return;
-        ScopedDeviceLinkState::reset();
-        ResetDisplayImage();
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        ScopedDeviceLinkState::reset();
-        ResetDisplayImage();
-    }
     // Both gymnasts of meet 2 in the Lakeview team, squad A, on floor and pommel.
     void makeTeam()
     {
@@ -46,8 +32,11 @@ protected:
                            " E1Flag = true, E1Order = Num - 200, E1Final = Num / 20.0, E1S1 = 9,"
                            " E2Flag = true, E2Order = Num - 200, E2Final = 9.5 WHERE MeetID = 2")));
     }
-    static std::string bytes(int offset, int length) { return ImageBytes(offset, length).toStdString(); }
-    static std::string bytes(ImageField f) { return ImageBytes(f).toStdString(); }
+    std::string bytes(int offset, int length) const
+    {
+        return ImageBytes(window->Display().image, offset, length).toStdString();
+    }
+    std::string bytes(ImageField f) const { return ImageBytes(window->Display().image, f).toStdString(); }
 };
 
 TEST_F(NcaaWindowTest, StartInNcaaModeListsTheTeamAndTheTimerShowsTheChosenRotation)
@@ -58,7 +47,7 @@ TEST_F(NcaaWindowTest, StartInNcaaModeListsTheTeamAndTheTimerShowsTheChosenRotat
     makeTeam();
     choose("cboSession1", QStringLiteral("A"));
     ASSERT_TRUE(control<QCheckBox>("chkNCAA")->isChecked());
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(window->Display().link);
     control<QPushButton>("btnScoreStart")->click();
     ASSERT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
     auto* timer4 = window->findChild<QTimer*>(QStringLiteral("Timer4"));
@@ -106,9 +95,9 @@ TEST_F(NcaaWindowTest, StartInNcaaModeListsTheTeamAndTheTimerShowsTheChosenRotat
 TEST_F(NcaaWindowTest, ClearBlanksTheImageAndSampleFillsItWithTestPatterns)
 {
     start();
-    for (char& b : DisplayImage)
+    for (char& b : window->Display().image)
         b = 'x';
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(window->Display().link);
     control<QPushButton>("btnClear")->click();
     // Six events of the men's group: their titles come back in their slots.
     EXPECT_EQ(bytes(EventSlot(1), 81), "FLOOR" + std::string(76, ' '));

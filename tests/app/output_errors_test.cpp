@@ -129,13 +129,13 @@ TEST_F(OutputErrorsTest, DeviceSendErrorsDoNotHoldTheirHandler)
     SetMessageBoxHook({});
     start();
     ASSERT_FALSE(window->Closing());
-    ShowOutputError(QStringLiteral("Error sending event score"), DevicePortNotDefined);
+    window->Display().link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortNotDefined);
     QMessageBox* box = CurrentErrorNotice();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Device Communication Error"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    ShowOutputError(QStringLiteral("Error sending event score"), DevicePortNotDefined);
-    ShowOutputError(QStringLiteral("Error blanking event score"), DevicePortNotDefined);
+    window->Display().link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortNotDefined);
+    window->Display().link.ShowOutputError(QStringLiteral("Error blanking event score"), DevicePortNotDefined);
     EXPECT_EQ(window->findChildren<QMessageBox*>().size(), 1);
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("Error blanking event score")))
         << window->statusBar()->currentMessage().toStdString();

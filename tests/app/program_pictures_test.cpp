@@ -1,6 +1,7 @@
 // The program's own pictures on its dialogs, and the dialogs' texts whole.
 #include "app/ov_about.h"
 #include "app/setup_units.h"
+#include "display/device_link.h"
 #include "database/ui/find_nx_server.h"
 #include "database/ui/registered_servers.h"
 #include "display/generator_settings.h"
@@ -72,7 +73,8 @@ TEST(ProgramPictures, DrawnForThisProgramAndOnEveryDialog)
 
     RegistryIniFile key(ProgramKey);
     GeneratorSettings generator;
-    TfrmSetupUnits setup(generator, key);
+    DeviceLink link;
+    TfrmSetupUnits setup(generator, key, link);
     ExpectHeader(setup, SetupPicture(), QSize(32, 32));
     ExpectHelpGlyph(setup);
 

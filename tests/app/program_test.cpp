@@ -56,7 +56,6 @@ protected:
         SaveServers(family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, serverlist::LocationLocalPc}});
         WriteChosenServer(family, QStringLiteral("Main"));
         RegistryIniFile(ProgramKey).WriteString(QStringLiteral("Options"), QStringLiteral("UseVireon"), "0");
-        ResetGenerator();
     }
     void TearDown() override
     {
@@ -67,7 +66,6 @@ protected:
         }
         admin = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("program_admin"));
-        ResetGenerator();
     }
 
     void start()
@@ -235,7 +233,6 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
     // little later.
     window.reset();
     handler = nullptr;
-    ResetGenerator();
     QFile::remove(board);
     QTimer::singleShot(400, [&] { proxy = std::make_unique<StallingProxy>(testDb().port, port); });
     start();

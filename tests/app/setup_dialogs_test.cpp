@@ -31,7 +31,7 @@ class SetupDialogTest : public ::testing::Test {
 protected:
     void open()
     {
-        dialog = std::make_unique<TfrmSetupUnits>(settings, key);
+        dialog = std::make_unique<TfrmSetupUnits>(settings, key, dc.link);
         dialog->show();
     }
     template<typename W = QWidget> W* control(const char* name)
@@ -59,14 +59,14 @@ protected:
     {
         ASSERT_TRUE(pty.isOpen());
         SetSerialDevicePath(QStringLiteral("COM1"), pty.slavePath());
-        ComPortName = QStringLiteral("COM1");
-        PortBaseAddr = 1016;
-        ASSERT_EQ(OpenPort(), DeviceSuccess);
-        ASSERT_GE(PortHandle, 0);
+        dc.link.ComPortName = QStringLiteral("COM1");
+        dc.link.PortBaseAddr = 1016;
+        ASSERT_EQ(dc.link.OpenPort(), DeviceSuccess);
+        ASSERT_GE(dc.link.PortHandle, 0);
     }
 
     ScopedConfigHome home;
-    ScopedDeviceLinkState link;
+    TestDisplayContext dc;
     PseudoTerminal pty;
     RegistryIniFile key {ProgramKey};
     GeneratorSettings settings;
@@ -137,23 +137,23 @@ TEST_F(SetupDialogTest, ChangingThePortOrBaseAddressClosesTheSerialPort)
         openSerialPort();
         auto* box = control<QComboBox>("cboCOMPort");
         box->setCurrentIndex(box->findText(QString::fromLatin1(c.port)));
-        EXPECT_EQ(PortHandle, -1) << c.port;
+        EXPECT_EQ(dc.link.PortHandle, -1) << c.port;
         EXPECT_EQ(checked("rgrpAddr"), c.addrItem) << c.port;
         EXPECT_EQ(control("rgrpAddr")->isEnabled(), !c.udpFields) << c.port;
         EXPECT_EQ(control("EditPort")->isEnabled(), c.udpFields) << c.port;
     }
     openSerialPort();
     control<QRadioButton>("rgrpAddrItem1")->click();
-    EXPECT_EQ(PortHandle, -1);
-    EXPECT_EQ(OpenPort(), DeviceSuccess); // the next send opens it again
-    EXPECT_GE(PortHandle, 0);
+    EXPECT_EQ(dc.link.PortHandle, -1);
+    EXPECT_EQ(dc.link.OpenPort(), DeviceSuccess); // the next send opens it again
+    EXPECT_GE(dc.link.PortHandle, 0);
 }
 
 TEST_F(SetupDialogTest, OpeningTheDialogLeavesThePortOpen)
 {
     openSerialPort();
     open();
-    EXPECT_GE(PortHandle, 0);
+    EXPECT_GE(dc.link.PortHandle, 0);
 }
 
 TEST_F(SetupDialogTest, EveryCloseSavesAndThePasswordStaysOutOfTheSettingsFile)

@@ -10,29 +10,31 @@ const OutputType AllTypes[] = {OutputType::Vireon, OutputType::WhiteWay, OutputT
 
 TEST(BoardOutput, EachTypeHasItsOwnOutputAndNoneHasNone)
 {
+    TestDisplayContext dc;
     for (OutputType type : AllTypes) {
-        const std::unique_ptr<BoardOutput> output = MakeBoardOutput(type);
+        const std::unique_ptr<BoardOutput> output = MakeBoardOutput(type, dc);
         ASSERT_NE(output, nullptr) << static_cast<int>(type);
         EXPECT_EQ(output->Type(), type);
         const bool wholeImage = type == OutputType::Barco || type == OutputType::File || type == OutputType::Xml;
         EXPECT_EQ(output->UsesWholeImageTimer(), wholeImage) << static_cast<int>(type);
     }
-    EXPECT_EQ(MakeBoardOutput(OutputType::None), nullptr);
+    EXPECT_EQ(MakeBoardOutput(OutputType::None, dc), nullptr);
 }
 
 TEST(BoardOutput, ChoosingTheSameTypeKeepsTheOutputAnotherTypeMakesANewOne)
 {
-    GeneratorState state;
+    TestDisplayContext dc;
+    const GeneratorState& state = dc.generator;
     EXPECT_EQ(state.Board().Type(), OutputType::None);
-    ChooseOutput(state, OutputType::Barco);
+    ChooseOutput(dc, OutputType::Barco);
     const std::shared_ptr<BoardOutput> barco = state.board;
     ASSERT_NE(barco, nullptr);
-    ChooseOutput(state, OutputType::Barco);
+    ChooseOutput(dc, OutputType::Barco);
     EXPECT_EQ(state.board, barco) << "what the output remembers stays";
-    ChooseOutput(state, OutputType::Xml);
+    ChooseOutput(dc, OutputType::Xml);
     EXPECT_EQ(state.output, OutputType::Xml);
     EXPECT_EQ(state.Board().Type(), OutputType::Xml);
-    ChooseOutput(state, OutputType::None);
+    ChooseOutput(dc, OutputType::None);
     EXPECT_EQ(state.board, nullptr);
     EXPECT_EQ(state.Board().Type(), OutputType::None);
 }
@@ -41,10 +43,10 @@ TEST(BoardOutput, ChoosingTheSameTypeKeepsTheOutputAnotherTypeMakesANewOne)
 // so the callers' error boxes stay shut.
 TEST_F(CompositionTest, WhatAnOutputDoesNotCarryReturnsSuccessAndSendsNothing)
 {
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     for (OutputType type : {OutputType::Barco, OutputType::File, OutputType::Xml, OutputType::None}) {
-        ChooseOutput(Generator(), type);
-        BoardOutput& output = Generator().Board();
+        ChooseOutput(dc, type);
+        BoardOutput& output = dc.generator.Board();
         EXPECT_FALSE(output.Open());
         EXPECT_EQ(output.SendEventScore(1, 1), 0);
         EXPECT_EQ(output.SendNowUp(1, 1), 0);

@@ -25,12 +25,12 @@ protected:
         check(1, {});
         check(2, {});
     }
-    static void fillImage(char c)
+    void fillImage(char c)
     {
-        for (char& b : DisplayImage)
+        for (char& b : dc.image)
             b = c;
     }
-    static std::string image() { return bytes(0, DisplayImageSize); }
+    std::string image() const { return bytes(0, DisplayImageSize); }
     static std::string spaces(std::size_t n) { return std::string(n, ' '); }
     // The image offsets the Vireon packets carry, in the order sent.
     static std::vector<int> offsets(const QList<QByteArray>& packets)
@@ -40,8 +40,8 @@ protected:
             list.push_back(p.mid(15, 5).toInt());
         return list;
     }
-    static std::string slotField(int s, ImageField f) { return bytes(At(EventSlot(s), f)); }
-    static std::string nowUpField(int s, ImageField f) { return bytes(At(NowUpSlot(s), f)); }
+    std::string slotField(int s, ImageField f) const { return bytes(At(EventSlot(s), f)); }
+    std::string nowUpField(int s, ImageField f) const { return bytes(At(NowUpSlot(s), f)); }
 };
 
 // ---- Clear --------------------------------------------------------------------------
@@ -49,9 +49,9 @@ protected:
 TEST_F(ClearSampleTest, ClearLeavesOnlySpacesAndSendsEveryAreaToVireon)
 {
     fillImage('x');
-    ChooseOutput(Generator(), OutputType::Vireon);
-    UdpFrameCapture capture;
-    EXPECT_EQ(ClearDisplay(), std::nullopt);
+    ChooseOutput(dc, OutputType::Vireon);
+    UdpFrameCapture capture(dc.link);
+    EXPECT_EQ(ClearDisplay(dc), std::nullopt);
     EXPECT_EQ(image(), spaces(DisplayImageSize));
     const QList<QByteArray> packets = capture.receive(15);
     // Three leader boards with their team columns, the NCAA blocks and rows, the matrix.
@@ -68,8 +68,8 @@ TEST_F(ClearSampleTest, ClearPutsBackTheTitlesOfTheDisplayedEvents)
     fillImage('x');
     check(1, {1, 2});
     auto fake = useFakeOutput(OutputType::Vireon);
-    UdpFrameCapture capture;
-    ClearDisplay();
+    UdpFrameCapture capture(dc.link);
+    ClearDisplay(dc);
     EXPECT_EQ(slotField(1, slot::Title), "VAULT ");
     EXPECT_EQ(slotField(2, slot::Title), "BARS  ");
     EXPECT_EQ(nowUpField(2, nowup::Title), "BARS  ");
@@ -89,15 +89,15 @@ TEST_F(ClearSampleTest, ClearPutsBackTheTitlesOfTheDisplayedEvents)
 
 TEST_F(ClearSampleTest, ClearSendsOneRecordPerAreaToWhiteWay)
 {
-    ChooseOutput(Generator(), OutputType::WhiteWay);
-    UdpFrameCapture capture;
-    ClearDisplay();
+    ChooseOutput(dc, OutputType::WhiteWay);
+    UdpFrameCapture capture(dc.link);
+    ClearDisplay(dc);
     const QList<QByteArray> records = capture.receive(5);
     ASSERT_EQ(records.size(), 5);
-    EXPECT_EQ(records[0], WhiteWayLeaderBoardRecord(1));
-    EXPECT_EQ(records[2], WhiteWayLeaderBoardRecord(3));
-    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord());
-    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord());
+    EXPECT_EQ(records[0], WhiteWayLeaderBoardRecord(dc, 1));
+    EXPECT_EQ(records[2], WhiteWayLeaderBoardRecord(dc, 3));
+    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord(dc));
+    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord(dc));
 }
 
 TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
@@ -106,27 +106,27 @@ TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
     ASSERT_TRUE(dir.isValid());
     {
         fillImage('x');
-        ChooseOutput(Generator(), OutputType::Barco);
-        UdpFrameCapture capture;
-        ClearDisplay();
+        ChooseOutput(dc, OutputType::Barco);
+        UdpFrameCapture capture(dc.link);
+        ClearDisplay(dc);
         const QList<QByteArray> frames = capture.receive(1);
         ASSERT_EQ(frames.size(), 1);
         EXPECT_EQ(frames[0], STX + QByteArray(DisplayImageSize, ' ') + ETX);
     }
     {
         fillImage('x');
-        ChooseOutput(Generator(), OutputType::File);
-        Generator().OutputFileName = dir.filePath("board.txt");
-        ClearDisplay();
+        ChooseOutput(dc, OutputType::File);
+        dc.generator.OutputFileName = dir.filePath("board.txt");
+        ClearDisplay(dc);
         EXPECT_EQ(readFileBytes(dir.filePath("board.txt")), QByteArray(DisplayImageSize, ' ') + "\r\n");
     }
     {
-        ChooseOutput(Generator(), OutputType::Xml);
-        Generator().OutputFileName = dir.filePath("board.xml");
-        EXPECT_EQ(ClearDisplay(), QStringLiteral("Success"));
+        ChooseOutput(dc, OutputType::Xml);
+        dc.generator.OutputFileName = dir.filePath("board.xml");
+        EXPECT_EQ(ClearDisplay(dc), QStringLiteral("Success"));
         EXPECT_TRUE(QFile::exists(dir.filePath("board.xml")));
-        Generator().OutputFileName = dir.filePath("missing/board.xml");
-        EXPECT_EQ(ClearDisplay(), QStringLiteral("FAILED"));
+        dc.generator.OutputFileName = dir.filePath("missing/board.xml");
+        EXPECT_EQ(ClearDisplay(dc), QStringLiteral("FAILED"));
     }
 }
 
@@ -153,12 +153,12 @@ TEST_F(ClearSampleTest, TheXpressionLinkIsOpenedOnlyWhenClosedAndLeftAsFound)
         QStringList& steps_;
         bool alreadyOpen_;
     };
-    Generator().output = OutputType::Xpression;
+    dc.generator.output = OutputType::Xpression;
     for (const bool alreadyOpen : {false, true}) {
         QStringList steps;
-        Generator().board = std::make_shared<LinkSteps>(steps, alreadyOpen);
-        ClearDisplay();
-        ShowSample(false, false);
+        dc.generator.board = std::make_shared<LinkSteps>(steps, alreadyOpen);
+        ClearDisplay(dc);
+        ShowSample(dc, false, false);
         if (alreadyOpen)
             EXPECT_EQ(steps, QStringList({"open", "leaders", "open", "leaders"}));
         else
@@ -172,7 +172,7 @@ TEST_F(ClearSampleTest, TestPatternsFillEveryFieldOfTheDisplayedSlots)
 {
     check(1, {1, 2, 3, 4});
     auto fake = useFakeOutput(OutputType::Vireon);
-    ShowSample(true, false);
+    ShowSample(dc, true, false);
     const struct {
         std::string actual;
         std::string expected;
@@ -203,7 +203,7 @@ TEST_F(ClearSampleTest, TestPatternsFillEveryFieldOfTheDisplayedSlots)
 
 TEST_F(ClearSampleTest, TestPatternLeaderBoardsNumberLinesByBoard)
 {
-    ShowSample(true, false);
+    ShowSample(dc, true, false);
     for (int b = 1; b <= 3; ++b) {
         SCOPED_TRACE(b);
         const int base = LeaderBoardBlock(b);
@@ -224,9 +224,9 @@ TEST_F(ClearSampleTest, TestPatternLeaderBoardsNumberLinesByBoard)
 
 TEST_F(ClearSampleTest, TestPatternNcaaAreasAndMatrix)
 {
-    ChooseOutput(Generator(), OutputType::WhiteWay);
-    UdpFrameCapture capture;
-    ShowSample(true, true);
+    ChooseOutput(dc, OutputType::WhiteWay);
+    UdpFrameCapture capture(dc.link);
+    ShowSample(dc, true, true);
     for (int t = 1; t <= 6; ++t) {
         SCOPED_TRACE(t);
         const int base = NcaaTeamBlock(t);
@@ -254,8 +254,8 @@ TEST_F(ClearSampleTest, TestPatternNcaaAreasAndMatrix)
     // Leader boards 1 to 3, then the lineups and the matrix.
     const QList<QByteArray> records = capture.receive(5);
     ASSERT_EQ(records.size(), 5);
-    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord());
-    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord());
+    EXPECT_EQ(records[3], WhiteWayNcaaLineupsRecord(dc));
+    EXPECT_EQ(records[4], WhiteWayNcaaMatrixRecord(dc));
 }
 
 // ---- Show Sample, realistic content ------------------------------------------------------
@@ -283,10 +283,10 @@ TEST_F(ClearSampleTest, RealisticEventSlotsFollowScoreMethodBonusesAndNameFormat
     check(1, {1});
     for (const RealisticCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Generator().scoreMethodIsOne = c.methodOne;
-        Generator().meetFlags.useDBonus = c.dBonus;
-        Generator().NameFormat = c.nameFormat;
-        ShowSample(false, false);
+        dc.generator.scoreMethodIsOne = c.methodOne;
+        dc.generator.meetFlags.useDBonus = c.dBonus;
+        dc.generator.NameFormat = c.nameFormat;
+        ShowSample(dc, false, false);
         EXPECT_EQ(slotField(1, slot::Title), "VAULT ");
         EXPECT_EQ(slotField(1, slot::Number), "1000");
         EXPECT_EQ(slotField(1, slot::Name), pad(c.slotName, 40));
@@ -311,13 +311,13 @@ TEST_F(ClearSampleTest, AnUncheckedEventGetsNothingAndSideTwoOnlyInDualMode)
     check(1, {2});
     check(2, {1});
     auto fake = useFakeOutput(OutputType::Xpression);
-    ShowSample(false, false);
+    ShowSample(dc, false, false);
     EXPECT_EQ(slotField(1, slot::Title), "BARS  ");
     EXPECT_EQ(bytes(EventSlot(2), EventSlotSize), spaces(EventSlotSize));
     ASSERT_EQ(fake->calls.size(), 2u);
     fake->calls.clear();
-    Generator().chkDual = true;
-    ShowSample(false, false);
+    dc.generator.chkDual = true;
+    ShowSample(dc, false, false);
     EXPECT_EQ(slotField(2, slot::Title), "VT    ");
     ASSERT_EQ(fake->calls.size(), 4u);
     EXPECT_EQ(fake->calls[2].side, 2);
@@ -325,10 +325,10 @@ TEST_F(ClearSampleTest, AnUncheckedEventGetsNothingAndSideTwoOnlyInDualMode)
 
 TEST_F(ClearSampleTest, RealisticNcaaTotalsComeFromEachRowsSixthDraw)
 {
-    Generator().scoreMethodIsOne = true;
-    Generator().EventDisp1.EvShort = {"vt", "ub", "bb", "fx", "", ""};
+    dc.generator.scoreMethodIsOne = true;
+    dc.generator.EventDisp1.EvShort = {"vt", "ub", "bb", "fx", "", ""};
     for (unsigned seed : {1u, 2u, 3u}) {
-        ShowSample(false, true, seed);
+        ShowSample(dc, false, true, seed);
         for (int t = 1; t <= 6; ++t) {
             SCOPED_TRACE(t);
             const std::string sixth = bytes(NcaaEventScoreCell(t, 6), 6);
@@ -349,9 +349,9 @@ TEST_F(ClearSampleTest, RealisticNcaaTotalsComeFromEachRowsSixthDraw)
 TEST_F(ClearSampleTest, WithoutNcaaModeTheNcaaAreasStayBlankAndUnsent)
 {
     fillImage('x');
-    ChooseOutput(Generator(), OutputType::Vireon);
-    UdpFrameCapture capture;
-    ShowSample(false, false);
+    ChooseOutput(dc, OutputType::Vireon);
+    UdpFrameCapture capture(dc.link);
+    ShowSample(dc, false, false);
     EXPECT_EQ(bytes(NcaaBlock1Base, NcaaBlock1AreaSize), spaces(NcaaBlock1AreaSize));
     EXPECT_EQ(bytes(NcaaMatrixBase, NcaaMatrixSize), spaces(NcaaMatrixSize));
     EXPECT_EQ(bytes(NcaaBlocks2To6Base, 1580), spaces(1580));

@@ -1,8 +1,9 @@
 #pragma once
-// Shared set-up of the composition and output tests: a blank image, a fresh
-// generator state (no output made) whose meet flags feed the device link,
-// and captured operator messages.
+// Shared set-up of the composition and output tests: a display context of
+// their own (blank image, fresh generator state with no output made, whose
+// meet flags feed the device link), and captured operator messages.
 #include "display/board_output.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
@@ -24,9 +25,9 @@ namespace orvane::test {
 // server, nowhere).
 class FakeSlotOutput : public BoardOutput {
 public:
-    explicit FakeSlotOutput(OutputType type = OutputType::Vireon)
+    explicit FakeSlotOutput(DisplayContext& ctx, OutputType type = OutputType::Vireon)
         : type_(type)
-        , real_(type == OutputType::Xpression ? nullptr : MakeBoardOutput(type))
+        , real_(type == OutputType::Xpression ? nullptr : MakeBoardOutput(type, ctx))
     {
     }
     OutputType Type() const override { return type_; }
@@ -68,20 +69,11 @@ class CompositionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScopedDeviceLinkState::reset();
-        ResetDisplayImage();
-        ResetGenerator();
-        UseGeneratorMeetFlags();
-        SetOutputErrorReporter(
+        dc.UseGeneratorMeetFlags();
+        dc.link.SetOutputErrorReporter(
             [this](const QString& caption, const QString& message) { messages.append(caption + "|" + message); });
-        Generator().EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});
-        Generator().EventDisp2 = group(4, {"vt", "ub", "bb", "fx"});
-    }
-    void TearDown() override
-    {
-        ScopedDeviceLinkState::reset();
-        ResetGenerator();
-        ResetDisplayImage();
+        dc.generator.EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});
+        dc.generator.EventDisp2 = group(4, {"vt", "ub", "bb", "fx"});
     }
 
     static EventGroupRecord group(int numEvents, std::vector<QByteArray> names)
@@ -93,29 +85,30 @@ protected:
         return r;
     }
     // Checks the listed events of a side (and clears the others).
-    static void check(int side, std::vector<int> events)
+    void check(int side, std::vector<int> events)
     {
         for (int e = 1; e <= 6; ++e)
-            Generator().setChkEvent(e, side, false);
+            dc.generator.setChkEvent(e, side, false);
         for (int e : events)
-            Generator().setChkEvent(e, side, true);
+            dc.generator.setChkEvent(e, side, true);
     }
     // Chooses output type `type` with a fake in place of its output.
     std::shared_ptr<FakeSlotOutput> useFakeOutput(OutputType type = OutputType::Vireon)
     {
-        auto fake = std::make_shared<FakeSlotOutput>(type);
-        Generator().output = type;
-        Generator().board = fake;
+        auto fake = std::make_shared<FakeSlotOutput>(dc, type);
+        dc.generator.output = type;
+        dc.generator.board = fake;
         return fake;
     }
-    static void put(ImageField f, std::string_view text) { PutImageField(f, text); }
-    static std::string bytes(int offset, int length) { return ImageBytes(offset, length).toStdString(); }
-    static std::string bytes(ImageField f) { return ImageBytes(f).toStdString(); }
+    void put(ImageField f, std::string_view text) { PutImageField(dc.image, f, text); }
+    std::string bytes(int offset, int length) const { return ImageBytes(dc.image, offset, length).toStdString(); }
+    std::string bytes(ImageField f) const { return ImageBytes(dc.image, f).toStdString(); }
     static std::string pad(const std::string& text, std::size_t width)
     {
         return text.size() >= width ? text.substr(0, width) : text + std::string(width - text.size(), ' ');
     }
 
+    TestDisplayContext dc;
     QStringList messages;
 };
 

@@ -25,7 +25,7 @@
 using namespace orvane;
 using orvane::test::PseudoTerminal;
 using orvane::test::readFileBytes;
-using orvane::test::ScopedDeviceLinkState;
+using orvane::test::TestDisplayContext;
 using orvane::test::UdpFrameCapture;
 
 namespace {
@@ -35,30 +35,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(debugDir.isValid());
-        SetDebugFileFolder(debugDir.path());
+        dc.link.SetDebugFileFolder(debugDir.path());
     }
 
     // Points "COM1" at the pseudo-terminal and chooses it.
-    static void useSerial(const PseudoTerminal& pty, const char* name = "COM1")
+    void useSerial(const PseudoTerminal& pty, const char* name = "COM1")
     {
         SetSerialDevicePath(name, pty.slavePath());
-        ComPortName = name;
-        PortBaseAddr = 0x3F8;
+        dc.link.ComPortName = name;
+        dc.link.PortBaseAddr = 0x3F8;
     }
     QString debugFile() const { return debugDir.filePath("DebugIOOutput.txt"); }
     void enableDebugCopy()
     {
-        SetDebugIOEnabledSource([] { return true; });
+        dc.link.SetDebugIOEnabledSource([&] { return true; });
     }
 
-    ScopedDeviceLinkState state;
+    TestDisplayContext dc;
     QTemporaryDir debugDir;
 };
 
 // Runs the event loop until the serial line has nothing left to hand over.
-bool lineDrained(int timeoutMs = 60000)
+bool lineDrained(const DeviceLink& link, int timeoutMs = 60000)
 {
-    return QTest::qWaitFor([] { return !SerialLineBusy(); }, timeoutMs);
+    return QTest::qWaitFor([&link] { return !link.SerialLineBusy(); }, timeoutMs);
 }
 
 // A frame holding every byte value, so any translation on the way shows.
@@ -99,11 +99,11 @@ TEST_F(DeviceLinkTest, DeviceErrorTextForEveryCode)
 
 TEST_F(DeviceLinkTest, ShowOutputErrorHandsTheReporterCaptionAndMessage)
 {
-    ShowOutputError("Error sending event score", 7); // no reporter yet: dropped quietly
+    dc.link.ShowOutputError("Error sending event score", 7); // no reporter yet: dropped quietly
     QStringList shown;
-    SetOutputErrorReporter([&](const QString& caption, const QString& message) { shown << caption << message; });
-    ShowOutputError("Error sending event score", 7);
-    ShowOutputError("Error blanking event score", -1);
+    dc.link.SetOutputErrorReporter([&](const QString& caption, const QString& message) { shown << caption << message; });
+    dc.link.ShowOutputError("Error sending event score", 7);
+    dc.link.ShowOutputError("Error blanking event score", -1);
     EXPECT_EQ(shown,
         QStringList(
             {"Device Communication Error", "Error sending event score\r\rThe COM port to use has not been defined",
@@ -121,12 +121,12 @@ TEST_F(DeviceLinkTest, SerialSettingsMissingGiveTheirCodeOnEverySendWithoutOpeni
         std::int32_t code;
     } cases[] = {{"", 0x3F8, 7}, {"", 0, 7}, {"COM3", 0, 8}};
     for (const auto& c : cases) {
-        ComPortName = c.port;
-        PortBaseAddr = c.base;
+        dc.link.ComPortName = c.port;
+        dc.link.PortBaseAddr = c.base;
         for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(SendToDisplay("frame"), c.code) << c.port << " " << c.base;
-        EXPECT_EQ(OpenPort(), c.code);
-        EXPECT_EQ(PortHandle, -1);
+            EXPECT_EQ(dc.link.SendToDisplay("frame"), c.code) << c.port << " " << c.base;
+        EXPECT_EQ(dc.link.OpenPort(), c.code);
+        EXPECT_EQ(dc.link.PortHandle, -1);
     }
     EXPECT_EQ(pty.readAvailable(), QByteArray());
 }
@@ -134,17 +134,17 @@ TEST_F(DeviceLinkTest, SerialSettingsMissingGiveTheirCodeOnEverySendWithoutOpeni
 TEST_F(DeviceLinkTest, AMissingDeviceGives9AndTheNextSendTriesAgain)
 {
     QTemporaryDir dir;
-    ComPortName = "COM1";
-    PortBaseAddr = 0x3F8;
+    dc.link.ComPortName = "COM1";
+    dc.link.PortBaseAddr = 0x3F8;
     SetSerialDevicePath("COM1", dir.filePath("ttyGone"));
-    EXPECT_EQ(SendToDisplay("first"), 9);
-    EXPECT_EQ(PortHandle, -1);
+    EXPECT_EQ(dc.link.SendToDisplay("first"), 9);
+    EXPECT_EQ(dc.link.PortHandle, -1);
 
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     SetSerialDevicePath("COM1", pty.slavePath());
-    EXPECT_EQ(SendToDisplay("second"), 0);
-    EXPECT_NE(PortHandle, -1);
+    EXPECT_EQ(dc.link.SendToDisplay("second"), 0);
+    EXPECT_NE(dc.link.PortHandle, -1);
     EXPECT_EQ(pty.readAvailable(), QByteArray("second"));
 }
 
@@ -156,9 +156,9 @@ TEST_F(DeviceLinkTest, ADeviceHeldByAnotherProgramGives9UntilReleased)
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     useSerial(pty);
-    EXPECT_EQ(SendToDisplay("held"), 9);
+    EXPECT_EQ(dc.link.SendToDisplay("held"), 9);
     ::close(other);
-    EXPECT_EQ(SendToDisplay("free"), 0);
+    EXPECT_EQ(dc.link.SendToDisplay("free"), 0);
     EXPECT_EQ(pty.readAvailable(), QByteArray("free"));
 }
 
@@ -169,10 +169,10 @@ TEST_F(DeviceLinkTest, ALargeFrameArrivesWholeAt19200Baud8N1)
     useSerial(pty);
     const QByteArray frame = binaryFrame(5701);
     auto received = std::async(std::launch::async, [&] { return pty.read(frame.size()); });
-    EXPECT_EQ(SendToDisplay(frame), 0);
-    EXPECT_TRUE(lineDrained());
+    EXPECT_EQ(dc.link.SendToDisplay(frame), 0);
+    EXPECT_TRUE(lineDrained(dc.link));
     EXPECT_EQ(received.get(), frame);
-    EXPECT_EQ(TransmitBuffer, frame);
+    EXPECT_EQ(dc.link.TransmitBuffer, frame);
 
     termios tio {};
     ASSERT_EQ(::tcgetattr(pty.slaveFd(), &tio), 0);
@@ -187,7 +187,7 @@ TEST_F(DeviceLinkTest, AnXoffFromTheBoardDoesNotStopAWholeImageFrame)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
-    ASSERT_EQ(SendToDisplay("open"), 0);
+    ASSERT_EQ(dc.link.SendToDisplay("open"), 0);
     EXPECT_EQ(pty.readAvailable(), QByteArray("open"));
     // XOFF, then a line the port's input queue shows once the terminal has
     // taken both in (the link never reads it).
@@ -204,8 +204,8 @@ TEST_F(DeviceLinkTest, AnXoffFromTheBoardDoesNotStopAWholeImageFrame)
     std::int32_t code = -1;
     {
         orvane::test::Watchdog watchdog(std::chrono::seconds(60), [&pty] { pty.send(QByteArray(1, '\x11')); });
-        code = SendToDisplay(frame, SerialFrame::WholeImage);
-        EXPECT_TRUE(lineDrained(120000));
+        code = dc.link.SendToDisplay(frame, SerialFrame::WholeImage);
+        EXPECT_TRUE(lineDrained(dc.link, 120000));
         watchdog.Done();
         EXPECT_FALSE(watchdog.Fired()) << "the frame went out only after an XON";
     }
@@ -224,15 +224,15 @@ TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
     SetSerialWriteTimeoutMs(200);
     const QByteArray frame = binaryFrame(5701);
     // Nobody reads the far end, so its buffer fills up.
-    for (int i = 0; i < 200 && !SerialLineBusy(); ++i)
-        ASSERT_EQ(SendToDisplay(frame), 0);
-    ASSERT_TRUE(SerialLineBusy());
-    EXPECT_TRUE(lineDrained()) << "the stalled frame was never given up";
-    EXPECT_NE(PortHandle, -1);
+    for (int i = 0; i < 200 && !dc.link.SerialLineBusy(); ++i)
+        ASSERT_EQ(dc.link.SendToDisplay(frame), 0);
+    ASSERT_TRUE(dc.link.SerialLineBusy());
+    EXPECT_TRUE(lineDrained(dc.link)) << "the stalled frame was never given up";
+    EXPECT_NE(dc.link.PortHandle, -1);
     pty.readAvailable();
-    EXPECT_EQ(SendToDisplay("next"), 2);
+    EXPECT_EQ(dc.link.SendToDisplay("next"), 2);
     EXPECT_TRUE(pty.readAvailable().endsWith("next"));
-    EXPECT_EQ(SendToDisplay("again"), 0);
+    EXPECT_EQ(dc.link.SendToDisplay("again"), 0);
     EXPECT_EQ(pty.readAvailable(), QByteArray("again"));
 }
 
@@ -257,7 +257,7 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     // What the GUI thread serves besides the board: a timer and a socket.
     int ticksWhileBusy = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileBusy += SerialLineBusy() ? 1 : 0; });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ticksWhileBusy += dc.link.SerialLineBusy() ? 1 : 0; });
     ticker.start(10);
     QUdpSocket socket;
     ASSERT_TRUE(socket.bind(QHostAddress::LocalHost, 0));
@@ -265,7 +265,7 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     QObject::connect(&socket, &QUdpSocket::readyRead, [&] {
         while (socket.hasPendingDatagrams()) {
             socket.receiveDatagram();
-            datagramsWhileBusy += SerialLineBusy() ? 1 : 0;
+            datagramsWhileBusy += dc.link.SerialLineBusy() ? 1 : 0;
         }
     });
     std::atomic<bool> stop {false};
@@ -281,19 +281,19 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     // then two more while it waits: the first of them is replaced.
     QByteArray expected;
     char fill = 'A';
-    for (; fill <= 'Z' && !SerialLineBusy(); ++fill) {
-        ASSERT_EQ(SendToDisplay(image(fill), SerialFrame::WholeImage), 0);
+    for (; fill <= 'Z' && !dc.link.SerialLineBusy(); ++fill) {
+        ASSERT_EQ(dc.link.SendToDisplay(image(fill), SerialFrame::WholeImage), 0);
         expected += image(fill);
     }
-    ASSERT_TRUE(SerialLineBusy()) << "the far end took every image at once";
-    EXPECT_EQ(SendToDisplay(image('x'), SerialFrame::WholeImage), 0);
-    EXPECT_EQ(SendToDisplay(image('y'), SerialFrame::WholeImage), 0);
+    ASSERT_TRUE(dc.link.SerialLineBusy()) << "the far end took every image at once";
+    EXPECT_EQ(dc.link.SendToDisplay(image('x'), SerialFrame::WholeImage), 0);
+    EXPECT_EQ(dc.link.SendToDisplay(image('y'), SerialFrame::WholeImage), 0);
     // On a busy machine the board may have freed the line between the check
     // above and the send of x, which then went out at once instead of
     // waiting; then x is followed by y, and nothing is replaced.
     const QByteArray before = expected;
     expected += image('y');
-    EXPECT_TRUE(lineDrained());
+    EXPECT_TRUE(lineDrained(dc.link));
     stop = true;
     sender.join();
     EXPECT_GT(ticksWhileBusy, 10) << "the timer stopped while an image was on the line";
@@ -322,26 +322,26 @@ TEST_F(DeviceLinkTest, PacketsWaitingForTheLineGoOutWholeInTheirOrder)
     const auto packet = [](int n) { return QStringLiteral("<%1:%2>").arg(n).arg(QString(n % 300, 'p')).toLatin1(); };
     QByteArray expected;
     int n = 0;
-    for (; n < 1000 && !SerialLineBusy(); ++n) {
-        ASSERT_EQ(SendToDisplay(packet(n)), 0);
+    for (; n < 1000 && !dc.link.SerialLineBusy(); ++n) {
+        ASSERT_EQ(dc.link.SendToDisplay(packet(n)), 0);
         expected += packet(n);
     }
-    ASSERT_TRUE(SerialLineBusy()) << "the far end took every packet at once";
+    ASSERT_TRUE(dc.link.SerialLineBusy()) << "the far end took every packet at once";
     const QByteArray olderImage = '\x02' + QByteArray(5699, 'o') + '\x03';
     const QByteArray newerImage = '\x02' + QByteArray(5699, 'n') + '\x03';
     for (int i = 0; i < 40; ++i, ++n) {
         if (i == 10) {
-            ASSERT_EQ(SendToDisplay(olderImage, SerialFrame::WholeImage), 0);
+            ASSERT_EQ(dc.link.SendToDisplay(olderImage, SerialFrame::WholeImage), 0);
         }
         if (i == 30) {
-            ASSERT_EQ(SendToDisplay(newerImage, SerialFrame::WholeImage), 0);
+            ASSERT_EQ(dc.link.SendToDisplay(newerImage, SerialFrame::WholeImage), 0);
             expected += newerImage;
         }
-        ASSERT_EQ(SendToDisplay(packet(n)), 0);
+        ASSERT_EQ(dc.link.SendToDisplay(packet(n)), 0);
         expected += packet(n);
     }
     orvane::test::SlowBoard board(pty, 192000); // order, not speed, is the point here
-    EXPECT_TRUE(lineDrained());
+    EXPECT_TRUE(lineDrained(dc.link));
     QByteArray received;
     EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 60000));
     qsizetype same = 0;
@@ -358,16 +358,16 @@ TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
     ASSERT_TRUE(first.isOpen() && second.isOpen());
     SetSerialDevicePath("COM2", second.slavePath());
     useSerial(first, "COM1");
-    EXPECT_EQ(SendToDisplay("one"), 0);
-    const int handle = PortHandle;
+    EXPECT_EQ(dc.link.SendToDisplay("one"), 0);
+    const int handle = dc.link.PortHandle;
 
-    ComPortName = "COM2"; // the setting changes; the open port is kept
-    EXPECT_EQ(SendToDisplay("two"), 0);
-    EXPECT_EQ(PortHandle, handle);
+    dc.link.ComPortName = "COM2"; // the setting changes; the open port is kept
+    EXPECT_EQ(dc.link.SendToDisplay("two"), 0);
+    EXPECT_EQ(dc.link.PortHandle, handle);
 
-    ClosePort();
-    EXPECT_EQ(PortHandle, -1);
-    EXPECT_EQ(SendToDisplay("three"), 0);
+    dc.link.ClosePort();
+    EXPECT_EQ(dc.link.PortHandle, -1);
+    EXPECT_EQ(dc.link.SendToDisplay("three"), 0);
     EXPECT_EQ(first.readAvailable(), QByteArray("onetwo"));
     EXPECT_EQ(second.readAvailable(), QByteArray("three"));
 }
@@ -377,47 +377,47 @@ TEST_F(DeviceLinkTest, AFailedWriteGives2AndThePortStaysOpen)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
-    ASSERT_EQ(SendToDisplay("before"), 0);
+    ASSERT_EQ(dc.link.SendToDisplay("before"), 0);
     pty.closeMaster(); // the device hangs up: every later write fails
-    EXPECT_EQ(SendToDisplay("lost"), 2);
-    EXPECT_NE(PortHandle, -1);
-    EXPECT_EQ(SendToDisplay("lost again"), 2);
+    EXPECT_EQ(dc.link.SendToDisplay("lost"), 2);
+    EXPECT_NE(dc.link.PortHandle, -1);
+    EXPECT_EQ(dc.link.SendToDisplay("lost again"), 2);
 }
 
 TEST_F(DeviceLinkTest, UdpFramesArriveAsSingleDatagrams)
 {
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     const QList<QByteArray> frames {"A", binaryFrame(5701), QByteArray(1, '\x16'), binaryFrame(496)};
     for (const QByteArray& frame : frames)
-        EXPECT_EQ(SendToDisplay(frame), 0);
+        EXPECT_EQ(dc.link.SendToDisplay(frame), 0);
     EXPECT_EQ(capture.receive(static_cast<int>(frames.size())), frames);
 }
 
 TEST_F(DeviceLinkTest, UdpClientThatCannotConnectGives2AndDropsTheFrame)
 {
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     const struct {
         const char* address;
         std::uint16_t port;
     } cases[] = {{"", 12345}, {"127.0.0.1", 0}};
     for (const auto& c : cases) {
-        DisconnectUdpClient();
-        SetUdpTarget(c.address, c.port);
-        ConnectUdpClient();
-        EXPECT_FALSE(UdpClientConnected());
-        EXPECT_EQ(SendToDisplay("dropped"), 2) << c.address << ":" << c.port;
+        dc.link.DisconnectUdpClient();
+        dc.link.SetUdpTarget(c.address, c.port);
+        dc.link.ConnectUdpClient();
+        EXPECT_FALSE(dc.link.UdpClientConnected());
+        EXPECT_EQ(dc.link.SendToDisplay("dropped"), 2) << c.address << ":" << c.port;
     }
     // A send that finds the client disconnected asks it to connect again.
-    SetUdpTarget("127.0.0.1", capture.port());
-    EXPECT_EQ(SendToDisplay("after"), 0);
+    dc.link.SetUdpTarget("127.0.0.1", capture.port());
+    EXPECT_EQ(dc.link.SendToDisplay("after"), 0);
     EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"after"});
 }
 
 TEST_F(DeviceLinkTest, ADatagramTheSystemRefusesGives2)
 {
-    UdpFrameCapture capture;
-    EXPECT_EQ(SendToDisplay(QByteArray(70000, 'x')), 2);
-    EXPECT_EQ(SendToDisplay("next"), 0);
+    UdpFrameCapture capture(dc.link);
+    EXPECT_EQ(dc.link.SendToDisplay(QByteArray(70000, 'x')), 2);
+    EXPECT_EQ(dc.link.SendToDisplay("next"), 0);
     EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"next"});
 }
 
@@ -426,21 +426,21 @@ TEST_F(DeviceLinkTest, AfterSwitchingFromSerialToUdpFramesGoOutAsDatagrams)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
-    ASSERT_EQ(SendToDisplay("serial"), 0);
-    ClosePort(); // what the setup dialog does when the choice changes
-    UdpFrameCapture capture;
-    EXPECT_EQ(SendToDisplay("datagram"), 0);
-    EXPECT_EQ(PortHandle, -1);
+    ASSERT_EQ(dc.link.SendToDisplay("serial"), 0);
+    dc.link.ClosePort(); // what the setup dialog does when the choice changes
+    UdpFrameCapture capture(dc.link);
+    EXPECT_EQ(dc.link.SendToDisplay("datagram"), 0);
+    EXPECT_EQ(dc.link.PortHandle, -1);
     EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"datagram"});
     EXPECT_EQ(pty.readAvailable(), QByteArray("serial"));
 }
 
 TEST_F(DeviceLinkTest, DebugFileLivesInTheExecutablesFolderUnlessSet)
 {
-    SetDebugFileFolder(QString());
-    EXPECT_EQ(DebugFilePath(), QCoreApplication::applicationDirPath() + "/DebugIOOutput.txt");
-    SetDebugFileFolder(debugDir.path());
-    EXPECT_EQ(DebugFilePath(), debugDir.path() + "/DebugIOOutput.txt");
+    dc.link.SetDebugFileFolder(QString());
+    EXPECT_EQ(dc.link.DebugFilePath(), QCoreApplication::applicationDirPath() + "/DebugIOOutput.txt");
+    dc.link.SetDebugFileFolder(debugDir.path());
+    EXPECT_EQ(dc.link.DebugFilePath(), debugDir.path() + "/DebugIOOutput.txt");
 }
 
 TEST_F(DeviceLinkTest, DebugFileMovesToTheStateFolderWhenTheProgramFolderIsNotWritable)
@@ -494,11 +494,11 @@ TEST_F(DeviceLinkTest, DebugCopyAppendsEachFrameWithCrLf)
         existing.write("earlier\r\n");
     }
     // A record that already ends in CR LF is followed by an empty line.
-    WriteDebugCopy({QByteArray("\x16"
+    dc.link.WriteDebugCopy({QByteArray("\x16"
                                "00\x01\x02 \x04"
                                "8C\x17"),
         QByteArray("REC\r\n")});
-    WriteDebugCopy({QByteArray("\xFF\x80")});
+    dc.link.WriteDebugCopy({QByteArray("\xFF\x80")});
     EXPECT_EQ(readFileBytes(debugFile()),
         QByteArray("earlier\r\n"
                    "\x16"
@@ -511,21 +511,21 @@ TEST_F(DeviceLinkTest, DebugCopyAppendsEachFrameWithCrLf)
 TEST_F(DeviceLinkTest, SendFramesCopiesAllFramesEvenWhenEverySendFails)
 {
     enableDebugCopy();
-    EXPECT_EQ(SendFrames({"one", "two", "three"}), 7);
+    EXPECT_EQ(dc.link.SendFrames({"one", "two", "three"}), 7);
     EXPECT_EQ(readFileBytes(debugFile()), QByteArray("one\r\ntwo\r\nthree\r\n"));
 }
 
 TEST_F(DeviceLinkTest, SendFramesWithoutDebugCopyWritesNoFile)
 {
-    UdpFrameCapture capture;
-    EXPECT_EQ(SendFrames({"one", "two"}), 0);
+    UdpFrameCapture capture(dc.link);
+    EXPECT_EQ(dc.link.SendFrames({"one", "two"}), 0);
     EXPECT_EQ(capture.receive(2), (QList<QByteArray> {"one", "two"}));
     EXPECT_FALSE(QFile::exists(debugFile()));
 }
 
 TEST_F(DeviceLinkTest, SendFramesSendsEveryFrameAndReturnsTheLastCode)
 {
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     const QByteArray refused(70000, 'x');
     const struct {
         QList<QByteArray> frames;
@@ -538,14 +538,14 @@ TEST_F(DeviceLinkTest, SendFramesSendsEveryFrameAndReturnsTheLastCode)
         {{}, 0, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SendFrames(c.frames), c.code);
+        EXPECT_EQ(dc.link.SendFrames(c.frames), c.code);
         EXPECT_EQ(capture.receive(static_cast<int>(c.arrived.size())), c.arrived);
     }
 }
 
 TEST_F(DeviceLinkTest, ADebugFileErrorStopsTheCallBeforeAnyFrameLeaves)
 {
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     enableDebugCopy();
     const struct {
         const char* label;
@@ -565,13 +565,13 @@ TEST_F(DeviceLinkTest, ADebugFileErrorStopsTheCallBeforeAnyFrameLeaves)
             }},
     };
     for (const auto& c : cases) {
-        SetDebugFileFolder(c.prepare());
-        EXPECT_THROW(WriteDebugCopy({"frame"}), FileError) << c.label;
+        dc.link.SetDebugFileFolder(c.prepare());
+        EXPECT_THROW(dc.link.WriteDebugCopy({"frame"}), FileError) << c.label;
         try {
-            SendFrames({"one", "two"});
+            dc.link.SendFrames({"one", "two"});
             ADD_FAILURE() << c.label << ": no file error";
         } catch (const FileError& e) {
-            EXPECT_EQ(e.path(), DebugFilePath()) << c.label;
+            EXPECT_EQ(e.path(), dc.link.DebugFilePath()) << c.label;
         }
         EXPECT_EQ(capture.receiveAll(), QList<QByteArray>()) << c.label;
     }
@@ -579,14 +579,14 @@ TEST_F(DeviceLinkTest, ADebugFileErrorStopsTheCallBeforeAnyFrameLeaves)
 
 TEST_F(DeviceLinkTest, SelectedMeetFlagsComeFromTheInstalledSource)
 {
-    EXPECT_FALSE(MeetUsesDBonus());
-    EXPECT_FALSE(MeetUsesJNBonus());
-    SetSelectedMeetFlagsSource([] { return SelectedMeetFlags {true, false}; });
-    EXPECT_TRUE(MeetUsesDBonus());
-    EXPECT_FALSE(MeetUsesJNBonus());
-    SetSelectedMeetFlagsSource([] { return SelectedMeetFlags {false, true}; });
-    EXPECT_FALSE(MeetUsesDBonus());
-    EXPECT_TRUE(MeetUsesJNBonus());
+    EXPECT_FALSE(dc.link.MeetUsesDBonus());
+    EXPECT_FALSE(dc.link.MeetUsesJNBonus());
+    dc.link.SetSelectedMeetFlagsSource([&] { return SelectedMeetFlags {true, false}; });
+    EXPECT_TRUE(dc.link.MeetUsesDBonus());
+    EXPECT_FALSE(dc.link.MeetUsesJNBonus());
+    dc.link.SetSelectedMeetFlagsSource([&] { return SelectedMeetFlags {false, true}; });
+    EXPECT_FALSE(dc.link.MeetUsesDBonus());
+    EXPECT_TRUE(dc.link.MeetUsesJNBonus());
 }
 
 } // namespace

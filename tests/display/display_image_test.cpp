@@ -8,9 +8,11 @@ namespace {
 
 class DisplayImageTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDisplayImage(); }
-    void TearDown() override { ResetDisplayImage(); }
-    static std::string bytes(int offset, int length) { return ImageBytes(offset, length).toStdString(); }
+    void SetUp() override { ResetDisplayImage(image); }
+    void TearDown() override { ResetDisplayImage(image); }
+    std::string bytes(int offset, int length) const { return ImageBytes(image, offset, length).toStdString(); }
+
+    DisplayImageBytes image = BlankDisplayImage();
 };
 
 TEST_F(DisplayImageTest, StartsAsSpaces)
@@ -36,8 +38,8 @@ TEST_P(PutDisplayFieldTest, WritesExactlyTheFieldAndNothingAround)
 {
     const PutCase& c = GetParam();
     // Neighbours hold a marker so any spill shows.
-    std::fill(DisplayImage.begin() + 90, DisplayImage.begin() + 200, '#');
-    PutDisplayField(DisplayImage.data() + 100, c.w, c.text);
+    std::fill(image.begin() + 90, image.begin() + 200, '#');
+    PutDisplayField(image.data() + 100, c.w, c.text);
     const int width = std::max(c.w + 1, 0);
     EXPECT_EQ(bytes(100, width), c.expectedField);
     EXPECT_EQ(bytes(90, 10), std::string(10, '#')) << "bytes before the field changed";
@@ -93,10 +95,10 @@ TEST_F(DisplayImageTest, FieldWritesLeaveSpareBytesAlone)
     for (int s = 1; s <= 6; ++s) {
         const int base = EventSlot(s);
         for (ImageField f : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E, slot::ND})
-            PutImageField(At(base, f), std::string(80, 'Z'));
+            PutImageField(image, At(base, f), std::string(80, 'Z'));
     }
     for (int s = 1; s <= 6; ++s)
-        EXPECT_EQ(ImageBytes(At(EventSlot(s), slot::Spare)).toStdString(), std::string(10, ' '));
+        EXPECT_EQ(ImageBytes(image, At(EventSlot(s), slot::Spare)).toStdString(), std::string(10, ' '));
 }
 
 } // namespace

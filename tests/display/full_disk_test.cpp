@@ -81,7 +81,7 @@ protected:
     {
         CompositionTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        SetDebugFileFolder(dir.path());
+        dc.link.SetDebugFileFolder(dir.path());
     }
     void TearDown() override
     {
@@ -93,27 +93,27 @@ protected:
     {
         return {
             {"text file",
-                [](const QString& folder) {
-                    ChooseOutput(Generator(), OutputType::File);
-                    return Generator().OutputFileName = folder + QStringLiteral("/board.txt");
+                [this](const QString& folder) {
+                    ChooseOutput(dc, OutputType::File);
+                    return dc.generator.OutputFileName = folder + QStringLiteral("/board.txt");
                 },
-                [](int version) {
+                [this](int version) {
                     put({NowUpSlot(6), 9}, "VERSION " + std::to_string(version));
-                    return caughtFileError([] { Timer2Timer(); });
+                    return caughtFileError([&] { Timer2Timer(dc); });
                 }},
             {"XML file",
-                [](const QString& folder) {
-                    ChooseOutput(Generator(), OutputType::Xml);
-                    return Generator().OutputFileName = folder + QStringLiteral("/board.xml");
+                [this](const QString& folder) {
+                    ChooseOutput(dc, OutputType::Xml);
+                    return dc.generator.OutputFileName = folder + QStringLiteral("/board.xml");
                 },
-                [](int version) {
+                [this](int version) {
                     put({NowUpSlot(6), 9}, "VERSION " + std::to_string(version));
-                    const std::optional<QString> status = Timer2Timer();
+                    const std::optional<QString> status = Timer2Timer(dc);
                     if (!status)
                         return QStringLiteral("no status");
                     if (*status == QLatin1String(XmlStatusSuccess))
                         return QString();
-                    return *status + QStringLiteral(" ") + QString::number(WriteXmlFile());
+                    return *status + QStringLiteral(" ") + QString::number(WriteXmlFile(dc));
                 }},
             {"settings file",
                 [this](const QString& folder) {

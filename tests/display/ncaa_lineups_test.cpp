@@ -62,15 +62,15 @@ protected:
         exec(sessions, {Meet, "O'K", "Quoted", Women, 10});
         exec(sessions, {Meet, "M", "Men", Men, 11});
 
-        GeneratorState& g = Generator();
+        GeneratorState& g = dc.generator;
         g.EventDisp1 = groupOf(Women, 4, 5, {"Vault", "Bars", "Beam", "Floor"});
         g.EventDisp2 = groupOf(Men, 6, 0, {"Floor", "Pommel", "Rings", "Vault", "PBars", "HiBar"});
-        ChooseOutput(g, OutputType::Vireon);
+        ChooseOutput(dc, OutputType::Vireon);
         choices.meetSelected = true;
         choices.MeetID = Meet;
         choices.side(1).sessions = {"1", "", "", ""};
         choices.side(2).sessions = {"M", "", "", ""};
-        ncaa = std::make_unique<NcaaLineups>(Generator(), choices, settings);
+        ncaa = std::make_unique<NcaaLineups>(dc, choices, settings);
         ncaa->SetDatabase(db);
     }
     void TearDown() override
@@ -148,19 +148,19 @@ protected:
         return list;
     }
 
-    static std::string field(int block, ImageField relative)
+    std::string field(int block, ImageField relative) const
     {
         return bytes(layout::At(layout::NcaaTeamBlock(block), relative));
     }
-    static std::string lineupName(int block, int i)
+    std::string lineupName(int block, int i) const
     {
         return bytes(layout::At(layout::NcaaTeamBlock(block) + layout::ncaa::Lineup(i), layout::ncaa::LineupName));
     }
-    static std::string lineupScore(int block, int i)
+    std::string lineupScore(int block, int i) const
     {
         return bytes(layout::At(layout::NcaaTeamBlock(block) + layout::ncaa::Lineup(i), layout::ncaa::LineupScore));
     }
-    static std::string row(int k) { return bytes(layout::NcaaEventScoreRow(k), layout::NcaaEventScoreRowSize); }
+    std::string row(int k) const { return bytes(layout::NcaaEventScoreRow(k), layout::NcaaEventScoreRowSize); }
     static std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
     std::unique_ptr<ScratchDatabase> scratch;
@@ -218,8 +218,8 @@ TEST_F(NcaaTest, TeamListsFollowSidesSessionsAndTeamColumn)
     };
     for (const TeamListCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Generator().chkDual = c.dual;
-        Generator().EventDisp2.EventID = c.group2;
+        dc.generator.chkDual = c.dual;
+        dc.generator.EventDisp2.EventID = c.group2;
         choices.side(1).sessions = c.sessions1;
         choices.side(2).sessions = c.sessions2;
         settings.NCAATeam = c.ncaaTeam;
@@ -262,7 +262,7 @@ TEST_F(NcaaTest, TheChosenRotationMovesEveryTeamPerTick)
     settings.UseSingleNCAA = false;
     for (const RotationCase& c : cases) {
         SCOPED_TRACE(c.itemIndex);
-        Generator().rotationItemIndex = c.itemIndex;
+        dc.generator.rotationItemIndex = c.itemIndex;
         ncaa->Timer4Timer();
         std::vector<std::string> titles;
         for (int k = 1; k <= 5; ++k) {
@@ -305,8 +305,8 @@ TEST_F(NcaaTest, LineupShowsTheFirstSixByOrderAndTotalsCountTheBest)
     addMember({.num = 201, .gym = 2, .routines = {{1, 1, 9.99}}});
     addMember({.num = 109, .gym = 1, .scratched = true, .routines = {{1, 0, 10.0}}});
 
-    Generator().rotationItemIndex = 0; // squad A: vault
-    Generator().NameFormat = 1;
+    dc.generator.rotationItemIndex = 0; // squad A: vault
+    dc.generator.NameFormat = 1;
     ncaa->Start();
     ASSERT_EQ(teams(), (std::vector<std::string> {"Cedar/1", "Other/1"}));
     ncaa->BuildSquadList();
@@ -368,8 +368,8 @@ TEST_F(NcaaTest, EventAndTeamTotalsFollowCountedScoresAndDeduction)
             addMember({.num = gym * 10 + int(i), .gym = gym, .routines = {{1, int(i) + 1, c.scores[i]}}});
         if (c.scores.empty())
             addMember({.num = gym * 10, .gym = gym});
-        Generator().EventDisp1.NCAAScores = c.counted;
-        Generator().rotationItemIndex = 0;
+        dc.generator.EventDisp1.NCAAScores = c.counted;
+        dc.generator.rotationItemIndex = 0;
         ncaa->BuildDualTeamLists();
         for (int k = 1; k <= 6; ++k)
             if (ncaa->Team(k).GymID != gym)
@@ -391,7 +391,7 @@ TEST_F(NcaaTest, ATeamOnAByeKeepsItsEventScoresAndTeamTotal)
 {
     addGym(1, "Aspen");
     addMember({.num = 101, .gym = 1, .squad = "B", .routines = {{4, 1, 9.4}, {1, 1, 9.2}}});
-    Generator().rotationItemIndex = 3; // squad B rests
+    dc.generator.rotationItemIndex = 3; // squad B rests
     ncaa->Start();
     ncaa->BuildSquadList();
     ncaa->BuildNcaaLineups();
@@ -410,8 +410,8 @@ TEST_F(NcaaTest, EachSideReadsItsOwnGroupAndRotation)
     addMember({.num = 101, .gym = 1, .squad = "A", .routines = {{1, 1, 9.5}}});
     addMember(
         {.num = 201, .gym = 2, .session = "M", .group = Men, .squad = "A", .routines = {{6, 1, 14.2}, {5, 1, 13.0}}});
-    Generator().chkDual = true;
-    Generator().rotationItemIndex = 0; // women squad A: vault; men squad A: "6" high bar
+    dc.generator.chkDual = true;
+    dc.generator.rotationItemIndex = 0; // women squad A: vault; men squad A: "6" high bar
     ncaa->Start();
     ASSERT_EQ(teams(), (std::vector<std::string> {"Women/1", "Men/2"}));
     ncaa->BuildSquadList();
@@ -431,17 +431,17 @@ TEST_F(NcaaTest, SingleTeamModeShowsThePresentTeamsInTurnAndBlanksTheRest)
         addGym(i, QStringLiteral("Team%1").arg(i));
         addMember({.num = 100 + i, .gym = i});
     }
-    Generator().rotationItemIndex = 0;
+    dc.generator.rotationItemIndex = 0;
     ncaa->Start();
     ncaa->Team(3) = {}; // records 1, 2 and 4 hold teams
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     std::vector<std::string> shown;
     for (int tick = 0; tick < 6; ++tick) {
-        PutImageField({layout::NcaaTeamBlock(4), 20}, "stale");
-        PutImageField({layout::NcaaEventScoreRow(3), 6}, "stale");
+        PutImageField(dc.image, {layout::NcaaTeamBlock(4), 20}, "stale");
+        PutImageField(dc.image, {layout::NcaaEventScoreRow(3), 6}, "stale");
         ncaa->Timer4Timer();
         shown.push_back(
-            TrimDisplayText(ImageBytes(layout::At(layout::NcaaTeamBlock(1), layout::ncaa::TeamName))).toStdString());
+            TrimDisplayText(ImageBytes(dc.image, layout::At(layout::NcaaTeamBlock(1), layout::ncaa::TeamName))).toStdString());
         EXPECT_EQ(bytes(layout::NcaaBlocks2To6Base, layout::NcaaTeamBlockSize * 5), spaces(1580));
         EXPECT_EQ(bytes(layout::NcaaEventScoreRow(2), 180), spaces(180));
         // Block 1 with its tail, blocks 2 to 6, the rows: seven packets.
@@ -454,8 +454,8 @@ TEST_F(NcaaTest, SingleTeamModeShowsThePresentTeamsInTurnAndBlanksTheRest)
 TEST_F(NcaaTest, WithoutTeamsSingleModeChangesNothingAndAllModeBlanks)
 {
     ncaa->Start();
-    UdpFrameCapture capture;
-    PutImageField({layout::NcaaTeamBlock(1), 20}, "kept");
+    UdpFrameCapture capture(dc.link);
+    PutImageField(dc.image, {layout::NcaaTeamBlock(1), 20}, "kept");
     ncaa->Timer4Timer();
     EXPECT_EQ(bytes(layout::NcaaTeamBlock(1), 4), "kept");
     EXPECT_EQ(ncaa->NcaaTeamIndex, 1);
@@ -471,16 +471,16 @@ TEST_F(NcaaTest, AllTeamsModeSendsTheLineupsRecordToWhiteWay)
 {
     addGym(1, "Cedar");
     addMember({.num = 101, .gym = 1, .routines = {{1, 1, 9.5}}});
-    ChooseOutput(Generator(), OutputType::WhiteWay);
-    Generator().rotationItemIndex = 0;
+    ChooseOutput(dc, OutputType::WhiteWay);
+    dc.generator.rotationItemIndex = 0;
     settings.UseSingleNCAA = false;
     ncaa->Start();
-    UdpFrameCapture capture;
+    UdpFrameCapture capture(dc.link);
     ncaa->Timer4Timer();
     const QList<QByteArray> records = capture.receive(1);
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records[0].startsWith("w\\99999\\301\\Cedar")) << records[0].left(40).toStdString();
-    EXPECT_EQ(records[0], WhiteWayNcaaLineupsRecord());
+    EXPECT_EQ(records[0], WhiteWayNcaaLineupsRecord(dc));
 }
 
 TEST_F(NcaaTest, AFailingLinkIsReportedAndTheNextTickSendsAgain)

@@ -16,12 +16,15 @@ namespace {
 
 class OutputStatusLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDisplayImage(); }
+    void SetUp() override { ResetDisplayImage(image); }
     void TearDown() override
     {
         delete frmOutputStatus.data();
-        ResetDisplayImage();
+        ResetDisplayImage(image);
     }
+
+    DisplayImageBytes image = BlankDisplayImage();
+    QPointer<TfrmOutputStatus> frmOutputStatus;
 };
 
 // The widest realistic value of each field, as the board would carry it.
@@ -37,11 +40,11 @@ QByteArray Widest(const StatusField& f)
 
 TEST_F(OutputStatusLayoutTest, EveryLabelShowsTheWidestValueOfItsField)
 {
-    TfrmOutputStatus* window = ShowOutputStatus();
+    TfrmOutputStatus* window = ShowOutputStatus(frmOutputStatus, image);
     // Before the first refresh: the placeholders.
     EXPECT_TRUE(FitsItsRoom(window));
     for (const StatusField& f : StatusFields())
-        PutImageField(f.field, Widest(f));
+        PutImageField(image, f.field, Widest(f));
     // The samples themselves: "ALL-AROUND", "POMMEL", "000.000".
     for (const StatusField& f : StatusFields())
         if (f.name == QLatin1String("lblLeader1Title2")) {
@@ -49,7 +52,7 @@ TEST_F(OutputStatusLayoutTest, EveryLabelShowsTheWidestValueOfItsField)
         } else if (f.name == QLatin1String("lblLeader1Score1")) {
             EXPECT_EQ(StatusSample(f), QStringLiteral("000.000"));
         }
-    PutImageField(StatusFields().front().field, "POMMEL");
+    PutImageField(image, StatusFields().front().field, "POMMEL");
     window->RefreshStatus();
     EXPECT_TRUE(FitsItsRoom(window));
 
@@ -89,10 +92,10 @@ TEST_F(OutputStatusLayoutTest, FitsSmallScreensWithoutScrolling)
     for (const QSize screen : {QSize(1366, 768), QSize(1280, 720)}) {
         SCOPED_TRACE(screen.width());
         const QSize room(screen.width() - 12, screen.height() - 40); // less a window frame
-        ResetDisplayImage();
-        TfrmOutputStatus window(nullptr, room);
+        ResetDisplayImage(image);
+        TfrmOutputStatus window(image, nullptr, room);
         for (const StatusField& f : StatusFields())
-            PutImageField(f.field, Widest(f));
+            PutImageField(image, f.field, Widest(f));
         window.RefreshStatus();
         window.show();
         QCoreApplication::processEvents();
@@ -114,7 +117,7 @@ TEST_F(OutputStatusLayoutTest, FitsSmallScreensWithoutScrolling)
         EXPECT_LE(lowest->mapTo(&window, QPoint(0, lowest->height())).y(), window.height());
     }
     // A screen with room for the design keeps the design font and pitch.
-    TfrmOutputStatus roomy(nullptr, QSize(1920 - 12, 1080 - 40));
+    TfrmOutputStatus roomy(image, nullptr, QSize(1920 - 12, 1080 - 40));
     EXPECT_GE(roomy.ScaleY(), 1.0);
     EXPECT_EQ(roomy.font().pixelSize(), 11);
 }

@@ -133,18 +133,19 @@ TEST(OutputStatus, BoxesFitTheWindowWithoutOverlapping)
 
 TEST(OutputStatus, TextIsTheFieldsBytesTrimmedOnlyWhereAsked)
 {
-    ResetDisplayImage();
+    DisplayImageBytes image = BlankDisplayImage();
+    ResetDisplayImage(image);
     const StatusField& score = FieldNamed("lblLeader1Score1");
     const StatusField& name = FieldNamed("lblLeader1Name1");
     const StatusField& header = FieldNamed("lblMatrixHeader1");
-    PutImageField(score.field, "  9.500");
-    PutImageField(name.field, "Emma Lopez");
-    PutImageField(header.field, std::string_view("\x01VAULT", 6));
-    EXPECT_EQ(StatusText(score), QByteArray("9.500"));
-    EXPECT_EQ(StatusText(name), QByteArray("Emma Lopez").leftJustified(40, ' '));
-    EXPECT_EQ(StatusText(header), QByteArray("VAULT"));
+    PutImageField(image, score.field, "  9.500");
+    PutImageField(image, name.field, "Emma Lopez");
+    PutImageField(image, header.field, std::string_view("\x01VAULT", 6));
+    EXPECT_EQ(StatusText(image, score), QByteArray("9.500"));
+    EXPECT_EQ(StatusText(image, name), QByteArray("Emma Lopez").leftJustified(40, ' '));
+    EXPECT_EQ(StatusText(image, header), QByteArray("VAULT"));
     const StatusField& blank = FieldNamed("lblEvent1DBonus");
-    EXPECT_EQ(StatusText(blank), QByteArray(6, ' '));
-    EXPECT_EQ(StatusText(FieldNamed("lblNcaa1TeamTotal")), QByteArray());
-    ResetDisplayImage();
+    EXPECT_EQ(StatusText(image, blank), QByteArray(6, ' '));
+    EXPECT_EQ(StatusText(image, FieldNamed("lblNcaa1TeamTotal")), QByteArray());
+    ResetDisplayImage(image);
 }

@@ -16,12 +16,15 @@ namespace {
 
 class OutputStatusWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDisplayImage(); }
+    void SetUp() override { ResetDisplayImage(image); }
     void TearDown() override
     {
         delete frmOutputStatus.data();
-        ResetDisplayImage();
+        ResetDisplayImage(image);
     }
+
+    DisplayImageBytes image = BlankDisplayImage();
+    QPointer<TfrmOutputStatus> frmOutputStatus;
     QString text(const char* name)
     {
         auto* label = frmOutputStatus->findChild<QLabel*>(QString::fromLatin1(name));
@@ -42,7 +45,7 @@ protected:
 
 TEST_F(OutputStatusWindowTest, OneWindowWithALabelForEveryField)
 {
-    TfrmOutputStatus* window = ShowOutputStatus();
+    TfrmOutputStatus* window = ShowOutputStatus(frmOutputStatus, image);
     ASSERT_EQ(window, frmOutputStatus.data());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Output Status"));
     // The design's 897 x 796, wider where the font in use needs it; on a
@@ -72,23 +75,23 @@ TEST_F(OutputStatusWindowTest, OneWindowWithALabelForEveryField)
 
     // A second click brings the same window; a click while minimised restores it.
     window->showMinimized();
-    EXPECT_EQ(ShowOutputStatus(), window);
+    EXPECT_EQ(ShowOutputStatus(frmOutputStatus, image), window);
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
     // Closing hides it; the next click shows the same instance again.
     window->close();
     ASSERT_FALSE(frmOutputStatus.isNull());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(ShowOutputStatus(), window);
+    EXPECT_EQ(ShowOutputStatus(frmOutputStatus, image), window);
     EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(OutputStatusWindowTest, RefreshesOnlyWhileVisible)
 {
-    TfrmOutputStatus* window = ShowOutputStatus();
-    PutImageField(field("lblLeader1Score1"), "  9.500");
-    PutImageField(field("lblEvent2Name"), "Emma Lopez");
-    PutImageField(field("lblNowUp3Title"), "\xC9quipe"); // Windows-1252
+    TfrmOutputStatus* window = ShowOutputStatus(frmOutputStatus, image);
+    PutImageField(image, field("lblLeader1Score1"), "  9.500");
+    PutImageField(image, field("lblEvent2Name"), "Emma Lopez");
+    PutImageField(image, field("lblNowUp3Title"), "\xC9quipe"); // Windows-1252
     window->Timer1Timer();
     EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("9.500"));
     EXPECT_EQ(text("lblEvent2Name"), QStringLiteral("Emma Lopez").leftJustified(40));
@@ -96,12 +99,12 @@ TEST_F(OutputStatusWindowTest, RefreshesOnlyWhileVisible)
     EXPECT_EQ(text("lblEvent1DBonus"), QString(6, QLatin1Char(' ')));
 
     window->hide();
-    PutImageField(field("lblLeader1Score1"), " 10.000");
+    PutImageField(image, field("lblLeader1Score1"), " 10.000");
     window->Timer1Timer();
     EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("9.500"));
     EXPECT_TRUE(window->Timer1->isActive()); // it keeps ticking while hidden
 
-    ShowOutputStatus();
+    ShowOutputStatus(frmOutputStatus, image);
     EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("9.500")); // until the next tick
     window->Timer1Timer();
     EXPECT_EQ(text("lblLeader1Score1"), QStringLiteral("10.000"));
@@ -109,8 +112,8 @@ TEST_F(OutputStatusWindowTest, RefreshesOnlyWhileVisible)
 
 TEST_F(OutputStatusWindowTest, TheTimerRefreshesWithinASecond)
 {
-    ShowOutputStatus();
-    PutImageField(field("lblMatrixTeam1"), "Halvorn Gym");
+    ShowOutputStatus(frmOutputStatus, image);
+    PutImageField(image, field("lblMatrixTeam1"), "Halvorn Gym");
     const QString expected = QStringLiteral("Halvorn Gym").leftJustified(20);
     EXPECT_TRUE(QTest::qWaitFor([&] { return text("lblMatrixTeam1") == expected; }, 10000));
 }

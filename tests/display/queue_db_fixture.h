@@ -1,8 +1,9 @@
 #pragma once
-// A scratch meet database (the meet database's own tables), a fresh generator state, a
+// A scratch meet database (the meet database's own tables), a display context, a
 // fake clock and a writer that records what the pollers put on the boards.
 #include "database/database_version.h"
 #include "database/meet_schema.h"
+#include "display/display_context.h"
 #include "display/generator_state.h"
 #include "display/score_poller.h"
 #include "support/testdb.h"
@@ -69,8 +70,8 @@ protected:
         exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, ScoreMethod, UseDBonus, UseJNBonus)"
                             " VALUES (1, 'Spring Open', 7, 0, 0, 0)"));
 
-        ResetGenerator();
-        GeneratorState& g = Generator();
+        dc.generator = {};
+        GeneratorState& g = dc.generator;
         g.EventDisp1 = group(Group1, 4);
         g.EventDisp2 = group(Group2, 4);
         for (int e = 1; e <= 6; ++e)
@@ -87,7 +88,7 @@ protected:
         poller.reset();
         db = {};
         scratch.reset();
-        ResetGenerator();
+        dc.generator = {};
     }
 
     static EventGroupRecord group(int eventID, int numEvents)
@@ -171,6 +172,7 @@ protected:
 
     std::unique_ptr<ScratchDatabase> scratch;
     QSqlDatabase db;
+    DisplayContext dc;
     ScoringChoices choices;
     GeneratorStatus status;
     RecordingSlotWriter writer;

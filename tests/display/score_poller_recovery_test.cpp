@@ -196,7 +196,7 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
         exec(QStringLiteral("DELETE FROM QueueDone"));
         exec(QStringLiteral("DELETE FROM ScoreQueue"));
         ResetDisplayTimes();
-        ScoringController controller(Generator(), choices, writer, [this] { return clock; });
+        ScoringController controller(dc.generator, choices, writer, [this] { return clock; });
         controller.SetDatabase(link.db.Connection());
         QStringList problems;
         controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
@@ -249,7 +249,7 @@ TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
     StallingProxy proxy(testDb().port);
     ASSERT_NE(proxy.port(), 0);
     MeetLink link(proxy.port(), 1, scratch->name());
-    ScorePoller p(Generator(), choices, status, writer, [this] { return clock; });
+    ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
     p.SetDatabase(link.db.Connection());
     p.Tick(1);
     clock += 4000;

@@ -88,7 +88,7 @@ TEST_F(PollerTest, RowWithoutGymnastOrGymIsNeverTaken)
 // come up in order, one per display period.
 struct HoldCase {
     const char* name;
-    void (*hold)(ScoringChoices&, bool held);
+    void (*hold)(GeneratorState&, ScoringChoices&, bool held);
 };
 void PrintTo(const HoldCase& c, std::ostream* os)
 {
@@ -103,13 +103,13 @@ TEST_P(HeldEventTest, KeepsItsRowsUntilReleased)
     addGymnast(32);
     const int first = queue(Group1, 3, "1", 1, 31);
     const int second = queue(Group1, 3, "1", 2, 32);
-    GetParam().hold(choices, true);
+    GetParam().hold(dc.generator, choices, true);
     for (int i = 0; i < 5; ++i)
         EXPECT_THAT(only(tick(), "send"), IsEmpty());
     EXPECT_THAT(queueDone(), IsEmpty());
     EXPECT_EQ(status.row(3, 1), RowStatus {});
 
-    GetParam().hold(choices, false);
+    GetParam().hold(dc.generator, choices, false);
     EXPECT_THAT(only(tick(), "send"), ElementsAre("send 3/1 31"));
     EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}}));
     int ticks = 1;
@@ -121,8 +121,8 @@ TEST_P(HeldEventTest, KeepsItsRowsUntilReleased)
 
 INSTANTIATE_TEST_SUITE_P(Holds, HeldEventTest,
     ::testing::Values(
-        HoldCase {"EventBoxCleared", [](ScoringChoices&, bool held) { Generator().setChkEvent(3, 1, !held); }},
-        HoldCase {"RowPaused", [](ScoringChoices& c, bool held) { c.side(1).paused[2] = held; }}),
+        HoldCase {"EventBoxCleared", [](GeneratorState& g, ScoringChoices&, bool held) { g.setChkEvent(3, 1, !held); }},
+        HoldCase {"RowPaused", [](GeneratorState&, ScoringChoices& c, bool held) { c.side(1).paused[2] = held; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One row per event, each in its own session: which events take theirs.
@@ -260,7 +260,7 @@ TEST_F(PollerTest, NestedTickOfTheSameSideIsSkipped)
     queue(Group1, 1, "1", 0, 81);
     queue(Group2, 1, "1", 0, 82);
     ReenteringWriter reentering;
-    ScorePoller p(Generator(), choices, status, reentering, [this] { return clock; });
+    ScorePoller p(dc.generator, choices, status, reentering, [this] { return clock; });
     p.SetDatabase(db);
     reentering.duringSend = [&] {
         p.Tick(1);
@@ -313,8 +313,8 @@ TEST_F(PollerTest, HeldOrUnjoinableRowsAreTakenOnceTheyMayBe)
     const Case cases[] = {
         {"row paused and resumed", [this] { choices.side(1).paused[0] = true; },
             [this] { choices.side(1).paused[0] = false; }},
-        {"event box cleared and checked", [] { Generator().setChkEvent(1, 1, false); },
-            [] { Generator().setChkEvent(1, 1, true); }},
+        {"event box cleared and checked", [&] { dc.generator.setChkEvent(1, 1, false); },
+            [&] { dc.generator.setChkEvent(1, 1, true); }},
         {"gymnast entered late", [] {}, [this] { addGymnast(94); }},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,7 @@ protected:
         QueueDbTest::SetUp();
         if (IsSkipped())
             return;
-        controller = std::make_unique<ScoringController>(Generator(), choices, writer, [this] { return clock; });
+        controller = std::make_unique<ScoringController>(dc.generator, choices, writer, [this] { return clock; });
         controller->SetDatabase(db);
         controller->setControlsEnabled = [this](const QStringList& names, bool enabled) {
             for (const QString& n : names)
@@ -48,15 +48,16 @@ protected:
 
     // Chooses output type `type`. The Xpression output has no graphics server
     // to connect to here: its connection step does nothing.
-    static void choose(OutputType type)
+    void choose(OutputType type)
     {
         class Unconnected : public XpressionOutput {
         public:
+            using XpressionOutput::XpressionOutput;
             bool Open() override { return false; }
         };
-        ChooseOutput(Generator(), type);
+        ChooseOutput(dc, type);
         if (type == OutputType::Xpression)
-            Generator().board = std::make_shared<Unconnected>();
+            dc.generator.board = std::make_shared<Unconnected>(dc);
     }
 
     std::unique_ptr<ScoringController> controller;
@@ -155,7 +156,7 @@ TEST(StartValidation, FileOutputsNeedAFileName)
 
 TEST_F(ControllerTest, RefusedStartStartsNothingButRegistersTheProgram)
 {
-    Generator().chkDual = true;
+    dc.generator.chkDual = true;
     choices.side(2).sessions[0] = "2";
     const std::optional<ValidationFailure> failure = controller->btnScoreStartClick();
     ASSERT_TRUE(failure.has_value());
@@ -219,11 +220,11 @@ TEST_F(ControllerTest, StartSetsPanelAndTimersStopClearsThem)
     choices.CycleRate = 15;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
-    Generator().OutputFileName = "board.out"; // the file outputs need one; nothing is written here
+    dc.generator.OutputFileName = "board.out"; // the file outputs need one; nothing is written here
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         choices.chkPause = c.pause;
-        Generator().chkDual = c.dual;
+        dc.generator.chkDual = c.dual;
         choose(c.output);
         choices.chkNCAA = c.ncaa;
         viewChanges = 0;
@@ -270,9 +271,9 @@ TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
 
 TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 {
-    Generator().chkDual = true;
+    dc.generator.chkDual = true;
     choose(OutputType::Xml);
-    Generator().OutputFileName = "board.xml";
+    dc.generator.OutputFileName = "board.xml";
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
@@ -302,7 +303,7 @@ TEST_F(ControllerTest, StartLocksTheSelectionAndStopReleasesIt)
     EXPECT_THAT(std::exchange(enabledChanges, {}), ::testing::UnorderedElementsAreArray(released));
 
     // In dual mode Stop gives side 2's selection back too.
-    Generator().chkDual = true;
+    dc.generator.chkDual = true;
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
@@ -331,7 +332,7 @@ TEST_F(ControllerTest, StartRunsItsStepsInOrder)
     private:
         QStringList& steps_;
     };
-    Generator().board = std::make_shared<ConnectStep>(steps);
+    dc.generator.board = std::make_shared<ConnectStep>(steps);
     controller->hooks.refreshSelection = [&] {
         steps.append("refresh");
         choices.side(1).sessions[0] = "1"; // the refreshed choices are the ones checked
@@ -340,7 +341,7 @@ TEST_F(ControllerTest, StartRunsItsStepsInOrder)
     controller->hooks.startNcaa = [&] { steps.append("ncaa"); };
     controller->Status().set(2, 1, {"1", "2", "3"});
     choices.chkNCAA = true;
-    Generator().output = OutputType::Xpression;
+    dc.generator.output = OutputType::Xpression;
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
     controller->btnScoreStopClick();
     EXPECT_THAT(steps, ElementsAre("xpression", "refresh", "gymnasts open", "ncaa", "gymnasts closed"));
@@ -365,14 +366,14 @@ TEST_F(ControllerTest, StartEmptiesTheNowUpSlotsOfBothSides)
 
 TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEveryTick)
 {
-    ResetDisplayImage();
-    auto sink = std::make_shared<FakeSlotOutput>(OutputType::Vireon);
-    Generator().output = OutputType::Vireon;
-    Generator().board = sink;
-    Generator().setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
-    PutImageField({layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
+    ResetDisplayImage(dc.image);
+    auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
+    dc.generator.output = OutputType::Vireon;
+    dc.generator.board = sink;
+    dc.generator.setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
+    PutImageField(dc.image, {layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
 
-    ScoringController real(Generator(), choices, DisplayImageSlotWriter(), [this] { return clock; });
+    ScoringController real(dc, choices, [this] { return clock; });
     real.SetDatabase(db);
     ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
     int nowUps = 0;
@@ -392,11 +393,11 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
     }
     const char* titles[] = {"VAULT ", "BEAM  ", "FLOOR "};
     for (int s = 1; s <= 3; ++s) {
-        EXPECT_EQ(ImageBytes(layout::EventSlot(s), 6), titles[s - 1]);
-        EXPECT_EQ(ImageBytes(layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
+        EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s), 6), titles[s - 1]);
+        EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
     }
-    Generator().board.reset();
-    ResetDisplayImage();
+    dc.generator.board.reset();
+    ResetDisplayImage(dc.image);
 }
 
 // ---- The selected meet's flags -----------------------------------------------------
@@ -414,7 +415,7 @@ TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
         {7, "1, 1, 0", true, true, false},
         {8, "NULL, NULL, NULL", false, false, false},
     };
-    UseGeneratorMeetFlags();
+    dc.UseGeneratorMeetFlags();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
         exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, UseDBonus, UseJNBonus, ScoreMethod)"
@@ -423,19 +424,19 @@ TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
             {c.meetID});
         QSqlQuery q = exec(QStringLiteral("SELECT * FROM Meets WHERE MeetID = ?"), {c.meetID});
         ASSERT_TRUE(q.next());
-        ApplySelectedMeet(Generator(), choices, SelectedMeetFromRecord(q.record()));
+        ApplySelectedMeet(dc.generator, choices, SelectedMeetFromRecord(q.record()));
         EXPECT_TRUE(choices.meetSelected);
         EXPECT_EQ(choices.MeetID, c.meetID);
-        EXPECT_EQ(MeetUsesDBonus(), c.dBonus);
-        EXPECT_EQ(MeetUsesJNBonus(), c.jnBonus);
-        EXPECT_EQ(ScoreMethodIsOne(), c.methodOne);
+        EXPECT_EQ(dc.link.MeetUsesDBonus(), c.dBonus);
+        EXPECT_EQ(dc.link.MeetUsesJNBonus(), c.jnBonus);
+        EXPECT_EQ(dc.generator.scoreMethodIsOne, c.methodOne);
 
         // No meet (the table closed or empty): all false.
-        ApplySelectedMeet(Generator(), choices, std::nullopt);
+        ApplySelectedMeet(dc.generator, choices, std::nullopt);
         EXPECT_FALSE(choices.meetSelected);
-        EXPECT_FALSE(MeetUsesDBonus());
-        EXPECT_FALSE(MeetUsesJNBonus());
-        EXPECT_FALSE(ScoreMethodIsOne());
+        EXPECT_FALSE(dc.link.MeetUsesDBonus());
+        EXPECT_FALSE(dc.link.MeetUsesJNBonus());
+        EXPECT_FALSE(dc.generator.scoreMethodIsOne);
     }
 }
 

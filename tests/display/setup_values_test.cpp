@@ -14,7 +14,7 @@
 using namespace orvane;
 using orvane::test::readFileBytes;
 using orvane::test::ScopedConfigHome;
-using orvane::test::ScopedDeviceLinkState;
+using orvane::test::TestDisplayContext;
 
 namespace {
 
@@ -264,7 +264,7 @@ TEST(SetupValues, TheStoreIsMadeOwnerOnlyAgain)
 
 TEST(SetupValues, LinkSettingsReachTheDeviceLink)
 {
-    ScopedDeviceLinkState state;
+    TestDisplayContext dc;
     QUdpSocket board;
     ASSERT_TRUE(board.bind(QHostAddress::LocalHost, 0));
     GeneratorSettings s;
@@ -272,20 +272,20 @@ TEST(SetupValues, LinkSettingsReachTheDeviceLink)
     s.BaseAddr = 0x102F8;
     s.IPAddr = QStringLiteral("127.0.0.1");
     s.UDPPort = QString::number(board.localPort());
-    ApplyLinkSettings(s);
-    EXPECT_EQ(ComPortName, QStringLiteral("UDP"));
-    EXPECT_EQ(PortBaseAddr, 0x2F8);
-    ASSERT_TRUE(UdpClientConnected());
-    EXPECT_EQ(SendToDisplay("frame"), DeviceSuccess);
+    ApplyLinkSettings(dc.link, s);
+    EXPECT_EQ(dc.link.ComPortName, QStringLiteral("UDP"));
+    EXPECT_EQ(dc.link.PortBaseAddr, 0x2F8);
+    ASSERT_TRUE(dc.link.UdpClientConnected());
+    EXPECT_EQ(dc.link.SendToDisplay("frame"), DeviceSuccess);
     ASSERT_TRUE(board.waitForReadyRead(10000));
     QByteArray datagram(static_cast<qsizetype>(board.pendingDatagramSize()), '\0');
     board.readDatagram(datagram.data(), datagram.size());
     EXPECT_EQ(datagram, QByteArray("frame"));
 
-    DisconnectUdpClient();
+    dc.link.DisconnectUdpClient();
     s.ComPort = QStringLiteral("COM1");
-    ApplyLinkSettings(s);
-    EXPECT_FALSE(UdpClientConnected()); // a serial port leaves it disconnected
+    ApplyLinkSettings(dc.link, s);
+    EXPECT_FALSE(dc.link.UdpClientConnected()); // a serial port leaves it disconnected
 }
 
 TEST(SetupValues, AboutTexts)

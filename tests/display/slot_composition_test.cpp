@@ -87,12 +87,12 @@ class DisplaySlotTest : public CompositionTest, public ::testing::WithParamInter
 TEST_P(DisplaySlotTest, Slot)
 {
     const SlotCase& c = GetParam();
-    Generator().EventDisp1.NumEvents = c.numEvents1;
-    Generator().EventDisp2.NumEvents = c.numEvents2;
-    Generator().chkDual = c.dual;
+    dc.generator.EventDisp1.NumEvents = c.numEvents1;
+    dc.generator.EventDisp2.NumEvents = c.numEvents2;
+    dc.generator.chkDual = c.dual;
     check(1, c.checked1);
     check(2, c.checked2);
-    EXPECT_EQ(DisplaySlot(c.event, c.side), c.expected);
+    EXPECT_EQ(DisplaySlot(dc, c.event, c.side), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplaySlotTest,
@@ -115,12 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplaySlotTest,
 
 TEST_F(CompositionTest, EventTitleIsUpperCasedAsciiOnly)
 {
-    Generator().EventDisp1.Event[2] = "b\xe9"
+    dc.generator.EventDisp1.Event[2] = "b\xe9"
                                       "am1";
-    EXPECT_EQ(EventTitle(3, 1),
+    EXPECT_EQ(EventTitle(dc, 3, 1),
         QByteArray("B\xe9"
                    "AM1"));
-    EXPECT_EQ(EventTitle(2, 2), "UB");
+    EXPECT_EQ(EventTitle(dc, 2, 2), "UB");
 }
 
 // ---- Event score ---------------------------------------------------------------
@@ -146,7 +146,7 @@ TEST_F(CompositionTest, EventScoreFillsEveryFieldOfItsSlot)
 {
     check(1, {1, 3, 4});
     auto fake = useFakeOutput();
-    SendEventScore(sampleScore(3), 1);
+    SendEventScore(dc, sampleScore(3), 1);
 
     const int base = EventSlot(2);
     EXPECT_EQ(bytes(base, 71),
@@ -179,10 +179,10 @@ TEST_F(CompositionTest, NameFieldFollowsTheNameFormat)
         {-1, "Mary", ""},
     };
     for (const auto& c : cases) {
-        Generator().NameFormat = c.format;
+        dc.generator.NameFormat = c.format;
         TDisplay_Data r = sampleScore(1);
         r.FName = c.first;
-        SendEventScore(r, 1);
+        SendEventScore(dc, r, 1);
         EXPECT_EQ(bytes(At(EventSlot(1), slot::Name)), pad(c.expected, 40)) << "format " << c.format;
     }
 }
@@ -202,7 +202,7 @@ TEST_F(CompositionTest, NoValueBlanksTheBonusAndDeductionCellsButZeroShows)
     for (const auto& c : cases) {
         TDisplay_Data r = sampleScore(1);
         r.DBonus = r.EBonus = r.Adjust = c.value;
-        SendEventScore(r, 1);
+        SendEventScore(dc, r, 1);
         EXPECT_EQ(bytes(DBonusCell(1), 6), std::string(c.dBonus).substr(0, 6)) << c.value;
         EXPECT_EQ(bytes(EBonusCell(1), 3), c.eBonus) << c.value;
         EXPECT_EQ(bytes(At(EventSlot(1), slot::ND)), c.nd) << c.value;
@@ -213,11 +213,11 @@ TEST_F(CompositionTest, SideTwoScoreInDualModeTouchesOnlySlotFive)
 {
     check(1, {1, 3, 4});
     check(2, {1, 2});
-    Generator().chkDual = true;
+    dc.generator.chkDual = true;
     auto fake = useFakeOutput(OutputType::WhiteWay);
-    std::fill(DisplayImage.begin(), DisplayImage.end(), '#');
+    std::fill(dc.image.begin(), dc.image.end(), '#');
 
-    SendEventScore(sampleScore(2), 2);
+    SendEventScore(dc, sampleScore(2), 2);
 
     std::vector<bool> inSlot5(DisplayImageSize, false);
     for (int i = 0; i < 71; ++i)
@@ -227,7 +227,7 @@ TEST_F(CompositionTest, SideTwoScoreInDualModeTouchesOnlySlotFive)
             inSlot5[static_cast<std::size_t>(offset + i)] = true;
     for (int i = 0; i < DisplayImageSize; ++i) {
         if (!inSlot5[static_cast<std::size_t>(i)]) {
-            ASSERT_EQ(DisplayImage[static_cast<std::size_t>(i)], '#') << "byte " << i << " changed";
+            ASSERT_EQ(dc.image[static_cast<std::size_t>(i)], '#') << "byte " << i << " changed";
         }
     }
     EXPECT_EQ(bytes(At(EventSlot(5), slot::Title)), "UB    ");
@@ -241,10 +241,10 @@ TEST_F(CompositionTest, EventWithoutSlotWritesAndSendsNothing)
     check(1, {1, 3, 4});
     check(2, {1, 2});
     auto fake = useFakeOutput();
-    SendEventScore(sampleScore(2), 2); // side 2 outside dual mode
-    SendEventScore(sampleScore(2), 1); // unchecked
-    BlankEventScore(2, 1);
-    SendNowUpLine(2, 1, "1", "x", "y");
+    SendEventScore(dc, sampleScore(2), 2); // side 2 outside dual mode
+    SendEventScore(dc, sampleScore(2), 1); // unchecked
+    BlankEventScore(dc, 2, 1);
+    SendNowUpLine(dc, 2, 1, "1", "x", "y");
     EXPECT_EQ(bytes(0, DisplayImageSize), std::string(DisplayImageSize, ' '));
     EXPECT_TRUE(fake->calls.empty());
 }
@@ -253,8 +253,8 @@ TEST_F(CompositionTest, BlankKeepsTheTitleAndEmptiesEverythingElse)
 {
     check(1, {1, 2});
     auto fake = useFakeOutput();
-    SendEventScore(sampleScore(2), 1);
-    BlankEventScore(2, 1);
+    SendEventScore(dc, sampleScore(2), 1);
+    BlankEventScore(dc, 2, 1);
     EXPECT_EQ(bytes(EventSlot(2), 81), pad("BARS", 81));
     EXPECT_EQ(bytes(EventTeamCell(2), 20), std::string(20, ' '));
     EXPECT_EQ(bytes(DBonusCell(2), 6), std::string(6, ' '));
@@ -273,13 +273,13 @@ TEST_F(CompositionTest, OnlyTheChosenOutputSendsASlot)
     for (OutputType chosen : {OutputType::Vireon, OutputType::WhiteWay, OutputType::Xpression, OutputType::Barco,
              OutputType::File, OutputType::Xml, OutputType::None}) {
         std::vector<std::shared_ptr<FakeSlotOutput>> fakes;
-        ChooseOutput(Generator(), chosen);
+        ChooseOutput(dc, chosen);
         for (OutputType t : all) {
-            fakes.push_back(std::make_shared<FakeSlotOutput>(t));
+            fakes.push_back(std::make_shared<FakeSlotOutput>(dc, t));
             if (t == chosen)
-                Generator().board = fakes.back();
+                dc.generator.board = fakes.back();
         }
-        SendEventScore(sampleScore(1), 1);
+        SendEventScore(dc, sampleScore(1), 1);
         for (std::size_t i = 0; i < fakes.size(); ++i)
             EXPECT_EQ(fakes[i]->calls.size(), all[i] == chosen ? 1u : 0u) << "chosen " << static_cast<int>(chosen);
     }
@@ -288,8 +288,8 @@ TEST_F(CompositionTest, OnlyTheChosenOutputSendsASlot)
 TEST_F(CompositionTest, XpressionWithoutItsWriterSendsNothing)
 {
     check(1, {1});
-    Generator().output = OutputType::Xpression;
-    SendEventScore(sampleScore(1), 1);
+    dc.generator.output = OutputType::Xpression;
+    SendEventScore(dc, sampleScore(1), 1);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(bytes(At(EventSlot(1), slot::Title)), "VAULT ");
 }
@@ -304,9 +304,9 @@ TEST_F(CompositionTest, FailureCodesAreReportedWithTheOperationsText)
         std::function<void()> call;
         const char* text;
     } cases[] = {
-        {"score", [] { SendEventScore(sampleScore(1), 1); }, "Error sending event score"},
-        {"blank", [] { BlankEventScore(1, 1); }, "Error blanking event score"},
-        {"nowup", [] { SendNowUpLine(1, 1, "5", "A", "B"); }, "Error sending event score"},
+        {"score", [&] { SendEventScore(dc, sampleScore(1), 1); }, "Error sending event score"},
+        {"blank", [&] { BlankEventScore(dc, 1, 1); }, "Error blanking event score"},
+        {"nowup", [&] { SendNowUpLine(dc, 1, 1, "5", "A", "B"); }, "Error sending event score"},
     };
     for (const auto& c : cases) {
         messages.clear();
@@ -318,7 +318,7 @@ TEST_F(CompositionTest, FailureCodesAreReportedWithTheOperationsText)
     }
     fake->result = 0;
     messages.clear();
-    SendEventScore(sampleScore(1), 1);
+    SendEventScore(dc, sampleScore(1), 1);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -346,7 +346,7 @@ TEST_F(CompositionTest, NowUpSendsOnlyWhenTheSlotChanges)
         {"", "", "", 6},
     };
     for (const auto& s : steps) {
-        SendNowUpLine(4, 1, s.number, QByteArray::fromStdString(s.name), s.team);
+        SendNowUpLine(dc, 4, 1, s.number, QByteArray::fromStdString(s.name), s.team);
         EXPECT_EQ(fake->calls.size(), s.sentSoFar) << s.number << " " << s.name << " " << s.team;
     }
     EXPECT_EQ(fake->calls.back().kind, "nowup");
@@ -358,7 +358,7 @@ TEST_F(CompositionTest, NowUpWritesItsFourFields)
 {
     check(1, {1, 3});
     useFakeOutput();
-    SendNowUpLine(3, 1, "1234", "Mary Smith", "Gym A");
+    SendNowUpLine(dc, 3, 1, "1234", "Mary Smith", "Gym A");
     EXPECT_EQ(bytes(NowUpSlot(2), 70), "BEAM  1234" + pad("Mary Smith", 40) + pad("Gym A", 20));
 }
 
@@ -368,8 +368,8 @@ TEST_F(CompositionTest, NowUpOfTheBlankImageWritesTheTitle)
     // writes the title and sends; the second finds it unchanged.
     check(1, {1});
     auto fake = useFakeOutput();
-    SendNowUpLine(1, 1, "", "", "");
-    SendNowUpLine(1, 1, "", "", "");
+    SendNowUpLine(dc, 1, 1, "", "", "");
+    SendNowUpLine(dc, 1, 1, "", "", "");
     EXPECT_EQ(fake->calls.size(), 1u);
     EXPECT_EQ(bytes(NowUpSlot(1), 6), "VAULT ");
 }
@@ -420,34 +420,34 @@ namespace {
 TEST_F(CompositionTest, SlotChangesReachTheBoardOverUdp)
 {
     check(1, {1, 2});
-    UdpFrameCapture capture;
-    Generator().meetFlags = {true, false};
+    UdpFrameCapture capture(dc.link);
+    dc.generator.meetFlags = {true, false};
 
-    ChooseOutput(Generator(), OutputType::WhiteWay);
-    SendEventScore(sampleScore(2), 1);
+    ChooseOutput(dc, OutputType::WhiteWay);
+    SendEventScore(dc, sampleScore(2), 1);
     QList<QByteArray> frames = capture.receive(1);
     ASSERT_EQ(frames.size(), 1);
-    EXPECT_EQ(frames[0], WhiteWayEventScoreRecord(2, true, false));
+    EXPECT_EQ(frames[0], WhiteWayEventScoreRecord(dc, 2, true, false));
     EXPECT_TRUE(frames[0].startsWith("w\\99999\\102\\BARS  \\123 \\Mary Smith"));
 
-    ChooseOutput(Generator(), OutputType::Vireon);
-    SendNowUpLine(1, 1, "7", "Ann Lee", "Gym B");
+    ChooseOutput(dc, OutputType::Vireon);
+    SendNowUpLine(dc, 1, 1, "7", "Ann Lee", "Gym B");
     frames = capture.receive(1);
     ASSERT_EQ(frames.size(), 1);
-    EXPECT_EQ(frames[0], VireonPacket(NowUpSlot(1), NowUpSlotSize));
+    EXPECT_EQ(frames[0], VireonPacket(dc, NowUpSlot(1), NowUpSlotSize));
 
-    BlankEventScore(2, 1); // slot, team cell and D+ cell
+    BlankEventScore(dc, 2, 1); // slot, team cell and D+ cell
     frames = capture.receive(3);
     ASSERT_EQ(frames.size(), 3);
-    EXPECT_EQ(frames[0], VireonPacket(EventSlot(2), EventSlotSize));
+    EXPECT_EQ(frames[0], VireonPacket(dc, EventSlot(2), EventSlotSize));
     EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(CompositionTest, ALinkFailureIsShownWithTheLinksText)
 {
     check(1, {1});
-    ChooseOutput(Generator(), OutputType::WhiteWay); // no port chosen
-    BlankEventScore(1, 1);
+    ChooseOutput(dc, OutputType::WhiteWay); // no port chosen
+    BlankEventScore(dc, 1, 1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
         "Device Communication Error|Error blanking event score\r\rThe COM port to use has not been defined");

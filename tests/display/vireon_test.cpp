@@ -11,7 +11,7 @@
 
 using namespace orvane;
 using orvane::test::readFileBytes;
-using orvane::test::ScopedDeviceLinkState;
+using orvane::test::TestDisplayContext;
 using orvane::test::UdpFrameCapture;
 
 namespace {
@@ -20,26 +20,26 @@ class VireonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetDisplayImage();
+        ResetDisplayImage(dc.image);
         ASSERT_TRUE(debugDir.isValid());
-        SetDebugFileFolder(debugDir.path());
+        dc.link.SetDebugFileFolder(debugDir.path());
     }
-    void TearDown() override { ResetDisplayImage(); }
+    void TearDown() override { ResetDisplayImage(dc.image); }
 
-    static void useMeetFlags(bool dBonus, bool jnBonus)
+    void useMeetFlags(bool dBonus, bool jnBonus)
     {
-        SetSelectedMeetFlagsSource([=] { return SelectedMeetFlags {dBonus, jnBonus}; });
+        dc.link.SetSelectedMeetFlagsSource([=] { return SelectedMeetFlags {dBonus, jnBonus}; });
     }
     // Every image byte differs from its neighbours, so a packet carrying the
     // wrong range shows.
-    static void fillImageWithPattern()
+    void fillImageWithPattern()
     {
         for (int i = 0; i < DisplayImageSize; ++i)
-            DisplayImage[static_cast<std::size_t>(i)] = static_cast<char>(33 + i % 89);
+            dc.image[static_cast<std::size_t>(i)] = static_cast<char>(33 + i % 89);
     }
     QString debugFile() const { return debugDir.filePath("DebugIOOutput.txt"); }
 
-    ScopedDeviceLinkState state;
+    TestDisplayContext dc;
     QTemporaryDir debugDir;
 };
 
@@ -72,23 +72,23 @@ TEST_F(VireonTest, PacketsByteForByte)
             + offsetDigits + '\x02' + carried + '\x04' + checksum + '\x17';
     };
     // Blank event slot 1.
-    const QByteArray blankSlot = VireonPacket(layout::EventSlot(1), layout::EventSlotSize);
+    const QByteArray blankSlot = VireonPacket(dc, layout::EventSlot(1), layout::EventSlotSize);
     EXPECT_EQ(blankSlot.size(), 106);
     EXPECT_EQ(blankSlot, packet("00000", QByteArray(81, ' '), "8C"));
     // The E+ cell of slot 1 holding three spaces.
-    const QByteArray blankCell = VireonPacket(layout::EBonusCell(1), layout::EBonusCellSize);
+    const QByteArray blankCell = VireonPacket(dc, layout::EBonusCell(1), layout::EBonusCellSize);
     EXPECT_EQ(blankCell.size(), 28);
     EXPECT_EQ(blankCell, packet("05681", "   ", "E0"));
     // A checksum below 16 keeps its leading zero.
-    PutImageField({layout::EBonusCell(1), layout::EBonusCellSize}, std::string_view("..."));
-    EXPECT_EQ(VireonPacket(layout::EBonusCell(1), layout::EBonusCellSize), packet("05681", "...", "0A"));
+    PutImageField(dc.image, {layout::EBonusCell(1), layout::EBonusCellSize}, std::string_view("..."));
+    EXPECT_EQ(VireonPacket(dc, layout::EBonusCell(1), layout::EBonusCellSize), packet("05681", "...", "0A"));
 }
 
 struct SenderCase {
     const char* label;
     bool dBonus;
     bool jnBonus;
-    std::function<std::int32_t()> send;
+    std::function<std::int32_t(DisplayContext&)> send;
     std::vector<std::pair<int, int>> packets; // image offset, bytes carried
 };
 
@@ -104,10 +104,10 @@ TEST_P(VireonSenderTest, SendsItsPacketsInOrderAfterTheDebugCopy)
     const SenderCase& c = GetParam();
     fillImageWithPattern();
     useMeetFlags(c.dBonus, c.jnBonus);
-    SetDebugIOEnabledSource([] { return true; });
-    UdpFrameCapture capture;
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
+    UdpFrameCapture capture(dc.link);
 
-    EXPECT_EQ(c.send(), 0);
+    EXPECT_EQ(c.send(dc), 0);
 
     const QList<QByteArray> sent = capture.receive(static_cast<int>(c.packets.size()));
     ASSERT_EQ(sent.size(), static_cast<qsizetype>(c.packets.size()));
@@ -123,7 +123,7 @@ TEST_P(VireonSenderTest, SendsItsPacketsInOrderAfterTheDebugCopy)
                        "00401"));
         EXPECT_EQ(p.mid(15, 5), QByteArray::number(offset).rightJustified(5, '0'));
         EXPECT_EQ(p.at(20), '\x02');
-        EXPECT_EQ(p.mid(21, length), ImageBytes(offset, length));
+        EXPECT_EQ(p.mid(21, length), ImageBytes(dc.image, offset, length));
         EXPECT_EQ(p.at(21 + length), '\x04');
         EXPECT_EQ(p.mid(22 + length, 2), FrameChecksum(p.mid(1, length + 21)));
         EXPECT_EQ(p.at(24 + length), '\x17');
@@ -133,30 +133,30 @@ TEST_P(VireonSenderTest, SendsItsPacketsInOrderAfterTheDebugCopy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Senders, VireonSenderTest,
-    ::testing::Values(SenderCase {"event score, neither bonus", false, false, [] { return VireonSendEventScore(1); },
+    ::testing::Values(SenderCase {"event score, neither bonus", false, false, [](DisplayContext& dc) { return VireonSendEventScore(dc, 1); },
                           {{0, 81}, {2261, 20}}},
-        SenderCase {"event score, D bonus", true, false, [] { return VireonSendEventScore(3); },
+        SenderCase {"event score, D bonus", true, false, [](DisplayContext& dc) { return VireonSendEventScore(dc, 3); },
             {{162, 81}, {2301, 20}, {3441, 6}}},
-        SenderCase {"event score, JN bonus", false, true, [] { return VireonSendEventScore(6); },
+        SenderCase {"event score, JN bonus", false, true, [](DisplayContext& dc) { return VireonSendEventScore(dc, 6); },
             {{405, 81}, {2361, 20}, {3459, 6}, {5696, 3}}},
-        SenderCase {"event score, both bonuses", true, true, [] { return VireonSendEventScore(2); },
+        SenderCase {"event score, both bonuses", true, true, [](DisplayContext& dc) { return VireonSendEventScore(dc, 2); },
             {{81, 81}, {2281, 20}, {3435, 6}, {5684, 3}}},
-        SenderCase {"now up", true, true, [] { return VireonSendNowUp(4); }, {{5471, 70}}},
-        SenderCase {"leader board 1", false, false, [] { return VireonSendLeaderBoard(1); }, {{486, 471}, {2381, 160}}},
+        SenderCase {"now up", true, true, [](DisplayContext& dc) { return VireonSendNowUp(dc, 4); }, {{5471, 70}}},
+        SenderCase {"leader board 1", false, false, [](DisplayContext& dc) { return VireonSendLeaderBoard(dc, 1); }, {{486, 471}, {2381, 160}}},
         SenderCase {
-            "leader board 3", false, false, [] { return VireonSendLeaderBoard(3); }, {{1428, 471}, {2701, 160}}},
-        SenderCase {"NCAA lineups", false, false, [] { return VireonSendNcaaLineups(); },
+            "leader board 3", false, false, [](DisplayContext& dc) { return VireonSendLeaderBoard(dc, 3); }, {{1428, 471}, {2701, 160}}},
+        SenderCase {"NCAA lineups", false, false, [](DisplayContext& dc) { return VireonSendNcaaLineups(dc); },
             {{1899, 362}, {3465, 316}, {3781, 316}, {4097, 316}, {4413, 316}, {4729, 316}, {5045, 216}}},
-        SenderCase {"NCAA matrix", false, false, [] { return VireonSendNcaaMatrix(); }, {{2861, 308}, {3169, 260}}}));
+        SenderCase {"NCAA matrix", false, false, [](DisplayContext& dc) { return VireonSendNcaaMatrix(dc); }, {{2861, 308}, {3169, 260}}}));
 
 TEST_F(VireonTest, LeaderBoardPacketCarriesTheNinthLinePosition)
 {
     const int block = layout::LeaderBoardBlock(2);
-    PutImageField(layout::At(block, layout::board::Title1), std::string_view("TITLE"));
-    PutImageField(layout::At(block + layout::board::Line(8), layout::board::Name), std::string_view("EIGHTH"));
-    UdpFrameCapture capture;
+    PutImageField(dc.image, layout::At(block, layout::board::Title1), std::string_view("TITLE"));
+    PutImageField(dc.image, layout::At(block + layout::board::Line(8), layout::board::Name), std::string_view("EIGHTH"));
+    UdpFrameCapture capture(dc.link);
 
-    EXPECT_EQ(VireonSendLeaderBoard(2), 0);
+    EXPECT_EQ(VireonSendLeaderBoard(dc, 2), 0);
     const QList<QByteArray> sent = capture.receive(2);
     ASSERT_EQ(sent.size(), 2);
     const QByteArray& p = sent[0];
@@ -170,8 +170,8 @@ TEST_F(VireonTest, LeaderBoardPacketCarriesTheNinthLinePosition)
 
 TEST_F(VireonTest, WithoutAPortEveryPacketFailsAndTheDebugFileStillGetsThemAll)
 {
-    SetDebugIOEnabledSource([] { return true; });
-    EXPECT_EQ(VireonSendNcaaLineups(), 7);
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
+    EXPECT_EQ(VireonSendNcaaLineups(dc), 7);
     const QList<QByteArray> lines = readFileBytes(debugFile()).split('\n');
     ASSERT_EQ(lines.size(), 8); // seven lines and what follows the last LF
     const char* offsets[] = {"01899", "03465", "03781", "04097", "04413", "04729", "05045"};
@@ -179,26 +179,26 @@ TEST_F(VireonTest, WithoutAPortEveryPacketFailsAndTheDebugFileStillGetsThemAll)
         EXPECT_EQ(lines[i].mid(15, 5), QByteArray(offsets[i])) << i;
     EXPECT_EQ(lines[7], QByteArray());
 
-    ComPortName = "COM2"; // base address still 0
-    EXPECT_EQ(VireonSendNcaaMatrix(), 8);
+    dc.link.ComPortName = "COM2"; // base address still 0
+    EXPECT_EQ(VireonSendNcaaMatrix(dc), 8);
 }
 
 TEST_F(VireonTest, ADebugFileErrorSendsNothing)
 {
-    UdpFrameCapture capture;
-    SetDebugIOEnabledSource([] { return true; });
-    SetDebugFileFolder(debugDir.filePath("missing"));
-    EXPECT_THROW(VireonSendEventScore(1), FileError);
+    UdpFrameCapture capture(dc.link);
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
+    dc.link.SetDebugFileFolder(debugDir.filePath("missing"));
+    EXPECT_THROW(VireonSendEventScore(dc, 1), FileError);
     EXPECT_EQ(capture.receiveAll(), QList<QByteArray>());
 }
 
 TEST_F(VireonTest, NumbersOutsideTheirAreaAreRefused)
 {
-    UdpFrameCapture capture;
-    EXPECT_THROW(VireonSendEventScore(0), std::out_of_range);
-    EXPECT_THROW(VireonSendEventScore(7), std::out_of_range);
-    EXPECT_THROW(VireonSendNowUp(7), std::out_of_range);
-    EXPECT_THROW(VireonSendLeaderBoard(4), std::out_of_range);
+    UdpFrameCapture capture(dc.link);
+    EXPECT_THROW(VireonSendEventScore(dc, 0), std::out_of_range);
+    EXPECT_THROW(VireonSendEventScore(dc, 7), std::out_of_range);
+    EXPECT_THROW(VireonSendNowUp(dc, 7), std::out_of_range);
+    EXPECT_THROW(VireonSendLeaderBoard(dc, 4), std::out_of_range);
     EXPECT_EQ(capture.receiveAll(), QList<QByteArray>());
 }
 

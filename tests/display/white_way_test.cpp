@@ -63,16 +63,16 @@ protected:
     {
         CompositionTest::SetUp();
         ASSERT_TRUE(debugDir.isValid());
-        SetDebugFileFolder(debugDir.path());
+        dc.link.SetDebugFileFolder(debugDir.path());
     }
-    QByteArray debugFile() const { return readFileBytes(DebugFilePath()); }
+    QByteArray debugFile() const { return readFileBytes(dc.link.DebugFilePath()); }
 
     QTemporaryDir debugDir;
 };
 
 TEST_F(WhiteWayTest, BlankNowUpSlotOne)
 {
-    const QByteArray record = WhiteWayNowUpRecord(1);
+    const QByteArray record = WhiteWayNowUpRecord(dc, 1);
     EXPECT_EQ(record.toStdString(), Head + "501\\" + sp(6) + "\\" + sp(4) + "\\" + sp(40) + "\\" + sp(20) + Tail);
     EXPECT_EQ(record.size(), 89);
 }
@@ -81,7 +81,7 @@ TEST_F(WhiteWayTest, NowUpRecordsOfEverySlotCarryTheirSlot)
 {
     put(At(NowUpSlot(6), nowup::Title), "FLOOR");
     put(At(NowUpSlot(6), nowup::Team), "Gym F");
-    const Parsed p = parse(WhiteWayNowUpRecord(6));
+    const Parsed p = parse(WhiteWayNowUpRecord(dc, 6));
     EXPECT_EQ(p.number, "506");
     EXPECT_EQ(p.fields, (std::vector<std::string> {"FLOOR ", sp(4), sp(40), "Gym F" + sp(15)}));
 }
@@ -103,7 +103,7 @@ TEST_F(WhiteWayTest, EventScoreRecordFieldsFollowTheMeetsBonusFlags)
     const std::string common
         = Head + "103\\BEAM  \\123 \\" + "Mary Smith" + sp(30) + "\\ 9.500\\5.80 \\8.700 \\0.3 \\Gym A" + sp(15);
 
-    SetDebugIOEnabledSource([] { return true; });
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
     const struct {
         bool dBonus;
         bool jnBonus;
@@ -115,9 +115,9 @@ TEST_F(WhiteWayTest, EventScoreRecordFieldsFollowTheMeetsBonusFlags)
         {true, true, common + "\\0.200 \\0.1" + Tail},
     };
     for (const auto& c : cases) {
-        Generator().meetFlags = {c.dBonus, c.jnBonus};
-        QFile::remove(DebugFilePath());
-        EXPECT_EQ(WhiteWaySendEventScore(3), 7) << "no port chosen";
+        dc.generator.meetFlags = {c.dBonus, c.jnBonus};
+        QFile::remove(dc.link.DebugFilePath());
+        EXPECT_EQ(WhiteWaySendEventScore(dc, 3), 7) << "no port chosen";
         EXPECT_EQ(debugFile().toStdString(), c.expected + "\r\n") << "record, then the empty line";
     }
     EXPECT_EQ(cases[0].expected.size(), 114u);
@@ -139,7 +139,7 @@ TEST_F(WhiteWayTest, LeaderBoardPutsTheTeamBetweenNameAndScore)
     put(At(base, board::NinthLine), "NINTH"); // never sent
     put({LeaderTeamCell(1, 1), 20}, "Board one team");
 
-    const QByteArray record = WhiteWayLeaderBoardRecord(2);
+    const QByteArray record = WhiteWayLeaderBoardRecord(dc, 2);
     EXPECT_EQ(record.size(), 631);
     std::string expected = Head + "202\\VAULT" + sp(15) + "\\LEVEL 8   " + "\\1 \\Mary Smith" + sp(30) + "\\Gym A"
         + sp(15) + "\\  9.500" + "\\  \\" + sp(40) + "\\Gym B" + sp(15) + "\\" + sp(7);
@@ -151,14 +151,14 @@ TEST_F(WhiteWayTest, LeaderBoardPutsTheTeamBetweenNameAndScore)
 TEST_F(WhiteWayTest, NcaaLineupsCarryTheSixBlocksOnly)
 {
     // Markers in the parts that must not travel.
-    std::fill_n(DisplayImage.begin() + NcaaBlock1Base + NcaaTeamBlockSize, NcaaBlock1TailSize, '~');
-    std::fill_n(DisplayImage.begin() + NcaaEventScoreRowBase, 6 * NcaaEventScoreRowSize, '#');
+    std::fill_n(dc.image.begin() + NcaaBlock1Base + NcaaTeamBlockSize, NcaaBlock1TailSize, '~');
+    std::fill_n(dc.image.begin() + NcaaEventScoreRowBase, 6 * NcaaEventScoreRowSize, '#');
     put(At(NcaaTeamBlock(1), ncaa::TeamName), "Team One");
     put(At(NcaaTeamBlock(2), ncaa::TeamName), "Team Two");
     put(At(NcaaTeamBlock(6) + ncaa::Lineup(6), ncaa::LineupScore), "9.950");
     put(At(NcaaTeamBlock(6), ncaa::TeamTotal), "196.500");
 
-    const QByteArray record = WhiteWayNcaaLineupsRecord();
+    const QByteArray record = WhiteWayNcaaLineupsRecord(dc);
     EXPECT_EQ(record.size(), 2007);
     EXPECT_FALSE(record.contains('#')) << "event-score rows are not part of the record";
     EXPECT_FALSE(record.contains('~')) << "the tail after block 1 is not part of the record";
@@ -189,7 +189,7 @@ TEST_F(WhiteWayTest, NcaaMatrixHeadersThenEightRows)
     put(At(row8, matrix::Total), "190.000");
     put(At(row8, matrix::EventScore(6)), "47.500");
 
-    const QByteArray record = WhiteWayNcaaMatrixRecord();
+    const QByteArray record = WhiteWayNcaaMatrixRecord(dc);
     EXPECT_EQ(record.size(), 667);
     const Parsed p = parse(record);
     EXPECT_EQ(p.number, "401");
@@ -211,7 +211,7 @@ TEST_F(WhiteWayTest, NcaaMatrixHeadersThenEightRows)
 TEST_F(WhiteWayTest, BackslashInANameIsSentAsItIs)
 {
     put(At(EventSlot(1), slot::Name), "Smith\\Jones");
-    const QByteArray record = WhiteWayEventScoreRecord(1, false, false);
+    const QByteArray record = WhiteWayEventScoreRecord(dc, 1, false, false);
     EXPECT_EQ(record.size(), 114);
     EXPECT_TRUE(record.contains("\\Smith\\Jones" + QByteArray(29, ' ') + "\\"));
     EXPECT_EQ(parse(record).fields.size(), 9u) << "the backslash adds a field boundary";
@@ -219,42 +219,42 @@ TEST_F(WhiteWayTest, BackslashInANameIsSentAsItIs)
 
 TEST_F(WhiteWayTest, EverySenderReturnsTheLinkCodeAndLogsItsRecordFirst)
 {
-    SetDebugIOEnabledSource([] { return true; });
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
     const std::function<std::int32_t()> senders[] = {
-        [] { return WhiteWaySendEventScore(1); },
-        [] { return WhiteWaySendNowUp(2); },
-        [] { return WhiteWaySendLeaderBoard(3); },
-        [] { return WhiteWaySendNcaaLineups(); },
-        [] { return WhiteWaySendNcaaMatrix(); },
+        [&] { return WhiteWaySendEventScore(dc, 1); },
+        [&] { return WhiteWaySendNowUp(dc, 2); },
+        [&] { return WhiteWaySendLeaderBoard(dc, 3); },
+        [&] { return WhiteWaySendNcaaLineups(dc); },
+        [&] { return WhiteWaySendNcaaMatrix(dc); },
     };
     for (const auto& send : senders)
         EXPECT_EQ(send(), 7);
-    const QByteArray expected = WhiteWayEventScoreRecord(1, false, false) + "\r\n" + WhiteWayNowUpRecord(2) + "\r\n"
-        + WhiteWayLeaderBoardRecord(3) + "\r\n" + WhiteWayNcaaLineupsRecord() + "\r\n" + WhiteWayNcaaMatrixRecord()
+    const QByteArray expected = WhiteWayEventScoreRecord(dc, 1, false, false) + "\r\n" + WhiteWayNowUpRecord(dc, 2) + "\r\n"
+        + WhiteWayLeaderBoardRecord(dc, 3) + "\r\n" + WhiteWayNcaaLineupsRecord(dc) + "\r\n" + WhiteWayNcaaMatrixRecord(dc)
         + "\r\n";
     EXPECT_EQ(debugFile(), expected);
 }
 
 TEST_F(WhiteWayTest, NumbersOutsideTheirAreaAreRefusedBeforeAnythingIsLoggedOrSent)
 {
-    SetDebugIOEnabledSource([] { return true; });
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
     const std::function<std::int32_t()> calls[] = {
-        [] { return WhiteWaySendEventScore(0); },
-        [] { return WhiteWaySendEventScore(7); },
-        [] { return WhiteWaySendNowUp(0); },
-        [] { return WhiteWaySendNowUp(7); }, // would read past the end of the image
-        [] { return WhiteWaySendLeaderBoard(0); },
-        [] { return WhiteWaySendLeaderBoard(4); },
+        [&] { return WhiteWaySendEventScore(dc, 0); },
+        [&] { return WhiteWaySendEventScore(dc, 7); },
+        [&] { return WhiteWaySendNowUp(dc, 0); },
+        [&] { return WhiteWaySendNowUp(dc, 7); }, // would read past the end of the image
+        [&] { return WhiteWaySendLeaderBoard(dc, 0); },
+        [&] { return WhiteWaySendLeaderBoard(dc, 4); },
     };
     for (const auto& call : calls)
         EXPECT_THROW(call(), std::out_of_range);
-    EXPECT_FALSE(QFile::exists(DebugFilePath()));
+    EXPECT_FALSE(QFile::exists(dc.link.DebugFilePath()));
 }
 
 TEST_F(WhiteWayTest, NoDebugCopyWhenItIsOff)
 {
-    EXPECT_EQ(WhiteWaySendNowUp(1), 7);
-    EXPECT_FALSE(QFile::exists(DebugFilePath()));
+    EXPECT_EQ(WhiteWaySendNowUp(dc, 1), 7);
+    EXPECT_FALSE(QFile::exists(dc.link.DebugFilePath()));
 }
 
 } // namespace

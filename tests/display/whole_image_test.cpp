@@ -22,28 +22,28 @@ protected:
     {
         CompositionTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        SetDebugFileFolder(dir.path());
-        Generator().OutputFileName = dir.filePath("scoreboard.txt");
+        dc.link.SetDebugFileFolder(dir.path());
+        dc.generator.OutputFileName = dir.filePath("scoreboard.txt");
     }
-    QByteArray outputFile() const { return readFileBytes(Generator().OutputFileName); }
+    QByteArray outputFile() const { return readFileBytes(dc.generator.OutputFileName); }
 
     QTemporaryDir dir;
 };
 
 TEST_F(WholeImageTest, BarcoFrameOfTheBlankImage)
 {
-    EXPECT_EQ(BarcoFrame(), '\x02' + QByteArray(DisplayImageSize, ' ') + '\x03');
+    EXPECT_EQ(BarcoFrame(dc), '\x02' + QByteArray(DisplayImageSize, ' ') + '\x03');
 }
 
 TEST_F(WholeImageTest, BarcoSendLogsTheFrameAsOneLineAndReturnsTheLinkCode)
 {
-    SetDebugIOEnabledSource([] { return true; });
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
     put({EventSlot(1), 5}, "VAULT");
-    EXPECT_EQ(BarcoSendImage(), 7);
-    const QByteArray frame = BarcoFrame();
+    EXPECT_EQ(BarcoSendImage(dc), 7);
+    const QByteArray frame = BarcoFrame(dc);
     EXPECT_EQ(frame.size(), 5701);
     EXPECT_EQ(frame.mid(1, 5), "VAULT");
-    EXPECT_EQ(readFileBytes(DebugFilePath()), frame + "\r\n");
+    EXPECT_EQ(readFileBytes(dc.link.DebugFilePath()), frame + "\r\n");
 }
 
 TEST_F(WholeImageTest, TextFileIsReplacedWithTheImageAsOneLine)
@@ -54,12 +54,12 @@ TEST_F(WholeImageTest, TextFileIsReplacedWithTheImageAsOneLine)
     } cases[] = {{false, 5701}, {true, 5703}, {false, 5701}};
     int round = 0;
     for (const auto& c : cases) {
-        Generator().chkSTXETX = c.stxEtx;
+        dc.generator.chkSTXETX = c.stxEtx;
         put({NowUpSlot(6), 6}, "ROUND" + std::to_string(++round));
-        EXPECT_EQ(WriteImageFile(), 0);
+        EXPECT_EQ(WriteImageFile(dc), 0);
         const QByteArray content = outputFile();
         ASSERT_EQ(content.size(), c.size) << "never appended";
-        const QByteArray image = ImageBytes(0, DisplayImageSize);
+        const QByteArray image = ImageBytes(dc.image, 0, DisplayImageSize);
         EXPECT_EQ(content, c.stxEtx ? '\x02' + image + '\x03' + "\r\n" : image + "\r\n");
     }
 }
@@ -67,11 +67,11 @@ TEST_F(WholeImageTest, TextFileIsReplacedWithTheImageAsOneLine)
 TEST_F(WholeImageTest, AReaderOfTheOldFileNeverSeesItRewritten)
 {
     put({0, 3}, "OLD");
-    WriteImageFile();
-    QFile reader(Generator().OutputFileName);
+    WriteImageFile(dc);
+    QFile reader(dc.generator.OutputFileName);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     put({0, 3}, "NEW");
-    WriteImageFile();
+    WriteImageFile(dc);
     const QByteArray seen = reader.readAll();
     EXPECT_EQ(seen.size(), 5701);
     EXPECT_EQ(seen.left(3), "OLD") << "the old file stays whole for its reader";
@@ -82,14 +82,14 @@ TEST_F(WholeImageTest, AReaderOfTheOldFileNeverSeesItRewritten)
 TEST_F(WholeImageTest, TextFileFailuresRaiseFileError)
 {
     for (const QString& name : {QString(), dir.filePath("missing/folder/out.txt")}) {
-        Generator().OutputFileName = name;
-        EXPECT_THROW(WriteImageFile(), FileError) << name.toStdString();
+        dc.generator.OutputFileName = name;
+        EXPECT_THROW(WriteImageFile(dc), FileError) << name.toStdString();
     }
 }
 
 TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
 {
-    SetDebugIOEnabledSource([] { return true; });
+    dc.link.SetDebugIOEnabledSource([&] { return true; });
     const struct {
         OutputType output;
         bool textFile;
@@ -106,25 +106,25 @@ TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
         {OutputType::None, false, false, false, std::nullopt},
     };
     for (const auto& c : cases) {
-        QFile::remove(Generator().OutputFileName);
-        QFile::remove(DebugFilePath());
-        ChooseOutput(Generator(), c.output);
-        EXPECT_EQ(Timer2Timer(), c.status) << static_cast<int>(c.output);
+        QFile::remove(dc.generator.OutputFileName);
+        QFile::remove(dc.link.DebugFilePath());
+        ChooseOutput(dc, c.output);
+        EXPECT_EQ(Timer2Timer(dc), c.status) << static_cast<int>(c.output);
         const QByteArray file = outputFile();
         EXPECT_EQ(file.size() == 5701, c.textFile) << static_cast<int>(c.output);
         EXPECT_EQ(file.startsWith("<?xml"), c.xmlFile) << static_cast<int>(c.output);
-        EXPECT_EQ(readFileBytes(DebugFilePath()) == BarcoFrame() + "\r\n", c.barcoLogged) << static_cast<int>(c.output);
+        EXPECT_EQ(readFileBytes(dc.link.DebugFilePath()) == BarcoFrame(dc) + "\r\n", c.barcoLogged) << static_cast<int>(c.output);
     }
 }
 
 TEST_F(WholeImageTest, XmlStatusIsFailedOnAnUnwritablePathAndSuccessOnTheNextGoodOne)
 {
-    ChooseOutput(Generator(), OutputType::Xml);
-    Generator().OutputFileName = dir.filePath("missing/out.xml");
-    EXPECT_EQ(Timer2Timer(), QString("FAILED"));
+    ChooseOutput(dc, OutputType::Xml);
+    dc.generator.OutputFileName = dir.filePath("missing/out.xml");
+    EXPECT_EQ(Timer2Timer(dc), QString("FAILED"));
     EXPECT_TRUE(messages.isEmpty()) << "no message box";
-    Generator().OutputFileName = dir.filePath("out.xml");
-    EXPECT_EQ(Timer2Timer(), QString("Success"));
+    dc.generator.OutputFileName = dir.filePath("out.xml");
+    EXPECT_EQ(Timer2Timer(dc), QString("Success"));
     EXPECT_TRUE(outputFile().startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"));
 }
 

@@ -58,9 +58,9 @@ protected:
     {
         CompositionTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        Generator().OutputFileName = dir.filePath("scoring.xml");
+        dc.generator.OutputFileName = dir.filePath("scoring.xml");
     }
-    QByteArray file() const { return readFileBytes(Generator().OutputFileName); }
+    QByteArray file() const { return readFileBytes(dc.generator.OutputFileName); }
     // The file parsed back: every element's attributes, by "path" of element
     // names and numbers (for example "grid3").
     static std::vector<std::pair<QString, QXmlStreamAttributes>> parse(const QByteArray& content)
@@ -80,8 +80,8 @@ protected:
 
 TEST_F(XmlOutputTest, BlankImageGives119LinesOfTheFixedShape)
 {
-    ASSERT_EQ(WriteXmlFile(), 0);
-    ASSERT_EQ(XmlLines.size(), 119);
+    ASSERT_EQ(WriteXmlFile(dc), 0);
+    ASSERT_EQ(dc.xmlLines.size(), 119);
 
     std::vector<std::string> expected {"0 ?xml", "0 scoring", "3 events"};
     for (int s = 0; s < 6; ++s)
@@ -111,7 +111,7 @@ TEST_F(XmlOutputTest, BlankImageGives119LinesOfTheFixedShape)
         expected.push_back("6 .line");
     expected.insert(expected.end(), {"3 /ncaamatrix", "0 /scoring"});
     std::vector<std::string> shapes;
-    for (const QByteArray& line : XmlLines)
+    for (const QByteArray& line : dc.xmlLines)
         shapes.push_back(shapeOf(line));
     EXPECT_EQ(shapes, expected);
 
@@ -119,7 +119,7 @@ TEST_F(XmlOutputTest, BlankImageGives119LinesOfTheFixedShape)
     const std::set<std::string> numbering {"event eventnum", "nowup nowupnum", "leader leadernum", "line linenum",
         "lineup order", "grid num", "ncaacycle rotation", "ncaagrids rotation"};
     int valued = 0;
-    for (const QByteArray& line : XmlLines.mid(1)) {
+    for (const QByteArray& line : dc.xmlLines.mid(1)) {
         std::string element = shapeOf(line);
         element = element.substr(element.find_first_of(" ") + 1);
         if (element[0] == '.')
@@ -133,19 +133,19 @@ TEST_F(XmlOutputTest, BlankImageGives119LinesOfTheFixedShape)
     EXPECT_EQ(valued, 6 + 6 + 3 + 24 + 6 + 36 + 6 + 8 + 2);
 
     // Exact lines.
-    EXPECT_EQ(XmlLines[0], R"(<?xml version="1.0" encoding="ISO-8859-1"?>)");
-    EXPECT_EQ(XmlLines[1], "<scoring>");
-    EXPECT_EQ(XmlLines[2], "   <events>");
-    EXPECT_EQ(XmlLines[3],
+    EXPECT_EQ(dc.xmlLines[0], R"(<?xml version="1.0" encoding="ISO-8859-1"?>)");
+    EXPECT_EQ(dc.xmlLines[1], "<scoring>");
+    EXPECT_EQ(dc.xmlLines[2], "   <events>");
+    EXPECT_EQ(dc.xmlLines[3],
         R"(      <event eventnum="1" title="" num="" name="" gym="" score="" dscore="" escore="" nd="" />)");
-    EXPECT_EQ(XmlLines[11], R"(      <nowup nowupnum="1" title="" num="" name="" gym="" />)");
-    EXPECT_EQ(XmlLines[19], R"(      <leader leadernum="1" title1="" title2="" >)");
-    EXPECT_EQ(XmlLines[20], R"(         <line linenum="1" rank="" name="" gym="" score="" />)");
-    EXPECT_EQ(XmlLines[118], "</scoring>");
+    EXPECT_EQ(dc.xmlLines[11], R"(      <nowup nowupnum="1" title="" num="" name="" gym="" />)");
+    EXPECT_EQ(dc.xmlLines[19], R"(      <leader leadernum="1" title1="" title2="" >)");
+    EXPECT_EQ(dc.xmlLines[20], R"(         <line linenum="1" rank="" name="" gym="" score="" />)");
+    EXPECT_EQ(dc.xmlLines[118], "</scoring>");
 
     // Each line ends with CR LF in the file, the last one too.
     QByteArray joined;
-    for (const QByteArray& line : XmlLines)
+    for (const QByteArray& line : dc.xmlLines)
         joined += line + "\r\n";
     EXPECT_EQ(file(), joined);
     parse(file());
@@ -165,18 +165,18 @@ TEST_F(XmlOutputTest, EventAttributesFollowTheMeetsBonusFlags)
         {true, true, {"dbonus", "ebonus", "nd"}},
     };
     for (const auto& c : cases) {
-        Generator().meetFlags = {c.dBonus, c.jnBonus};
-        BuildXmlLines();
+        dc.generator.meetFlags = {c.dBonus, c.jnBonus};
+        BuildXmlLines(dc);
         std::vector<std::string> expected = common;
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         for (int s = 1; s <= 6; ++s)
-            EXPECT_EQ(namesOf(XmlLines[2 + s]), expected) << "slot " << s;
+            EXPECT_EQ(namesOf(dc.xmlLines[2 + s]), expected) << "slot " << s;
     }
 }
 
 TEST_F(XmlOutputTest, EventLineOfSlotTwo)
 {
-    Generator().meetFlags = {false, true};
+    dc.generator.meetFlags = {false, true};
     const int base = EventSlot(2);
     put(At(base, slot::Title), "BARS");
     put(At(base, slot::Number), "123");
@@ -188,8 +188,8 @@ TEST_F(XmlOutputTest, EventLineOfSlotTwo)
     put({EventTeamCell(2), 20}, "Gym A");
     put({DBonusCell(2), 6}, "0.200");
     put({EBonusCell(2), 3}, "0.1");
-    BuildXmlLines();
-    EXPECT_EQ(XmlLines[4].toStdString(),
+    BuildXmlLines(dc);
+    EXPECT_EQ(dc.xmlLines[4].toStdString(),
         R"(      <event eventnum="2" title="BARS" num="123" name="Mary Smith" gym="Gym A" score="9.500" )"
         R"(dscore="5.80" escore="8.700" dbonus="0.200" ebonus="0.1" nd="0.3" />)");
 }
@@ -197,10 +197,10 @@ TEST_F(XmlOutputTest, EventLineOfSlotTwo)
 TEST_F(XmlOutputTest, RotationIsTheChosenItemPlusOneOrZero)
 {
     for (const auto& [index, expected] : {std::pair {-1, "0"}, {0, "1"}, {2, "3"}}) {
-        Generator().rotationItemIndex = index;
-        BuildXmlLines();
-        const auto cycle = attributesOf(XmlLines[50]);
-        const auto grids = attributesOf(XmlLines[58]);
+        dc.generator.rotationItemIndex = index;
+        BuildXmlLines(dc);
+        const auto cycle = attributesOf(dc.xmlLines[50]);
+        const auto grids = attributesOf(dc.xmlLines[58]);
         ASSERT_FALSE(cycle.empty());
         ASSERT_EQ(grids.size(), 1u);
         EXPECT_EQ(cycle[0].first, "rotation");
@@ -214,9 +214,9 @@ TEST_F(XmlOutputTest, ValuesAreEscapedAndTheFileIsWellFormed)
 {
     put({EventTeamCell(1), 20}, "A&B <\"C\">");
     put(At(EventSlot(1), slot::Name), "O'Neil \xe9\tX");
-    ASSERT_EQ(WriteXmlFile(), 0);
-    EXPECT_TRUE(XmlLines[3].contains(R"(gym="A&amp;B &lt;&quot;C&quot;&gt;" )"));
-    EXPECT_TRUE(XmlLines[3].contains("name=\"O'Neil \xe9&#9;X\" ")) << "bytes kept as they are";
+    ASSERT_EQ(WriteXmlFile(dc), 0);
+    EXPECT_TRUE(dc.xmlLines[3].contains(R"(gym="A&amp;B &lt;&quot;C&quot;&gt;" )"));
+    EXPECT_TRUE(dc.xmlLines[3].contains("name=\"O'Neil \xe9&#9;X\" ")) << "bytes kept as they are";
     const auto elements = parse(file());
     ASSERT_GT(elements.size(), 2u);
     EXPECT_EQ(elements[2].first, "event");
@@ -227,8 +227,8 @@ TEST_F(XmlOutputTest, ValuesAreEscapedAndTheFileIsWellFormed)
 TEST_F(XmlOutputTest, WindowsCharactersReachAReaderAsThemselves)
 {
     put(At(EventSlot(1), slot::Name), "Caf\xe9 \x80 \x93" "Ace\x94");
-    ASSERT_EQ(WriteXmlFile(), 0);
-    EXPECT_TRUE(XmlLines[0].contains(R"(encoding="ISO-8859-1")"));
+    ASSERT_EQ(WriteXmlFile(dc), 0);
+    EXPECT_TRUE(dc.xmlLines[0].contains(R"(encoding="ISO-8859-1")"));
     const auto elements = parse(file());
     ASSERT_GT(elements.size(), 2u);
     EXPECT_EQ(elements[2].second.value("name").toString(), QStringLiteral("Caf\u00e9 \u20ac \u201cAce\u201d"));
@@ -261,7 +261,7 @@ TEST(XmlEscapeAttribute, Cases)
 
 TEST_F(XmlOutputTest, NcaaAndLeaderValuesComeFromTheirFields)
 {
-    Generator().rotationItemIndex = 1;
+    dc.generator.rotationItemIndex = 1;
     put(At(NcaaTeamBlock(1), ncaa::TeamName), "Team One");
     put(At(NcaaTeamBlock(3), ncaa::TeamName), "Team Three");
     put(At(NcaaTeamBlock(3), ncaa::Event), "BEAM");
@@ -276,7 +276,7 @@ TEST_F(XmlOutputTest, NcaaAndLeaderValuesComeFromTheirFields)
     put(At(LeaderBoardBlock(3) + board::Line(8), board::Name), "Eighth");
     put({LeaderTeamCell(3, 8), 20}, "Gym Eight");
     put(At(NowUpSlot(6), nowup::Name), "Up Next");
-    ASSERT_EQ(WriteXmlFile(), 0);
+    ASSERT_EQ(WriteXmlFile(dc), 0);
 
     std::map<std::string, int> seen;
     std::map<std::string, QXmlStreamAttributes> at;
@@ -311,25 +311,25 @@ TEST_F(XmlOutputTest, NcaaAndLeaderValuesComeFromTheirFields)
         matrixNames.push_back("evtitle" + std::to_string(i));
         matrixNames.push_back("evshort" + std::to_string(i));
     }
-    EXPECT_EQ(namesOf(XmlLines[108]), matrixNames);
-    EXPECT_EQ(namesOf(XmlLines[109]),
+    EXPECT_EQ(namesOf(dc.xmlLines[108]), matrixNames);
+    EXPECT_EQ(namesOf(dc.xmlLines[109]),
         (std::vector<std::string> {"linenum", "rank", "gym", "teamscore", "evscore1", "evscore2", "evscore3",
             "evscore4", "evscore5", "evscore6"}));
-    EXPECT_EQ(namesOf(XmlLines[59]),
+    EXPECT_EQ(namesOf(dc.xmlLines[59]),
         (std::vector<std::string> {"num", "team", "event", "eventscore", "teamscore", "evscore1", "evscore2",
             "evscore3", "evscore4", "evscore5", "evscore6"}));
 }
 
 TEST_F(XmlOutputTest, FailedSavesGiveTwoAndKeepNothingHalfWritten)
 {
-    Generator().OutputFileName = dir.filePath("missing/scoring.xml");
-    EXPECT_EQ(WriteXmlFile(), 2);
-    Generator().OutputFileName.clear();
-    EXPECT_EQ(WriteXmlFile(), 2);
-    Generator().OutputFileName = dir.filePath("scoring.xml");
-    EXPECT_EQ(WriteXmlFile(), 0);
+    dc.generator.OutputFileName = dir.filePath("missing/scoring.xml");
+    EXPECT_EQ(WriteXmlFile(dc), 2);
+    dc.generator.OutputFileName.clear();
+    EXPECT_EQ(WriteXmlFile(dc), 2);
+    dc.generator.OutputFileName = dir.filePath("scoring.xml");
+    EXPECT_EQ(WriteXmlFile(dc), 0);
     const QByteArray first = file();
-    EXPECT_EQ(WriteXmlFile(), 0);
+    EXPECT_EQ(WriteXmlFile(dc), 0);
     EXPECT_EQ(file(), first) << "replaced, not appended";
 }
 

@@ -66,8 +66,8 @@ protected:
         ORVANE_REQUIRE_TESTDB();
         CompositionTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        SetDebugFileFolder(dir.path());
-        SetDebugIOEnabledSource([this] { return debugOn; });
+        dc.link.SetDebugFileFolder(dir.path());
+        dc.link.SetDebugIOEnabledSource([this] { return debugOn; });
         scratch = std::make_unique<ScratchDatabase>(QStringLiteral("xp"));
         db = scratch->connect();
         const QStringList statements = tableStatements();
@@ -76,15 +76,15 @@ protected:
             run(s);
         account = {QStringLiteral("%1:%2").arg(testDb().host).arg(testDb().port), scratch->name(), testDb().user,
             testDb().password};
-        SetXpressionAccountSource([this] { return account; });
-        Generator().EventDisp1.Group = "Women";
-        Generator().EventDisp2.Group = "Men";
+        dc.xpression.accountSource = [this] { return account; };
+        dc.generator.EventDisp1.Group = "Women";
+        dc.generator.EventDisp2.Group = "Men";
     }
     void TearDown() override
     {
         XpressionDisconnect();
-        SetXpressionReadTimeoutSeconds(0);
-        SetXpressionAccountSource({});
+        dc.xpression.SetReadTimeoutSeconds(0);
+        dc.xpression.accountSource = {};
         db = QSqlDatabase();
         scratch.reset();
         CompositionTest::TearDown();
@@ -127,34 +127,34 @@ public:
             out.append(r.value(0).toString());
         return out;
     }
-    QByteArray debugFile() const { return readFileBytes(DebugFilePath()); }
+    QByteArray debugFile() const { return readFileBytes(dc.link.DebugFilePath()); }
 
     // Fills event slot s.
-    static void slotFields(int s, const char* title, const char* number, const char* name, const char* final,
+    void slotFields(int s, const char* title, const char* number, const char* name, const char* final,
         const char* d, const char* e, const char* nd, const char* dBonus = "", const char* eBonus = "")
     {
         const int base = EventSlot(s);
-        PutImageField(At(base, slot::Title), title);
-        PutImageField(At(base, slot::Number), number);
-        PutImageField(At(base, slot::Name), name);
-        PutImageField(At(base, slot::Final), final);
-        PutImageField(At(base, slot::D), d);
-        PutImageField(At(base, slot::E), e);
-        PutImageField(At(base, slot::ND), nd);
-        PutImageField({DBonusCell(s), DBonusCellSize}, dBonus);
-        PutImageField({EBonusCell(s), EBonusCellSize}, eBonus);
+        PutImageField(dc.image, At(base, slot::Title), title);
+        PutImageField(dc.image, At(base, slot::Number), number);
+        PutImageField(dc.image, At(base, slot::Name), name);
+        PutImageField(dc.image, At(base, slot::Final), final);
+        PutImageField(dc.image, At(base, slot::D), d);
+        PutImageField(dc.image, At(base, slot::E), e);
+        PutImageField(dc.image, At(base, slot::ND), nd);
+        PutImageField(dc.image, {DBonusCell(s), DBonusCellSize}, dBonus);
+        PutImageField(dc.image, {EBonusCell(s), EBonusCellSize}, eBonus);
     }
     // Fills leader board b: titles and `lines` lines "n", "Name n", score.
-    static void boardFields(int b, const char* title1, const char* title2, int lines)
+    void boardFields(int b, const char* title1, const char* title2, int lines)
     {
         const int base = LeaderBoardBlock(b);
-        PutImageField(At(base, board::Title1), title1);
-        PutImageField(At(base, board::Title2), title2);
+        PutImageField(dc.image, At(base, board::Title1), title1);
+        PutImageField(dc.image, At(base, board::Title2), title2);
         for (int k = 1; k <= lines; ++k) {
             const int line = base + board::Line(k);
-            PutImageField(At(line, board::Place), QByteArray::number(k));
-            PutImageField(At(line, board::Name), "Name " + QByteArray::number(b) + QByteArray::number(k));
-            PutImageField(At(line, board::Score), RightAligned(QByteArray::number(40 - k) + ".125", 7));
+            PutImageField(dc.image, At(line, board::Place), QByteArray::number(k));
+            PutImageField(dc.image, At(line, board::Name), "Name " + QByteArray::number(b) + QByteArray::number(k));
+            PutImageField(dc.image, At(line, board::Score), RightAligned(QByteArray::number(40 - k) + ".125", 7));
         }
     }
 
@@ -244,10 +244,10 @@ TEST_F(XpressionOutputTest, EventSlotRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         run("DELETE FROM scoreboard");
-        Generator().meetFlags = {c.dBonus, c.jnBonus};
+        dc.generator.meetFlags = {c.dBonus, c.jnBonus};
         slotFields(
             c.slot, "Vault ", c.number, "Emma Lopez", " 9.350", "5.40", "8.950", "0.3", c.dBonusCell, c.eBonusCell);
-        EXPECT_EQ(XpressionSendEventScore(c.slot, c.side), 0);
+        EXPECT_EQ(XpressionSendEventScore(dc, c.slot, c.side), 0);
         EXPECT_EQ(scoreboard(), QStringList {c.row});
     }
     EXPECT_TRUE(messages.isEmpty());
@@ -261,9 +261,9 @@ TEST_F(XpressionOutputTest, ProgramLetterIsTheGroupsFirstCharacter)
     } cases[] = {{"Women", "W"}, {"X", "X"}, {"", ""}, {"\xC9lite", "\xC3\x89"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group.toStdString());
-        Generator().EventDisp1.Group = c.group;
-        EXPECT_EQ(XpressionProgramLetter(1), c.group.left(1));
-        XpressionSendEventScore(1, 1);
+        dc.generator.EventDisp1.Group = c.group;
+        EXPECT_EQ(XpressionProgramLetter(dc, 1), c.group.left(1));
+        XpressionSendEventScore(dc, 1, 1);
         const auto r = rows("SELECT program FROM scoreboard WHERE position = 1");
         ASSERT_EQ(r.size(), 1);
         EXPECT_EQ(r[0].value(0).toString(), QString::fromUtf8(c.program));
@@ -272,29 +272,29 @@ TEST_F(XpressionOutputTest, ProgramLetterIsTheGroupsFirstCharacter)
 
 TEST_F(XpressionOutputTest, SecondSendOfASlotUpdatesItsRowAndBonusesStayWithoutThem)
 {
-    Generator().meetFlags = {true, true};
+    dc.generator.meetFlags = {true, true};
     slotFields(3, "Beam  ", " 204", "Ana Silva", " 9.100", "5.00", "8.500", "", "0.200", "0.1");
-    XpressionSendEventScore(3, 1);
+    XpressionSendEventScore(dc, 3, 1);
     EXPECT_EQ(scoreboard(), QStringList {"3:W|204|Ana Silva|NULL|8.500|5.00||9.100|Beam||0.200|0.1"});
 
     // The meet no longer uses bonuses: their columns keep what was written.
-    Generator().meetFlags = {false, false};
+    dc.generator.meetFlags = {false, false};
     slotFields(3, "Beam  ", " 310", "Mia Chen", " 8.800", "4.80", "8.000", "0.1");
-    XpressionSendEventScore(3, 1);
+    XpressionSendEventScore(dc, 3, 1);
     EXPECT_EQ(scoreboard(), QStringList {"3:W|310|Mia Chen|NULL|8.000|4.80|0.1|8.800|Beam||0.200|0.1"});
 
     // A blank slot updates the row to empty strings; the row stays.
-    BlankImageRange(EventSlot(3), EventSlotSize);
-    XpressionSendEventScore(3, 1);
+    BlankImageRange(dc.image, EventSlot(3), EventSlotSize);
+    XpressionSendEventScore(dc, 3, 1);
     EXPECT_EQ(scoreboard(), QStringList {"3:W|NULL||NULL|||||||0.200|0.1"});
 }
 
 TEST_F(XpressionOutputTest, NowUpWritesNoTable)
 {
     run("INSERT INTO scoreboard (position, name) VALUES (1, 'kept')");
-    PutImageField(At(NowUpSlot(1), nowup::Name), "Next Up");
+    PutImageField(dc.image, At(NowUpSlot(1), nowup::Name), "Next Up");
     EXPECT_FALSE(XpressionConnected());
-    EXPECT_EQ(XpressionSendNowUp(1, 1), 0);
+    EXPECT_EQ(XpressionSendNowUp(dc, 1, 1), 0);
     EXPECT_TRUE(XpressionConnected()); // the connection step ran
     EXPECT_EQ(scoreboard(), QStringList {"1:NULL|NULL|kept|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"});
     EXPECT_TRUE(leaderboard().isEmpty());
@@ -303,7 +303,7 @@ TEST_F(XpressionOutputTest, NowUpWritesNoTable)
 TEST_F(XpressionOutputTest, TheSlotSinkServesTheXpressionOutput)
 {
     slotFields(2, "Floor ", "  55", "Zoe Park", " 9.000", "5.10", "8.700", "");
-    const std::shared_ptr<BoardOutput> sink = MakeBoardOutput(OutputType::Xpression);
+    const std::shared_ptr<BoardOutput> sink = MakeBoardOutput(OutputType::Xpression, dc);
     ASSERT_NE(sink, nullptr);
     EXPECT_EQ(sink->SendEventScore(2, 2), 0);
     EXPECT_EQ(sink->SendNowUp(2, 2), 0);
@@ -320,7 +320,7 @@ TEST_F(XpressionOutputTest, LeaderBoardRowsReplaceProgramAOnly)
     boardFields(2, "  Vault  ", "", 3);
     // Board 3 stays blank.
 
-    EXPECT_EQ(XpressionSendLeaderBoard(), 0);
+    EXPECT_EQ(XpressionSendLeaderBoard(dc), 0);
     const QStringList rowsA = leaderboard("program = 'A' AND position BETWEEN 1 AND 3");
     ASSERT_EQ(rowsA.size(), 24);
     EXPECT_EQ(rowsA[0], "1|A|1|1|Name 11|39.125|All Around|Level 4");
@@ -335,7 +335,7 @@ TEST_F(XpressionOutputTest, LeaderBoardRowsReplaceProgramAOnly)
 
     // Sent again: the same 24 rows under new ids.
     const QStringList before = leaderIds();
-    XpressionSendLeaderBoard();
+    XpressionSendLeaderBoard(dc);
     EXPECT_EQ(leaderboard("program = 'A' AND position BETWEEN 1 AND 3"), rowsA);
     const QStringList after = leaderIds();
     ASSERT_EQ(after.size(), 26);
@@ -376,28 +376,28 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
     const auto leaders = [](XpressionOutputTest& t) { return t.leaderboard() + t.leaderIds(); };
     const Case cases[] = {
         {"scoreboard update", "ALTER TABLE scoreboard ADD CONSTRAINT fail CHECK (name <> 'FAIL')",
-            [] {
+            [this] {
                 slotFields(1, "Vault ", "  12", "FAIL", " 9.350", "5.40", "8.950", "");
-                XpressionSendEventScore(1, 1);
+                XpressionSendEventScore(dc, 1, 1);
             },
             scores},
         {"scoreboard insert", "ALTER TABLE scoreboard ADD CONSTRAINT fail CHECK (name <> 'FAIL')",
-            [] {
+            [this] {
                 slotFields(5, "Vault ", "  12", "FAIL", " 9.350", "5.40", "8.950", "");
-                XpressionSendEventScore(5, 1);
+                XpressionSendEventScore(dc, 5, 1);
             },
             scores},
         {"value too long for its column", "ALTER TABLE scoreboard MODIFY name VARCHAR(5)",
-            [] {
+            [this] {
                 slotFields(1, "Vault ", "  12", "Much Too Long", " 9.350", "5.40", "8.950", "");
-                XpressionSendEventScore(1, 1);
+                XpressionSendEventScore(dc, 1, 1);
             },
             scores},
         {"last leader board insert", "ALTER TABLE leaderboard ADD CONSTRAINT fail CHECK (name <> 'FAIL')",
-            [] {
+            [this] {
                 boardFields(1, "New", "", 8);
-                PutImageField(At(LeaderBoardBlock(3) + board::Line(8), board::Name), "FAIL");
-                XpressionSendLeaderBoard();
+                PutImageField(dc.image, At(LeaderBoardBlock(3) + board::Line(8), board::Name), "FAIL");
+                XpressionSendLeaderBoard(dc);
             },
             leaders},
     };
@@ -406,12 +406,12 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
         run("DELETE FROM scoreboard");
         run("DELETE FROM leaderboard");
         // What is there before: slot 1 and three boards of an earlier write.
-        ResetDisplayImage();
+        ResetDisplayImage(dc.image);
         slotFields(1, "Bars  ", "   7", "Old", " 9.000", "5.00", "8.000", "");
-        XpressionSendEventScore(1, 1);
+        XpressionSendEventScore(dc, 1, 1);
         boardFields(1, "Old", "Board", 8);
         boardFields(2, "Old", "Board", 8);
-        XpressionSendLeaderBoard();
+        XpressionSendLeaderBoard(dc);
         const QStringList before = c.table(*this);
         ASSERT_FALSE(before.isEmpty());
 
@@ -434,7 +434,7 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
         run("ALTER TABLE scoreboard MODIFY name VARCHAR(45)");
         run("ALTER TABLE leaderboard DROP CONSTRAINT IF EXISTS fail");
         slotFields(1, "Bars  ", "   8", "Next", " 9.000", "5.00", "8.000", "");
-        XpressionSendEventScore(1, 1);
+        XpressionSendEventScore(dc, 1, 1);
         EXPECT_EQ(scoreboard().first(), "1:W|8|Next|NULL|8.000|5.00||9.000|Bars||NULL|NULL");
     }
 }
@@ -451,10 +451,10 @@ TEST_F(XpressionOutputTest, ConnectFailuresRaiseAndTheNextCallTriesAgain)
         std::function<void()> send;
     };
     const Case cases[] = {
-        {"event score", [] { XpressionSendEventScore(1, 1); }},
-        {"now-up", [] { XpressionSendNowUp(1, 1); }},
-        {"leader boards", [] { XpressionSendLeaderBoard(); }},
-        {"connection step", [] { XpressionConnect(); }},
+        {"event score", [&] { XpressionSendEventScore(dc, 1, 1); }},
+        {"now-up", [&] { XpressionSendNowUp(dc, 1, 1); }},
+        {"leader boards", [&] { XpressionSendLeaderBoard(dc); }},
+        {"connection step", [&] { XpressionConnect(dc.xpression); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -476,13 +476,13 @@ TEST_F(XpressionOutputTest, ConnectFailuresRaiseAndTheNextCallTriesAgain)
 
     // The account is read again at the next connect.
     account.password = rightPassword;
-    XpressionSendEventScore(1, 1);
+    XpressionSendEventScore(dc, 1, 1);
     EXPECT_TRUE(XpressionConnected());
     EXPECT_EQ(scoreboard().size(), 1);
 
     // Settings changed while connected do not touch the open connection.
     account.password = QStringLiteral("Wr0ng-Xpr-Pass");
-    EXPECT_NO_THROW(XpressionSendEventScore(1, 1));
+    EXPECT_NO_THROW(XpressionSendEventScore(dc, 1, 1));
 }
 
 TEST_F(XpressionOutputTest, AMissingTableRaisesAndKeepsTheConnection)
@@ -491,8 +491,8 @@ TEST_F(XpressionOutputTest, AMissingTableRaisesAndKeepsTheConnection)
         const char* table;
         std::function<void()> send;
     } cases[] = {
-        {"scoreboard", [] { XpressionSendEventScore(1, 1); }},
-        {"leaderboard", [] { XpressionSendLeaderBoard(); }},
+        {"scoreboard", [&] { XpressionSendEventScore(dc, 1, 1); }},
+        {"leaderboard", [&] { XpressionSendLeaderBoard(dc); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
@@ -522,12 +522,12 @@ TEST_F(XpressionOutputTest, AConnectionLostBeforeAWriteIsOpenedAgainAndTheWriteG
         const char* count;
         int rows;
     } cases[] = {
-        {"event score", [] { XpressionSendEventScore(1, 1); }, "SELECT COUNT(*) FROM scoreboard", 1},
-        {"leader boards", [] { XpressionSendLeaderBoard(); }, "SELECT COUNT(*) FROM leaderboard", 24},
+        {"event score", [&] { XpressionSendEventScore(dc, 1, 1); }, "SELECT COUNT(*) FROM scoreboard", 1},
+        {"leader boards", [&] { XpressionSendLeaderBoard(dc); }, "SELECT COUNT(*) FROM leaderboard", 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        XpressionConnect();
+        XpressionConnect(dc.xpression);
         QString id;
         {
             QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(XpressionConnectionName)));
@@ -550,14 +550,14 @@ TEST_F(XpressionOutputTest, AServerThatIsDownIsReportedOncePerWrite)
     auto relay = std::make_unique<StallingProxy>(testDb().port);
     ASSERT_NE(relay->port(), 0);
     account.server = QStringLiteral("127.0.0.1:%1").arg(relay->port());
-    XpressionConnect();
+    XpressionConnect(dc.xpression);
     ASSERT_TRUE(XpressionConnected());
     relay.reset(); // the connection drops and nothing listens there any more
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
     const std::function<void()> sends[] = {
-        [] { XpressionSendEventScore(1, 1); },
-        [] { XpressionSendLeaderBoard(); },
-        [] { XpressionSendEventScore(1, 1); },
+        [&] { XpressionSendEventScore(dc, 1, 1); },
+        [&] { XpressionSendLeaderBoard(dc); },
+        [&] { XpressionSendEventScore(dc, 1, 1); },
     };
     for (const auto& send : sends) {
         try {
@@ -580,13 +580,13 @@ TEST_F(XpressionOutputTest, AServerThatStopsAnsweringIsReportedNotWaitedFor)
     StallingProxy relay(testDb().port);
     ASSERT_NE(relay.port(), 0);
     account.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
-    SetXpressionReadTimeoutSeconds(1);
-    XpressionConnect();
+    dc.xpression.SetReadTimeoutSeconds(1);
+    XpressionConnect(dc.xpression);
     ASSERT_TRUE(XpressionConnected());
     relay.Stall();
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
     try {
-        XpressionSendEventScore(1, 1);
+        XpressionSendEventScore(dc, 1, 1);
         ADD_FAILURE() << "the stalled server took the write";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.code(), 0) << e.what(); // the meet server's restart code is not used
@@ -613,10 +613,10 @@ TEST_F(XpressionOutputTest, EventDebugLineFieldsFollowTheBonuses)
     };
     QByteArray expected;
     for (const auto& c : cases) {
-        Generator().meetFlags = {c.dBonus, c.jnBonus};
-        EXPECT_EQ(XpressionEventDebugLine(1, 1), c.line);
+        dc.generator.meetFlags = {c.dBonus, c.jnBonus};
+        EXPECT_EQ(XpressionEventDebugLine(dc, 1, 1), c.line);
         EXPECT_EQ(c.line.count(',') + 1, c.fields);
-        XpressionSendEventScore(1, 1);
+        XpressionSendEventScore(dc, 1, 1);
         expected += c.line + "\r\n";
     }
     EXPECT_EQ(debugFile(), expected);
@@ -626,17 +626,17 @@ TEST_F(XpressionOutputTest, NowUpAndLeaderBoardDebugText)
 {
     debugOn = true;
     const int n = NowUpSlot(2);
-    PutImageField(At(n, nowup::Title), "Beam");
-    PutImageField(At(n, nowup::Number), " 301");
-    PutImageField(At(n, nowup::Name), "Next Up");
-    PutImageField(At(n, nowup::Team), "Aces");
-    XpressionSendNowUp(2, 2);
+    PutImageField(dc.image, At(n, nowup::Title), "Beam");
+    PutImageField(dc.image, At(n, nowup::Number), " 301");
+    PutImageField(dc.image, At(n, nowup::Name), "Next Up");
+    PutImageField(dc.image, At(n, nowup::Team), "Aces");
+    XpressionSendNowUp(dc, 2, 2);
     const QByteArray nowUpLine
         = "2,M,Beam  , 301," + QByteArray("Next Up").leftJustified(40) + ',' + QByteArray("Aces").leftJustified(20);
-    EXPECT_EQ(XpressionNowUpDebugLine(2, 2), nowUpLine);
+    EXPECT_EQ(XpressionNowUpDebugLine(dc, 2, 2), nowUpLine);
 
     boardFields(1, " All Around ", "Lvl 4", 2);
-    XpressionSendLeaderBoard();
+    XpressionSendLeaderBoard(dc);
     QByteArray boards = "1,A,All Around,Lvl 4,1,Name 11,39.125\r\n,2,Name 12,38.125\r\n";
     for (int k = 3; k <= 8; ++k)
         boards += ",,,\r\n";
@@ -645,7 +645,7 @@ TEST_F(XpressionOutputTest, NowUpAndLeaderBoardDebugText)
         for (int k = 2; k <= 8; ++k)
             boards += ",,,\r\n";
     }
-    EXPECT_EQ(XpressionLeaderBoardDebugText(), boards);
+    EXPECT_EQ(XpressionLeaderBoardDebugText(dc), boards);
     // The whole text is one line of the file: an empty line follows it.
     EXPECT_EQ(debugFile(), nowUpLine + "\r\n" + boards + "\r\n");
 }
@@ -654,10 +654,10 @@ TEST_F(XpressionOutputTest, WithoutTheDebugBoxNoLinesAndTheTablesGoOn)
 {
     debugOn = false;
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
-    XpressionSendEventScore(1, 1);
-    XpressionSendNowUp(1, 1);
-    XpressionSendLeaderBoard();
-    EXPECT_FALSE(QFile::exists(DebugFilePath()));
+    XpressionSendEventScore(dc, 1, 1);
+    XpressionSendNowUp(dc, 1, 1);
+    XpressionSendLeaderBoard(dc);
+    EXPECT_FALSE(QFile::exists(dc.link.DebugFilePath()));
     EXPECT_EQ(scoreboard().size(), 1);
     EXPECT_EQ(leaderboard().size(), 24);
 }
@@ -674,9 +674,9 @@ TEST_F(XpressionOutputTest, ThePasswordNeverReachesTheDebugFile)
     debugOn = true;
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
     boardFields(1, "All Around", "", 8);
-    XpressionSendEventScore(1, 1);
-    XpressionSendNowUp(1, 1);
-    XpressionSendLeaderBoard();
+    XpressionSendEventScore(dc, 1, 1);
+    XpressionSendNowUp(dc, 1, 1);
+    XpressionSendLeaderBoard(dc);
     XpressionDisconnect();
     run(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
     EXPECT_EQ(scoreboard().size(), 1);

@@ -41,6 +41,10 @@ namespace {
 
 class FakeHost : public ResultCycleHost {
 public:
+    explicit FakeHost(DisplayContext& display)
+        : display_(display)
+    {
+    }
     QStringList queue;
     std::set<int> selected;
     int leaderLines = 8;
@@ -69,13 +73,14 @@ public:
         if (const auto it = installed.find(output); it != installed.end())
             return *it->second;
         if (!made || made->Type() != output)
-            made = MakeBoardOutput(output);
+            made = MakeBoardOutput(output, display_);
         return made ? *made : NoBoardOutput();
     }
     void RereadHost() override { ++rereads; }
     void SetCycleRunning(bool running) override { runningCalls << running; }
 
 private:
+    DisplayContext& display_;
     std::unique_ptr<BoardOutput> made;
 };
 
@@ -92,6 +97,7 @@ public:
 // what the cycle hands it.
 class RecordingSink : public XpressionOutput {
 public:
+    using XpressionOutput::XpressionOutput;
     QStringList calls;
     std::int32_t SendLeaderBoard(int board) override
     {
@@ -136,45 +142,40 @@ QByteArray Padded(const QByteArray& text, int width)
     return out;
 }
 
-QByteArray BoardBytes(int b)
+QByteArray BoardBytes(const DisplayImageBytes& image, int b)
 {
-    return ImageBytes(layout::LeaderBoardBlock(b), layout::LeaderBoardSize);
+    return ImageBytes(image, layout::LeaderBoardBlock(b), layout::LeaderBoardSize);
 }
-QByteArray TeamColumnBytes(int b)
+QByteArray TeamColumnBytes(const DisplayImageBytes& image, int b)
 {
-    return ImageBytes(layout::LeaderTeamColumn(b), layout::LeaderTeamColumnSize);
+    return ImageBytes(image, layout::LeaderTeamColumn(b), layout::LeaderTeamColumnSize);
 }
-QByteArray MatrixBytes()
+QByteArray MatrixBytes(const DisplayImageBytes& image)
 {
-    return ImageBytes(layout::NcaaMatrixBase, layout::NcaaMatrixSize);
+    return ImageBytes(image, layout::NcaaMatrixBase, layout::NcaaMatrixSize);
 }
-QByteArray Field(int base, ImageField f)
+QByteArray Field(const DisplayImageBytes& image, int base, ImageField f)
 {
-    return ImageBytes(layout::At(base, f));
+    return ImageBytes(image, layout::At(base, f));
 }
-QByteArray Title1(int b)
+QByteArray Title1(const DisplayImageBytes& image, int b)
 {
-    return Field(layout::LeaderBoardBlock(b), layout::board::Title1);
+    return Field(image, layout::LeaderBoardBlock(b), layout::board::Title1);
 }
-QByteArray LineField(int b, int k, ImageField f)
+QByteArray LineField(const DisplayImageBytes& image, int b, int k, ImageField f)
 {
-    return Field(layout::LeaderBoardBlock(b) + layout::board::Line(k), f);
+    return Field(image, layout::LeaderBoardBlock(b) + layout::board::Line(k), f);
 }
-QByteArray TeamCell(int b, int k)
+QByteArray TeamCell(const DisplayImageBytes& image, int b, int k)
 {
-    return ImageBytes(layout::LeaderTeamCell(b, k), layout::LeaderTeamCellSize);
+    return ImageBytes(image, layout::LeaderTeamCell(b, k), layout::LeaderTeamCellSize);
 }
 
 // The whole image filled with a marker, so untouched bytes show.
-void MarkImage(char c = '#')
+void MarkImage(DisplayImageBytes& image, char c = '#')
 {
-    DisplayImage.fill(c);
+    image.fill(c);
 }
-
-struct ImageGuard {
-    ImageGuard() { ResetDisplayImage(); }
-    ~ImageGuard() { ResetDisplayImage(); }
-};
 
 // ---- Without a database ------------------------------------------------------
 
@@ -194,20 +195,20 @@ TEST(ResultCycleText, SecondTitleAndBoardOfAnItem)
 
 TEST(ResultCycleText, LeaderLineBytesAndBlanks)
 {
-    ImageGuard guard;
-    MarkImage();
-    const QByteArray before(DisplayImage.data(), DisplayImageSize);
+    test::TestDisplayContext dc;
+    MarkImage(dc.image);
+    const QByteArray before(dc.image.data(), DisplayImageSize);
     const QString longName = QString(45, QLatin1Char('N'));
     const TResData line {"12", longName, QString::fromUtf8("Gymnastics Academy Zoë"), {}, "  9.500"};
 
-    PutLeaderBoardLine(2, 3, &line, false);
-    EXPECT_EQ(LineField(2, 3, layout::board::Place), "12");
-    EXPECT_EQ(LineField(2, 3, layout::board::Name), QByteArray(40, 'N'));
-    EXPECT_EQ(LineField(2, 3, layout::board::Score), "  9.500");
+    PutLeaderBoardLine(dc.image, 2, 3, &line, false);
+    EXPECT_EQ(LineField(dc.image, 2, 3, layout::board::Place), "12");
+    EXPECT_EQ(LineField(dc.image, 2, 3, layout::board::Name), QByteArray(40, 'N'));
+    EXPECT_EQ(LineField(dc.image, 2, 3, layout::board::Score), "  9.500");
     // Windows-1252 bytes, cut to the cell.
-    EXPECT_EQ(TeamCell(2, 3), QByteArray("Gymnastics Academy Z"));
+    EXPECT_EQ(TeamCell(dc.image, 2, 3), QByteArray("Gymnastics Academy Z"));
     // Nothing else moved: only the line and its team cell differ.
-    QByteArray after(DisplayImage.data(), DisplayImageSize);
+    QByteArray after(dc.image.data(), DisplayImageSize);
     const int lineStart = layout::LeaderBoardBlock(2) + layout::board::Line(3);
     after.replace(lineStart, layout::LeaderLineSize, before.mid(lineStart, layout::LeaderLineSize));
     after.replace(layout::LeaderTeamCell(2, 3), layout::LeaderTeamCellSize,
@@ -215,42 +216,41 @@ TEST(ResultCycleText, LeaderLineBytesAndBlanks)
     EXPECT_EQ(after, before);
 
     // A team screen puts the team in the name field too.
-    PutLeaderBoardLine(1, 8, &line, true);
-    EXPECT_EQ(LineField(1, 8, layout::board::Name), Padded("Gymnastics Academy Zo\xEB", 40));
-    EXPECT_EQ(TeamCell(1, 8), "Gymnastics Academy Z");
-    EXPECT_EQ(ImageBytes(layout::At(layout::LeaderBoardBlock(1), layout::board::NinthLine)), QByteArray(49, '#'));
+    PutLeaderBoardLine(dc.image, 1, 8, &line, true);
+    EXPECT_EQ(LineField(dc.image, 1, 8, layout::board::Name), Padded("Gymnastics Academy Zo\xEB", 40));
+    EXPECT_EQ(TeamCell(dc.image, 1, 8), "Gymnastics Academy Z");
+    EXPECT_EQ(ImageBytes(dc.image, layout::At(layout::LeaderBoardBlock(1), layout::board::NinthLine)), QByteArray(49, '#'));
 
-    PutLeaderBoardLine(2, 3, nullptr, false);
-    EXPECT_EQ(ImageBytes(lineStart, layout::LeaderLineSize), QByteArray(49, ' '));
-    EXPECT_EQ(TeamCell(2, 3), QByteArray(20, ' '));
+    PutLeaderBoardLine(dc.image, 2, 3, nullptr, false);
+    EXPECT_EQ(ImageBytes(dc.image, lineStart, layout::LeaderLineSize), QByteArray(49, ' '));
+    EXPECT_EQ(TeamCell(dc.image, 2, 3), QByteArray(20, ' '));
 }
 
 TEST(ResultCycleText, MatrixRowBlanksZeroScores)
 {
-    ImageGuard guard;
-    MarkImage();
+    test::TestDisplayContext dc;
+    MarkImage(dc.image);
     const TResData line {"1", "", "Tenth Gym Club", {"48.250", "0.000", "47.1", "", "0.000", "49.000"}, "144.350"};
-    PutNcaaMatrixRow(2, &line);
+    PutNcaaMatrixRow(dc.image, 2, &line);
     const int row = layout::NcaaMatrixBase + layout::matrix::Row(2);
-    EXPECT_EQ(ImageBytes(row, 65), QByteArray("1 Tenth Gym Club      144.35048.250      47.1              49.000"));
-    PutNcaaMatrixRow(2, nullptr);
-    EXPECT_EQ(ImageBytes(row, 65), QByteArray(65, ' '));
-    PutNcaaMatrixHeader(6, "FLOOR", "FX");
-    EXPECT_EQ(ImageBytes(layout::NcaaMatrixBase + layout::matrix::Header(6), 8), "FLOOR FX");
+    EXPECT_EQ(ImageBytes(dc.image, row, 65), QByteArray("1 Tenth Gym Club      144.35048.250      47.1              49.000"));
+    PutNcaaMatrixRow(dc.image, 2, nullptr);
+    EXPECT_EQ(ImageBytes(dc.image, row, 65), QByteArray(65, ' '));
+    PutNcaaMatrixHeader(dc.image, 6, "FLOOR", "FX");
+    EXPECT_EQ(ImageBytes(dc.image, layout::NcaaMatrixBase + layout::matrix::Header(6), 8), "FLOOR FX");
     // Row 1 and the other headers were not touched.
-    EXPECT_EQ(ImageBytes(layout::NcaaMatrixBase + layout::matrix::Row(1), 65), QByteArray(65, '#'));
-    EXPECT_EQ(ImageBytes(layout::NcaaMatrixBase, 40), QByteArray(40, '#'));
+    EXPECT_EQ(ImageBytes(dc.image, layout::NcaaMatrixBase + layout::matrix::Row(1), 65), QByteArray(65, '#'));
+    EXPECT_EQ(ImageBytes(dc.image, layout::NcaaMatrixBase, 40), QByteArray(40, '#'));
 }
 
 // The cycle on a context without databases: enough for Start, Stop and Clear.
 class CycleNoDb : public ::testing::Test {
 protected:
-    ImageGuard image;
-    test::ScopedDeviceLinkState link;
+    test::TestDisplayContext dc;
     TestContext ctx;
     ResultsEngine engine {ctx};
-    FakeHost host;
-    ResultCycle cycle {engine, ctx, host};
+    FakeHost host {dc};
+    ResultCycle cycle {engine, ctx, host, dc};
 };
 
 TEST_F(CycleNoDb, StartWithAnEmptyQueueChangesNothing)
@@ -292,20 +292,20 @@ TEST_F(CycleNoDb, StartSetsTheIntervalAndTheFirstItemOfEachBoardStopUndoes)
 
 TEST_F(CycleNoDb, ClearBlanksTitlesAndLeaderLinesOnly)
 {
-    MarkImage();
+    MarkImage(dc.image);
     host.leaderLines = 6;
     host.output = OutputType::Xpression;
-    auto sink = std::make_shared<RecordingSink>();
+    auto sink = std::make_shared<RecordingSink>(dc);
     host.installed[OutputType::Xpression] = sink;
     cycle.btnClearClick();
     for (int b = 1; b <= 3; ++b) {
-        const QByteArray board = BoardBytes(b);
+        const QByteArray board = BoardBytes(dc.image, b);
         EXPECT_EQ(board.left(30 + 6 * 49), QByteArray(30 + 6 * 49, ' ')) << b;
         EXPECT_EQ(board.mid(30 + 6 * 49), QByteArray(471 - 30 - 6 * 49, '#')) << b;
-        EXPECT_EQ(TeamColumnBytes(b), QByteArray(120, ' ') + QByteArray(40, '#')) << b;
+        EXPECT_EQ(TeamColumnBytes(dc.image, b), QByteArray(120, ' ') + QByteArray(40, '#')) << b;
     }
-    EXPECT_EQ(MatrixBytes(), QByteArray(layout::NcaaMatrixSize, '#'));
-    EXPECT_EQ(ImageBytes(0, layout::LeaderBoardBase), QByteArray(layout::LeaderBoardBase, '#'));
+    EXPECT_EQ(MatrixBytes(dc.image), QByteArray(layout::NcaaMatrixSize, '#'));
+    EXPECT_EQ(ImageBytes(dc.image, 0, layout::LeaderBoardBase), QByteArray(layout::LeaderBoardBase, '#'));
     // The Xpression rows are not rewritten by Clear.
     EXPECT_TRUE(sink->calls.isEmpty());
 }
@@ -319,18 +319,18 @@ TEST_F(CycleNoDb, ClearSendsTheThreeBoardsToTheDeviceLink)
     };
     const Case cases[] = {{OutputType::Vireon, 6}, {OutputType::WhiteWay, 3}, {OutputType::Barco, 0},
         {OutputType::File, 0}, {OutputType::Xml, 0}, {OutputType::Xpression, 0}, {OutputType::None, 0}};
-    test::UdpFrameCapture capture;
+    test::UdpFrameCapture capture(dc.link);
     for (const Case& c : cases) {
-        MarkImage();
+        MarkImage(dc.image);
         host.output = c.type;
         cycle.btnClearClick();
         QList<QByteArray> expected;
         for (int b = 1; b <= 3; ++b) {
             if (c.type == OutputType::Vireon)
-                expected << VireonPacket(layout::LeaderBoardBlock(b), layout::LeaderBoardSize)
-                         << VireonPacket(layout::LeaderTeamColumn(b), layout::LeaderTeamColumnSize);
+                expected << VireonPacket(dc, layout::LeaderBoardBlock(b), layout::LeaderBoardSize)
+                         << VireonPacket(dc, layout::LeaderTeamColumn(b), layout::LeaderTeamColumnSize);
             else if (c.type == OutputType::WhiteWay)
-                expected << WhiteWayLeaderBoardRecord(b);
+                expected << WhiteWayLeaderBoardRecord(dc, b);
         }
         ASSERT_EQ(expected.size(), c.frames);
         EXPECT_EQ(capture.receive(c.frames, c.frames ? 10000 : 100), expected) << int(c.type);
@@ -340,7 +340,7 @@ TEST_F(CycleNoDb, ClearSendsTheThreeBoardsToTheDeviceLink)
 TEST_F(CycleNoDb, ClearReportsEachFailedSend)
 {
     QStringList messages;
-    SetOutputErrorReporter(
+    dc.link.SetOutputErrorReporter(
         [&](const QString& caption, const QString& message) { messages << caption + "|" + message; });
     host.output = OutputType::Vireon; // no port defined
     cycle.btnClearClick();
@@ -348,7 +348,7 @@ TEST_F(CycleNoDb, ClearReportsEachFailedSend)
         + DeviceErrorText(DevicePortNotDefined);
     EXPECT_EQ(messages, QStringList({expected, expected, expected}));
     // All three boards were still blanked.
-    EXPECT_EQ(Title1(3), QByteArray(20, ' '));
+    EXPECT_EQ(Title1(dc.image, 3), QByteArray(20, ' '));
 }
 
 // ---- With the meet database ------------------------------------------------
@@ -377,8 +377,8 @@ protected:
         test::ResetMeetFixture(ctx.meet);
         ctx.local = test::OpenMemoryDb(QStringLiteral("cycle_local_%1").arg(++counter));
         engine = std::make_unique<ResultsEngine>(ctx);
-        cycle = std::make_unique<ResultCycle>(*engine, ctx, host);
-        MarkImage();
+        cycle = std::make_unique<ResultCycle>(*engine, ctx, host, dc);
+        MarkImage(dc.image);
     }
     void TearDown() override
     {
@@ -403,10 +403,9 @@ protected:
     static inline int counter = 0;
     static inline std::unique_ptr<test::ScratchDatabase> scratch;
     static inline QSqlDatabase meetDb;
-    ImageGuard image;
-    test::ScopedDeviceLinkState link;
+    test::TestDisplayContext dc;
     TestContext ctx;
-    FakeHost host;
+    FakeHost host {dc};
     std::unique_ptr<ResultsEngine> engine;
     std::unique_ptr<ResultCycle> cycle;
 };
@@ -424,17 +423,17 @@ TEST_F(CycleTest, BoardsTakeTheirOwnItemsInQueueOrderRoundAndRound)
     const Step steps[] = {{"A", "B", {0, 1}, 2}, {"C", "B", {1, 2}, 0}, {"A", "B", {0, 1}, 2}, {"C", "B", {1, 2}, 0}};
     for (const Step& s : steps) {
         cycle->Timer1Timer();
-        EXPECT_EQ(Title1(1), Padded(s.board1, 20));
-        EXPECT_EQ(Title1(2), Padded(s.board2, 20));
+        EXPECT_EQ(Title1(dc.image, 1), Padded(s.board1, 20));
+        EXPECT_EQ(Title1(dc.image, 2), Padded(s.board2, 20));
         EXPECT_EQ(host.selected, s.selected);
         EXPECT_EQ(cycle->NextItem(1), s.next1);
         EXPECT_EQ(cycle->NextItem(2), 1);
         EXPECT_TRUE(cycle->Timer1()->isActive());
     }
     // Board 3 and the matrix had no items: never written.
-    EXPECT_EQ(BoardBytes(3), QByteArray(471, '#'));
-    EXPECT_EQ(TeamColumnBytes(3), QByteArray(160, '#'));
-    EXPECT_EQ(MatrixBytes(), QByteArray(568, '#'));
+    EXPECT_EQ(BoardBytes(dc.image, 3), QByteArray(471, '#'));
+    EXPECT_EQ(TeamColumnBytes(dc.image, 3), QByteArray(160, '#'));
+    EXPECT_EQ(MatrixBytes(dc.image), QByteArray(568, '#'));
     EXPECT_EQ(cycle->NextItem(3), -1);
     EXPECT_EQ(cycle->NextItem(4), -1);
 
@@ -443,7 +442,7 @@ TEST_F(CycleTest, BoardsTakeTheirOwnItemsInQueueOrderRoundAndRound)
     const QByteArray board2[] = {"B", "D", "B"};
     for (const QByteArray& t : board2) {
         cycle->Timer1Timer();
-        EXPECT_EQ(Title1(2), Padded(t, 20));
+        EXPECT_EQ(Title1(dc.image, 2), Padded(t, 20));
     }
 
     // Stop leaves the boards and the selection; Start begins again from the
@@ -451,11 +450,11 @@ TEST_F(CycleTest, BoardsTakeTheirOwnItemsInQueueOrderRoundAndRound)
     cycle->btnStopClick();
     EXPECT_FALSE(cycle->Timer1()->isActive());
     EXPECT_EQ(host.selected, std::set<int>({0, 1}));
-    EXPECT_EQ(Title1(1), Padded("A", 20));
-    EXPECT_EQ(Title1(2), Padded("B", 20));
+    EXPECT_EQ(Title1(dc.image, 1), Padded("A", 20));
+    EXPECT_EQ(Title1(dc.image, 2), Padded("B", 20));
     cycle->btnStartClick();
     cycle->Timer1Timer();
-    EXPECT_EQ(Title1(1), Padded("A", 20));
+    EXPECT_EQ(Title1(dc.image, 1), Padded("A", 20));
     EXPECT_EQ(host.selected, std::set<int>({0, 1}));
 }
 
@@ -474,10 +473,10 @@ TEST_F(CycleTest, ExactBoardBytesForAKnownResult)
     board += Padded("3", 2) + Padded("Bea Kim", 40) + "  9.250";
     board += QByteArray(5 * 49, ' ');
     board += QByteArray(49, '#'); // the ninth line position
-    EXPECT_EQ(BoardBytes(2), board);
-    EXPECT_EQ(TeamColumnBytes(2), Padded("Ten", 20) + Padded("Ten", 20) + Padded("Twenty", 20) + QByteArray(100, ' '));
-    EXPECT_EQ(BoardBytes(1), QByteArray(471, '#'));
-    EXPECT_EQ(TeamColumnBytes(1), QByteArray(160, '#'));
+    EXPECT_EQ(BoardBytes(dc.image, 2), board);
+    EXPECT_EQ(TeamColumnBytes(dc.image, 2), Padded("Ten", 20) + Padded("Ten", 20) + Padded("Twenty", 20) + QByteArray(100, ' '));
+    EXPECT_EQ(BoardBytes(dc.image, 1), QByteArray(471, '#'));
+    EXPECT_EQ(TeamColumnBytes(dc.image, 1), QByteArray(160, '#'));
 }
 
 TEST_F(CycleTest, TitlesOfEachKindOfScreen)
@@ -498,16 +497,16 @@ TEST_F(CycleTest, TitlesOfEachKindOfScreen)
         {TeamScreen(1, "Teams L4"), "Teams L4", "TEAM RANK", "Ten"},
     };
     for (const Case& c : cases) {
-        MarkImage();
+        MarkImage(dc.image);
         host.queue = {c.item};
         cycle->btnStartClick();
         cycle->Timer1Timer();
         const QByteArray t2 = QString::fromUtf8(c.title2).toLatin1();
-        EXPECT_EQ(BoardBytes(1).left(30), Padded(c.title1, 20) + Padded(t2, 10)) << c.item.toStdString();
-        EXPECT_EQ(LineField(1, 1, layout::board::Name), Padded(c.firstName, 40)) << c.item.toStdString();
-        EXPECT_EQ(TeamCell(1, 1), Padded("Ten", 20));
-        EXPECT_EQ(TeamCell(1, 2), Padded("Twenty", 20));
-        EXPECT_EQ(LineField(1, 3, layout::board::Place), "  ");
+        EXPECT_EQ(BoardBytes(dc.image, 1).left(30), Padded(c.title1, 20) + Padded(t2, 10)) << c.item.toStdString();
+        EXPECT_EQ(LineField(dc.image, 1, 1, layout::board::Name), Padded(c.firstName, 40)) << c.item.toStdString();
+        EXPECT_EQ(TeamCell(dc.image, 1, 1), Padded("Ten", 20));
+        EXPECT_EQ(TeamCell(dc.image, 1, 2), Padded("Twenty", 20));
+        EXPECT_EQ(LineField(dc.image, 1, 3, layout::board::Place), "  ");
         cycle->btnStopClick();
     }
 }
@@ -520,7 +519,7 @@ TEST_F(CycleTest, PagesOfLinesThenTheNextScreenIsRankedAfresh)
 
     cycle->Timer1Timer(); // lines 1 to 8
     for (int k = 1; k <= 8; ++k)
-        EXPECT_EQ(LineField(1, k, layout::board::Name), Padded(QStringLiteral("F%1 L%1").arg(k).toLatin1(), 40));
+        EXPECT_EQ(LineField(dc.image, 1, k, layout::board::Name), Padded(QStringLiteral("F%1 L%1").arg(k).toLatin1(), 40));
     EXPECT_EQ(cycle->LinePos(1), 8);
     EXPECT_FALSE(cycle->NeedLoad(1));
 
@@ -528,27 +527,27 @@ TEST_F(CycleTest, PagesOfLinesThenTheNextScreenIsRankedAfresh)
     add(20, {{"E1Final", 9.95}, {"E1S1", 9.0}});
     cycle->Timer1Timer(); // lines 9 to 11, five blank slots
     for (int k = 1; k <= 3; ++k) {
-        EXPECT_EQ(LineField(1, k, layout::board::Place), Padded(QByteArray::number(8 + k), 2));
-        EXPECT_EQ(TeamCell(1, k), Padded("Ten", 20));
+        EXPECT_EQ(LineField(dc.image, 1, k, layout::board::Place), Padded(QByteArray::number(8 + k), 2));
+        EXPECT_EQ(TeamCell(dc.image, 1, k), Padded("Ten", 20));
     }
     for (int k = 4; k <= 8; ++k) {
-        EXPECT_EQ(ImageBytes(layout::LeaderBoardBlock(1) + layout::board::Line(k), 49), QByteArray(49, ' ')) << k;
-        EXPECT_EQ(TeamCell(1, k), QByteArray(20, ' '));
+        EXPECT_EQ(ImageBytes(dc.image, layout::LeaderBoardBlock(1) + layout::board::Line(k), 49), QByteArray(49, ' ')) << k;
+        EXPECT_EQ(TeamCell(dc.image, 1, k), QByteArray(20, ' '));
     }
     EXPECT_TRUE(cycle->NeedLoad(1));
 
     cycle->Timer1Timer(); // the one screen again, ranked with the new score
-    EXPECT_EQ(LineField(1, 1, layout::board::Name), Padded("F20 L20", 40));
-    EXPECT_EQ(LineField(1, 1, layout::board::Score), "  9.950");
+    EXPECT_EQ(LineField(dc.image, 1, 1, layout::board::Name), Padded("F20 L20", 40));
+    EXPECT_EQ(LineField(dc.image, 1, 1, layout::board::Score), "  9.950");
 
     // "Leader Lines" lowered to 5: later pages write five slots, 6 to 8 stay.
     host.leaderLines = 5;
     cycle->Timer1Timer();
-    EXPECT_EQ(LineField(1, 1, layout::board::Name), Padded("F8 L8", 40)); // line 9 of 12
-    EXPECT_EQ(LineField(1, 4, layout::board::Name), Padded("F11 L11", 40));
-    EXPECT_EQ(LineField(1, 5, layout::board::Name), Padded(QByteArray(), 40));
-    EXPECT_EQ(LineField(1, 6, layout::board::Name), Padded("F5 L5", 40)); // the page before
-    EXPECT_EQ(LineField(1, 8, layout::board::Name), Padded("F7 L7", 40));
+    EXPECT_EQ(LineField(dc.image, 1, 1, layout::board::Name), Padded("F8 L8", 40)); // line 9 of 12
+    EXPECT_EQ(LineField(dc.image, 1, 4, layout::board::Name), Padded("F11 L11", 40));
+    EXPECT_EQ(LineField(dc.image, 1, 5, layout::board::Name), Padded(QByteArray(), 40));
+    EXPECT_EQ(LineField(dc.image, 1, 6, layout::board::Name), Padded("F5 L5", 40)); // the page before
+    EXPECT_EQ(LineField(dc.image, 1, 8, layout::board::Name), Padded("F7 L7", 40));
 }
 
 TEST_F(CycleTest, AScreenWithoutLinesShowsItsTitlesForOneStep)
@@ -557,13 +556,13 @@ TEST_F(CycleTest, AScreenWithoutLinesShowsItsTitlesForOneStep)
     host.queue = {EventScreen(1, "Empty", 2, "Bars"), EventScreen(1, "Full")};
     cycle->btnStartClick();
     cycle->Timer1Timer();
-    EXPECT_EQ(BoardBytes(1).left(30), Padded("Empty", 20) + Padded("BARS", 10));
-    EXPECT_EQ(BoardBytes(1).mid(30, 8 * 49), QByteArray(8 * 49, ' '));
-    EXPECT_EQ(TeamColumnBytes(1), QByteArray(160, ' '));
+    EXPECT_EQ(BoardBytes(dc.image, 1).left(30), Padded("Empty", 20) + Padded("BARS", 10));
+    EXPECT_EQ(BoardBytes(dc.image, 1).mid(30, 8 * 49), QByteArray(8 * 49, ' '));
+    EXPECT_EQ(TeamColumnBytes(dc.image, 1), QByteArray(160, ' '));
     EXPECT_TRUE(cycle->NeedLoad(1));
     cycle->Timer1Timer();
-    EXPECT_EQ(Title1(1), Padded("Full", 20));
-    EXPECT_EQ(LineField(1, 2, layout::board::Name), Padded("F2 L2", 40));
+    EXPECT_EQ(Title1(dc.image, 1), Padded("Full", 20));
+    EXPECT_EQ(LineField(dc.image, 1, 2, layout::board::Name), Padded("F2 L2", 40));
 }
 
 TEST_F(CycleTest, NcaaMatrixHeadersRowsAndBlankZeroScores)
@@ -579,7 +578,7 @@ TEST_F(CycleTest, NcaaMatrixHeadersRowsAndBlankZeroScores)
     add(3, c);
     host.queue = {TeamScreen(4, "", true)};
     host.output = OutputType::WhiteWay;
-    test::UdpFrameCapture capture;
+    test::UdpFrameCapture capture(dc.link);
     cycle->btnStartClick();
     cycle->Timer1Timer();
 
@@ -588,10 +587,10 @@ TEST_F(CycleTest, NcaaMatrixHeadersRowsAndBlankZeroScores)
     matrix += Padded("1", 2) + Padded("Ten", 20) + " 54.250" + "18.500" + "18.250" + "17.500" + QByteArray(18, ' ');
     matrix += Padded("2", 2) + Padded("Twenty", 20) + "  9.750" + "9.750 " + QByteArray(30, ' ');
     matrix += QByteArray(6 * 65, ' ');
-    EXPECT_EQ(MatrixBytes(), matrix);
+    EXPECT_EQ(MatrixBytes(dc.image), matrix);
     // The leader boards are untouched; the matrix is sent.
-    EXPECT_EQ(BoardBytes(1), QByteArray(471, '#'));
-    EXPECT_EQ(capture.receive(1), QList<QByteArray>({WhiteWayNcaaMatrixRecord()}));
+    EXPECT_EQ(BoardBytes(dc.image, 1), QByteArray(471, '#'));
+    EXPECT_EQ(capture.receive(1), QList<QByteArray>({WhiteWayNcaaMatrixRecord(dc)}));
 }
 
 TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
@@ -601,9 +600,9 @@ TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
         test::InsertRow(
             ctx.meet, "Gymnasts", Gymnast(10 + i, {{"Gym", 10 * i}, {"E1Flag", true}, {"E1Final", 9.0 + 0.1 * i}}));
     host.queue = {EventScreen(3, "L"), TeamScreen(4, "M", true), EventScreen(1, "K")};
-    auto xpression = std::make_shared<RecordingSink>();
+    auto xpression = std::make_shared<RecordingSink>(dc);
     host.installed[OutputType::Xpression] = xpression;
-    test::UdpFrameCapture capture;
+    test::UdpFrameCapture capture(dc.link);
     const OutputType types[] = {OutputType::Vireon, OutputType::WhiteWay, OutputType::Xpression, OutputType::Barco,
         OutputType::File, OutputType::Xml, OutputType::None};
     for (OutputType type : types) {
@@ -615,11 +614,11 @@ TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
         QList<QByteArray> expected;
         QStringList sinkCalls;
         if (type == OutputType::Vireon)
-            expected = {VireonPacket(layout::LeaderBoardBlock(1), 471), VireonPacket(layout::LeaderTeamColumn(1), 160),
-                VireonPacket(layout::LeaderBoardBlock(3), 471), VireonPacket(layout::LeaderTeamColumn(3), 160),
-                VireonPacket(layout::NcaaMatrixBase, 308), VireonPacket(layout::NcaaMatrixBase + 308, 260)};
+            expected = {VireonPacket(dc, layout::LeaderBoardBlock(1), 471), VireonPacket(dc, layout::LeaderTeamColumn(1), 160),
+                VireonPacket(dc, layout::LeaderBoardBlock(3), 471), VireonPacket(dc, layout::LeaderTeamColumn(3), 160),
+                VireonPacket(dc, layout::NcaaMatrixBase, 308), VireonPacket(dc, layout::NcaaMatrixBase + 308, 260)};
         else if (type == OutputType::WhiteWay)
-            expected = {WhiteWayLeaderBoardRecord(1), WhiteWayLeaderBoardRecord(3), WhiteWayNcaaMatrixRecord()};
+            expected = {WhiteWayLeaderBoardRecord(dc, 1), WhiteWayLeaderBoardRecord(dc, 3), WhiteWayNcaaMatrixRecord(dc)};
         else if (type == OutputType::Xpression)
             sinkCalls = {"board 1", "board 3"}; // no matrix
         EXPECT_EQ(capture.receive(int(expected.size()), expected.isEmpty() ? 100 : 2000), expected) << int(type);
@@ -652,16 +651,12 @@ TEST_F(CycleTest, XpressionRowsFollowEveryStepButNotClear)
     for (const QString& statement : statements)
         ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
     ASSERT_TRUE(q.exec("DELETE FROM leaderboard"));
-    SetXpressionAccountSource([] {
+    dc.xpression.accountSource = [] {
         return XpressionAccount {QStringLiteral("%1:%2").arg(test::testDb().host).arg(test::testDb().port),
             scratch->name(), test::testDb().user, test::testDb().password};
-    });
+    };
     struct Reset {
-        ~Reset()
-        {
-            XpressionDisconnect();
-            SetXpressionAccountSource({});
-        }
+        ~Reset() { XpressionDisconnect(); }
     } reset;
     const auto rows = [&] {
         QStringList out;
@@ -690,7 +685,7 @@ TEST_F(CycleTest, XpressionRowsFollowEveryStepButNotClear)
 
     cycle->btnClearClick();
     EXPECT_EQ(rows(), written);
-    EXPECT_EQ(Title1(2), QByteArray(20, ' '));
+    EXPECT_EQ(Title1(dc.image, 2), QByteArray(20, ' '));
 }
 
 TEST_F(CycleTest, AFailedSendIsShownAndTheStepGoesOn)
@@ -699,7 +694,7 @@ TEST_F(CycleTest, AFailedSendIsShownAndTheStepGoesOn)
     host.queue = {EventScreen(1, "A"), EventScreen(2, "B")};
     host.output = OutputType::WhiteWay; // no port defined
     QStringList messages;
-    SetOutputErrorReporter([&](const QString& caption, const QString& message) {
+    dc.link.SetOutputErrorReporter([&](const QString& caption, const QString& message) {
         messages << caption + "|" + message;
         // The timer stays off while the operator reads the message.
         EXPECT_FALSE(cycle->Timer1()->isActive());
@@ -709,7 +704,7 @@ TEST_F(CycleTest, AFailedSendIsShownAndTheStepGoesOn)
     const QString expected = QStringLiteral("Device Communication Error|Error sending event score\r\r")
         + DeviceErrorText(DevicePortNotDefined);
     EXPECT_EQ(messages, QStringList({expected, expected}));
-    EXPECT_EQ(Title1(2), Padded("B", 20));
+    EXPECT_EQ(Title1(dc.image, 2), Padded("B", 20));
     EXPECT_TRUE(cycle->Timer1()->isActive());
 }
 
@@ -723,8 +718,8 @@ TEST_F(CycleTest, AnExceptionEndsTheStepAndStopsTheCycle)
     host.runningCalls.clear();
     EXPECT_THROW(cycle->Timer1Timer(), AppError);
     EXPECT_FALSE(cycle->Timer1()->isActive());
-    EXPECT_EQ(Title1(1), Padded("A", 20));
-    EXPECT_EQ(BoardBytes(3), QByteArray(471, '#')); // the step ended before board 3
+    EXPECT_EQ(Title1(dc.image, 1), Padded("A", 20));
+    EXPECT_EQ(BoardBytes(dc.image, 3), QByteArray(471, '#')); // the step ended before board 3
     // Stopped as by "Stop": the buttons show the stopped state again.
     EXPECT_FALSE(cycle->Running());
     EXPECT_EQ(host.runningCalls, QList<bool>({false}));
@@ -758,12 +753,12 @@ TEST_F(CycleTest, OutOfRangeInputsStayInsideTheirAreas)
         {"more leader lines than a board has", EventScreen(1, "Y"), 12},
     };
     for (const Case& c : cases) {
-        MarkImage();
+        MarkImage(dc.image);
         host.queue = {c.item};
         host.leaderLines = c.leaderLines;
         cycle->btnStartClick();
         ASSERT_NO_THROW(cycle->Timer1Timer()) << c.what;
-        QByteArray image(DisplayImage.data(), DisplayImageSize);
+        QByteArray image(dc.image.data(), DisplayImageSize);
         // Only the areas the cycle owns may change.
         image.replace(layout::LeaderBoardBlock(1), 422, QByteArray(422, '#'));
         image.replace(layout::LeaderTeamColumn(1), layout::LeaderTeamColumnSize, QByteArray(160, '#'));
@@ -772,21 +767,21 @@ TEST_F(CycleTest, OutOfRangeInputsStayInsideTheirAreas)
         cycle->btnStopClick();
     }
     // The gone group: every header blank, no rows.
-    EXPECT_EQ(MatrixBytes().left(48), QByteArray(48, '#')); // last case was a leader board
-    MarkImage();
+    EXPECT_EQ(MatrixBytes(dc.image).left(48), QByteArray(48, '#')); // last case was a leader board
+    MarkImage(dc.image);
     host.queue = {ComposeTeamItem(missingGroup)};
     host.leaderLines = 8;
     cycle->btnStartClick();
     cycle->Timer1Timer();
-    EXPECT_EQ(MatrixBytes(), QByteArray(568, ' '));
+    EXPECT_EQ(MatrixBytes(dc.image), QByteArray(568, ' '));
     // An event screen on board 4 is passed over each step.
     host.queue = {EventScreen(4, "X")};
     cycle->btnStopClick();
     cycle->btnStartClick();
-    MarkImage();
+    MarkImage(dc.image);
     cycle->Timer1Timer();
     EXPECT_TRUE(cycle->NeedLoad(4));
-    EXPECT_EQ(QByteArray(DisplayImage.data(), DisplayImageSize), QByteArray(DisplayImageSize, '#'));
+    EXPECT_EQ(QByteArray(dc.image.data(), DisplayImageSize), QByteArray(DisplayImageSize, '#'));
 }
 
 TEST_F(CycleTest, TheTimerRunsTheSteps)
@@ -797,9 +792,9 @@ TEST_F(CycleTest, TheTimerRunsTheSteps)
     cycle->Timer1()->setInterval(5);
     QElapsedTimer clock;
     clock.start();
-    while (Title1(1) != Padded("T", 20) && clock.elapsed() < 30000)
+    while (Title1(dc.image, 1) != Padded("T", 20) && clock.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(Title1(1), Padded("T", 20));
+    EXPECT_EQ(Title1(dc.image, 1), Padded("T", 20));
     EXPECT_TRUE(cycle->Timer1()->isActive());
     cycle->btnStopClick();
 }

@@ -6,6 +6,7 @@
 #include "platform/registry_ini.h"
 #include "platform/ui/message_box.h"
 #include "results/ui/hlv_checked_combo.h"
+#include "display/display_context.h"
 #include "results/ui/results_graphic.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
@@ -60,6 +61,7 @@ public:
         main = meet;
         ResultsWindowEnv env;
         env.meetDatabase = db;
+        env.display = &dc;
         env.mainMeet = [this] { return main; };
         window = new TfrmResultsGraphic(env);
         window->show();
@@ -95,6 +97,7 @@ public:
     std::unique_ptr<test::ScratchDatabase> scratch;
     QSqlDatabase db;
     ResultsMainMeet main;
+    DisplayContext dc;
     QPointer<TfrmResultsGraphic> window;
     QStringList boxes;
     QMessageBox::StandardButton answer = QMessageBox::Ok; // how the boxes are answered
@@ -389,6 +392,7 @@ TEST_F(ResultsWindow, StartCyclesTheQueuedScreensAndStopGivesTheQueueBack)
     main = {sample::MeetID, false, true, sample::WomenEventID};
     ResultsWindowEnv env;
     env.meetDatabase = db;
+    env.display = &dc;
     env.mainMeet = [this] { return main; };
     env.addTimer = [&registered](QTimer* timer) { registered << timer; };
     window = new TfrmResultsGraphic(env);

@@ -8,6 +8,7 @@
 #include "database/sample_meet.h"
 #include "platform/ui/message_box.h"
 #include "results/ui/hlv_checked_combo.h"
+#include "display/display_context.h"
 #include "results/ui/results_graphic.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
@@ -105,6 +106,7 @@ protected:
         });
         ResultsWindowEnv env;
         env.meetDatabase = db;
+        env.display = &dc;
         env.mainMeet = [] { return ResultsMainMeet {sample::MeetID, false, true, sample::WomenEventID}; };
         window = new TfrmResultsGraphic(env);
         window->show();
@@ -156,6 +158,7 @@ protected:
     test::ScopedConfigHome home;
     std::unique_ptr<test::ScratchDatabase> scratch;
     QSqlDatabase db;
+    DisplayContext dc;
     QPointer<TfrmResultsGraphic> window;
     QStringList boxes;
     QMessageBox::StandardButton answer = QMessageBox::Ok;

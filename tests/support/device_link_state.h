@@ -1,8 +1,9 @@
 #pragma once
-// Test helpers for the device link: putting its process-wide state back to
-// start-up, catching what it sends over UDP on 127.0.0.1, and pseudo-terminals
+// Test helpers for the device link: a display context of the test's own,
+// catching what the link sends over UDP on 127.0.0.1, and pseudo-terminals
 // that stand in for serial ports.
 #include "display/device_link.h"
+#include "display/display_context.h"
 #include "platform/serial_port.h"
 
 #include <QByteArray>
@@ -24,42 +25,31 @@
 
 namespace orvane::test {
 
-// Puts every piece of device-link state a test may change back to start-up,
-// on construction and on destruction.
-class ScopedDeviceLinkState {
+// A display context of the test's own (generator state, image, device link,
+// XML lines), with the serial port stand-ins' test settings put back to
+// start-up on construction and on destruction.
+class TestDisplayContext : public DisplayContext {
 public:
-    ScopedDeviceLinkState() { reset(); }
-    ~ScopedDeviceLinkState() { reset(); }
-    ScopedDeviceLinkState(const ScopedDeviceLinkState&) = delete;
-    ScopedDeviceLinkState& operator=(const ScopedDeviceLinkState&) = delete;
+    TestDisplayContext() { ResetSerialSettings(); }
+    ~TestDisplayContext() { ResetSerialSettings(); }
 
-    static void reset()
+    static void ResetSerialSettings()
     {
-        ClosePort();
-        ComPortName.clear();
-        PortBaseAddr = 0;
-        TransmitBuffer.clear();
-        DisconnectUdpClient();
-        SetUdpTarget(QString(), 0);
-        SetOutputErrorReporter({});
-        SetDebugIOEnabledSource({});
-        SetDebugFileFolder(QString());
-        SetSelectedMeetFlagsSource({});
         ResetSerialDevicePaths();
         SetSerialWriteTimeoutMs(DefaultSerialWriteTimeoutMs);
     }
 };
 
-// A UDP socket on 127.0.0.1 (ephemeral port) that the link is pointed at:
+// A UDP socket on 127.0.0.1 (ephemeral port) that `link` is pointed at:
 // ComPortName "UDP", the target set and the client connected.
 class UdpFrameCapture {
 public:
-    UdpFrameCapture()
+    explicit UdpFrameCapture(DeviceLink& link)
     {
         socket_.bind(QHostAddress::LocalHost, 0);
-        ComPortName = QStringLiteral("UDP");
-        SetUdpTarget(QStringLiteral("127.0.0.1"), socket_.localPort());
-        ConnectUdpClient();
+        link.ComPortName = QStringLiteral("UDP");
+        link.SetUdpTarget(QStringLiteral("127.0.0.1"), socket_.localPort());
+        link.ConnectUdpClient();
     }
     quint16 port() const { return socket_.localPort(); }
 

@@ -14,6 +14,7 @@
 // output: 0 none, 1 Vireon, 2 White Way, 3 text file. A number that does not
 // read reads as 0, as the driver's conversion gives it.
 #include "display/board_output.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
@@ -42,22 +43,16 @@ double Real(const QList<QByteArray>& f, int i)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace orvane;
-    static const bool once = [] {
-        UseGeneratorMeetFlags();
-        ComPortName.clear(); // frames are built, then refused by the link
-        return true;
-    }();
-    (void)once;
-
     const QList<QByteArray> lines = orvane::fuzz::Bytes(data, size).split('\n');
-    ResetGenerator();
-    ResetDisplayImage();
-    GeneratorState& g = Generator();
+    // No port is named: frames are built, then refused by the link.
+    DisplayContext dc;
+    dc.UseGeneratorMeetFlags();
+    GeneratorState& g = dc.generator;
     const QList<QByteArray> s = lines.first().split('|');
     g.chkDual = Int(s, 0) != 0;
     g.NameFormat = Int(s, 1);
     const OutputType outputs[] = {OutputType::None, OutputType::Vireon, OutputType::WhiteWay, OutputType::File};
-    ChooseOutput(g, outputs[static_cast<unsigned>(Int(s, 2)) % 4]);
+    ChooseOutput(dc, outputs[static_cast<unsigned>(Int(s, 2)) % 4]);
     g.meetFlags.useDBonus = Int(s, 3) != 0;
     g.meetFlags.useJNBonus = Int(s, 4) != 0;
     g.EventDisp1.NumEvents = Int(s, 5);
@@ -89,14 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (double* v : {&r.Score, &r.Judge1, &r.Judge2, &r.Judge3, &r.Judge4, &r.Judge5, &r.Judge6, &r.Judge7,
                      &r.Adjust, &r.Start, &r.BScore, &r.DBonus, &r.EBonus})
                 *v = Real(f, c++);
-            SendEventScore(r, Int(f, 1));
+            SendEventScore(dc, r, Int(f, 1));
         } else if (op == "B") {
-            BlankEventScore(Int(f, 1), Int(f, 2));
+            BlankEventScore(dc, Int(f, 1), Int(f, 2));
         } else if (op == "N") {
-            SendNowUpLine(Int(f, 1), Int(f, 2), Field(f, 3), Field(f, 4), Field(f, 5));
+            SendNowUpLine(dc, Int(f, 1), Int(f, 2), Field(f, 3), Field(f, 4), Field(f, 5));
         }
     }
-    if (DisplayImage.size() != DisplayImageSize)
+    if (dc.image.size() != DisplayImageSize)
         std::abort();
     return 0;
 }

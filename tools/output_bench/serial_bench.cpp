@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/barco.h"
 #include "display/output_file.h"
@@ -54,6 +55,7 @@ double percentile(std::vector<double> v, double p)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    DisplayContext dc;
     const int seconds = intArgument(argc, argv, "seconds", 20);
 
     int master = -1;
@@ -64,8 +66,8 @@ int main(int argc, char** argv)
         return 1;
     }
     SetSerialDevicePath("COM1", QString::fromLocal8Bit(name));
-    ComPortName = "COM1";
-    PortBaseAddr = 0x3F8;
+    dc.link.ComPortName = "COM1";
+    dc.link.PortBaseAddr = 0x3F8;
 
     // The board: reads no faster than the line carries.
     std::atomic<bool> stop {false};
@@ -113,7 +115,7 @@ int main(int argc, char** argv)
     const auto tick = [&] {
         QElapsedTimer t;
         t.start();
-        failed += BarcoSendImage() != 0 ? 1 : 0;
+        failed += BarcoSendImage(dc) != 0 ? 1 : 0;
         sendMs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         ++sends;
     };
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
     std::printf("  event loop late ms:  median %.1f  p99 %.1f  max %.1f  (10 ms timer, %zu ticks)\n",
         percentile(lateMs, 0.5), percentile(lateMs, 0.99), percentile(lateMs, 1.0), lateMs.size());
     std::printf("  board read:          %d whole frames, %d broken\n", whole, broken);
-    ClosePort();
+    dc.link.ClosePort();
     ::close(master);
     ::close(slave);
     return 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "display/board_output.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/generator_state.h"
 #include "display/now_up_feeds.h"
@@ -64,6 +65,7 @@ int boundUdpSocket(std::uint16_t& port)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    DisplayContext dc;
     const QString cnf = bench::OptionFileArgument(argc, argv);
     if (cnf.isEmpty()) {
         std::fprintf(stderr, "usage: %s --defaults-file=FILE [--samples=N] [--rows=N]\n", argv[0]);
@@ -78,16 +80,16 @@ int main(int argc, char** argv)
     // The board: Vireon packets over UDP to a port of our own.
     std::uint16_t boardPort = 0;
     const int board = boundUdpSocket(boardPort);
-    ResetGenerator();
     ScoringChoices choices;
     GeneratorStatus status;
-    bench::SetUpSide1(Generator(), choices, QString());
-    ChooseOutput(Generator(), OutputType::Vireon);
-    ComPortName = QStringLiteral("UDP");
-    SetUdpTarget(QStringLiteral("127.0.0.1"), boardPort);
-    ConnectUdpClient();
+    bench::SetUpSide1(dc.generator, choices, QString());
+    ChooseOutput(dc, OutputType::Vireon);
+    dc.link.ComPortName = QStringLiteral("UDP");
+    dc.link.SetUdpTarget(QStringLiteral("127.0.0.1"), boardPort);
+    dc.link.ConnectUdpClient();
 
-    ScorePoller poller(Generator(), choices, status, DisplayImageSlotWriter());
+    CompositionWriter writer(dc);
+    ScorePoller poller(dc.generator, choices, status, writer);
     poller.SetDatabase(db);
     // Start: where the program prepares its statements afresh.
     [](auto& p) {
@@ -105,9 +107,9 @@ int main(int argc, char** argv)
     config.xmlPort = 0;
     config.textPort = 0;
     NowUpFeeds feeds(
-        [](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
-            const QByteArray& team) { SendNowUpLine(e, side, number, name, team); },
-        [] { return Generator().NameFormat; }, config);
+        [&dc](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
+            const QByteArray& team) { SendNowUpLine(dc, e, side, number, name, team); },
+        [&dc] { return dc.generator.NameFormat; }, config);
     feeds.StartListen();
     const std::uint16_t feedPort = feeds.RtcUdpServer2->localPort();
 
@@ -179,7 +181,7 @@ int main(int argc, char** argv)
     }
     timer1.stop();
     feeds.StopListen();
-    DisconnectUdpClient();
+    dc.link.DisconnectUdpClient();
     ::close(board);
     bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(db.databaseName()));
 

@@ -67,13 +67,13 @@ void BM_PollerTick(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const QString session = state.range(1) ? QStringLiteral("1") : QString();
-    ResetGenerator();
+    GeneratorState generator;
     ScoringChoices choices;
     GeneratorStatus status;
     NoSlots writer;
     MeetClock clock;
-    bench::SetUpSide1(Generator(), choices, session);
-    ScorePoller poller(Generator(), choices, status, writer, clock.clock());
+    bench::SetUpSide1(generator, choices, session);
+    ScorePoller poller(generator, choices, status, writer, clock.clock());
     poller.SetDatabase(meets.at(rows));
     poller.Restart();
     poller.Tick(1); // the first tick after Start finds where the queue stands
@@ -94,16 +94,16 @@ void BM_PollerTick(benchmark::State& state)
 void BM_FirstTick(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    ResetGenerator();
+    GeneratorState generator;
     ScoringChoices choices;
     GeneratorStatus status;
     NoSlots writer;
     MeetClock clock;
-    bench::SetUpSide1(Generator(), choices, QString());
+    bench::SetUpSide1(generator, choices, QString());
     std::vector<double> ticks;
     for (auto _ : state) {
         state.PauseTiming();
-        ScorePoller poller(Generator(), choices, status, writer, clock.clock());
+        ScorePoller poller(generator, choices, status, writer, clock.clock());
         poller.SetDatabase(meets.at(rows));
         poller.Restart();
         state.ResumeTiming();
@@ -271,13 +271,13 @@ int RunLatency()
             const QString name = QStringLiteral("latency_%1_%2").arg(rows).arg(delay);
             {
                 QSqlDatabase db = bench::Connect(via, name, database);
-                ResetGenerator();
+                GeneratorState generator;
                 ScoringChoices choices;
                 GeneratorStatus status;
                 NoSlots writer;
                 MeetClock clock;
-                bench::SetUpSide1(Generator(), choices, QString());
-                ScorePoller poller(Generator(), choices, status, writer, clock.clock());
+                bench::SetUpSide1(generator, choices, QString());
+                ScorePoller poller(generator, choices, status, writer, clock.clock());
                 poller.SetDatabase(db);
                 poller.Restart();
                 poller.Tick(1);

@@ -16,7 +16,6 @@
 
 namespace orvane {
 
-QPointer<TfrmOutputStatus> frmOutputStatus;
 
 namespace {
 
@@ -142,10 +141,11 @@ int Scaled(int design, double scale)
 
 } // namespace
 
-TfrmOutputStatus::TfrmOutputStatus(QWidget* parent, QSize room)
+TfrmOutputStatus::TfrmOutputStatus(const DisplayImageBytes& image, QWidget* parent, QSize room)
     : QWidget(parent,
         Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+    , image_(image)
 {
     setObjectName(QStringLiteral("frmOutputStatus"));
     setWindowTitle(QStringLiteral("Output Status"));
@@ -272,17 +272,17 @@ void TfrmOutputStatus::Timer1Timer()
 void TfrmOutputStatus::RefreshStatus()
 {
     for (const auto& [field, label] : labels_)
-        label->setText(FromWin1252(StatusText(*field)));
+        label->setText(FromWin1252(StatusText(image_, *field)));
 }
 
-TfrmOutputStatus* ShowOutputStatus()
+TfrmOutputStatus* ShowOutputStatus(QPointer<TfrmOutputStatus>& slot, const DisplayImageBytes& image)
 {
-    if (!frmOutputStatus) {
-        frmOutputStatus = new TfrmOutputStatus;
-        TfrmOutputStatus* window = frmOutputStatus;
+    if (!slot) {
+        slot = new TfrmOutputStatus(image);
+        TfrmOutputStatus* window = slot;
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { window->deleteLater(); });
     }
-    TfrmOutputStatus* window = frmOutputStatus;
+    TfrmOutputStatus* window = slot;
     if (window->isMinimized())
         window->showNormal();
     window->show();

@@ -6,6 +6,8 @@
 // Labels carry the names of StatusFields() as objectName. The positions of
 // the design are kept in order; the font in use sets the widths, so every
 // label is as wide as the widest value of its field.
+#include "display/display_image.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -20,8 +22,9 @@ struct StatusField;
 class TfrmOutputStatus : public QWidget {
     Q_OBJECT
 public:
-    // `room`: the client area the window may take; empty, the screen's.
-    explicit TfrmOutputStatus(QWidget* parent = nullptr, QSize room = {});
+    // Shows the fields of `image`, which outlives the window. `room`: the
+    // client area the window may take; empty, the screen's.
+    explicit TfrmOutputStatus(const DisplayImageBytes& image, QWidget* parent = nullptr, QSize room = {});
 
     // Every second: refreshes the labels while the window is visible.
     void Timer1Timer();
@@ -44,15 +47,14 @@ private:
     QWidget* content_ = nullptr;
     double scale_ = 1.0;
     double scaleY_ = 1.0;
+    const DisplayImageBytes& image_;
     std::vector<std::pair<const StatusField*, QLabel*>> labels_;
 };
 
-// The one instance, or null before the first "Output Status" click.
-extern QPointer<TfrmOutputStatus> frmOutputStatus;
-
-// The "Output Status" button: creates the window on first use (owned by the
-// application, destroyed when it quits), restores it when minimised, shows
-// it and brings it to the front. Returns the window.
-TfrmOutputStatus* ShowOutputStatus();
+// The "Output Status" button: creates the window into `window` on first use
+// (owned by the application, destroyed when it quits, or earlier by the
+// owner of `image`), restores it when minimised, shows it and brings it to
+// the front. Returns the window.
+TfrmOutputStatus* ShowOutputStatus(QPointer<TfrmOutputStatus>& window, const DisplayImageBytes& image);
 
 } // namespace orvane

@@ -89,14 +89,14 @@ TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
     setWindowTitle(QStringLiteral("Display Results"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setModal(false);
-    static int serial = 0;
-    localConnection_ = QStringLiteral("orvane_results_local_%1").arg(++serial);
+    // Unique among the windows alive: the destructor removes the connection.
+    localConnection_ = QStringLiteral("orvane_results_local_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
     local_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localConnection_);
     local_.setDatabaseName(QStringLiteral(":memory:"));
     local_.open();
     engine_ = std::make_unique<ResultsEngine>(static_cast<ResultsContext&>(*this));
     cycle_ = std::make_unique<ResultCycle>(
-        *engine_, static_cast<ResultsContext&>(*this), static_cast<ResultCycleHost&>(*this));
+        *engine_, static_cast<ResultsContext&>(*this), static_cast<ResultCycleHost&>(*this), *env_.display);
     buildWindow();
     if (env_.addTimer)
         env_.addTimer(cycle_->Timer1());

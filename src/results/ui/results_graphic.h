@@ -36,6 +36,8 @@ class QToolButton;
 
 namespace orvane {
 
+struct DisplayContext;
+
 class RegistryIniFile;
 class THLVcxCheckedCombo;
 
@@ -63,6 +65,9 @@ struct ResultsWindowEnv {
     std::function<BoardOutput&()> output;
     // Registers a timer that a lost connection must stop.
     std::function<void(QTimer*)> addTimer;
+    // The main window's display context, which the cycle composes into and
+    // sends through; it outlives the window.
+    DisplayContext* display = nullptr;
 };
 
 class TfrmResultsGraphic : public QDialog, private MessageReporter, private ResultCycleHost, private ResultsContext {

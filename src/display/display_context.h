@@ -1,0 +1,41 @@
+#pragma once
+// Everything the display layer composes into and sends through: the generator
+// state, the display image, the device link, the lines of the last XML file
+// and the Xpression account. The main window owns one and hands it by
+// reference to the pollers, the composition, the senders, NCAA, clear/sample
+// and the results cycle; a test builds one of its own.
+#include "display/device_link.h"
+#include "display/display_image.h"
+#include "display/generator_state.h"
+#include "display/xpression_output.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+
+namespace orvane {
+
+struct DisplayContext {
+    DisplayContext() = default;
+    DisplayContext(const DisplayContext&) = delete;
+    DisplayContext& operator=(const DisplayContext&) = delete;
+
+    GeneratorState generator;
+    DisplayImageBytes image = BlankDisplayImage();
+    DeviceLink link;
+    // The lines of the last XML file built (without line ends).
+    QList<QByteArray> xmlLines;
+    XpressionSettings xpression;
+    // The result of the last whole-image send, so that the log notes each
+    // change of it rather than every tick of a dead port.
+    std::int32_t lastWholeImageCode = DeviceSuccess;
+
+    // Makes the link's meet flags (MeetUsesDBonus, MeetUsesJNBonus) read
+    // generator.meetFlags.
+    void UseGeneratorMeetFlags()
+    {
+        link.SetSelectedMeetFlagsSource([this] { return generator.meetFlags; });
+    }
+};
+
+} // namespace orvane
