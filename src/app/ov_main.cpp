@@ -5,6 +5,7 @@
 #include "app/setup_units.h"
 #include "database/server_list.h"
 #include "database/ui/server_connection_ui.h"
+#include "display/board_output.h"
 #include "display/device_link.h"
 #include "display/slot_composition.h"
 #include "display/ui/elided_label.h"
@@ -136,7 +137,6 @@ TfrmOVMain::~TfrmOVMain()
     // The core must not call back into a window that is gone; the display
     // context (and its link) goes with the window.
     SetErrorStatusSink({});
-    SetSlotOutput(OutputType::Xpression, nullptr);
     XpressionDisconnect();
     // The status window shows this window's image.
     delete outputStatus_.data();
@@ -282,7 +282,6 @@ void TfrmOVMain::buildWindow()
         datasets_.RefreshSelection();
         syncGenerator();
     };
-    scoring_->hooks.connectXpression = [this] { XpressionConnect(display_.xpression); };
     scoring_->hooks.setGymnastsOpen = [this](bool open) {
         if (open)
             datasets_.Gymnasts.Open();
@@ -580,7 +579,6 @@ void TfrmOVMain::FormCreate()
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
     display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
-    SetSlotOutput(OutputType::Xpression, XpressionSlotOutput());
     display_.UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.
@@ -947,7 +945,8 @@ void TfrmOVMain::syncGenerator()
     g.chkDual = chkDual->isChecked();
     g.EventDisp1 = datasets_.EventGroup(1);
     g.EventDisp2 = datasets_.EventGroup(2);
-    g.output = checkedOutput();
+    // Made once when the choice changes, so what an output remembers stays.
+    ChooseOutput(display_, checkedOutput());
     g.NameFormat = GeneratorSettings_.NameFormat;
     g.chkSTXETX = chkSTXETX->isChecked();
     g.OutputFileName = GeneratorSettings_.OutputFileName;
@@ -1271,7 +1270,7 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
             }
             return meet;
         };
-        env.output = [this] { return checkedOutput(); };
+        env.output = [this]() -> BoardOutput& { return display_.generator.Board(); };
         env.display = &display_;
         env.addTimer = [this](QTimer* timer) {
             if (link_)

@@ -43,14 +43,14 @@ void TfrmOVMain::bindNcaaAndSample()
 void TfrmOVMain::btnClearClick()
 {
     syncGenerator();
-    if (const auto status = ClearDisplay(display_, XpressionClearSampleLinks(display_)))
+    if (const auto status = ClearDisplay(display_))
         lblStatus->setText(*status);
 }
 
 void TfrmOVMain::btnShowTestClick()
 {
     syncGenerator();
-    if (const auto status = ShowSample(display_, chkEventTest->isChecked(), chkNCAA->isChecked(), XpressionClearSampleLinks(display_)))
+    if (const auto status = ShowSample(display_, chkEventTest->isChecked(), chkNCAA->isChecked()))
         lblStatus->setText(*status);
 }
 

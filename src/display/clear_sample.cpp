@@ -1,17 +1,12 @@
 #include "display/clear_sample.h"
 
+#include "display/board_output.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/now_up_messages.h"
 #include "display/slot_composition.h"
-#include "display/slot_output.h"
-#include "display/vireon.h"
-#include "display/white_way.h"
-#include "display/whole_image.h"
-#include "display/xml_output.h"
-#include "display/xpression_output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,69 +80,32 @@ void blankWholeImage(DisplayContext& ctx)
         BlankImageRange(ctx.image, area.offset, area.size);
 }
 
-// The MySQL link is left as it was found, also when the work fails.
-class XpressionLinkScope {
+// An output with a connection of its own (Xpression) is connected for the
+// work when it is not, and left as it was found, also when the work fails.
+class OutputOpenScope {
 public:
-    XpressionLinkScope(const DisplayContext& ctx, const ClearSampleLinks& links)
-        : links_(links)
+    explicit OutputOpenScope(BoardOutput& output)
+        : output_(output)
+        , opened_(output.Open())
     {
-        if (ctx.generator.output == OutputType::Xpression && links_.openXpressionLink)
-            opened_ = links_.openXpressionLink();
     }
-    ~XpressionLinkScope()
+    ~OutputOpenScope()
     {
-        if (opened_ && links_.closeXpressionLink)
-            links_.closeXpressionLink();
+        if (opened_)
+            output_.Close();
     }
-    XpressionLinkScope(const XpressionLinkScope&) = delete;
-    XpressionLinkScope& operator=(const XpressionLinkScope&) = delete;
+    OutputOpenScope(const OutputOpenScope&) = delete;
+    OutputOpenScope& operator=(const OutputOpenScope&) = delete;
 
 private:
-    const ClearSampleLinks& links_;
-    bool opened_ = false;
+    BoardOutput& output_;
+    bool opened_;
 };
 
-std::optional<QString> wholeImageOutputs(DisplayContext& ctx)
+void sendNcaaAreas(BoardOutput& output)
 {
-    switch (ctx.generator.output) {
-    case OutputType::Barco:
-        BarcoSendImage(ctx);
-        break;
-    case OutputType::File:
-        WriteImageFile(ctx);
-        break;
-    case OutputType::Xml:
-        return QString::fromLatin1(WriteXmlFile(ctx) == 0 ? XmlStatusSuccess : XmlStatusFailed);
-    default:
-        break;
-    }
-    return std::nullopt;
-}
-
-void sendLeaderBoards(DisplayContext& ctx, const ClearSampleLinks& links)
-{
-    const OutputType output = ctx.generator.output;
-    for (int b = 1; b <= LeaderBoardCount; ++b) {
-        if (output == OutputType::Vireon)
-            VireonSendLeaderBoard(ctx, b);
-        if (output == OutputType::WhiteWay)
-            WhiteWaySendLeaderBoard(ctx, b);
-    }
-    if (output == OutputType::Xpression && links.xpressionSendLeaderBoard)
-        links.xpressionSendLeaderBoard();
-}
-
-void sendNcaaAreas(DisplayContext& ctx)
-{
-    const OutputType output = ctx.generator.output;
-    if (output == OutputType::Vireon) {
-        VireonSendNcaaLineups(ctx);
-        VireonSendNcaaMatrix(ctx);
-    }
-    if (output == OutputType::WhiteWay) {
-        WhiteWaySendNcaaLineups(ctx);
-        WhiteWaySendNcaaMatrix(ctx);
-    }
+    output.SendNcaaLineups();
+    output.SendNcaaMatrix();
 }
 
 // ---- Event and now-up slots -----------------------------------------------------
@@ -210,10 +168,9 @@ void ShowSampleEvents(DisplayContext& ctx, int event, int side, bool testMode)
         PutImageField(ctx.image, At(slotBase, slot::ND), v.nd == TDisplay_Data::NoValue ? QByteArray() : FormatFixed(v.nd, 1));
     }
 
-    if (const auto sink = SlotOutputFor(ctx.generator.output)) {
-        sink->SendEventScore(ctx, s, side);
-        sink->SendNowUp(ctx, s, side);
-    }
+    BoardOutput& output = ctx.generator.Board();
+    output.SendEventScore(s, side);
+    output.SendNowUp(s, side);
 }
 
 // ---- Leader boards ------------------------------------------------------------------
@@ -377,23 +334,10 @@ double SampleDraw(std::mt19937& random, bool scoreMethodOne)
     return SumTopScores(5, list);
 }
 
-ClearSampleLinks XpressionClearSampleLinks(DisplayContext& ctx)
+std::optional<QString> ClearDisplay(DisplayContext& ctx)
 {
-    ClearSampleLinks links;
-    links.openXpressionLink = [&ctx] {
-        if (XpressionConnected())
-            return false;
-        XpressionConnect(ctx.xpression);
-        return true;
-    };
-    links.closeXpressionLink = [] { XpressionDisconnect(); };
-    links.xpressionSendLeaderBoard = [&ctx] { XpressionSendLeaderBoard(ctx); };
-    return links;
-}
-
-std::optional<QString> ClearDisplay(DisplayContext& ctx, const ClearSampleLinks& links)
-{
-    const XpressionLinkScope link(ctx, links);
+    BoardOutput& output = ctx.generator.Board();
+    const OutputOpenScope open(output);
     blankWholeImage(ctx);
     for (int side = 1; side <= 2; ++side)
         for (int e = 1; e <= 6; ++e)
@@ -401,15 +345,15 @@ std::optional<QString> ClearDisplay(DisplayContext& ctx, const ClearSampleLinks&
     for (int side = 1; side <= 2; ++side)
         for (int e = 1; e <= 6; ++e)
             SendNowUpLine(ctx, e, side, {}, {}, {});
-    sendLeaderBoards(ctx, links);
-    sendNcaaAreas(ctx);
-    return wholeImageOutputs(ctx);
+    output.SendLeaderBoards();
+    sendNcaaAreas(output);
+    return output.SendWholeImage();
 }
 
-std::optional<QString> ShowSample(
-    DisplayContext& ctx, bool testMode, bool ncaaMode, const ClearSampleLinks& links, std::optional<unsigned> seed)
+std::optional<QString> ShowSample(DisplayContext& ctx, bool testMode, bool ncaaMode, std::optional<unsigned> seed)
 {
-    const XpressionLinkScope link(ctx, links);
+    BoardOutput& output = ctx.generator.Board();
+    const OutputOpenScope open(output);
     blankWholeImage(ctx);
     const GeneratorState& g = ctx.generator;
     for (int e = 1; e <= std::clamp(g.EventDisp1.NumEvents, 0, 6); ++e)
@@ -418,12 +362,12 @@ std::optional<QString> ShowSample(
         for (int e = 1; e <= std::clamp(g.EventDisp2.NumEvents, 0, 6); ++e)
             ShowSampleEvents(ctx, e, 2, testMode);
     sampleLeaderBoards(ctx, testMode);
-    sendLeaderBoards(ctx, links);
+    output.SendLeaderBoards();
     if (ncaaMode) {
         sampleNcaaAreas(ctx, testMode, seed);
-        sendNcaaAreas(ctx);
+        sendNcaaAreas(output);
     }
-    return wholeImageOutputs(ctx);
+    return output.SendWholeImage();
 }
 
 } // namespace orvane

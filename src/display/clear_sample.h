@@ -15,7 +15,6 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
-#include <functional>
 #include <optional>
 #include <random>
 
@@ -50,32 +49,21 @@ double SampleEventScore(int index, bool scoreMethodOne);
 // kept in a best-scores list, the five best summed.
 double SampleDraw(std::mt19937& random, bool scoreMethodOne);
 
-// The Xpression (MySQL) steps of both buttons. Any may be empty.
-struct ClearSampleLinks {
-    // Before the work: connect the MySQL link when it is not connected;
-    // true when this call connected it.
-    std::function<bool()> openXpressionLink;
-    // After the work, only when openXpressionLink connected it.
-    std::function<void()> closeXpressionLink;
-    // Rewrites the Xpression leader board rows.
-    std::function<void()> xpressionSendLeaderBoard;
-};
-
-// The steps on the program's Xpression connection: connect when it is not
-// connected (and say so), disconnect, rewrite the leader board rows.
-ClearSampleLinks XpressionClearSampleLinks(DisplayContext& ctx);
-
+// Both buttons work on the chosen output (ctx.generator.Board()): one with a
+// connection of its own (Xpression) is connected for the work when it is
+// not, and closed again afterwards only then.
+//
 // btnClearClick: blanks the whole image, puts back the titles of the
 // displayed events in their event and now-up slots and sends everything to
-// the output of ctx.generator.output. Returns the new text of the XML status
-// label when the XML file was written ("Success" or "FAILED").
-std::optional<QString> ClearDisplay(DisplayContext& ctx, const ClearSampleLinks& links = {});
+// the chosen output. Returns the new text of the XML status label when the
+// XML file was written ("Success" or "FAILED").
+std::optional<QString> ClearDisplay(DisplayContext& ctx);
 
 // btnShowTestClick: blanks the whole image, fills it with sample content
 // (test patterns when `testMode`; the NCAA areas only when `ncaaMode`) and
 // sends it. `seed` fixes the random scores (tests); without it the clock
 // seeds them.
-std::optional<QString> ShowSample(DisplayContext& ctx, 
-    bool testMode, bool ncaaMode, const ClearSampleLinks& links = {}, std::optional<unsigned> seed = {});
+std::optional<QString> ShowSample(
+    DisplayContext& ctx, bool testMode, bool ncaaMode, std::optional<unsigned> seed = {});
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "display/generator_state.h"
 
+#include "display/board_output.h"
+
 namespace orvane {
 
 namespace {
@@ -18,6 +20,11 @@ void GeneratorState::setChkEvent(int event, int side, bool checked)
 {
     if (validRow(event, side))
         eventChecked[event - 1][side - 1] = checked;
+}
+
+BoardOutput& GeneratorState::Board() const
+{
+    return board ? *board : NoBoardOutput();
 }
 
 } // namespace orvane

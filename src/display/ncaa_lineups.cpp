@@ -5,8 +5,7 @@
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/now_up_messages.h"
-#include "display/vireon.h"
-#include "display/white_way.h"
+#include "display/board_output.h"
 #include "platform/codepage.h"
 #include "platform/meet_client.h"
 
@@ -322,11 +321,7 @@ void NcaaLineups::writeTeam(int block, const TNCAATeamGridRec& team)
 
 void NcaaLineups::send()
 {
-    std::int32_t code = 0;
-    if (state_.output == OutputType::Vireon)
-        code = VireonSendNcaaLineups(ctx_);
-    else if (state_.output == OutputType::WhiteWay)
-        code = WhiteWaySendNcaaLineups(ctx_);
+    const std::int32_t code = state_.Board().SendNcaaLineups();
     if (code != 0)
         ctx_.link.ShowOutputError(QString::fromLatin1(ErrorBlankingEventScore), code);
 }

@@ -1,5 +1,10 @@
 #include "display/output_file.h"
 
+#include "display/display_context.h"
+#include "display/display_image.h"
+#include "display/generator_state.h"
+#include "display/whole_image.h"
+
 #include "platform/errors.h"
 #include "platform/whole_file.h"
 
@@ -36,6 +41,25 @@ bool AttemptRepeatedly(int attempts, const std::function<void()>& attempt)
         }
     }
     return false;
+}
+
+QByteArray ImageFileContent(DisplayContext& ctx, bool stxEtx)
+{
+    const QByteArray image = ImageBytes(ctx.image, 0, DisplayImageSize);
+    return (stxEtx ? STX + image + ETX : image) + "\r\n";
+}
+
+std::int32_t WriteImageFile(DisplayContext& ctx)
+{
+    const GeneratorState& g = ctx.generator;
+    ReplaceOutputFile(g.OutputFileName, ImageFileContent(ctx, g.chkSTXETX));
+    return 0;
+}
+
+std::optional<QString> TextFileOutput::SendWholeImage()
+{
+    WriteImageFile(ctx_);
+    return std::nullopt;
 }
 
 } // namespace orvane

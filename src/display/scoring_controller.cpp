@@ -1,5 +1,6 @@
 #include "display/scoring_controller.h"
 
+#include "display/board_output.h"
 #include "display/display_context.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
@@ -14,11 +15,6 @@ QVariant fieldOf(const QSqlRecord& record, const char* name)
 {
     // QSqlRecord matches field names without regard to case.
     return record.value(QLatin1String(name));
-}
-
-bool usesWholeImageTimer(OutputType type)
-{
-    return type == OutputType::Barco || type == OutputType::File || type == OutputType::Xml;
 }
 
 } // namespace
@@ -133,8 +129,8 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // QueueDone rows refer to this program's ScoreApps row.
     EnsureScoreAppsRow(db_);
-    if (generator_.output == OutputType::Xpression && hooks.connectXpression)
-        hooks.connectXpression();
+    // An output with a connection of its own (Xpression) connects now.
+    generator_.Board().Open();
     if (hooks.refreshSelection)
         hooks.refreshSelection();
 
@@ -155,7 +151,7 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     timers_[0].intervalMs = PollerIntervalMs;
     timers_[2].intervalMs = PollerIntervalMs;
     setPollerTimers(!choices_.chkPause);
-    if (usesWholeImageTimer(generator_.output))
+    if (generator_.Board().UsesWholeImageTimer())
         timers_[1] = {WholeImageIntervalMs, true};
     if (choices_.chkNCAA) {
         if (hooks.startNcaa)

@@ -110,8 +110,6 @@ EditableChoices ChoicesWhenStopped(bool dual);
 
 // Steps of Start that other parts of the program carry out. Any may be empty.
 struct ScoringHooks {
-    // Xpression output chosen: open the MySQL connection when it is not open.
-    std::function<void()> connectXpression;
     // Read the meets, sessions and both event groups again (and bring the
     // state and choices up to date from them).
     std::function<void()> refreshSelection;

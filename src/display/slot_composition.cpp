@@ -1,11 +1,11 @@
 #include "display/slot_composition.h"
 
+#include "display/board_output.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
 #include "display/now_up_messages.h"
-#include "display/slot_output.h"
 
 #include <algorithm>
 
@@ -31,11 +31,9 @@ enum class SlotKind { EventScore, NowUp };
 // failure with `errorText`.
 void dispatch(DisplayContext& ctx, SlotKind kind, int slot, int side, const char* errorText)
 {
-    const auto sink = SlotOutputFor(ctx.generator.output);
-    if (!sink)
-        return;
+    BoardOutput& output = ctx.generator.Board();
     const std::int32_t code
-        = kind == SlotKind::EventScore ? sink->SendEventScore(ctx, slot, side) : sink->SendNowUp(ctx, slot, side);
+        = kind == SlotKind::EventScore ? output.SendEventScore(slot, side) : output.SendNowUp(slot, side);
     if (code != 0)
         ctx.link.ShowOutputError(QString::fromLatin1(errorText), code);
 }

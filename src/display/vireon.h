@@ -12,6 +12,8 @@
 // debug copy first when it is enabled (a FileError then leaves before any
 // packet is sent), sends each packet as one frame even after a failure, and
 // returns the result code of the last one.
+#include "display/board_output.h"
+
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
@@ -38,5 +40,23 @@ std::int32_t VireonSendLeaderBoard(DisplayContext& ctx, std::int32_t board);
 std::int32_t VireonSendNcaaLineups(DisplayContext& ctx);
 // The NCAA matrix, in two packets: header and rows 1 to 4, then rows 5 to 8.
 std::int32_t VireonSendNcaaMatrix(DisplayContext& ctx);
+
+// The Vireon output: each changed area goes out as its packets at once.
+class VireonOutput : public BoardOutput {
+public:
+    explicit VireonOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
+    OutputType Type() const override { return OutputType::Vireon; }
+    std::int32_t SendEventScore(int slot, int side) override;
+    std::int32_t SendNowUp(int slot, int side) override;
+    std::int32_t SendLeaderBoard(int board) override;
+    std::int32_t SendNcaaLineups() override;
+    std::int32_t SendNcaaMatrix() override;
+
+private:
+    DisplayContext& ctx_;
+};
 
 } // namespace orvane

@@ -4,6 +4,8 @@
 // backslash, at their full image width:
 //   "w\99999\" number "\" field ... "\" field "\\" CR LF
 // Field bytes are copied as they are; nothing is escaped or trimmed.
+#include "display/board_output.h"
+
 #include <QByteArray>
 #include <cstdint>
 
@@ -30,5 +32,23 @@ std::int32_t WhiteWaySendNowUp(DisplayContext& ctx, int slot);
 std::int32_t WhiteWaySendLeaderBoard(DisplayContext& ctx, int board);
 std::int32_t WhiteWaySendNcaaLineups(DisplayContext& ctx);
 std::int32_t WhiteWaySendNcaaMatrix(DisplayContext& ctx);
+
+// The White Way output: each changed area goes out as its record at once.
+class WhiteWayOutput : public BoardOutput {
+public:
+    explicit WhiteWayOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
+    OutputType Type() const override { return OutputType::WhiteWay; }
+    std::int32_t SendEventScore(int slot, int side) override;
+    std::int32_t SendNowUp(int slot, int side) override;
+    std::int32_t SendLeaderBoard(int board) override;
+    std::int32_t SendNcaaLineups() override;
+    std::int32_t SendNcaaMatrix() override;
+
+private:
+    DisplayContext& ctx_;
+};
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "display/field_format.h"
 #include "display/generator_state.h"
 #include "display/output_file.h"
+#include "display/whole_image.h"
 #include "platform/codepage.h"
 
 namespace orvane {
@@ -279,6 +280,11 @@ std::int32_t WriteXmlFile(DisplayContext& ctx)
         content += line + "\r\n";
     const QString path = ctx.generator.OutputFileName;
     return AttemptRepeatedly(XmlSaveAttempts, [&] { ReplaceOutputFile(path, content); }) ? 0 : 2;
+}
+
+std::optional<QString> XmlFileOutput::SendWholeImage()
+{
+    return QString::fromLatin1(WriteXmlFile(ctx_) == 0 ? XmlStatusSuccess : XmlStatusFailed);
 }
 
 } // namespace orvane

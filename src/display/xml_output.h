@@ -5,6 +5,8 @@
 // characters, declared ISO-8859-1 (the Windows-1252 characters that
 // ISO-8859-1 lacks are written as character references). Each line ends with
 // CR LF.
+#include "display/board_output.h"
+
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
@@ -39,5 +41,22 @@ inline constexpr int XmlSaveAttempts = 5;
 // Builds the lines and saves them to the output file name, trying up to five
 // times at once. 0 when saved, 2 when every attempt failed.
 std::int32_t WriteXmlFile(DisplayContext& ctx);
+
+// The XML output: the whole-image timer (and Clear Events and Show Sample)
+// rebuild and save the file; its outcome is the caption of the status label.
+class XmlFileOutput : public BoardOutput {
+public:
+    explicit XmlFileOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
+    OutputType Type() const override { return OutputType::Xml; }
+    bool UsesWholeImageTimer() const override { return true; }
+    // "Success" when saved, "FAILED" when every attempt failed.
+    std::optional<QString> SendWholeImage() override;
+
+private:
+    DisplayContext& ctx_;
+};
 
 } // namespace orvane

@@ -375,19 +375,44 @@ std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx)
     return 0;
 }
 
-namespace {
+// ---- The Xpression output ------------------------------------------------------------
 
-class XpressionSink : public SlotOutputSink {
-public:
-    std::int32_t SendEventScore(DisplayContext& ctx, int slot, int side) override { return XpressionSendEventScore(ctx, slot, side); }
-    std::int32_t SendNowUp(DisplayContext& ctx, int slot, int side) override { return XpressionSendNowUp(ctx, slot, side); }
-};
-
-} // namespace
-
-std::shared_ptr<SlotOutputSink> XpressionSlotOutput()
+bool XpressionOutput::Open()
 {
-    return std::make_shared<XpressionSink>();
+    if (XpressionConnected())
+        return false;
+    XpressionConnect(ctx_.xpression);
+    return true;
+}
+
+void XpressionOutput::Close()
+{
+    XpressionDisconnect();
+}
+
+std::int32_t XpressionOutput::SendEventScore(int slot, int side)
+{
+    return XpressionSendEventScore(ctx_, slot, side);
+}
+
+std::int32_t XpressionOutput::SendNowUp(int slot, int side)
+{
+    return XpressionSendNowUp(ctx_, slot, side);
+}
+
+std::int32_t XpressionOutput::SendLeaderBoard(int)
+{
+    return XpressionSendLeaderBoard(ctx_);
+}
+
+void XpressionOutput::SendLeaderBoards()
+{
+    XpressionSendLeaderBoard(ctx_);
+}
+
+std::int32_t XpressionOutput::SendClearedLeaderBoard(int)
+{
+    return 0;
 }
 
 } // namespace orvane

@@ -19,7 +19,7 @@
 // the debug file or into an error message.
 //
 // GUI thread only.
-#include "display/slot_output.h"
+#include "display/board_output.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -108,7 +108,31 @@ QByteArray XpressionLeaderBoardDebugText(DisplayContext& ctx);
 // Group field; empty when that is empty.
 QByteArray XpressionProgramLetter(DisplayContext& ctx, int side);
 
-// The sink the slot composition calls while the Xpression output is chosen.
-std::shared_ptr<SlotOutputSink> XpressionSlotOutput();
+// The Xpression output: the event slots and the leader boards as rows. It
+// has a connection of its own, which Start of scoring opens and Clear Events
+// and Show Sample open for their work when it is closed.
+class XpressionOutput : public BoardOutput {
+public:
+    explicit XpressionOutput(DisplayContext& ctx)
+        : ctx_(ctx)
+    {
+    }
+    OutputType Type() const override { return OutputType::Xpression; }
+    // The connection step when not connected; true when this call connected.
+    bool Open() override;
+    void Close() override;
+    std::int32_t SendEventScore(int slot, int side) override;
+    std::int32_t SendNowUp(int slot, int side) override;
+    // The rows hold all three boards: whichever board changed, all three are
+    // rewritten.
+    std::int32_t SendLeaderBoard(int board) override;
+    void SendLeaderBoards() override;
+    // The results window's Clear leaves the rows as they are.
+    std::int32_t SendClearedLeaderBoard(int board) override;
+    // There is no NCAA matrix or lineup on this side.
+
+private:
+    DisplayContext& ctx_;
+};
 
 } // namespace orvane

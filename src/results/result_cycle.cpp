@@ -4,7 +4,6 @@
 #include "database/server_list.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
-#include "display/leader_board_output.h"
 #include "platform/codepage.h"
 #include "platform/slot_guard.h"
 #include "database/query_rows.h"
@@ -22,11 +21,6 @@ namespace {
 void put(DisplayImageBytes& image, int base, ImageField field, const QString& text)
 {
     PutImageField(image, layout::At(base, field), ToWin1252(text));
-}
-
-bool SendsToDeviceLink(OutputType type)
-{
-    return type == OutputType::Vireon || type == OutputType::WhiteWay;
 }
 
 } // namespace
@@ -287,23 +281,14 @@ void ResultCycle::showNcaaMatrix(int eventGroup)
 
 void ResultCycle::sendLeaderBoard(int b)
 {
-    const auto sink = LeaderBoardOutputFor(host_.Output());
-    if (!sink)
-        return;
-    const std::int32_t code = sink->SendLeaderBoard(display_, b);
+    const std::int32_t code = host_.Output().SendLeaderBoard(b);
     if (code != 0)
         display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
 }
 
 void ResultCycle::sendNcaaMatrix()
 {
-    const OutputType type = host_.Output();
-    if (!SendsToDeviceLink(type))
-        return;
-    const auto sink = LeaderBoardOutputFor(type);
-    if (!sink)
-        return;
-    const std::int32_t code = sink->SendNcaaMatrix(display_);
+    const std::int32_t code = host_.Output().SendNcaaMatrix();
     if (code != 0)
         display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
 }
@@ -315,15 +300,9 @@ void ResultCycle::btnClearClick()
         PutLeaderBoardTitles(display_.image, b, QString(), QString());
         for (int k = 1; k <= n; ++k)
             PutLeaderBoardLine(display_.image, b, k, nullptr, false);
-        // The Xpression rows stay as they are.
-        const OutputType type = host_.Output();
-        if (!SendsToDeviceLink(type))
-            continue;
-        if (const auto sink = LeaderBoardOutputFor(type)) {
-            const std::int32_t code = sink->SendLeaderBoard(display_, b);
-            if (code != 0)
-                display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
-        }
+        const std::int32_t code = host_.Output().SendClearedLeaderBoard(b);
+        if (code != 0)
+            display_.link.ShowOutputError(QString::fromLatin1(SendErrorText), code);
     }
 }
 

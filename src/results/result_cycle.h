@@ -18,7 +18,7 @@
 #include <array>
 #include <optional>
 
-#include "display/generator_state.h"
+#include "display/board_output.h"
 #include "results/result_lines.h"
 
 namespace orvane {
@@ -38,8 +38,8 @@ public:
     // "Time between result screens" (spinTime, 5 to 99 seconds), read at
     // "Start".
     virtual int IntervalSeconds() = 0;
-    // The main window's output choice, read for every send.
-    virtual OutputType Output() = 0;
+    // The output the main window has chosen, read for every send.
+    virtual BoardOutput& Output() = 0;
     // "Start" re-reads the Host table (its place numbering is used by the
     // loaders).
     virtual void RereadHost() = 0;
@@ -110,7 +110,8 @@ public:
     // the cycle as "Stop" does, and goes on to the caller.
     void Timer1Timer();
     // "Clear": blanks the titles and the first LeaderLines() line slots of
-    // leader boards 1 to 3 and sends them (Vireon and White Way only).
+    // leader boards 1 to 3 and sends them as cleared boards (the Xpression
+    // rows stay as they are).
     void btnClearClick();
 
     // The cycle state of board b (1..4).

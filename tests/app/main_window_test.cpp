@@ -2,7 +2,7 @@
 
 #include "display/display_image.h"
 #include "display/generator_settings.h"
-#include "display/slot_output.h"
+#include "display/board_output.h"
 #include "display/xpression_output.h"
 #include "support/testdb.h"
 
@@ -474,7 +474,8 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
     start();
-    EXPECT_NE(SlotOutputFor(OutputType::Xpression), nullptr);
+    ASSERT_NE(window->Display().generator.board, nullptr);
+    EXPECT_EQ(window->Display().generator.board->Type(), OutputType::Xpression);
     EXPECT_FALSE(XpressionConnected());
 
     control<QPushButton>("btnScoreStart")->click();
@@ -496,8 +497,8 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     control<QPushButton>("btnScoreStop")->click();
     window->close();
     EXPECT_FALSE(XpressionConnected());
+    // The output goes with the window's display context.
     window.reset();
-    EXPECT_EQ(SlotOutputFor(OutputType::Xpression), nullptr);
 }
 
 // ---- Now-up feeds ---------------------------------------------------------------------------------

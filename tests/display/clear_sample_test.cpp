@@ -49,7 +49,7 @@ protected:
 TEST_F(ClearSampleTest, ClearLeavesOnlySpacesAndSendsEveryAreaToVireon)
 {
     fillImage('x');
-    dc.generator.output = OutputType::Vireon;
+    ChooseOutput(dc, OutputType::Vireon);
     UdpFrameCapture capture(dc.link);
     EXPECT_EQ(ClearDisplay(dc), std::nullopt);
     EXPECT_EQ(image(), spaces(DisplayImageSize));
@@ -89,7 +89,7 @@ TEST_F(ClearSampleTest, ClearPutsBackTheTitlesOfTheDisplayedEvents)
 
 TEST_F(ClearSampleTest, ClearSendsOneRecordPerAreaToWhiteWay)
 {
-    dc.generator.output = OutputType::WhiteWay;
+    ChooseOutput(dc, OutputType::WhiteWay);
     UdpFrameCapture capture(dc.link);
     ClearDisplay(dc);
     const QList<QByteArray> records = capture.receive(5);
@@ -106,7 +106,7 @@ TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
     ASSERT_TRUE(dir.isValid());
     {
         fillImage('x');
-        dc.generator.output = OutputType::Barco;
+        ChooseOutput(dc, OutputType::Barco);
         UdpFrameCapture capture(dc.link);
         ClearDisplay(dc);
         const QList<QByteArray> frames = capture.receive(1);
@@ -115,13 +115,13 @@ TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
     }
     {
         fillImage('x');
-        dc.generator.output = OutputType::File;
+        ChooseOutput(dc, OutputType::File);
         dc.generator.OutputFileName = dir.filePath("board.txt");
         ClearDisplay(dc);
         EXPECT_EQ(readFileBytes(dir.filePath("board.txt")), QByteArray(DisplayImageSize, ' ') + "\r\n");
     }
     {
-        dc.generator.output = OutputType::Xml;
+        ChooseOutput(dc, OutputType::Xml);
         dc.generator.OutputFileName = dir.filePath("board.xml");
         EXPECT_EQ(ClearDisplay(dc), QStringLiteral("Success"));
         EXPECT_TRUE(QFile::exists(dir.filePath("board.xml")));
@@ -132,18 +132,33 @@ TEST_F(ClearSampleTest, ClearSendsOneWholeImageToBarcoTheFileAndXml)
 
 TEST_F(ClearSampleTest, TheXpressionLinkIsOpenedOnlyWhenClosedAndLeftAsFound)
 {
+    // The connection steps and the leader board rows of the Xpression output.
+    class LinkSteps : public BoardOutput {
+    public:
+        LinkSteps(QStringList& steps, bool alreadyOpen)
+            : steps_(steps)
+            , alreadyOpen_(alreadyOpen)
+        {
+        }
+        OutputType Type() const override { return OutputType::Xpression; }
+        bool Open() override
+        {
+            steps_ << "open";
+            return !alreadyOpen_;
+        }
+        void Close() override { steps_ << "close"; }
+        void SendLeaderBoards() override { steps_ << "leaders"; }
+
+    private:
+        QStringList& steps_;
+        bool alreadyOpen_;
+    };
     dc.generator.output = OutputType::Xpression;
     for (const bool alreadyOpen : {false, true}) {
         QStringList steps;
-        ClearSampleLinks links;
-        links.openXpressionLink = [&] {
-            steps << "open";
-            return !alreadyOpen;
-        };
-        links.closeXpressionLink = [&] { steps << "close"; };
-        links.xpressionSendLeaderBoard = [&] { steps << "leaders"; };
-        ClearDisplay(dc, links);
-        ShowSample(dc, false, false, links);
+        dc.generator.board = std::make_shared<LinkSteps>(steps, alreadyOpen);
+        ClearDisplay(dc);
+        ShowSample(dc, false, false);
         if (alreadyOpen)
             EXPECT_EQ(steps, QStringList({"open", "leaders", "open", "leaders"}));
         else
@@ -209,7 +224,7 @@ TEST_F(ClearSampleTest, TestPatternLeaderBoardsNumberLinesByBoard)
 
 TEST_F(ClearSampleTest, TestPatternNcaaAreasAndMatrix)
 {
-    dc.generator.output = OutputType::WhiteWay;
+    ChooseOutput(dc, OutputType::WhiteWay);
     UdpFrameCapture capture(dc.link);
     ShowSample(dc, true, true);
     for (int t = 1; t <= 6; ++t) {
@@ -313,7 +328,7 @@ TEST_F(ClearSampleTest, RealisticNcaaTotalsComeFromEachRowsSixthDraw)
     dc.generator.scoreMethodIsOne = true;
     dc.generator.EventDisp1.EvShort = {"vt", "ub", "bb", "fx", "", ""};
     for (unsigned seed : {1u, 2u, 3u}) {
-        ShowSample(dc, false, true, {}, seed);
+        ShowSample(dc, false, true, seed);
         for (int t = 1; t <= 6; ++t) {
             SCOPED_TRACE(t);
             const std::string sixth = bytes(NcaaEventScoreCell(t, 6), 6);
@@ -334,7 +349,7 @@ TEST_F(ClearSampleTest, RealisticNcaaTotalsComeFromEachRowsSixthDraw)
 TEST_F(ClearSampleTest, WithoutNcaaModeTheNcaaAreasStayBlankAndUnsent)
 {
     fillImage('x');
-    dc.generator.output = OutputType::Vireon;
+    ChooseOutput(dc, OutputType::Vireon);
     UdpFrameCapture capture(dc.link);
     ShowSample(dc, false, false);
     EXPECT_EQ(bytes(NcaaBlock1Base, NcaaBlock1AreaSize), spaces(NcaaBlock1AreaSize));

@@ -1,12 +1,12 @@
 #pragma once
 // Shared set-up of the composition and output tests: a display context of
-// their own (blank image, fresh generator state whose meet flags feed the
-// device link), the start-up
-// output sinks, and captured operator messages.
+// their own (blank image, fresh generator state with no output made, whose
+// meet flags feed the device link), and captured operator messages.
+#include "display/board_output.h"
+#include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
-#include "display/slot_output.h"
 #include "support/device_link_state.h"
 
 #include <QByteArray>
@@ -19,26 +19,50 @@
 
 namespace orvane::test {
 
-// Records every slot it is asked to send, with the slot's bytes at that moment.
-class FakeSlotOutput : public SlotOutputSink {
+// The output of a given type with its event and now-up slot senders
+// replaced: it records every slot it is asked to send; everything else goes
+// to the real output of that type (for Xpression, which needs a graphics
+// server, nowhere).
+class FakeSlotOutput : public BoardOutput {
 public:
+    explicit FakeSlotOutput(DisplayContext& ctx, OutputType type = OutputType::Vireon)
+        : type_(type)
+        , real_(type == OutputType::Xpression ? nullptr : MakeBoardOutput(type, ctx))
+    {
+    }
+    OutputType Type() const override { return type_; }
+    bool Open() override { return real().Open(); }
+    void Close() override { real().Close(); }
+    std::int32_t SendLeaderBoard(int board) override { return real().SendLeaderBoard(board); }
+    void SendLeaderBoards() override { real().SendLeaderBoards(); }
+    std::int32_t SendClearedLeaderBoard(int board) override { return real().SendClearedLeaderBoard(board); }
+    std::int32_t SendNcaaLineups() override { return real().SendNcaaLineups(); }
+    std::int32_t SendNcaaMatrix() override { return real().SendNcaaMatrix(); }
+    bool UsesWholeImageTimer() const override { return real_ && real_->UsesWholeImageTimer(); }
+    std::optional<QString> SendWholeImage() override { return real().SendWholeImage(); }
+    std::optional<QString> WholeImageTick() override { return real().WholeImageTick(); }
     struct Call {
         std::string kind; // "event" or "nowup"
         int slot;
         int side;
     };
-    std::int32_t SendEventScore(DisplayContext&, int slot, int side) override
+    std::int32_t SendEventScore(int slot, int side) override
     {
         calls.push_back({"event", slot, side});
         return result;
     }
-    std::int32_t SendNowUp(DisplayContext&, int slot, int side) override
+    std::int32_t SendNowUp(int slot, int side) override
     {
         calls.push_back({"nowup", slot, side});
         return result;
     }
     std::vector<Call> calls;
     std::int32_t result = 0;
+
+private:
+    BoardOutput& real() { return real_ ? *real_ : NoBoardOutput(); }
+    OutputType type_;
+    std::unique_ptr<BoardOutput> real_;
 };
 
 class CompositionTest : public ::testing::Test {
@@ -46,13 +70,11 @@ protected:
     void SetUp() override
     {
         dc.UseGeneratorMeetFlags();
-        ResetSlotOutputs();
         dc.link.SetOutputErrorReporter(
             [this](const QString& caption, const QString& message) { messages.append(caption + "|" + message); });
         dc.generator.EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});
         dc.generator.EventDisp2 = group(4, {"vt", "ub", "bb", "fx"});
     }
-    void TearDown() override { ResetSlotOutputs(); }
 
     static EventGroupRecord group(int numEvents, std::vector<QByteArray> names)
     {
@@ -70,12 +92,12 @@ protected:
         for (int e : events)
             dc.generator.setChkEvent(e, side, true);
     }
-    // Installs a fake sink for `type` and chooses that output.
+    // Chooses output type `type` with a fake in place of its output.
     std::shared_ptr<FakeSlotOutput> useFakeOutput(OutputType type = OutputType::Vireon)
     {
-        auto fake = std::make_shared<FakeSlotOutput>();
-        SetSlotOutput(type, fake);
+        auto fake = std::make_shared<FakeSlotOutput>(dc, type);
         dc.generator.output = type;
+        dc.generator.board = fake;
         return fake;
     }
     void put(ImageField f, std::string_view text) { PutImageField(dc.image, f, text); }

@@ -94,7 +94,7 @@ protected:
         return {
             {"text file",
                 [this](const QString& folder) {
-                    dc.generator.output = OutputType::File;
+                    ChooseOutput(dc, OutputType::File);
                     return dc.generator.OutputFileName = folder + QStringLiteral("/board.txt");
                 },
                 [this](int version) {
@@ -103,7 +103,7 @@ protected:
                 }},
             {"XML file",
                 [this](const QString& folder) {
-                    dc.generator.output = OutputType::Xml;
+                    ChooseOutput(dc, OutputType::Xml);
                     return dc.generator.OutputFileName = folder + QStringLiteral("/board.xml");
                 },
                 [this](int version) {

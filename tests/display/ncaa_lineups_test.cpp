@@ -65,7 +65,7 @@ protected:
         GeneratorState& g = dc.generator;
         g.EventDisp1 = groupOf(Women, 4, 5, {"Vault", "Bars", "Beam", "Floor"});
         g.EventDisp2 = groupOf(Men, 6, 0, {"Floor", "Pommel", "Rings", "Vault", "PBars", "HiBar"});
-        g.output = OutputType::Vireon;
+        ChooseOutput(dc, OutputType::Vireon);
         choices.meetSelected = true;
         choices.MeetID = Meet;
         choices.side(1).sessions = {"1", "", "", ""};
@@ -471,7 +471,7 @@ TEST_F(NcaaTest, AllTeamsModeSendsTheLineupsRecordToWhiteWay)
 {
     addGym(1, "Cedar");
     addMember({.num = 101, .gym = 1, .routines = {{1, 1, 9.5}}});
-    dc.generator.output = OutputType::WhiteWay;
+    ChooseOutput(dc, OutputType::WhiteWay);
     dc.generator.rotationItemIndex = 0;
     settings.UseSingleNCAA = false;
     ncaa->Start();

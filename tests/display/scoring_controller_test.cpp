@@ -3,7 +3,7 @@
 #include "composition_fixture.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
-#include "display/slot_output.h"
+#include "display/xpression_output.h"
 #include "queue_db_fixture.h"
 
 #include <QSqlRecord>
@@ -41,6 +41,20 @@ protected:
         while (q.next())
             rows.push_back({q.value(0).toInt(), q.value(1).toString()});
         return rows;
+    }
+
+    // Chooses output type `type`. The Xpression output has no graphics server
+    // to connect to here: its connection step does nothing.
+    void choose(OutputType type)
+    {
+        class Unconnected : public XpressionOutput {
+        public:
+            using XpressionOutput::XpressionOutput;
+            bool Open() override { return false; }
+        };
+        ChooseOutput(dc, type);
+        if (type == OutputType::Xpression)
+            dc.generator.board = std::make_shared<Unconnected>(dc);
     }
 
     std::unique_ptr<ScoringController> controller;
@@ -208,7 +222,7 @@ TEST_F(ControllerTest, StartSetsPanelAndTimersStopClearsThem)
         SCOPED_TRACE(c.name);
         choices.chkPause = c.pause;
         dc.generator.chkDual = c.dual;
-        dc.generator.output = c.output;
+        choose(c.output);
         choices.chkNCAA = c.ncaa;
         viewChanges = 0;
         ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
@@ -255,7 +269,7 @@ TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
 TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 {
     dc.generator.chkDual = true;
-    dc.generator.output = OutputType::Xml;
+    choose(OutputType::Xml);
     dc.generator.OutputFileName = "board.xml";
     choices.side(1).sessions[0] = "1";
     choices.side(2).sessions[0] = "2";
@@ -297,7 +311,24 @@ TEST_F(ControllerTest, StartLocksTheSelectionAndStopReleasesIt)
 TEST_F(ControllerTest, StartRunsItsStepsInOrder)
 {
     QStringList steps;
-    controller->hooks.connectXpression = [&] { steps.append("xpression"); };
+    // The Xpression output's connection step.
+    class ConnectStep : public BoardOutput {
+    public:
+        explicit ConnectStep(QStringList& steps)
+            : steps_(steps)
+        {
+        }
+        OutputType Type() const override { return OutputType::Xpression; }
+        bool Open() override
+        {
+            steps_.append("xpression");
+            return true;
+        }
+
+    private:
+        QStringList& steps_;
+    };
+    dc.generator.board = std::make_shared<ConnectStep>(steps);
     controller->hooks.refreshSelection = [&] {
         steps.append("refresh");
         choices.side(1).sessions[0] = "1"; // the refreshed choices are the ones checked
@@ -313,7 +344,7 @@ TEST_F(ControllerTest, StartRunsItsStepsInOrder)
     EXPECT_EQ(controller->Status().row(2, 1), RowStatus {}); // status columns emptied by Start
 
     steps.clear();
-    dc.generator.output = OutputType::Vireon;
+    choose(OutputType::Vireon);
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
     EXPECT_THAT(steps, ElementsAre("refresh", "gymnasts open", "ncaa"));
 }
@@ -332,10 +363,9 @@ TEST_F(ControllerTest, StartEmptiesTheNowUpSlotsOfBothSides)
 TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEveryTick)
 {
     ResetDisplayImage(dc.image);
-    ResetSlotOutputs();
-    auto sink = std::make_shared<FakeSlotOutput>();
-    SetSlotOutput(OutputType::Vireon, sink);
+    auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
     dc.generator.output = OutputType::Vireon;
+    dc.generator.board = sink;
     dc.generator.setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
     PutImageField(dc.image, {layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
 
@@ -362,7 +392,7 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s), 6), titles[s - 1]);
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
     }
-    ResetSlotOutputs();
+    dc.generator.board.reset();
     ResetDisplayImage(dc.image);
 }
 

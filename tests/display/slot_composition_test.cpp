@@ -273,11 +273,12 @@ TEST_F(CompositionTest, OnlyTheChosenOutputSendsASlot)
     for (OutputType chosen : {OutputType::Vireon, OutputType::WhiteWay, OutputType::Xpression, OutputType::Barco,
              OutputType::File, OutputType::Xml, OutputType::None}) {
         std::vector<std::shared_ptr<FakeSlotOutput>> fakes;
+        ChooseOutput(dc, chosen);
         for (OutputType t : all) {
-            fakes.push_back(std::make_shared<FakeSlotOutput>());
-            SetSlotOutput(t, fakes.back());
+            fakes.push_back(std::make_shared<FakeSlotOutput>(dc, t));
+            if (t == chosen)
+                dc.generator.board = fakes.back();
         }
-        dc.generator.output = chosen;
         SendEventScore(dc, sampleScore(1), 1);
         for (std::size_t i = 0; i < fakes.size(); ++i)
             EXPECT_EQ(fakes[i]->calls.size(), all[i] == chosen ? 1u : 0u) << "chosen " << static_cast<int>(chosen);
@@ -422,14 +423,14 @@ TEST_F(CompositionTest, SlotChangesReachTheBoardOverUdp)
     UdpFrameCapture capture(dc.link);
     dc.generator.meetFlags = {true, false};
 
-    dc.generator.output = OutputType::WhiteWay;
+    ChooseOutput(dc, OutputType::WhiteWay);
     SendEventScore(dc, sampleScore(2), 1);
     QList<QByteArray> frames = capture.receive(1);
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames[0], WhiteWayEventScoreRecord(dc, 2, true, false));
     EXPECT_TRUE(frames[0].startsWith("w\\99999\\102\\BARS  \\123 \\Mary Smith"));
 
-    dc.generator.output = OutputType::Vireon;
+    ChooseOutput(dc, OutputType::Vireon);
     SendNowUpLine(dc, 1, 1, "7", "Ann Lee", "Gym B");
     frames = capture.receive(1);
     ASSERT_EQ(frames.size(), 1);
@@ -445,7 +446,7 @@ TEST_F(CompositionTest, SlotChangesReachTheBoardOverUdp)
 TEST_F(CompositionTest, ALinkFailureIsShownWithTheLinksText)
 {
     check(1, {1});
-    dc.generator.output = OutputType::WhiteWay; // no port chosen
+    ChooseOutput(dc, OutputType::WhiteWay); // no port chosen
     BlankEventScore(dc, 1, 1);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],

@@ -1,4 +1,6 @@
 #include "composition_fixture.h"
+#include "display/barco.h"
+#include "display/output_file.h"
 #include "display/whole_image.h"
 #include "platform/errors.h"
 #include "support/temp_env.h"
@@ -106,7 +108,7 @@ TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
     for (const auto& c : cases) {
         QFile::remove(dc.generator.OutputFileName);
         QFile::remove(dc.link.DebugFilePath());
-        dc.generator.output = c.output;
+        ChooseOutput(dc, c.output);
         EXPECT_EQ(Timer2Timer(dc), c.status) << static_cast<int>(c.output);
         const QByteArray file = outputFile();
         EXPECT_EQ(file.size() == 5701, c.textFile) << static_cast<int>(c.output);
@@ -117,7 +119,7 @@ TEST_F(WholeImageTest, TimerTickServesTheChosenOutputOnly)
 
 TEST_F(WholeImageTest, XmlStatusIsFailedOnAnUnwritablePathAndSuccessOnTheNextGoodOne)
 {
-    dc.generator.output = OutputType::Xml;
+    ChooseOutput(dc, OutputType::Xml);
     dc.generator.OutputFileName = dir.filePath("missing/out.xml");
     EXPECT_EQ(Timer2Timer(dc), QString("FAILED"));
     EXPECT_TRUE(messages.isEmpty()) << "no message box";

@@ -302,12 +302,11 @@ TEST_F(XpressionOutputTest, NowUpWritesNoTable)
 
 TEST_F(XpressionOutputTest, TheSlotSinkServesTheXpressionOutput)
 {
-    SetSlotOutput(OutputType::Xpression, XpressionSlotOutput());
     slotFields(2, "Floor ", "  55", "Zoe Park", " 9.000", "5.10", "8.700", "");
-    const auto sink = SlotOutputFor(OutputType::Xpression);
+    const std::shared_ptr<BoardOutput> sink = MakeBoardOutput(OutputType::Xpression, dc);
     ASSERT_NE(sink, nullptr);
-    EXPECT_EQ(sink->SendEventScore(dc, 2, 2), 0);
-    EXPECT_EQ(sink->SendNowUp(dc, 2, 2), 0);
+    EXPECT_EQ(sink->SendEventScore(2, 2), 0);
+    EXPECT_EQ(sink->SendNowUp(2, 2), 0);
     EXPECT_EQ(scoreboard(), QStringList {"2:M|55|Zoe Park|NULL|8.700|5.10||9.000|Floor||NULL|NULL"});
 }
 

@@ -8,6 +8,7 @@
 #include "display/generator_state.h"
 #include "display/now_up_feeds.h"
 #include "display/slot_composition.h"
+#include "display/barco.h"
 #include "display/whole_image.h"
 #include "support/device_link_state.h"
 

@@ -8,11 +8,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "display/display_image.h"
-#include "display/leader_board_output.h"
+#include "display/board_output.h"
 #include "display/vireon.h"
 #include "display/white_way.h"
 #include "display/xpression_output.h"
@@ -41,11 +42,17 @@ namespace {
 
 class FakeHost : public ResultCycleHost {
 public:
+    explicit FakeHost(DisplayContext& display)
+        : display_(display)
+    {
+    }
     QStringList queue;
     std::set<int> selected;
     int leaderLines = 8;
     int interval = 5;
     OutputType output = OutputType::None;
+    // Outputs that stand in for the one of their type.
+    std::map<OutputType, std::shared_ptr<BoardOutput>> installed;
     int rereads = 0;
     QList<bool> runningCalls;
 
@@ -60,9 +67,22 @@ public:
     }
     int LeaderLines() override { return leaderLines; }
     int IntervalSeconds() override { return interval; }
-    OutputType Output() override { return output; }
+    // The output of the chosen type, made as the program makes it unless one
+    // is installed for that type.
+    BoardOutput& Output() override
+    {
+        if (const auto it = installed.find(output); it != installed.end())
+            return *it->second;
+        if (!made || made->Type() != output)
+            made = MakeBoardOutput(output, display_);
+        return made ? *made : NoBoardOutput();
+    }
     void RereadHost() override { ++rereads; }
     void SetCycleRunning(bool running) override { runningCalls << running; }
+
+private:
+    DisplayContext& display_;
+    std::unique_ptr<BoardOutput> made;
 };
 
 class TestContext : public ResultsContext {
@@ -74,25 +94,17 @@ public:
     std::optional<QString> HostTieBreakOverride() override { return QStringLiteral("1"); }
 };
 
-// Records what the cycle hands an installed sink.
-class RecordingSink : public LeaderBoardOutputSink {
+// The Xpression output with its leader board rows replaced by a record of
+// what the cycle hands it.
+class RecordingSink : public XpressionOutput {
 public:
+    using XpressionOutput::XpressionOutput;
     QStringList calls;
-    std::int32_t SendLeaderBoard(DisplayContext&, int board) override
+    std::int32_t SendLeaderBoard(int board) override
     {
         calls << QStringLiteral("board %1").arg(board);
         return 0;
     }
-    std::int32_t SendNcaaMatrix(DisplayContext&) override
-    {
-        calls << QStringLiteral("matrix");
-        return 0;
-    }
-};
-
-struct ScopedOutputs {
-    ScopedOutputs() { ResetLeaderBoardOutputs(); }
-    ~ScopedOutputs() { ResetLeaderBoardOutputs(); }
 };
 
 // An event screen of meet 1, event group 1, for `board`.
@@ -235,11 +247,10 @@ TEST(ResultCycleText, MatrixRowBlanksZeroScores)
 // The cycle on a context without databases: enough for Start, Stop and Clear.
 class CycleNoDb : public ::testing::Test {
 protected:
-    ScopedOutputs outputs;
     test::TestDisplayContext dc;
     TestContext ctx;
     ResultsEngine engine {ctx};
-    FakeHost host;
+    FakeHost host {dc};
     ResultCycle cycle {engine, ctx, host, dc};
 };
 
@@ -285,8 +296,8 @@ TEST_F(CycleNoDb, ClearBlanksTitlesAndLeaderLinesOnly)
     MarkImage(dc.image);
     host.leaderLines = 6;
     host.output = OutputType::Xpression;
-    auto sink = std::make_shared<RecordingSink>();
-    SetLeaderBoardOutput(OutputType::Xpression, sink);
+    auto sink = std::make_shared<RecordingSink>(dc);
+    host.installed[OutputType::Xpression] = sink;
     cycle.btnClearClick();
     for (int b = 1; b <= 3; ++b) {
         const QByteArray board = BoardBytes(dc.image, b);
@@ -393,10 +404,9 @@ protected:
     static inline int counter = 0;
     static inline std::unique_ptr<test::ScratchDatabase> scratch;
     static inline QSqlDatabase meetDb;
-    ScopedOutputs outputs;
     test::TestDisplayContext dc;
     TestContext ctx;
-    FakeHost host;
+    FakeHost host {dc};
     std::unique_ptr<ResultsEngine> engine;
     std::unique_ptr<ResultCycle> cycle;
 };
@@ -591,8 +601,8 @@ TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
         test::InsertRow(
             ctx.meet, "Gymnasts", Gymnast(10 + i, {{"Gym", 10 * i}, {"E1Flag", true}, {"E1Final", 9.0 + 0.1 * i}}));
     host.queue = {EventScreen(3, "L"), TeamScreen(4, "M", true), EventScreen(1, "K")};
-    auto xpression = std::make_shared<RecordingSink>();
-    SetLeaderBoardOutput(OutputType::Xpression, xpression);
+    auto xpression = std::make_shared<RecordingSink>(dc);
+    host.installed[OutputType::Xpression] = xpression;
     test::UdpFrameCapture capture(dc.link);
     const OutputType types[] = {OutputType::Vireon, OutputType::WhiteWay, OutputType::Xpression, OutputType::Barco,
         OutputType::File, OutputType::Xml, OutputType::None};

@@ -13,6 +13,7 @@
 //
 // output: 0 none, 1 Vireon, 2 White Way, 3 text file. A number that does not
 // read reads as 0, as the driver's conversion gives it.
+#include "display/board_output.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g.chkDual = Int(s, 0) != 0;
     g.NameFormat = Int(s, 1);
     const OutputType outputs[] = {OutputType::None, OutputType::Vireon, OutputType::WhiteWay, OutputType::File};
-    g.output = outputs[static_cast<unsigned>(Int(s, 2)) % 4];
+    ChooseOutput(dc, outputs[static_cast<unsigned>(Int(s, 2)) % 4]);
     g.meetFlags.useDBonus = Int(s, 3) != 0;
     g.meetFlags.useJNBonus = Int(s, 4) != 0;
     g.EventDisp1.NumEvents = Int(s, 5);

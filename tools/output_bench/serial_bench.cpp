@@ -50,6 +50,8 @@
 #include "display/generator_state.h"
 #include "display/now_up_feeds.h"
 #include "display/slot_composition.h"
+#include "display/barco.h"
+#include "display/output_file.h"
 #include "display/whole_image.h"
 #include "platform/serial_port.h"
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../bench_args.h"
+#include "display/board_output.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/generator_state.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     ScoringChoices choices;
     GeneratorStatus status;
     bench::SetUpSide1(dc.generator, choices, QString());
-    dc.generator.output = OutputType::Vireon;
+    ChooseOutput(dc, OutputType::Vireon);
     dc.link.ComPortName = QStringLiteral("UDP");
     dc.link.SetUdpTarget(QStringLiteral("127.0.0.1"), boardPort);
     dc.link.ConnectUdpClient();

@@ -1157,9 +1157,9 @@ void TfrmResultsGraphic::SetQueueLineSelected(int index, bool selected)
         item->setSelected(selected);
 }
 
-OutputType TfrmResultsGraphic::Output()
+BoardOutput& TfrmResultsGraphic::Output()
 {
-    return env_.output ? env_.output() : OutputType::None;
+    return env_.output ? env_.output() : NoBoardOutput();
 }
 
 void TfrmResultsGraphic::RereadHost()

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "database/datasets.h"
-#include "display/generator_state.h"
+#include "display/board_output.h"
 #include "results/item_builders.h"
 #include "results/query_dataset.h"
 #include "results/result_cycle.h"
@@ -60,8 +60,9 @@ struct ResultsMainMeet {
 struct ResultsWindowEnv {
     QSqlDatabase meetDatabase;
     std::function<ResultsMainMeet()> mainMeet;
-    // The main window's output choice (read by the cycle for every send).
-    std::function<OutputType()> output;
+    // The output the main window has chosen (read by the cycle for every
+    // send).
+    std::function<BoardOutput&()> output;
     // Registers a timer that a lost connection must stop.
     std::function<void(QTimer*)> addTimer;
     // The main window's display context, which the cycle composes into and
@@ -139,7 +140,7 @@ private:
     int QueueCount() override;
     QString QueueLine(int index) override;
     void SetQueueLineSelected(int index, bool selected) override;
-    OutputType Output() override;
+    BoardOutput& Output() override;
     void RereadHost() override;
     void SetCycleRunning(bool running) override;
     // ResultsContext.

@@ -1,0 +1,90 @@
+#pragma once
+// One output per board type behind one interface: everything the program may
+// hand a scoreboard, a file or the broadcast graphics system, as calls on the
+// output the operator chose. Each board type implements what it carries and
+// leaves the rest to the defaults, which send nothing and return 0:
+//
+//   Vireon       slots, leader boards and NCAA areas as packets   vireon.h
+//   White Way    slots, leader boards and NCAA areas as records   white_way.h
+//   Barco        the whole image as one frame                     barco.h
+//   File         the whole image as a text file                   output_file.h
+//   XML          the whole image as an XML file                   xml_output.h
+//   Xpression    event slots and leader boards as MySQL rows      xpression_output.h
+//
+// The output is made once, by MakeBoardOutput, when the output type is chosen
+// (ChooseOutput), and kept beside that choice in the generator state of the
+// display context it sends from. The senders return device-link result codes
+// (0 is success); what a code means to the operator is up to the caller.
+#include "display/generator_state.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+struct DisplayContext;
+
+class BoardOutput {
+public:
+    virtual ~BoardOutput() = default;
+    BoardOutput() = default;
+    BoardOutput(const BoardOutput&) = delete;
+    BoardOutput& operator=(const BoardOutput&) = delete;
+
+    virtual OutputType Type() const = 0;
+
+    // Opens the output's own connection when it has one that is not open
+    // (Start of scoring, and around Clear and Show Sample). True when this
+    // call opened it.
+    virtual bool Open() { return false; }
+    // Closes the connection Open opened.
+    virtual void Close() { }
+
+    // Event slot `slot` (1..6), whose event belongs to generator side `side`,
+    // as the image holds it now.
+    virtual std::int32_t SendEventScore(int slot, int side);
+    // Now-up slot `slot` (1..6) of side `side`.
+    virtual std::int32_t SendNowUp(int slot, int side);
+
+    // Leader board `board` (1..3) as the image holds it now: a step of the
+    // results cycle.
+    virtual std::int32_t SendLeaderBoard(int board);
+    // All three leader boards (Clear Events and Show Sample). By default each
+    // board in turn.
+    virtual void SendLeaderBoards();
+    // Leader board `board` just blanked by the results window's Clear. By
+    // default sent like any other leader board.
+    virtual std::int32_t SendClearedLeaderBoard(int board);
+
+    // The six NCAA team blocks with their event-score rows.
+    virtual std::int32_t SendNcaaLineups();
+    // The NCAA matrix.
+    virtual std::int32_t SendNcaaMatrix();
+
+    // Whether the whole image goes out on the 2-second whole-image timer
+    // while scoring runs.
+    virtual bool UsesWholeImageTimer() const { return false; }
+    // The whole image at once (Clear Events and Show Sample). Returns the new
+    // caption of the XML status label when the XML file was written, nothing
+    // otherwise.
+    virtual std::optional<QString> SendWholeImage();
+    // One tick of the whole-image timer; by default the same as
+    // SendWholeImage.
+    virtual std::optional<QString> WholeImageTick();
+};
+
+// The output of board type `type`, sending from (and holding) `ctx`; nullptr
+// for OutputType::None.
+std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx);
+
+// Makes `type` the chosen output of `ctx`: when it differs from the output
+// held now the output is made afresh, otherwise the one held stays (with what
+// it remembers).
+void ChooseOutput(DisplayContext& ctx, OutputType type);
+
+// The output that sends nothing, for no output chosen.
+BoardOutput& NoBoardOutput();
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#include "display/board_output.h"
+
+#include "composition_fixture.h"
+
+namespace orvane::test {
+namespace {
+
+const OutputType AllTypes[] = {OutputType::Vireon, OutputType::WhiteWay, OutputType::Barco, OutputType::File,
+    OutputType::Xml, OutputType::Xpression};
+
+TEST(BoardOutput, EachTypeHasItsOwnOutputAndNoneHasNone)
+{
+    TestDisplayContext dc;
+    for (OutputType type : AllTypes) {
+        const std::unique_ptr<BoardOutput> output = MakeBoardOutput(type, dc);
+        ASSERT_NE(output, nullptr) << static_cast<int>(type);
+        EXPECT_EQ(output->Type(), type);
+        const bool wholeImage = type == OutputType::Barco || type == OutputType::File || type == OutputType::Xml;
+        EXPECT_EQ(output->UsesWholeImageTimer(), wholeImage) << static_cast<int>(type);
+    }
+    EXPECT_EQ(MakeBoardOutput(OutputType::None, dc), nullptr);
+}
+
+TEST(BoardOutput, ChoosingTheSameTypeKeepsTheOutputAnotherTypeMakesANewOne)
+{
+    TestDisplayContext dc;
+    const GeneratorState& state = dc.generator;
+    EXPECT_EQ(state.Board().Type(), OutputType::None);
+    ChooseOutput(dc, OutputType::Barco);
+    const std::shared_ptr<BoardOutput> barco = state.board;
+    ASSERT_NE(barco, nullptr);
+    ChooseOutput(dc, OutputType::Barco);
+    EXPECT_EQ(state.board, barco) << "what the output remembers stays";
+    ChooseOutput(dc, OutputType::Xml);
+    EXPECT_EQ(state.output, OutputType::Xml);
+    EXPECT_EQ(state.Board().Type(), OutputType::Xml);
+    ChooseOutput(dc, OutputType::None);
+    EXPECT_EQ(state.board, nullptr);
+    EXPECT_EQ(state.Board().Type(), OutputType::None);
+}
+
+// The outputs without a sender of their own send nothing and report success,
+// so the callers' error boxes stay shut.
+TEST_F(CompositionTest, WhatAnOutputDoesNotCarryReturnsSuccessAndSendsNothing)
+{
+    UdpFrameCapture capture(dc.link);
+    for (OutputType type : {OutputType::Barco, OutputType::File, OutputType::Xml, OutputType::None}) {
+        ChooseOutput(dc, type);
+        BoardOutput& output = dc.generator.Board();
+        EXPECT_FALSE(output.Open());
+        EXPECT_EQ(output.SendEventScore(1, 1), 0);
+        EXPECT_EQ(output.SendNowUp(1, 1), 0);
+        EXPECT_EQ(output.SendLeaderBoard(1), 0);
+        EXPECT_EQ(output.SendClearedLeaderBoard(2), 0);
+        output.SendLeaderBoards();
+        EXPECT_EQ(output.SendNcaaLineups(), 0);
+        EXPECT_EQ(output.SendNcaaMatrix(), 0);
+    }
+    EXPECT_TRUE(capture.receiveAll().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
+} // namespace orvane::test
