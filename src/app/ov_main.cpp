@@ -16,6 +16,7 @@
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 #include "platform/serial_port.h"
+#include "platform/slot_guard.h"
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
@@ -111,7 +112,7 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
             const QByteArray& team) { SendNowUpLine(display_, event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
-    connect(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
+    ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
         if (problem.isEmpty())
             statusBar()->clearMessage();
         else
@@ -191,43 +192,43 @@ void TfrmOVMain::buildWindow()
     Timer2->setInterval(2000);
     Timer3->setInterval(4000);
     Timer4->setInterval(10000);
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Tick(); });
+    ConnectGuarded(Timer2, &QTimer::timeout, this, [this] { Timer2Tick(); });
 
     // The operator's choice counts only when it changes the value: picking
     // the meet or group already chosen keeps the sessions and rows as they
     // are. The program sets these boxes with their signals blocked.
-    connect(dblcboMeets, &QComboBox::currentIndexChanged, this, [this](int index) {
+    ConnectGuarded(dblcboMeets, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
         datasets_.Meets.Locate(QStringLiteral("MeetID"), dblcboMeets->itemData(index));
         dblcboMeetsChange();
     });
     for (int side = 1; side <= 2; ++side) {
-        connect(dblcboEvent[side - 1], &QComboBox::currentIndexChanged, this, [this, side](int index) {
+        ConnectGuarded(dblcboEvent[side - 1], &QComboBox::currentIndexChanged, this, [this, side](int index) {
             if (index < 0)
                 return;
             datasets_.SelectEventGroup(side, dblcboEvent[side - 1]->itemData(index).toInt());
             dblcboEvent1Change(side);
         });
-        connect(
+        ConnectGuarded(
             cboSession[side - 1][0], &QComboBox::currentIndexChanged, this, [this] { cboSession1PropertiesChange(); });
     }
-    connect(chkDual, &QCheckBox::clicked, this, [this] { chkDualClick(); });
-    connect(chkNCAA, &QCheckBox::clicked, this, [this] { chkDualClick(); });
-    connect(rotationGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    ConnectGuarded(chkDual, &QCheckBox::clicked, this, [this] { chkDualClick(); });
+    ConnectGuarded(chkNCAA, &QCheckBox::clicked, this, [this] { chkDualClick(); });
+    ConnectGuarded(rotationGroup, &QButtonGroup::idClicked, this, [this](int id) {
         rotation_.itemIndex = id;
         syncGenerator();
     });
-    connect(outputGroup, &QButtonGroup::buttonClicked, this, [this] { rdoVireonClick(); });
-    connect(chkSTXETX, &QCheckBox::toggled, this, [this] { syncGenerator(); });
-    connect(dxbtnLocateServer, &QPushButton::clicked, this, [this] { dxbtnLocateServerClick(); });
-    connect(dxbtnDisplayResults, &QPushButton::clicked, this, [this] { dxbtnDisplayResultsClick(); });
-    connect(btnScoreStart, &QPushButton::clicked, this, [this] { btnScoreStartClick(); });
-    connect(btnScoreStop, &QPushButton::clicked, this, [this] { btnScoreStopClick(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(dxbtnSetupUnits, &QPushButton::clicked, this, [this] { dxbtnSetupUnitsClick(); });
-    connect(dxbtnAbout, &QPushButton::clicked, this, [this] { dxbtnAboutClick(); });
-    connect(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });
+    ConnectGuarded(outputGroup, &QButtonGroup::buttonClicked, this, [this] { rdoVireonClick(); });
+    ConnectGuarded(chkSTXETX, &QCheckBox::toggled, this, [this] { syncGenerator(); });
+    ConnectGuarded(dxbtnLocateServer, &QPushButton::clicked, this, [this] { dxbtnLocateServerClick(); });
+    ConnectGuarded(dxbtnDisplayResults, &QPushButton::clicked, this, [this] { dxbtnDisplayResultsClick(); });
+    ConnectGuarded(btnScoreStart, &QPushButton::clicked, this, [this] { btnScoreStartClick(); });
+    ConnectGuarded(btnScoreStop, &QPushButton::clicked, this, [this] { btnScoreStopClick(); });
+    ConnectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ConnectGuarded(dxbtnSetupUnits, &QPushButton::clicked, this, [this] { dxbtnSetupUnitsClick(); });
+    ConnectGuarded(dxbtnAbout, &QPushButton::clicked, this, [this] { dxbtnAboutClick(); });
+    ConnectGuarded(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });
     runSaveDialog = [this](const SaveFileRequest& request) -> std::optional<QString> {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -241,15 +242,15 @@ void TfrmOVMain::buildWindow()
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
     };
-    connect(chkPause, &QCheckBox::clicked, this, [this](bool checked) {
+    ConnectGuarded(chkPause, &QCheckBox::clicked, this, [this](bool checked) {
         scoring_->chkPauseClick(checked);
         saveChoices();
     });
     for (auto& side : cboSession)
         for (QComboBox* box : side)
-            connect(box, &QComboBox::currentIndexChanged, this, [this] { saveChoices(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { scoring_->Timer1Timer(); });
-    connect(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
+            ConnectGuarded(box, &QComboBox::currentIndexChanged, this, [this] { saveChoices(); });
+    ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { scoring_->Timer1Timer(); });
+    ConnectGuarded(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
 
     scoring_->viewChanged = [this] { applyScoringView(); };
     // A tick that failed (not a lost connection) is named in the status bar
@@ -430,7 +431,7 @@ QWidget* TfrmOVMain::buildSide(int side)
         combo->setMinimumContentsLength(6);
         combo->addItem(QString());
         cboSession[k][box] = combo;
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { syncGenerator(); });
+        ConnectGuarded(combo, &QComboBox::currentIndexChanged, this, [this] { syncGenerator(); });
         sessions->addWidget(combo, 1, box);
     }
     lblMust[k] = named(new QLabel(QStringLiteral("(Required)")), QStringLiteral("lblMust%1").arg(side));
@@ -467,8 +468,8 @@ QWidget* TfrmOVMain::buildSide(int side)
         rows->addWidget(score, event, 3);
         rows->addWidget(wait, event, 4);
         rows->addWidget(pause, event, 6);
-        connect(display, &QCheckBox::toggled, this, [this] { syncGenerator(); });
-        connect(pause, &QCheckBox::toggled, this, [this] { syncGenerator(); });
+        ConnectGuarded(display, &QCheckBox::toggled, this, [this] { syncGenerator(); });
+        ConnectGuarded(pause, &QCheckBox::toggled, this, [this] { syncGenerator(); });
     }
     Bevel[k] = named(new QFrame, QStringLiteral("Bevel%1").arg(side));
     Bevel[k]->setFrameShape(QFrame::VLine);
@@ -599,7 +600,7 @@ void TfrmOVMain::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    FormShow();
+    RunGuarded(this, [this] { FormShow(); });
 }
 
 void TfrmOVMain::FormShow()
@@ -626,7 +627,7 @@ void TfrmOVMain::FormShow()
     if (restartNote_) {
         showRestartNote();
         if (restartNote_->resumeScoring)
-            QTimer::singleShot(0, this, [this] { resumeScoringAfterRestart(); });
+            QTimer::singleShot(0, this, Guarded(this, [this] { resumeScoringAfterRestart(); }));
     }
 }
 
@@ -814,7 +815,7 @@ void TfrmOVMain::Timer2Tick()
 void TfrmOVMain::closeEvent(QCloseEvent* event)
 {
     if (!closing_ && shown_)
-        FormClose();
+        RunGuarded(this, [this] { FormClose(); });
     event->accept();
 }
 

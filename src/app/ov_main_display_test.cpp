@@ -2,6 +2,7 @@
 // buttons: the controls and their binding to the core.
 #include "app/ov_main.h"
 #include "display/clear_sample.h"
+#include "platform/slot_guard.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -31,9 +32,9 @@ QWidget* TfrmOVMain::buildDisplayTestGroup()
 
 void TfrmOVMain::bindNcaaAndSample()
 {
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-    connect(btnShowTest, &QPushButton::clicked, this, [this] { btnShowTestClick(); });
-    connect(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+    ConnectGuarded(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
+    ConnectGuarded(btnShowTest, &QPushButton::clicked, this, [this] { btnShowTestClick(); });
+    ConnectGuarded(Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
     // Start in NCAA mode lists the teams once; the rotation timer reads the
     // rest afresh on every tick.
     scoring_->hooks.startNcaa = [this] { ncaa_->Start(); };

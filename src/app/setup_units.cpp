@@ -4,6 +4,7 @@
 #include "display/generator_settings.h"
 #include "images/program_images.h"
 #include "platform/registry_ini.h"
+#include "platform/slot_guard.h"
 #include "platform/ui/message_box.h"
 
 #include <QButtonGroup>
@@ -238,9 +239,9 @@ void TfrmSetupUnits::FormCreate(const GeneratorSettings& settings)
 
     EnableLinkControls();
     // Connected after filling: only the operator's changes close the port.
-    connect(cboCOMPort, &QComboBox::currentIndexChanged, this, [this] { cboCOMPortChange(); });
-    connect(addrGroup, &QButtonGroup::idClicked, this, [this] { rgrpAddrClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    ConnectGuarded(cboCOMPort, &QComboBox::currentIndexChanged, this, [this] { cboCOMPortChange(); });
+    ConnectGuarded(addrGroup, &QButtonGroup::idClicked, this, [this] { rgrpAddrClick(); });
+    ConnectGuarded(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 }
 
 SetupValues TfrmSetupUnits::Values() const

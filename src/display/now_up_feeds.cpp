@@ -1,5 +1,7 @@
 #include "display/now_up_feeds.h"
 
+#include "platform/slot_guard.h"
+
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -149,8 +151,10 @@ NowUpFeeds::NowUpFeeds(NowUpAction action, NameFormatSource nameFormat, NowUpFee
     , logIntervalMs_(qMax(1, config.logIntervalMs))
 {
     clock_.start();
-    connect(RtcUdpServer1, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer1DataReceived);
-    connect(RtcUdpServer2, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer2DataReceived);
+    // What the now-up operation throws ends the handling of that datagram
+    // and goes to the application's handler.
+    ConnectGuarded(RtcUdpServer1, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer1DataReceived);
+    ConnectGuarded(RtcUdpServer2, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer2DataReceived);
     const std::pair<NowUpListener*, std::uint16_t> listeners[] = {
         {RtcUdpServer1, config.xmlPort}, {RtcUdpServer2, config.textPort}};
     for (int feed = 1; feed <= 2; ++feed) {

@@ -6,6 +6,7 @@
 #include "display/display_image.h"
 #include "display/leader_board_output.h"
 #include "platform/codepage.h"
+#include "platform/slot_guard.h"
 #include "database/query_rows.h"
 #include "results/queue_item.h"
 #include "database/sql_text.h"
@@ -117,7 +118,7 @@ ResultCycle::ResultCycle(
 {
     timer_.setObjectName(QStringLiteral("Timer1"));
     timer_.setInterval(MinIntervalSeconds * 1000);
-    connect(&timer_, &QTimer::timeout, this, &ResultCycle::Timer1Timer);
+    ConnectGuarded(&timer_, &QTimer::timeout, this, &ResultCycle::Timer1Timer);
 }
 
 int ResultCycle::leaderLines()

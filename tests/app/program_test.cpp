@@ -7,6 +7,7 @@
 #include "platform/registry_ini.h"
 #include "support/sample_meet.h"
 #include "support/stalling_proxy.h"
+#include "support/test_app.h"
 #include "support/temp_env.h"
 
 #include <QComboBox>
@@ -265,4 +266,47 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
     EXPECT_TRUE(after.contains("12.500"));
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditNum21"))->text(), QStringLiteral("202"));
     EXPECT_EQ(ui.restarts, 1);
+}
+
+// The server goes away while scoring runs: the poller's own timer meets the
+// lost connection, and through its connection the error reaches the handler
+// the link installed, which stops the timers and restarts the program;
+// nothing crosses Qt's delivery.
+TEST_F(ProgramTest, ALostServerMetByThePollerTimerRestartsThroughTheInstalledHandler)
+{
+    auto proxy = std::make_unique<StallingProxy>(testDb().port);
+    const int port = proxy->port();
+    ASSERT_NE(port, 0);
+    RegistryIniFile family(FamilyKey);
+    SaveServers(
+        family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(port), {}, serverlist::LocationLocalPc}});
+    QTemporaryDir dir;
+    const int before = testApp().ExceptionsThroughDelivery();
+    // The application object hands guarded slots' errors to the installed
+    // handler, as the program's does.
+    ScopedSlotExceptionHandler route([this](QObject* sender, std::exception_ptr e) {
+        ASSERT_TRUE(handler);
+        handler(sender, e);
+    });
+
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+    window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->click();
+    window->runSaveDialog
+        = [&](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(dir.filePath("board.txt")); };
+    window->btnSelectFileClick();
+    auto* session = window->findChild<QComboBox*>(QStringLiteral("cboSession1"));
+    session->setCurrentIndex(session->findData(QStringLiteral("A")));
+    window->findChild<QPushButton*>(QStringLiteral("btnScoreStart"))->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+
+    proxy.reset();
+    auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+    timer1->setInterval(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui.restarts > 0; }, 30000));
+    EXPECT_EQ(ui.restarts, 1);
+    EXPECT_FALSE(timer1->isActive());
+    EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer2"))->isActive());
+    EXPECT_TRUE(ui.errors.isEmpty()) << "no box waits for a click: " << ui.errors.join('\n').toStdString();
+    EXPECT_EQ(testApp().ExceptionsThroughDelivery(), before);
 }

@@ -1,6 +1,8 @@
 // The feeds on free ports of 127.0.0.1: both feeds at once, stopping, and the
 // log of a dropped datagram.
 #include "now_up_feed_fixture.h"
+#include "platform/errors.h"
+#include "support/test_app.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -123,4 +125,33 @@ TEST_F(NowUpFeedsOnFreePorts, HandlerWaitingInAModalLoopDoesNotHoldUpTheNextData
     feeds->StartListen();
     deliver(2, "QUORVANE-LAST,x,1");
     EXPECT_EQ(events, (std::vector<std::int32_t> {1, 2}));
+}
+
+TEST_F(NowUpFeedsOnFreePorts, AFailingNowUpOperationReachesTheHandlerAndTheFeedGoesOn)
+{
+    // The debug copy of the frame cannot be written: the error ends that
+    // datagram's handling and reaches the application's handler from the
+    // feed; the next datagram is handled as usual.
+    QList<std::pair<QObject*, QString>> handled;
+    ScopedSlotExceptionHandler handler(
+        [&](QObject* sender, std::exception_ptr e) { handled.append({sender, ExceptionMessage(e)}); });
+    const int before = testApp().ExceptionsThroughDelivery();
+    std::vector<std::int32_t> events;
+    feeds = std::make_unique<NowUpFeeds>(
+        [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
+            events.push_back(e);
+            if (e == 1)
+                throw FileError(QStringLiteral("Cannot open file \"DebugIOOutput.txt\"."), QStringLiteral("d"));
+        },
+        [] { return 0; },
+        NowUpFeedsConfig {.bindAddress = QHostAddress(QHostAddress::LocalHost), .xmlPort = 0, .textPort = 0});
+    feeds->StartListen();
+    sender.writeDatagram("QUORVANE-LAST,x,1", QHostAddress(QHostAddress::LocalHost), feeds->RtcUdpServer2->localPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handled.isEmpty(); }, 10000));
+    EXPECT_EQ(handled[0].first, feeds->RtcUdpServer2);
+    EXPECT_EQ(handled[0].second, QStringLiteral("Cannot open file \"DebugIOOutput.txt\"."));
+    EXPECT_EQ(deliver(2, "QUORVANE-LAST,x,2"), NowUpFeeds::Sent);
+    EXPECT_EQ(events, (std::vector<std::int32_t> {1, 2}));
+    EXPECT_EQ(handled.size(), 1);
+    EXPECT_EQ(testApp().ExceptionsThroughDelivery(), before);
 }

@@ -17,6 +17,7 @@ TEST(AppException, EventHandlerExceptionsReachTheHandler)
     EXPECT_EQ(probe.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("handled connection lost from Timer1"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("handled bad datagram from"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("handled disk full from Timer2"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("exit 0"))) << out.toStdString();
 }
 

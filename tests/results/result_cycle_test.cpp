@@ -21,6 +21,7 @@
 #include "results/queue_item.h"
 #include "results/result_cycle.h"
 #include "support/device_link_state.h"
+#include "support/test_app.h"
 #include "support/testdb.h"
 
 // Image bytes print as text in failure messages.
@@ -787,6 +788,52 @@ TEST_F(CycleTest, TheTimerRunsTheSteps)
     EXPECT_EQ(Title1(dc.image, 1), Padded("T", 20));
     EXPECT_TRUE(cycle->Timer1()->isActive());
     cycle->btnStopClick();
+}
+
+// A step that fails on the cycle's own timer: the cycle stops, and the error
+// reaches the application's handler from the timer without crossing Qt's
+// delivery.
+TEST_F(CycleTest, AStepThatFailsOnTheTimerReachesTheHandler)
+{
+    addVault(1, 1);
+    QString broken = TeamScreen(2, "X");
+    broken.replace("[Team][1]", "[Team][one]");
+    struct Case {
+        const char* name;
+        QStringList queue;
+    };
+    const Case cases[] = {
+        {"an item field that is not a number", {EventScreen(1, "A"), broken}},
+        {"a screen the database cannot load", {EventScreen(1, "A", 9)}},
+    };
+    const int before = test::testApp().ExceptionsThroughDelivery();
+    for (const Case& c : cases) {
+        QList<std::pair<QObject*, QString>> handled;
+        test::ScopedSlotExceptionHandler handler(
+            [&](QObject* sender, std::exception_ptr e) { handled.append({sender, ExceptionMessage(e)}); });
+        QString expected;
+        try {
+            host.queue = c.queue;
+            cycle->btnStartClick();
+            cycle->Timer1Timer();
+        } catch (...) {
+            expected = ExceptionMessage(std::current_exception());
+        }
+        ASSERT_FALSE(expected.isEmpty()) << c.name;
+        host.queue = c.queue;
+        cycle->btnStartClick();
+        cycle->Timer1()->setInterval(5);
+        QElapsedTimer clock;
+        clock.start();
+        while (handled.isEmpty() && clock.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(handled.size(), 1) << c.name;
+        EXPECT_EQ(handled[0].first, cycle->Timer1()) << c.name;
+        EXPECT_EQ(handled[0].second, expected) << c.name;
+        EXPECT_FALSE(cycle->Running()) << c.name;
+        EXPECT_FALSE(cycle->Timer1()->isActive()) << c.name;
+    }
+    EXPECT_EQ(test::testApp().ExceptionsThroughDelivery(), before);
 }
 
 } // namespace

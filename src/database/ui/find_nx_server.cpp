@@ -2,6 +2,7 @@
 
 #include "database/server_scan.h"
 #include "images/program_images.h"
+#include "platform/slot_guard.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QApplication>
@@ -92,14 +93,14 @@ TfrmFindNXServer::TfrmFindNXServer(QWidget* parent, MeetServerSettings settings)
     btnWindowSize_->hide();
     setFixedSize(btnWindowSize_->x() + btnWindowSize_->width() + 8, btnWindowSize_->y() + btnWindowSize_->height() + 8);
 
-    connect(btnScan_, &QPushButton::clicked, this, &TfrmFindNXServer::btnScanClick);
+    ConnectGuarded(btnScan_, &QPushButton::clicked, this, &TfrmFindNXServer::btnScanClick);
     connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lstServers_, &QListWidget::itemDoubleClicked, this, [this] {
+    ConnectGuarded(lstServers_, &QListWidget::itemDoubleClicked, this, [this] {
         if (btnOK_->isEnabled())
             btnOK_->click();
     });
-    connect(sbtnHelp, &QToolButton::clicked, this, [this, sbtnHelp] {
+    ConnectGuarded(sbtnHelp, &QToolButton::clicked, this, [this, sbtnHelp] {
         // No help topic is assigned to this dialog.
         QWhatsThis::showText(sbtnHelp->mapToGlobal(QPoint(0, sbtnHelp->height())),
             QStringLiteral("Scan looks for meet servers on this computer and on the local network."), this);

@@ -3,6 +3,7 @@
 #include "database/server_list.h"
 #include "database/ui/find_nx_server.h"
 #include "platform/registry_ini.h"
+#include "platform/slot_guard.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 
@@ -228,48 +229,48 @@ void TfrmRegisteredServers::BuildControls()
         btnWindowSize_->x() + btnWindowSize_->width() + 8, btnWindowSize_->y() + btnWindowSize_->height() + 8);
     setFixedSize(design.expandedTo(layout->minimumSize()));
 
-    connect(sbtnNew_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnNewClick);
-    connect(sbtnDelete_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnDeleteClick);
-    connect(sbtnSave_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnSaveClick);
-    connect(sbtnCancel_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnCancelClick);
-    connect(sbtnHelp_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnHelpClick);
-    connect(btnScan_, &QPushButton::clicked, this, &TfrmRegisteredServers::btnScanClick);
-    connect(btnOK_, &QPushButton::clicked, this, &TfrmRegisteredServers::btnOKClick);
+    ConnectGuarded(sbtnNew_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnNewClick);
+    ConnectGuarded(sbtnDelete_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnDeleteClick);
+    ConnectGuarded(sbtnSave_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnSaveClick);
+    ConnectGuarded(sbtnCancel_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnCancelClick);
+    ConnectGuarded(sbtnHelp_, &QToolButton::clicked, this, &TfrmRegisteredServers::sbtnHelpClick);
+    ConnectGuarded(btnScan_, &QPushButton::clicked, this, &TfrmRegisteredServers::btnScanClick);
+    ConnectGuarded(btnOK_, &QPushButton::clicked, this, &TfrmRegisteredServers::btnOKClick);
     connect(btnCancel_, &QPushButton::clicked, this, &TfrmRegisteredServers::reject);
-    connect(
+    ConnectGuarded(
         tvServers_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { GridRowChanged(row); });
-    connect(tvServers_, &QTableWidget::cellDoubleClicked, this, [this] {
+    ConnectGuarded(tvServers_, &QTableWidget::cellDoubleClicked, this, [this] {
         if (btnOK_->isEnabled())
             btnOK_->click();
     });
     // Typing into an editor edits the current record (or starts a new one
     // on an empty list), as data-bound editors do.
-    connect(EditName_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectGuarded(EditName_, &QLineEdit::textEdited, this, [this](const QString& t) {
         Typing typing(typing_);
         memServers_.SetName(t);
     });
-    connect(EditIP_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectGuarded(EditIP_, &QLineEdit::textEdited, this, [this](const QString& t) {
         Typing typing(typing_);
         memServers_.SetIP(t);
     });
-    connect(EditHost_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectGuarded(EditHost_, &QLineEdit::textEdited, this, [this](const QString& t) {
         Typing typing(typing_);
         memServers_.SetHost(t);
     });
-    connect(EditPort_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectGuarded(EditPort_, &QLineEdit::textEdited, this, [this](const QString& t) {
         Typing typing(typing_);
         memServers_.SetPort(t);
     });
-    connect(EditUser_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectGuarded(EditUser_, &QLineEdit::textEdited, this, [this](const QString& t) {
         Typing typing(typing_);
         memServers_.SetUser(t);
     });
-    connect(EditPassword_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    ConnectGuarded(EditPassword_, &QLineEdit::textEdited, this, [this](const QString& t) {
         Typing typing(typing_);
         memServers_.Edit();
         typedPassword_ = t;
     });
-    connect(dbcboLocation_, &QComboBox::activated, this,
+    ConnectGuarded(dbcboLocation_, &QComboBox::activated, this,
         [this](int index) { memServers_.SetLocation(dbcboLocation_->itemText(index)); });
 
     qApp->installEventFilter(this);
@@ -284,7 +285,7 @@ void TfrmRegisteredServers::showEvent(QShowEvent* event)
     if (!loadPosted_) {
         loadPosted_ = true;
         CentreOnScreen(this);
-        QMetaObject::invokeMethod(this, &TfrmRegisteredServers::WMLoadServers, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, Guarded(this, [this] { WMLoadServers(); }), Qt::QueuedConnection);
     }
 }
 

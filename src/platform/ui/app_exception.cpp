@@ -36,18 +36,27 @@ bool OrvaneApplication::DeliverGuarded(
     try {
         return deliver();
     } catch (...) {
-        const std::exception_ptr e = std::current_exception();
-        try {
-            if (handler)
-                handler(receiver, e);
-            else
-                ShowStandardException(ExceptionText(e));
-        } catch (...) {
-            // The handler itself failed: there is no one left to tell, and
-            // letting it through Qt would end the program.
-        }
+        HandOver(receiver, std::current_exception(), handler);
         return false;
     }
+}
+
+void OrvaneApplication::HandOver(QObject* sender, std::exception_ptr e, const ExceptionHandler& handler) noexcept
+{
+    try {
+        if (handler)
+            handler(sender, e);
+        else
+            ShowStandardException(ExceptionText(e));
+    } catch (...) {
+        // The handler itself failed: there is no one left to tell, and
+        // letting it through Qt would end the program.
+    }
+}
+
+void OrvaneApplication::TakeSlotException(QObject* sender, std::exception_ptr e) noexcept
+{
+    HandOver(sender, e, handler_);
 }
 
 QString ExceptionText(std::exception_ptr e)

@@ -1,8 +1,12 @@
 #pragma once
-// The application object: exceptions thrown by any event handler, timer tick
-// or socket event are caught where Qt delivers the event and handed to one
-// handler (the main window installs its AppException); nothing escapes
-// through Qt's event loop.
+// The application object: it holds the program's one exception handler (the
+// main window installs its AppException). Slots hand what they raise to it
+// through their guard (platform/slot_guard.h), so no exception crosses Qt's
+// signal delivery. The override of notify stays as the last net for an event
+// handler that lets one through: it gets the same handler, and nothing
+// escapes through Qt's event loop.
+#include "platform/slot_guard.h"
+
 #include <QApplication>
 #include <exception>
 #include <functional>
@@ -11,7 +15,7 @@ namespace orvane {
 
 using ExceptionHandler = std::function<void(QObject* sender, std::exception_ptr e)>;
 
-class OrvaneApplication : public QApplication {
+class OrvaneApplication : public QApplication, public SlotExceptionSink {
     Q_OBJECT
 public:
     OrvaneApplication(int& argc, char** argv);
@@ -20,12 +24,17 @@ public:
     void SetExceptionHandler(ExceptionHandler handler);
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // A guarded slot's exception: to the installed handler.
+    void TakeSlotException(QObject* sender, std::exception_ptr e) noexcept override;
 
     // Runs `deliver` and routes any exception it raises to `handler` (or,
     // without one, to ShowStandardException). Returns false after an
     // exception.
     static bool DeliverGuarded(
         const std::function<bool()>& deliver, QObject* receiver, const ExceptionHandler& handler);
+    // Hands `e`, raised for `sender`, to `handler` (or, without one, to
+    // ShowStandardException); a handler that fails itself is ignored.
+    static void HandOver(QObject* sender, std::exception_ptr e, const ExceptionHandler& handler) noexcept;
 
 private:
     ExceptionHandler handler_;

@@ -2,6 +2,7 @@
 
 #include "database/meet_schema.h"
 #include "platform/registry_ini.h"
+#include "platform/slot_guard.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 #include "results/results_settings.h"
@@ -372,50 +373,50 @@ void TfrmResultsGraphic::buildWindow()
     }
 
     // Bindings.
-    connect(dblcboMeet[0], &QComboBox::currentIndexChanged, this, [this](int index) {
+    ConnectGuarded(dblcboMeet[0], &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             moveMeet(1, dblcboMeet[0]->itemData(index).toInt());
         dblcboMeet1Change();
     });
     for (int m = 1; m < 4; ++m)
-        connect(dblcboMeet[m], &QComboBox::currentIndexChanged, this, [this, m](int index) {
+        ConnectGuarded(dblcboMeet[m], &QComboBox::currentIndexChanged, this, [this, m](int index) {
             if (index >= 0)
                 moveMeet(m + 1, dblcboMeet[m]->itemData(index).toInt());
         });
-    connect(chkMeet[1], &QCheckBox::toggled, this, [this] { chkMeet2Click(); });
-    connect(chkMeet[2], &QCheckBox::toggled, this, [this] { chkMeet3Click(); });
-    connect(chkMeet[3], &QCheckBox::toggled, this, [this] { chkMeet4Click(); });
-    connect(dblcboEvents, &QComboBox::currentIndexChanged, this, [this](int index) {
+    ConnectGuarded(chkMeet[1], &QCheckBox::toggled, this, [this] { chkMeet2Click(); });
+    ConnectGuarded(chkMeet[2], &QCheckBox::toggled, this, [this] { chkMeet3Click(); });
+    ConnectGuarded(chkMeet[3], &QCheckBox::toggled, this, [this] { chkMeet4Click(); });
+    ConnectGuarded(dblcboEvents, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
         Events.Locate(QStringLiteral("EventID"), dblcboEvents->itemData(index));
         dblcboEventsChange();
     });
-    connect(cboEvents, &QComboBox::currentIndexChanged, this, [this] { cboEventsChange(); });
-    connect(chkcboSession, &THLVcxCheckedCombo::SelectChange, this, [this] { chkcboSessionChange(); });
-    connect(chkcboLevels, &THLVcxCheckedCombo::SelectChange, this, [this] { chkcboLevelsChange(); });
-    connect(teamGroup, &QButtonGroup::idClicked, this, [this] { rgrpTeamClick(); });
-    connect(designateGroup, &QButtonGroup::idClicked, this, [this] { rgrpDesignateClick(); });
-    connect(EditAA, &QLineEdit::textChanged, this, [this](const QString& text) {
+    ConnectGuarded(cboEvents, &QComboBox::currentIndexChanged, this, [this] { cboEventsChange(); });
+    ConnectGuarded(chkcboSession, &THLVcxCheckedCombo::SelectChange, this, [this] { chkcboSessionChange(); });
+    ConnectGuarded(chkcboLevels, &THLVcxCheckedCombo::SelectChange, this, [this] { chkcboLevelsChange(); });
+    ConnectGuarded(teamGroup, &QButtonGroup::idClicked, this, [this] { rgrpTeamClick(); });
+    ConnectGuarded(designateGroup, &QButtonGroup::idClicked, this, [this] { rgrpDesignateClick(); });
+    ConnectGuarded(EditAA, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Updating)
             ResultsCustomSettings::WriteTeamScoresAA(*Registry, text);
     });
-    connect(EditCount, &QLineEdit::textChanged, this, [this](const QString& text) {
+    ConnectGuarded(EditCount, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!Updating)
             ResultsCustomSettings::WriteTeamScoresCount(*Registry, text);
     });
-    connect(chkNCAA, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
-    connect(chkNCAAGrid, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnAddEvent, &QPushButton::clicked, this, [this] { btnAddEventClick(); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
-    connect(lstQueue, &QListWidget::itemSelectionChanged, this, [this] { UpdateMoveButtons(); });
-    connect(sbtnUp, &QToolButton::clicked, this, [this] { sbtnUpClick(); });
-    connect(sbtnDown, &QToolButton::clicked, this, [this] { sbtnDownClick(); });
+    ConnectGuarded(chkNCAA, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
+    ConnectGuarded(chkNCAAGrid, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
+    ConnectGuarded(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    ConnectGuarded(btnAddEvent, &QPushButton::clicked, this, [this] { btnAddEventClick(); });
+    ConnectGuarded(btnRemove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
+    ConnectGuarded(lstQueue, &QListWidget::itemSelectionChanged, this, [this] { UpdateMoveButtons(); });
+    ConnectGuarded(sbtnUp, &QToolButton::clicked, this, [this] { sbtnUpClick(); });
+    ConnectGuarded(sbtnDown, &QToolButton::clicked, this, [this] { sbtnDownClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { cycle_->btnStartClick(); });
-    connect(btnStop, &QPushButton::clicked, this, [this] { cycle_->btnStopClick(); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { cycle_->btnClearClick(); });
+    ConnectGuarded(btnStart, &QPushButton::clicked, this, [this] { cycle_->btnStartClick(); });
+    ConnectGuarded(btnStop, &QPushButton::clicked, this, [this] { cycle_->btnStopClick(); });
+    ConnectGuarded(btnClear, &QPushButton::clicked, this, [this] { cycle_->btnClearClick(); });
 
     const QRect marker = btnWindowSize->geometry();
     resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
@@ -581,7 +582,7 @@ void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
     event->accept();
     if (failure)
         QMetaObject::invokeMethod(
-            qApp, [failure] { std::rethrow_exception(failure); }, Qt::QueuedConnection);
+            qApp, [failure] { HandSlotException(qApp, failure); }, Qt::QueuedConnection);
 }
 
 void TfrmResultsGraphic::showEvent(QShowEvent* event)

@@ -1,7 +1,9 @@
 // A program with the real application object: exceptions thrown from a
 // timer tick and from a socket's event reach the installed handler, and the
-// program goes on to end normally.
+// program goes on to end normally. A guarded slot's exception reaches the
+// same handler without crossing Qt's delivery.
 #include "platform/errors.h"
+#include "platform/slot_guard.h"
 #include "platform/ui/app_exception.h"
 
 #include <QNetworkDatagram>
@@ -28,6 +30,13 @@ int main(int argc, char** argv)
         [] { throw orvane::DatabaseError(QStringLiteral("connection lost"), orvane::DatabaseError::ConnectionLost); });
     tick.start(0);
 
+    QTimer guarded;
+    guarded.setObjectName(QStringLiteral("Timer2"));
+    guarded.setSingleShot(true);
+    orvane::ConnectGuarded(&guarded, &QTimer::timeout, &guarded,
+        [] { throw orvane::FileError(QStringLiteral("disk full"), QStringLiteral("board.txt")); });
+    guarded.start(0);
+
     QUdpSocket receiver;
     receiver.setObjectName(QStringLiteral("udp"));
     receiver.bind(QHostAddress::LocalHost, 0);
@@ -41,11 +50,11 @@ int main(int argc, char** argv)
     QTimer::singleShot(2000, &app, [&] { app.quit(); });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (handled == 2)
+        if (handled == 3)
             app.quit();
     });
     poll.start(10);
     const int rc = app.exec();
     std::printf("exit %d\n", rc);
-    return handled == 2 ? 0 : 1;
+    return handled == 3 ? 0 : 1;
 }
