@@ -617,7 +617,7 @@ void TfrmOVMain::FormShow()
 
     GeneratorSettings_.LoadShowValues(*AppRegistry);
     syncGenerator();
-    LoadSerialDevicePaths(*AppRegistry);
+    display_.link.Serial().LoadDevicePaths(*AppRegistry);
     ApplyLinkSettings(display_.link, GeneratorSettings_);
     feeds_->StartListen();
     chkDualClick();

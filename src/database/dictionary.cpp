@@ -7,6 +7,8 @@ namespace orvane {
 
 namespace {
 
+// Process-wide on purpose: it counts the dictionaries alive in the whole
+// program, whoever made them.
 std::atomic<int> liveDictionaries {0};
 thread_local int failureCountdown = 0;
 

@@ -42,7 +42,8 @@ std::int32_t DeviceLink::SendToDisplay(const QByteArray& frame, SerialFrame kind
     // The line's notifier and timer go with the link, which its owner
     // destroys while the application (and its event dispatcher) still exists.
     if (!line_ || line_->fd() != PortHandle)
-        line_ = std::make_unique<SerialLine>(PortHandle);
+        line_ = std::make_unique<SerialLine>(PortHandle, serial_.WriteTimeoutMs());
+    line_->SetWriteTimeoutMs(serial_.WriteTimeoutMs());
     if (!line_->send(TransmitBuffer, kind))
         return DeviceSendError; // the port stays open; the next send writes again
     return DeviceSuccess;
@@ -60,7 +61,7 @@ std::int32_t DeviceLink::OpenPort()
     if (PortBaseAddr == 0)
         return DeviceBaseAddrNotDefined;
     ClosePort(); // never leak a handle already open
-    const int fd = SerialOpen(ComPortName);
+    const int fd = SerialOpen(ComPortName, serial_);
     if (fd < 0)
         return DevicePortOpenError;
     PortHandle = fd;

@@ -63,6 +63,12 @@ public:
     int PortHandle = -1; // open serial port, or -1
     QByteArray TransmitBuffer; // the last frame handed to the serial port
 
+    // Where COM1..COM4 lead and the write bound of a frame; the window loads
+    // the device paths from the settings, tests point them at a
+    // pseudo-terminal. A change takes effect with the next open of the port.
+    SerialSettings& Serial() { return serial_; }
+    const SerialSettings& Serial() const { return serial_; }
+
     // Sends one frame: over the serial port or as one datagram. Returns a
     // result code.
     //
@@ -133,6 +139,7 @@ private:
     std::function<bool()> debugIOEnabled_;
     QString debugFolder_;
     std::function<SelectedMeetFlags()> meetFlags_;
+    SerialSettings serial_;
     // The line of the open port (PortHandle), made with the first send to it.
     std::unique_ptr<SerialLine> line_;
     UdpDisplayClient udp_;

@@ -24,6 +24,8 @@ namespace {
 
 using namespace layout;
 
+// Qt keeps named database connections process-wide; this name is the one
+// Xpression connection among them.
 const QString ConnectionName = QString::fromLatin1(XpressionConnectionName);
 const QString DriverName = QStringLiteral("QMYSQL");
 

@@ -20,6 +20,8 @@ const QString DriverName = QStringLiteral("QMYSQL");
 
 QString NextConnectionName()
 {
+    // Process-wide on purpose: Qt keeps its named connections process-wide,
+    // so the number that makes each name unique must be too.
     static QAtomicInteger<int> counter;
     return QStringLiteral("meet_transport_%1").arg(counter.fetchAndAddRelaxed(1));
 }

@@ -19,22 +19,10 @@ const QStringList& portNames()
     return names;
 }
 
-QMap<QString, QString>& overrides()
-{
-    static QMap<QString, QString> map;
-    return map;
-}
-
 QString defaultDevicePath(const QString& portName)
 {
     const qsizetype index = portNames().indexOf(portName);
     return index < 0 ? QString() : QStringLiteral("/dev/ttyS%1").arg(index);
-}
-
-int& writeTimeoutMs()
-{
-    static int ms = DefaultSerialWriteTimeoutMs;
-    return ms;
 }
 
 // 19200 baud, 8 data bits, no parity, one stop bit. The frames are binary and
@@ -68,35 +56,25 @@ QStringList SerialPortNames()
     return portNames();
 }
 
-QString SerialDevicePath(const QString& portName)
+QString SerialSettings::DevicePath(const QString& portName) const
 {
     const QString name = portName.toUpper();
-    const auto it = overrides().constFind(name);
-    return it != overrides().constEnd() ? *it : defaultDevicePath(name);
+    const auto it = overrides_.constFind(name);
+    return it != overrides_.constEnd() ? *it : defaultDevicePath(name);
 }
 
-void SetSerialDevicePath(const QString& portName, const QString& devicePath)
+void SerialSettings::SetDevicePath(const QString& portName, const QString& devicePath)
 {
     const QString name = portName.toUpper();
     if (devicePath.isEmpty())
-        overrides().remove(name);
+        overrides_.remove(name);
     else
-        overrides().insert(name, devicePath);
+        overrides_.insert(name, devicePath);
 }
 
-QMap<QString, QString> SerialDeviceOverrides()
+int SerialOpen(const QString& portName, const SerialSettings& settings)
 {
-    return overrides();
-}
-
-void ResetSerialDevicePaths()
-{
-    overrides().clear();
-}
-
-int SerialOpen(const QString& portName)
-{
-    const QString path = SerialDevicePath(portName);
+    const QString path = settings.DevicePath(portName);
     if (path.isEmpty())
         return -1;
     // Non-blocking, so a port without carrier does not hold the open up, and
@@ -116,18 +94,9 @@ int SerialOpen(const QString& portName)
     return fd;
 }
 
-void SetSerialWriteTimeoutMs(int ms)
-{
-    writeTimeoutMs() = ms > 0 ? ms : DefaultSerialWriteTimeoutMs;
-}
-
-int SerialWriteTimeoutMs()
-{
-    return writeTimeoutMs();
-}
-
-SerialLine::SerialLine(int fd)
+SerialLine::SerialLine(int fd, int writeTimeoutMs)
     : fd_(fd)
+    , writeTimeoutMs_(writeTimeoutMs > 0 ? writeTimeoutMs : DefaultSerialWriteTimeoutMs)
     , writable_(fd, QSocketNotifier::Write)
 {
     writable_.setEnabled(false);
@@ -177,7 +146,7 @@ void SerialLine::pump()
             waiting_.pop_front();
             taken_ = 0;
             onLine_ = true;
-            bound_.start(SerialWriteTimeoutMs());
+            bound_.start(writeTimeoutMs_);
         }
         if (taken_ == line_.size()) {
             onLine_ = false;
@@ -223,10 +192,10 @@ void SerialClose(int fd)
     ::close(fd); // also releases the flock
 }
 
-void LoadSerialDevicePaths(const RegistryIniFile& programKey)
+void SerialSettings::LoadDevicePaths(const RegistryIniFile& programKey)
 {
     for (const QString& name : SerialPortNames())
-        SetSerialDevicePath(name, programKey.ReadString(SerialPortsSection, name).trimmed());
+        SetDevicePath(name, programKey.ReadString(SerialPortsSection, name).trimmed());
 }
 
 } // namespace orvane

@@ -22,33 +22,46 @@ namespace orvane {
 // The port names the program offers.
 QStringList SerialPortNames();
 
-// The device file behind a port name; empty for a name that names no device.
-QString SerialDevicePath(const QString& portName);
-// Points a port name at another device file; an empty path restores the default.
-void SetSerialDevicePath(const QString& portName, const QString& devicePath);
-// The names that currently point away from their default, with their devices.
-QMap<QString, QString> SerialDeviceOverrides();
-// Drops every override.
-void ResetSerialDevicePaths();
-
 class RegistryIniFile;
 // Points the port names at the devices named in the section "SerialPorts" of
 // the program's settings (COM1=/dev/ttyUSB0, ...); a name without a value
 // keeps its default device.
 inline const QString SerialPortsSection = QStringLiteral("SerialPorts");
-void LoadSerialDevicePaths(const RegistryIniFile& programKey);
 
-// Opens the device behind `portName`. Returns the descriptor, or -1 when the
-// name names no device, the device does not exist or cannot be opened, or
-// another program holds it.
-int SerialOpen(const QString& portName);
 // The bound of one frame: the time from its first byte handed to the driver
 // until the driver has taken its last. At 19200 baud the driver's queue and
 // the largest frame (5,701 bytes) pass in about 3 s, so a healthy line never
 // reaches it.
 inline constexpr int DefaultSerialWriteTimeoutMs = 5000;
-void SetSerialWriteTimeoutMs(int ms);
-int SerialWriteTimeoutMs();
+
+// Where the port names lead and how long a frame may take: the settings of
+// one device link's serial side (the link owns one; a test sets its own).
+class SerialSettings {
+public:
+    // The device file behind a port name; empty for a name that names no device.
+    QString DevicePath(const QString& portName) const;
+    // Points a port name at another device file; an empty path restores the default.
+    void SetDevicePath(const QString& portName, const QString& devicePath);
+    // The names that currently point away from their default, with their devices.
+    QMap<QString, QString> DeviceOverrides() const { return overrides_; }
+    // Drops every override.
+    void ResetDevicePaths() { overrides_.clear(); }
+    // Reads the section SerialPortsSection of the program's settings.
+    void LoadDevicePaths(const RegistryIniFile& programKey);
+
+    // A value of zero or less restores DefaultSerialWriteTimeoutMs.
+    void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = ms > 0 ? ms : DefaultSerialWriteTimeoutMs; }
+    int WriteTimeoutMs() const { return writeTimeoutMs_; }
+
+private:
+    QMap<QString, QString> overrides_;
+    int writeTimeoutMs_ = DefaultSerialWriteTimeoutMs;
+};
+
+// Opens the device behind `portName` (as `settings` name it). Returns the
+// descriptor, or -1 when the name names no device, the device does not exist
+// or cannot be opened, or another program holds it.
+int SerialOpen(const QString& portName, const SerialSettings& settings);
 // Releases the port.
 void SerialClose(int fd);
 
@@ -71,15 +84,17 @@ enum class SerialFrame {
 // whole on the line), and with it every frame waiting behind it.
 //
 // Needs the event loop of the thread it lives on; the port's descriptor stays
-// the caller's.
+// the caller's. `writeTimeoutMs` is the write bound of each frame.
 class SerialLine {
 public:
-    explicit SerialLine(int fd);
+    explicit SerialLine(int fd, int writeTimeoutMs = DefaultSerialWriteTimeoutMs);
     ~SerialLine(); // what has not gone out yet is dropped
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
 
     int fd() const { return fd_; }
+    // The write bound of the frames that go on the line from now on.
+    void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = ms > 0 ? ms : DefaultSerialWriteTimeoutMs; }
     // Hands `frame` to the line. False when the device reported a failure for
     // it, or when since the previous call a frame was given up or failed while
     // going out (that failure is reported once, by the next call, whose own
@@ -97,6 +112,7 @@ private:
     void drop(bool discardQueued);
 
     int fd_;
+    int writeTimeoutMs_;
     std::deque<Frame> waiting_;
     bool onLine_ = false;
     QByteArray line_; // the frame on the line

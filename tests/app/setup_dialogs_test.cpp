@@ -58,7 +58,7 @@ protected:
     void openSerialPort()
     {
         ASSERT_TRUE(pty.isOpen());
-        SetSerialDevicePath(QStringLiteral("COM1"), pty.slavePath());
+        dc.link.Serial().SetDevicePath(QStringLiteral("COM1"), pty.slavePath());
         dc.link.ComPortName = QStringLiteral("COM1");
         dc.link.PortBaseAddr = 1016;
         ASSERT_EQ(dc.link.OpenPort(), DeviceSuccess);

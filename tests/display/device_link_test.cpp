@@ -41,7 +41,7 @@ protected:
     // Points "COM1" at the pseudo-terminal and chooses it.
     void useSerial(const PseudoTerminal& pty, const char* name = "COM1")
     {
-        SetSerialDevicePath(name, pty.slavePath());
+        dc.link.Serial().SetDevicePath(name, pty.slavePath());
         dc.link.ComPortName = name;
         dc.link.PortBaseAddr = 0x3F8;
     }
@@ -114,7 +114,7 @@ TEST_F(DeviceLinkTest, SerialSettingsMissingGiveTheirCodeOnEverySendWithoutOpeni
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM3", pty.slavePath());
+    dc.link.Serial().SetDevicePath("COM3", pty.slavePath());
     const struct {
         const char* port;
         std::uint16_t base;
@@ -136,13 +136,13 @@ TEST_F(DeviceLinkTest, AMissingDeviceGives9AndTheNextSendTriesAgain)
     QTemporaryDir dir;
     dc.link.ComPortName = "COM1";
     dc.link.PortBaseAddr = 0x3F8;
-    SetSerialDevicePath("COM1", dir.filePath("ttyGone"));
+    dc.link.Serial().SetDevicePath("COM1", dir.filePath("ttyGone"));
     EXPECT_EQ(dc.link.SendToDisplay("first"), 9);
     EXPECT_EQ(dc.link.PortHandle, -1);
 
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM1", pty.slavePath());
+    dc.link.Serial().SetDevicePath("COM1", pty.slavePath());
     EXPECT_EQ(dc.link.SendToDisplay("second"), 0);
     EXPECT_NE(dc.link.PortHandle, -1);
     EXPECT_EQ(pty.readAvailable(), QByteArray("second"));
@@ -221,7 +221,7 @@ TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
-    SetSerialWriteTimeoutMs(200);
+    dc.link.Serial().SetWriteTimeoutMs(200);
     const QByteArray frame = binaryFrame(5701);
     // Nobody reads the far end, so its buffer fills up.
     for (int i = 0; i < 200 && !dc.link.SerialLineBusy(); ++i)
@@ -251,7 +251,7 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     // after its reader has freed a good part of it, which on a busy machine
     // can approach the write bound; giving an image up is not what this test
     // is about.
-    SetSerialWriteTimeoutMs(120000);
+    dc.link.Serial().SetWriteTimeoutMs(120000);
     const auto image = [](char fill) { return '\x02' + QByteArray(5699, fill) + '\x03'; };
 
     // What the GUI thread serves besides the board: a timer and a socket.
@@ -356,7 +356,7 @@ TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
     PseudoTerminal first;
     PseudoTerminal second;
     ASSERT_TRUE(first.isOpen() && second.isOpen());
-    SetSerialDevicePath("COM2", second.slavePath());
+    dc.link.Serial().SetDevicePath("COM2", second.slavePath());
     useSerial(first, "COM1");
     EXPECT_EQ(dc.link.SendToDisplay("one"), 0);
     const int handle = dc.link.PortHandle;

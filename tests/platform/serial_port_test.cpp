@@ -16,8 +16,7 @@ namespace {
 
 class SerialPortTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetSerialDevicePaths(); }
-    void TearDown() override { ResetSerialDevicePaths(); }
+    SerialSettings serial;
 };
 
 TEST_F(SerialPortTest, SettingsPointPortNamesAtOtherDevices)
@@ -26,12 +25,12 @@ TEST_F(SerialPortTest, SettingsPointPortNamesAtOtherDevices)
     RegistryIniFile settings(ProgramKey);
     settings.WriteString(SerialPortsSection, "com2", " /dev/ttyUSB0 ");
     settings.WriteString(SerialPortsSection, "COM3", "");
-    SetSerialDevicePath("COM4", "/dev/pts/9"); // an earlier choice not in the settings
-    LoadSerialDevicePaths(settings);
-    EXPECT_EQ(SerialDevicePath("COM1"), "/dev/ttyS0");
-    EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyUSB0");
-    EXPECT_EQ(SerialDevicePath("COM3"), "/dev/ttyS2");
-    EXPECT_EQ(SerialDevicePath("COM4"), "/dev/ttyS3");
+    serial.SetDevicePath("COM4", "/dev/pts/9"); // an earlier choice not in the settings
+    serial.LoadDevicePaths(settings);
+    EXPECT_EQ(serial.DevicePath("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(serial.DevicePath("COM2"), "/dev/ttyUSB0");
+    EXPECT_EQ(serial.DevicePath("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(serial.DevicePath("COM4"), "/dev/ttyS3");
 }
 
 TEST_F(SerialPortTest, PortNamesNameTheFirstFourSerialDevicesUntilPointedElsewhere)
@@ -43,24 +42,24 @@ TEST_F(SerialPortTest, PortNamesNameTheFirstFourSerialDevicesUntilPointedElsewhe
     } defaults[] = {{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}, {"COM3", "/dev/ttyS2"}, {"COM4", "/dev/ttyS3"},
         {"COM5", ""}, {"UDP", ""}, {"", ""}};
     for (const auto& d : defaults)
-        EXPECT_EQ(SerialDevicePath(d.name), QString(d.device)) << d.name;
+        EXPECT_EQ(serial.DevicePath(d.name), QString(d.device)) << d.name;
 
-    SetSerialDevicePath("COM2", "/dev/ttyUSB0");
-    EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyUSB0");
-    EXPECT_EQ(SerialDevicePath("COM1"), "/dev/ttyS0");
-    EXPECT_EQ(SerialDeviceOverrides(), (QMap<QString, QString> {{"COM2", "/dev/ttyUSB0"}}));
-    SetSerialDevicePath("COM2", QString());
-    EXPECT_EQ(SerialDevicePath("COM2"), "/dev/ttyS1");
+    serial.SetDevicePath("COM2", "/dev/ttyUSB0");
+    EXPECT_EQ(serial.DevicePath("COM2"), "/dev/ttyUSB0");
+    EXPECT_EQ(serial.DevicePath("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(serial.DeviceOverrides(), (QMap<QString, QString> {{"COM2", "/dev/ttyUSB0"}}));
+    serial.SetDevicePath("COM2", QString());
+    EXPECT_EQ(serial.DevicePath("COM2"), "/dev/ttyS1");
 }
 
 TEST_F(SerialPortTest, OpenRefusesWhatIsNotAnExistingDevice)
 {
     QTemporaryDir dir;
-    SetSerialDevicePath("COM1", dir.filePath("absent"));
-    EXPECT_EQ(SerialOpen("COM1"), -1);
+    serial.SetDevicePath("COM1", dir.filePath("absent"));
+    EXPECT_EQ(SerialOpen("COM1", serial), -1);
     EXPECT_FALSE(QFile::exists(dir.filePath("absent"))) << "the open must not create a file";
-    EXPECT_EQ(SerialOpen("COM5"), -1);
-    EXPECT_EQ(SerialOpen(""), -1);
+    EXPECT_EQ(SerialOpen("COM5", serial), -1);
+    EXPECT_EQ(SerialOpen("", serial), -1);
 }
 
 TEST_F(SerialPortTest, OpenSets19200Baud8N1AndSwitchesSoftwareFlowControlOff)
@@ -76,8 +75,8 @@ TEST_F(SerialPortTest, OpenSets19200Baud8N1AndSwitchesSoftwareFlowControlOff)
     before.c_iflag |= IXON | IXOFF | IXANY;
     ASSERT_EQ(::tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
 
-    SetSerialDevicePath("COM2", pty.slavePath());
-    const int fd = SerialOpen("COM2");
+    serial.SetDevicePath("COM2", pty.slavePath());
+    const int fd = SerialOpen("COM2", serial);
     ASSERT_GE(fd, 0);
     termios after {};
     ASSERT_EQ(::tcgetattr(fd, &after), 0);
@@ -106,12 +105,11 @@ TEST_F(SerialPortTest, AFrameTheLineStopsTakingIsGivenUpWithinItsBound)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM1", pty.slavePath());
-    const int fd = SerialOpen("COM1");
+    serial.SetDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1", serial);
     ASSERT_GE(fd, 0);
-    SetSerialWriteTimeoutMs(200);
     {
-        SerialLine line(fd);
+        SerialLine line(fd, 200);
         // Nobody reads the far end, so its buffer fills up and a frame stays
         // on the line; the caller is never held.
         const QByteArray frame(5701, 'x');
@@ -127,15 +125,14 @@ TEST_F(SerialPortTest, AFrameTheLineStopsTakingIsGivenUpWithinItsBound)
         EXPECT_EQ(pty.readAvailable(), QByteArray("again")) << "what waited behind the given-up frame is dropped";
     }
     SerialClose(fd);
-    SetSerialWriteTimeoutMs(DefaultSerialWriteTimeoutMs);
 }
 
 TEST_F(SerialPortTest, EveryByteValueArrivesUnchanged)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM1", pty.slavePath());
-    const int fd = SerialOpen("COM1");
+    serial.SetDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1", serial);
     ASSERT_GE(fd, 0);
     QByteArray all;
     for (int i = 0; i < 256; ++i)
@@ -153,14 +150,14 @@ TEST_F(SerialPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM3", pty.slavePath());
-    SetSerialDevicePath("COM4", pty.slavePath());
-    const int first = SerialOpen("COM3");
+    serial.SetDevicePath("COM3", pty.slavePath());
+    serial.SetDevicePath("COM4", pty.slavePath());
+    const int first = SerialOpen("COM3", serial);
     ASSERT_GE(first, 0);
-    EXPECT_EQ(SerialOpen("COM3"), -1);
-    EXPECT_EQ(SerialOpen("COM4"), -1) << "the same device under another name";
+    EXPECT_EQ(SerialOpen("COM3", serial), -1);
+    EXPECT_EQ(SerialOpen("COM4", serial), -1) << "the same device under another name";
     SerialClose(first);
-    const int again = SerialOpen("COM4");
+    const int again = SerialOpen("COM4", serial);
     EXPECT_GE(again, 0);
     SerialClose(again);
 }
@@ -172,10 +169,10 @@ TEST_F(SerialPortTest, ADeviceAnotherProgramHoldsIsRefused)
     const int other = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    SetSerialDevicePath("COM1", pty.slavePath());
-    EXPECT_EQ(SerialOpen("COM1"), -1);
+    serial.SetDevicePath("COM1", pty.slavePath());
+    EXPECT_EQ(SerialOpen("COM1", serial), -1);
     ::close(other);
-    const int fd = SerialOpen("COM1");
+    const int fd = SerialOpen("COM1", serial);
     EXPECT_GE(fd, 0);
     SerialClose(fd);
 }
@@ -184,8 +181,8 @@ TEST_F(SerialPortTest, AWriteToAHungUpDeviceFails)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM1", pty.slavePath());
-    const int fd = SerialOpen("COM1");
+    serial.SetDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1", serial);
     ASSERT_GE(fd, 0);
     pty.closeMaster(); // hangs the slave up: every write now fails with EIO
     {

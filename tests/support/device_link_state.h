@@ -26,18 +26,9 @@
 namespace orvane::test {
 
 // A display context of the test's own (generator state, image, device link,
-// XML lines), with the serial port stand-ins' test settings put back to
-// start-up on construction and on destruction.
+// XML lines); a test points its link's serial ports where it needs them
+// (link.Serial()).
 class TestDisplayContext : public DisplayContext {
-public:
-    TestDisplayContext() { ResetSerialSettings(); }
-    ~TestDisplayContext() { ResetSerialSettings(); }
-
-    static void ResetSerialSettings()
-    {
-        ResetSerialDevicePaths();
-        SetSerialWriteTimeoutMs(DefaultSerialWriteTimeoutMs);
-    }
 };
 
 // A UDP socket on 127.0.0.1 (ephemeral port) that `link` is pointed at:

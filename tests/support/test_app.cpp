@@ -41,6 +41,15 @@ void TestApplication::TakeSlotException(QObject* sender, std::exception_ptr e) n
     }
 }
 
+void TestApplication::ResetUi()
+{
+    ui_.messageBoxHook = {};
+    ui_.taskDialogHook = {};
+    ui_.errorStatusSink = {};
+    ui_.shownNotices.clear();
+    ui_.applicationTitle.clear();
+}
+
 TestApplication& testApp()
 {
     auto* app = dynamic_cast<TestApplication*>(QCoreApplication::instance());

@@ -4,11 +4,21 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Each test starts with the application's dialog services as new.
+class FreshUiServices : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { orvane::test::testApp().ResetUi(); }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     orvane::test::TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshUiServices);
     return RUN_ALL_TESTS();
 }

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         std::perror("openpty");
         return 1;
     }
-    SetSerialDevicePath("COM1", QString::fromLocal8Bit(name));
+    dc.link.Serial().SetDevicePath("COM1", QString::fromLocal8Bit(name));
     dc.link.ComPortName = "COM1";
     dc.link.PortBaseAddr = 0x3F8;
 

@@ -2,18 +2,9 @@
 
 #include "platform/errors.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/ui_services.h"
 
 namespace orvane {
-
-namespace {
-
-QString& StoredApplicationTitle()
-{
-    static QString title;
-    return title;
-}
-
-} // namespace
 
 OrvaneApplication::OrvaneApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -66,12 +57,12 @@ QString ExceptionText(std::exception_ptr e)
 
 void SetApplicationTitle(const QString& title)
 {
-    StoredApplicationTitle() = title;
+    AppUi().applicationTitle = title;
 }
 
 QString ApplicationTitle()
 {
-    const QString& title = StoredApplicationTitle();
+    const QString& title = AppUi().applicationTitle;
     return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The application object: it holds the program's one exception handler (the
-// main window installs its AppException). Slots hand what they raise to it
+// main window installs its AppException) and its dialog services (UiServices). Slots hand what they raise to it
 // through their guard (platform/slot_guard.h), so no exception crosses Qt's
 // signal delivery. The override of notify stays as the last net for an event
 // handler that lets one through: it gets the same handler, and nothing
 // escapes through Qt's event loop.
 #include "platform/slot_guard.h"
+#include "platform/ui/ui_services.h"
 
 #include <QApplication>
 #include <exception>
@@ -15,7 +16,7 @@ namespace orvane {
 
 using ExceptionHandler = std::function<void(QObject* sender, std::exception_ptr e)>;
 
-class OrvaneApplication : public QApplication, public SlotExceptionSink {
+class OrvaneApplication : public QApplication, public SlotExceptionSink, public UiServicesOwner {
     Q_OBJECT
 public:
     OrvaneApplication(int& argc, char** argv);
@@ -26,6 +27,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     // A guarded slot's exception: to the installed handler.
     void TakeSlotException(QObject* sender, std::exception_ptr e) noexcept override;
+    UiServices& Ui() noexcept override { return ui_; }
 
     // Runs `deliver` and routes any exception it raises to `handler` (or,
     // without one, to ShowStandardException). Returns false after an
@@ -38,10 +40,13 @@ public:
 
 private:
     ExceptionHandler handler_;
+    // Destroyed before the QApplication part, so a notice box still open
+    // goes while the application exists.
+    UiServices ui_;
 };
 
-// The application title: the task-bar text; the application name until one
-// is set. It is kept apart
+// The application title (kept in the application's UiServices): the task-bar
+// text; the application name until one is set. It is kept apart
 // from Qt's application display name, which the window system would append
 // to the title of every window and dialog.
 void SetApplicationTitle(const QString& title);

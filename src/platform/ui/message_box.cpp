@@ -1,42 +1,26 @@
 #include "platform/ui/message_box.h"
 
+#include "platform/ui/ui_services.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QSet>
+#include <utility>
 
 namespace orvane {
 
-namespace {
-MessageBoxHook& Hook()
+UiServices& AppUi()
 {
-    static MessageBoxHook hook;
-    return hook;
+    auto* owner = dynamic_cast<UiServicesOwner*>(QCoreApplication::instance());
+    if (!owner)
+        qFatal("The application object owns no UI services");
+    return owner->Ui();
 }
-
-struct NoticeState {
-    QPointer<QMessageBox> current;
-    QSet<QString> shown; // caption and text of every box opened since the last reset
-    ErrorStatusSink sink;
-};
-
-NoticeState& Notices()
-{
-    static NoticeState state;
-    return state;
-}
-
-// A box without an owner window that is still open when the application
-// ends goes with it.
-void deleteOpenNotice()
-{
-    delete Notices().current.data();
-}
-} // namespace
 
 QMessageBox::StandardButton MessageBox(const MessageBoxRequest& request)
 {
-    if (Hook())
-        return Hook()(request);
+    if (const MessageBoxHook& hook = AppUi().messageBoxHook)
+        return hook(request);
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
@@ -45,31 +29,24 @@ QMessageBox::StandardButton MessageBox(const MessageBoxRequest& request)
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 {
-    MessageBoxHook previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+    return std::exchange(AppUi().messageBoxHook, std::move(hook));
 }
 
 void ShowErrorNotice(const MessageBoxRequest& request)
 {
-    NoticeState& state = Notices();
-    if (state.sink)
-        state.sink(request.caption, request.text);
-    if (Hook()) {
-        Hook()(request);
+    UiServices& ui = AppUi();
+    if (ui.errorStatusSink)
+        ui.errorStatusSink(request.caption, request.text);
+    if (ui.messageBoxHook) {
+        ui.messageBoxHook(request);
         return;
     }
     if (CurrentErrorNotice() || QApplication::activeModalWidget())
         return; // the status line has it; a repeat opens the box later
     const QString key = request.caption + QLatin1Char('\n') + request.text;
-    if (state.shown.contains(key))
+    if (ui.shownNotices.contains(key))
         return;
-    state.shown.insert(key);
-    static const bool cleanUpRegistered = [] {
-        qAddPostRoutine(deleteOpenNotice);
-        return true;
-    }();
-    (void)cleanUpRegistered;
+    ui.shownNotices.insert(key);
     auto* box = new QMessageBox(request.icon, request.caption, request.text, request.buttons, request.parent);
     box->setObjectName(QStringLiteral("errorNotice"));
     box->setWindowModality(Qt::NonModal);
@@ -78,24 +55,24 @@ void ShowErrorNotice(const MessageBoxRequest& request)
     if (request.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(request.defaultButton);
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
-    state.current = box;
+    ui.currentNotice = box;
     box->show();
 }
 
 void ResetErrorNotices()
 {
-    Notices().shown.clear();
+    AppUi().shownNotices.clear();
 }
 
 QMessageBox* CurrentErrorNotice()
 {
-    QMessageBox* box = Notices().current;
+    QMessageBox* box = AppUi().currentNotice;
     return box && box->isVisible() ? box : nullptr;
 }
 
 void SetErrorStatusSink(ErrorStatusSink sink)
 {
-    Notices().sink = std::move(sink);
+    AppUi().errorStatusSink = std::move(sink);
 }
 
 } // namespace orvane

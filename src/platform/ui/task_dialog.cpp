@@ -1,11 +1,14 @@
 #include "platform/ui/task_dialog.h"
 
+#include "platform/ui/ui_services.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orvane {
 
@@ -26,12 +29,6 @@ QStyle::StandardPixmap IconPixmap(TaskDialogIcon icon)
         break;
     }
     return QStyle::SP_CustomBase;
-}
-
-TaskDialogHook& Hook()
-{
-    static TaskDialogHook hook;
-    return hook;
 }
 
 } // namespace
@@ -127,17 +124,15 @@ void TaskDialog::reject()
 
 int ShowTaskDialog(QWidget* owner, const TaskDialogContent& content)
 {
-    if (Hook())
-        return Hook()(content);
+    if (const TaskDialogHook& hook = AppUi().taskDialogHook)
+        return hook(content);
     TaskDialog dialog(content, owner);
     return dialog.exec();
 }
 
 TaskDialogHook SetTaskDialogHook(TaskDialogHook hook)
 {
-    TaskDialogHook previous = std::move(Hook());
-    Hook() = std::move(hook);
-    return previous;
+    return std::exchange(AppUi().taskDialogHook, std::move(hook));
 }
 
 } // namespace orvane
