@@ -47,7 +47,7 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    SetSerialDevicePath("COM1", pty.slavePath());
+    dc.link.Serial().SetDevicePath("COM1", pty.slavePath());
     dc.link.ComPortName = QStringLiteral("COM1");
     dc.link.PortBaseAddr = 0x3F8;
     GeneratorState& g = dc.generator;
