@@ -8,6 +8,7 @@
 #include "display/display_image.h"
 #include "display/generator_state.h"
 #include "display/xpression_output.h"
+#include "platform/whole_file.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +30,8 @@ struct DisplayContext {
     // The result of the last whole-image send, so that the log notes each
     // change of it rather than every tick of a dead port.
     std::int32_t lastWholeImageCode = DeviceSuccess;
+    // How the output text and XML files are written.
+    WholeFileOptions outputFiles;
 
     // Makes the link's meet flags (MeetUsesDBonus, MeetUsesJNBonus) read
     // generator.meetFlags.

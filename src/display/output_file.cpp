@@ -12,11 +12,11 @@
 
 namespace orvane {
 
-void ReplaceOutputFile(const QString& path, const QByteArray& content)
+void ReplaceOutputFile(const QString& path, const QByteArray& content, const WholeFileOptions& options)
 {
     if (path.isEmpty())
         throw FileError(QStringLiteral("No output file name has been chosen"), path);
-    const std::optional<WholeFileFailure> failure = ReplaceFileWhole(path, content);
+    const std::optional<WholeFileFailure> failure = ReplaceFileWhole(path, content, options);
     if (!failure)
         return;
     switch (failure->stage) {
@@ -52,7 +52,7 @@ QByteArray ImageFileContent(DisplayContext& ctx, bool stxEtx)
 std::int32_t WriteImageFile(DisplayContext& ctx)
 {
     const GeneratorState& g = ctx.generator;
-    ReplaceOutputFile(g.OutputFileName, ImageFileContent(ctx, g.chkSTXETX));
+    ReplaceOutputFile(g.OutputFileName, ImageFileContent(ctx, g.chkSTXETX), ctx.outputFiles);
     return 0;
 }
 

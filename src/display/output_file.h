@@ -8,6 +8,7 @@
 // over the old one, so a reader sees the old file or the new one, never a
 // half-written one.
 #include "display/board_output.h"
+#include "platform/whole_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,7 +20,7 @@ namespace orvane {
 // Replaces the file at `path` with `content`, whole or not at all. Throws
 // FileError when the file cannot be written (no name, missing folder, no
 // permission, a full disk); the old file then stays as it was.
-void ReplaceOutputFile(const QString& path, const QByteArray& content);
+void ReplaceOutputFile(const QString& path, const QByteArray& content, const WholeFileOptions& options);
 
 // Runs `attempt` until it returns without throwing, at most `attempts` times
 // back to back. True when one attempt succeeded; the errors are discarded.

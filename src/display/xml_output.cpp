@@ -279,7 +279,7 @@ std::int32_t WriteXmlFile(DisplayContext& ctx)
     for (const QByteArray& line : ctx.xmlLines)
         content += line + "\r\n";
     const QString path = ctx.generator.OutputFileName;
-    return AttemptRepeatedly(XmlSaveAttempts, [&] { ReplaceOutputFile(path, content); }) ? 0 : 2;
+    return AttemptRepeatedly(XmlSaveAttempts, [&] { ReplaceOutputFile(path, content, ctx.outputFiles); }) ? 0 : 2;
 }
 
 std::optional<QString> XmlFileOutput::SendWholeImage()

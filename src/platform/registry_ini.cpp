@@ -270,6 +270,7 @@ void RegistryIniFile::Store(const Contents& contents)
     // Settings can hold account details: keep them to their owner.
     WholeFileOptions options;
     options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    options.write = write_;
     if (const auto failure = ReplaceFileWhole(fileName_, text.toUtf8(), options))
         throw FileError(QStringLiteral("Cannot write the settings file %1: %2").arg(fileName_, failure->reason), fileName_);
     if (readDepth_ > 0)

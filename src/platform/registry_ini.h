@@ -17,6 +17,8 @@
 // Values that begin or end with blanks, hold control characters or begin with
 // a double quote are written quoted with backslash escapes; everything else is
 // written as it is, so an operator can read and edit the file.
+#include "platform/whole_file.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -42,6 +44,9 @@ public:
     static QString FileNameForKey(const QString& keyPath);
 
     const QString& FileName() const { return fileName_; }
+    // How the file is handed its bytes when it is rewritten (empty: the plain
+    // write).
+    void SetWriteFunction(WholeFileWriteFunction write) { write_ = std::move(write); }
 
     // Reading. A missing value reads as `defaultValue`. An integer value that
     // is not a decimal number reads as the default; a Boolean is True for any
@@ -140,6 +145,7 @@ private:
     static const Value* FindValue(const Contents& contents, const QString& section, const QString& name);
 
     QString fileName_;
+    WholeFileWriteFunction write_;
     int updateDepth_ = 0;
     bool pending_ = false; // inside an UpdateScope: pending_ contents are the truth
     bool dirty_ = false;

@@ -69,6 +69,7 @@ void SecretStore::Write(const QString& section, const QString& name, const QStri
 {
     MakeOwnerOnly();
     RegistryIniFile file = RegistryIniFile::FromFile(fileName_);
+    file.SetWriteFunction(write_);
     file.WriteString(section, name, value);
     MakeOwnerOnly();
 }
@@ -77,6 +78,7 @@ void SecretStore::Remove(const QString& section, const QString& name)
 {
     MakeOwnerOnly();
     RegistryIniFile file = RegistryIniFile::FromFile(fileName_);
+    file.SetWriteFunction(write_);
     file.DeleteKey(section, name);
     MakeOwnerOnly();
 }

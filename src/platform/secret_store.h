@@ -7,6 +7,8 @@
 // readable and writable by its owner only (mode 0600). It has the same layout
 // as the settings file: sections and values, names matched without regard
 // to case.
+#include "platform/whole_file.h"
+
 #include <QString>
 
 namespace orvane {
@@ -23,6 +25,9 @@ public:
     // <folder of the settings file>/<its base name>.secret
     static QString FileNameFor(const QString& settingsFileName);
     const QString& FileName() const { return fileName_; }
+    // How the file is handed its bytes when it is rewritten (empty: the plain
+    // write).
+    void SetWriteFunction(WholeFileWriteFunction write) { write_ = std::move(write); }
 
     // Reads the file: throws FileError when it exists but cannot be read.
     void CheckReadable() const;
@@ -39,6 +44,7 @@ private:
     void MakeOwnerOnly() const;
 
     QString fileName_;
+    WholeFileWriteFunction write_;
 };
 
 } // namespace orvane

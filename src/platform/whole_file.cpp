@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -15,28 +14,6 @@
 namespace orvane {
 
 namespace {
-
-QMutex& writeFunctionLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
-WholeFileWriteFunction& writeFunction()
-{
-    static WholeFileWriteFunction write;
-    return write;
-}
-
-qint64 writeThrough(QFileDevice& file, const char* data, qint64 size)
-{
-    WholeFileWriteFunction write;
-    {
-        QMutexLocker locker(&writeFunctionLock());
-        write = writeFunction();
-    }
-    return write ? write(file, data, size) : file.write(data, size);
-}
 
 QString systemText(int error)
 {
@@ -176,7 +153,8 @@ std::optional<WholeFileFailure> ReplaceFileWhole(
         const qint64 size = content.size();
         qint64 done = 0;
         while (done < size) {
-            const qint64 written = writeThrough(file, content.constData() + done, size - done);
+            const qint64 written = options.write ? options.write(file, content.constData() + done, size - done)
+                                                : file.write(content.constData() + done, size - done);
             if (written <= 0 || written > size - done) {
                 return WholeFileFailure {WholeFileFailure::Write,
                     failureText(file,
@@ -201,13 +179,6 @@ std::optional<WholeFileFailure> ReplaceFileWhole(
     if (const int error = temporary.renameOver(target))
         return WholeFileFailure {WholeFileFailure::Commit, systemText(error)};
     return std::nullopt;
-}
-
-WholeFileWriteFunction SetWholeFileWriteFunction(WholeFileWriteFunction write)
-{
-    QMutexLocker locker(&writeFunctionLock());
-    std::swap(writeFunction(), write);
-    return write;
 }
 
 } // namespace orvane

@@ -29,22 +29,22 @@ struct WholeFileFailure {
     QString reason; // the system's text
 };
 
+// Hands bytes to the file; returns the number of bytes written or -1, as
+// QIODevice::write does.
+using WholeFileWriteFunction = std::function<qint64(QFileDevice& file, const char* data, qint64 size)>;
+
 struct WholeFileOptions {
     // Permissions of the new file; without them it keeps those of the file it
     // replaces (or the usual ones for a new file).
     std::optional<QFileDevice::Permissions> permissions;
+    // The one place where the content is handed to the file; empty for the
+    // plain write. Tests give one that makes writes fail part-way.
+    WholeFileWriteFunction write;
 };
 
 // Replaces the file at `path` with `content`. Nothing when the new file is in
 // place; otherwise what failed, with the old file (or its absence) unchanged.
 std::optional<WholeFileFailure> ReplaceFileWhole(
     const QString& path, const QByteArray& content, const WholeFileOptions& options = {});
-
-// The one place where ReplaceFileWhole hands bytes to the file; it returns
-// the number of bytes written or -1, as QIODevice::write does. Tests install
-// their own to make writes fail part-way; an empty function restores the
-// plain write. Returns the function installed before.
-using WholeFileWriteFunction = std::function<qint64(QFileDevice& file, const char* data, qint64 size)>;
-WholeFileWriteFunction SetWholeFileWriteFunction(WholeFileWriteFunction write);
 
 } // namespace orvane

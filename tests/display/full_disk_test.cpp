@@ -57,12 +57,14 @@ QList<RegisteredServer> servers(int count)
 }
 
 // One kind of file: where it lives under a folder, and how the program
-// writes version 1 or 2 of it. `write` returns how the failure was reported
-// ("" when it reported none).
+// writes version 1 or 2 of it (through `fault` when one is given). `write`
+// returns how the failure was reported ("" when it reported none).
 struct FileKind {
     const char* name;
     std::function<QString(const QString& folder)> place; // the file's path
-    std::function<QString(int version)> write;
+    std::function<QString(int version, const WholeFileWriteFunction& fault)> writeThrough;
+
+    QString write(int version, const WholeFileWriteFunction& fault = {}) const { return writeThrough(version, fault); }
 };
 
 QString caughtFileError(const std::function<void()>& write)
@@ -97,8 +99,9 @@ protected:
                     ChooseOutput(dc, OutputType::File);
                     return dc.generator.OutputFileName = folder + QStringLiteral("/board.txt");
                 },
-                [this](int version) {
+                [this](int version, const WholeFileWriteFunction& fault) {
                     put({NowUpSlot(6), 9}, "VERSION " + std::to_string(version));
+                    dc.outputFiles.write = fault;
                     return caughtFileError([&] { Timer2Timer(dc); });
                 }},
             {"XML file",
@@ -106,8 +109,9 @@ protected:
                     ChooseOutput(dc, OutputType::Xml);
                     return dc.generator.OutputFileName = folder + QStringLiteral("/board.xml");
                 },
-                [this](int version) {
+                [this](int version, const WholeFileWriteFunction& fault) {
                     put({NowUpSlot(6), 9}, "VERSION " + std::to_string(version));
+                    dc.outputFiles.write = fault;
                     const std::optional<QString> status = Timer2Timer(dc);
                     if (!status)
                         return QStringLiteral("no status");
@@ -120,9 +124,10 @@ protected:
                     configHome = std::make_unique<ConfigHomeAt>(folder);
                     return RegistryIniFile(FamilyKey).FileName();
                 },
-                [](int version) {
-                    return caughtFileError([version] {
+                [](int version, const WholeFileWriteFunction& fault) {
+                    return caughtFileError([&] {
                         RegistryIniFile family(FamilyKey);
+                        family.SetWriteFunction(fault);
                         SaveServers(family, servers(version == 1 ? 3 : 100));
                     });
                 }},
@@ -131,10 +136,11 @@ protected:
                     configHome = std::make_unique<ConfigHomeAt>(folder);
                     return SecretStore(RegistryIniFile(ProgramKey)).FileName();
                 },
-                [](int version) {
-                    return caughtFileError([version] {
-                        SecretStore(RegistryIniFile(ProgramKey))
-                            .Write(QStringLiteral("Options"), QStringLiteral("MySQLPass"),
+                [](int version, const WholeFileWriteFunction& fault) {
+                    return caughtFileError([&] {
+                        SecretStore store {RegistryIniFile(ProgramKey)};
+                        store.SetWriteFunction(fault);
+                        store.Write(QStringLiteral("Options"), QStringLiteral("MySQLPass"),
                                 version == 1 ? QStringLiteral("first") : QString(5000, QLatin1Char('2')));
                     });
                 }},
@@ -169,7 +175,7 @@ TEST_F(FullDiskTest, AWriteThatFailsPartWayLeavesTheOldFileAndIsReported)
             qint64 attempted = 0;
             {
                 WritesFailAfter full(n);
-                report = kind.write(2);
+                report = kind.write(2, full.function());
                 attempted = full.attempted();
             }
             EXPECT_GT(attempted, n) << "the new version is larger than what fits";
@@ -202,7 +208,8 @@ TEST_F(FullDiskTest, ReportsAreTheOnesEachFileUses)
         all[i].place(folder);
         ASSERT_EQ(all[i].write(1), QString());
         WritesFailAfter full(10);
-        EXPECT_TRUE(all[i].write(2).startsWith(expected[i])) << all[i].write(2).toStdString();
+        EXPECT_TRUE(all[i].write(2, full.function()).startsWith(expected[i]))
+            << all[i].write(2, full.function()).toStdString();
     }
 }
 

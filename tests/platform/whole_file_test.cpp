@@ -37,7 +37,7 @@ TEST_F(WholeFile, AFailedWriteOfANewFileLeavesNoFile)
 {
     for (const qint64 n : {0, 3}) {
         WritesFailAfter full(n);
-        const auto failure = ReplaceFileWhole(dir.filePath("new.txt"), "content");
+        const auto failure = ReplaceFileWhole(dir.filePath("new.txt"), "content", full.options());
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->stage, WholeFileFailure::Write);
         EXPECT_FALSE(failure->reason.isEmpty());

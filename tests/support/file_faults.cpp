@@ -12,7 +12,11 @@ namespace orvane::test {
 WritesFailAfter::WritesFailAfter(qint64 bytes)
     : left_(bytes)
 {
-    previous_ = SetWholeFileWriteFunction([this](QFileDevice& file, const char* data, qint64 size) -> qint64 {
+}
+
+WholeFileWriteFunction WritesFailAfter::function()
+{
+    return [this](QFileDevice& file, const char* data, qint64 size) -> qint64 {
         attempted_ += size;
         const qint64 n = qMin(size, left_);
         if (n <= 0)
@@ -22,12 +26,14 @@ WritesFailAfter::WritesFailAfter(qint64 bytes)
         if (written > 0)
             left_ -= written;
         return written;
-    });
+    };
 }
 
-WritesFailAfter::~WritesFailAfter()
+WholeFileOptions WritesFailAfter::options()
 {
-    SetWholeFileWriteFunction(std::move(previous_));
+    WholeFileOptions options;
+    options.write = function();
+    return options;
 }
 
 SmallFilesystem::SmallFilesystem(qint64 bytes, bool readOnly)

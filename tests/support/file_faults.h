@@ -1,10 +1,12 @@
 #pragma once
 // Faults of the file system for tests of the writers that replace files.
 //
-// WritesFailAfter makes the careful writer (ReplaceFileWhole) behave as on a
-// disk with a given number of bytes left: writes go through until that many
-// bytes have been written, the write that crosses the limit is short, and
-// every later one fails. It works everywhere.
+// WritesFailAfter is a write function for the careful writer
+// (ReplaceFileWhole, through WholeFileOptions::write or a file object's
+// SetWriteFunction) that behaves as on a disk with a given number of bytes
+// left: writes go through until that many bytes have been written, the write
+// that crosses the limit is short, and every later one fails. It works
+// everywhere.
 //
 // SmallFilesystem mounts a tmpfs of a few kilobytes for the test (as root; it
 // reports why when mounting is not permitted, and the test skips) and can
@@ -19,16 +21,18 @@ namespace orvane::test {
 class WritesFailAfter {
 public:
     explicit WritesFailAfter(qint64 bytes);
-    ~WritesFailAfter();
     WritesFailAfter(const WritesFailAfter&) = delete;
     WritesFailAfter& operator=(const WritesFailAfter&) = delete;
+    // The write function; it refers to this object, which must outlive its use.
+    WholeFileWriteFunction function();
+    // Options with this write function.
+    WholeFileOptions options();
     // Bytes the writer tried to write so far.
     qint64 attempted() const { return attempted_; }
 
 private:
     qint64 left_;
     qint64 attempted_ = 0;
-    WholeFileWriteFunction previous_;
 };
 
 class SmallFilesystem {

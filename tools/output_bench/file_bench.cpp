@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < writes; ++i) {
         QElapsedTimer t;
         t.start();
-        ReplaceOutputFile(path, content);
+        ReplaceOutputFile(path, content, WholeFileOptions {});
         ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
     std::sort(ms.begin(), ms.end());
