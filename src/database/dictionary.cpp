@@ -10,6 +10,8 @@ namespace {
 // Process-wide on purpose: it counts the dictionaries alive in the whole
 // program, whoever made them.
 std::atomic<int> liveDictionaries {0};
+// Kept here rather than in a dictionary: the table builders make their
+// dictionaries inside and take no arguments, and tests fail them part-way.
 thread_local int failureCountdown = 0;
 
 QString describeName(const QString& name)
