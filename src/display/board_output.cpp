@@ -58,6 +58,31 @@ std::optional<QString> BoardOutput::WholeImageTick()
     return SendWholeImage();
 }
 
+std::int32_t AreaOutput::SendEventScore(int slot, int)
+{
+    return senders_.eventScore(ctx_, slot);
+}
+
+std::int32_t AreaOutput::SendNowUp(int slot, int)
+{
+    return senders_.nowUp(ctx_, slot);
+}
+
+std::int32_t AreaOutput::SendLeaderBoard(int board)
+{
+    return senders_.leaderBoard(ctx_, board);
+}
+
+std::int32_t AreaOutput::SendNcaaLineups()
+{
+    return senders_.ncaaLineups(ctx_);
+}
+
+std::int32_t AreaOutput::SendNcaaMatrix()
+{
+    return senders_.ncaaMatrix(ctx_);
+}
+
 std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx)
 {
     switch (type) {

@@ -75,6 +75,42 @@ public:
     virtual std::optional<QString> WholeImageTick();
 };
 
+// What a board that takes each changed area on its own is sent through:
+// its senders for an event slot, a now-up slot, a leader board, the NCAA
+// lineups and the NCAA matrix, each building the board's own frames from the
+// image as it is and returning the device-link result code.
+struct AreaSenders {
+    std::int32_t (*eventScore)(DisplayContext& ctx, int slot);
+    std::int32_t (*nowUp)(DisplayContext& ctx, int slot);
+    std::int32_t (*leaderBoard)(DisplayContext& ctx, int board);
+    std::int32_t (*ncaaLineups)(DisplayContext& ctx);
+    std::int32_t (*ncaaMatrix)(DisplayContext& ctx);
+};
+
+// The output of such a board: each changed area goes out at once through
+// the board's senders. These boards address a slot by its number alone, so
+// the side of an event slot or a now-up slot is not passed on.
+class AreaOutput : public BoardOutput {
+public:
+    AreaOutput(DisplayContext& ctx, OutputType type, const AreaSenders& senders)
+        : ctx_(ctx)
+        , type_(type)
+        , senders_(senders)
+    {
+    }
+    OutputType Type() const override { return type_; }
+    std::int32_t SendEventScore(int slot, int side) override;
+    std::int32_t SendNowUp(int slot, int side) override;
+    std::int32_t SendLeaderBoard(int board) override;
+    std::int32_t SendNcaaLineups() override;
+    std::int32_t SendNcaaMatrix() override;
+
+private:
+    DisplayContext& ctx_;
+    const OutputType type_;
+    const AreaSenders senders_;
+};
+
 // The output of board type `type`, sending from (and holding) `ctx`; nullptr
 // for OutputType::None.
 std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx);

@@ -134,29 +134,10 @@ std::int32_t VireonSendNcaaMatrix(DisplayContext& ctx)
 
 // ---- The Vireon output ----------------------------------------------------------
 
-std::int32_t VireonOutput::SendEventScore(int slot, int)
+VireonOutput::VireonOutput(DisplayContext& ctx)
+    : AreaOutput(ctx, OutputType::Vireon,
+        {VireonSendEventScore, VireonSendNowUp, VireonSendLeaderBoard, VireonSendNcaaLineups, VireonSendNcaaMatrix})
 {
-    return VireonSendEventScore(ctx_, slot);
-}
-
-std::int32_t VireonOutput::SendNowUp(int slot, int)
-{
-    return VireonSendNowUp(ctx_, slot);
-}
-
-std::int32_t VireonOutput::SendLeaderBoard(int board)
-{
-    return VireonSendLeaderBoard(ctx_, board);
-}
-
-std::int32_t VireonOutput::SendNcaaLineups()
-{
-    return VireonSendNcaaLineups(ctx_);
-}
-
-std::int32_t VireonOutput::SendNcaaMatrix()
-{
-    return VireonSendNcaaMatrix(ctx_);
 }
 
 } // namespace orvane

@@ -42,21 +42,9 @@ std::int32_t VireonSendNcaaLineups(DisplayContext& ctx);
 std::int32_t VireonSendNcaaMatrix(DisplayContext& ctx);
 
 // The Vireon output: each changed area goes out as its packets at once.
-class VireonOutput : public BoardOutput {
+class VireonOutput : public AreaOutput {
 public:
-    explicit VireonOutput(DisplayContext& ctx)
-        : ctx_(ctx)
-    {
-    }
-    OutputType Type() const override { return OutputType::Vireon; }
-    std::int32_t SendEventScore(int slot, int side) override;
-    std::int32_t SendNowUp(int slot, int side) override;
-    std::int32_t SendLeaderBoard(int board) override;
-    std::int32_t SendNcaaLineups() override;
-    std::int32_t SendNcaaMatrix() override;
-
-private:
-    DisplayContext& ctx_;
+    explicit VireonOutput(DisplayContext& ctx);
 };
 
 } // namespace orvane

@@ -150,29 +150,11 @@ std::int32_t WhiteWaySendNcaaMatrix(DisplayContext& ctx)
 
 // ---- The White Way output --------------------------------------------------------
 
-std::int32_t WhiteWayOutput::SendEventScore(int slot, int)
+WhiteWayOutput::WhiteWayOutput(DisplayContext& ctx)
+    : AreaOutput(ctx, OutputType::WhiteWay,
+        {WhiteWaySendEventScore, WhiteWaySendNowUp, WhiteWaySendLeaderBoard, WhiteWaySendNcaaLineups,
+            WhiteWaySendNcaaMatrix})
 {
-    return WhiteWaySendEventScore(ctx_, slot);
-}
-
-std::int32_t WhiteWayOutput::SendNowUp(int slot, int)
-{
-    return WhiteWaySendNowUp(ctx_, slot);
-}
-
-std::int32_t WhiteWayOutput::SendLeaderBoard(int board)
-{
-    return WhiteWaySendLeaderBoard(ctx_, board);
-}
-
-std::int32_t WhiteWayOutput::SendNcaaLineups()
-{
-    return WhiteWaySendNcaaLineups(ctx_);
-}
-
-std::int32_t WhiteWayOutput::SendNcaaMatrix()
-{
-    return WhiteWaySendNcaaMatrix(ctx_);
 }
 
 } // namespace orvane

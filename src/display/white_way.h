@@ -34,21 +34,9 @@ std::int32_t WhiteWaySendNcaaLineups(DisplayContext& ctx);
 std::int32_t WhiteWaySendNcaaMatrix(DisplayContext& ctx);
 
 // The White Way output: each changed area goes out as its record at once.
-class WhiteWayOutput : public BoardOutput {
+class WhiteWayOutput : public AreaOutput {
 public:
-    explicit WhiteWayOutput(DisplayContext& ctx)
-        : ctx_(ctx)
-    {
-    }
-    OutputType Type() const override { return OutputType::WhiteWay; }
-    std::int32_t SendEventScore(int slot, int side) override;
-    std::int32_t SendNowUp(int slot, int side) override;
-    std::int32_t SendLeaderBoard(int board) override;
-    std::int32_t SendNcaaLineups() override;
-    std::int32_t SendNcaaMatrix() override;
-
-private:
-    DisplayContext& ctx_;
+    explicit WhiteWayOutput(DisplayContext& ctx);
 };
 
 } // namespace orvane
