@@ -103,13 +103,6 @@ QString capitalized(const QString& word)
 
 } // namespace
 
-QString QuoteIdentifier(const QString& name)
-{
-    QString s = name;
-    s.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + s + QLatin1Char('`');
-}
-
 bool IsValidDatabaseName(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_$]{1,64}$"));

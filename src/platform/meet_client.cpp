@@ -79,14 +79,14 @@ QString ConnectFailureText(const QSqlError& error, const QString& host, int port
     }
 }
 
+} // namespace
+
 QString QuoteIdentifier(const QString& name)
 {
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
     return QLatin1Char('`') + quoted + QLatin1Char('`');
 }
-
-} // namespace
 
 void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port)
 {

@@ -103,6 +103,10 @@ struct ServerAccount {
 // "[IPv6]" or "[IPv6]:port"; without a port the default is used.
 void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port);
 
+// `name` quoted as a MariaDB identifier (backticks, inner backticks doubled),
+// for the names a statement cannot take as bound values.
+QString QuoteIdentifier(const QString& name);
+
 // The driver's own message: the client library's text when there is one.
 QString DriverMessage(const QSqlError& error);
 
