@@ -49,7 +49,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 namespace orvane {
 
@@ -264,19 +263,15 @@ void TfrmOVMain::buildWindow()
     };
     scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
     // Every tick reports each free event's row, nearly always as it shows
-    // already: the edits are looked up once, and a text they show is not set
-    // again (that would lay it out anew for nothing).
-    scoring_->Status().changed = [this, edits = std::array<std::array<QLineEdit*, 3>, 12> {}](
-                                     int event, int side, const RowStatus& status) mutable {
-        std::array<QLineEdit*, 3>& row = edits[std::size_t((side - 1) * 6 + event - 1)];
-        if (!row[0])
-            row = {findChild<QLineEdit*>(RowControlName("EditNum", event, side)),
-                findChild<QLineEdit*>(RowControlName("EditScore", event, side)),
-                findChild<QLineEdit*>(RowControlName("EditWait", event, side))};
-        const QString* texts[] = {&status.EditNum, &status.EditScore, &status.EditWait};
-        for (std::size_t c = 0; c < row.size(); ++c)
-            if (row[c]->text() != *texts[c])
-                row[c]->setText(*texts[c]);
+    // already: a text an edit shows is not set again (that would lay it out
+    // anew for nothing).
+    scoring_->Status().changed = [this](int event, int side, const RowStatus& status) {
+        const StatusRow& row = statusRow(event, side);
+        const std::pair<QLineEdit*, const QString*> cells[]
+            = {{row.num, &status.EditNum}, {row.score, &status.EditScore}, {row.wait, &status.EditWait}};
+        for (const auto& [edit, text] : cells)
+            if (edit->text() != *text)
+                edit->setText(*text);
     };
     scoring_->hooks.refreshSelection = [this] {
         datasets_.RefreshSelection();
@@ -474,6 +469,7 @@ QWidget* TfrmOVMain::buildSide(int side)
         rows->addWidget(score, event, 3);
         rows->addWidget(wait, event, 4);
         rows->addWidget(pause, event, 6);
+        statusRow(event, side) = {label, display, num, score, wait, pause};
         ConnectGuarded(display, &QCheckBox::toggled, this, [this] { syncGenerator(); });
         ConnectGuarded(pause, &QCheckBox::toggled, this, [this] { syncGenerator(); });
     }
@@ -492,9 +488,10 @@ QList<QWidget*> TfrmOVMain::side2Controls() const
     for (QComboBox* box : cboSession[1])
         controls << box;
     controls << sideLabels[1];
-    for (int event = 1; event <= 6; ++event)
-        for (const char* prefix : {"lblEvent", "chkEvent", "chkPause", "EditNum", "EditScore", "EditWait"})
-            controls << findChild<QWidget*>(RowControlName(prefix, event, 2));
+    for (int event = 1; event <= 6; ++event) {
+        const StatusRow& row = statusRow(event, 2);
+        controls << row.event << row.display << row.pause << row.num << row.score << row.wait;
+    }
     return controls;
 }
 
@@ -648,10 +645,8 @@ WindowSelection TfrmOVMain::windowSelection() const
         for (int box = 0; box < 4; ++box)
             s.Sessions[k][box] = sessionText(side, box);
         for (int event = 1; event <= 6; ++event) {
-            if (auto* display = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
-                s.Display[k][event - 1] = display->isChecked();
-            if (auto* pause = findChild<QCheckBox*>(RowControlName("chkPause", event, side)))
-                s.Paused[k][event - 1] = pause->isChecked();
+            s.Display[k][event - 1] = statusRow(event, side).display->isChecked();
+            s.Paused[k][event - 1] = statusRow(event, side).pause->isChecked();
         }
     }
     s.Dual = chkDual->isChecked();
@@ -719,10 +714,8 @@ void TfrmOVMain::restoreSelection(const WindowSelection& s)
                 combo->setCurrentIndex(index);
         }
         for (int event = 1; event <= 6; ++event) {
-            if (auto* display = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
-                display->setChecked(s.Display[k][event - 1]);
-            if (auto* pause = findChild<QCheckBox*>(RowControlName("chkPause", event, side)))
-                pause->setChecked(s.Paused[k][event - 1]);
+            statusRow(event, side).display->setChecked(s.Display[k][event - 1]);
+            statusRow(event, side).pause->setChecked(s.Paused[k][event - 1]);
         }
     }
     chkPause->setChecked(s.PauseAll);
@@ -940,8 +933,7 @@ void TfrmOVMain::syncGenerator()
     GeneratorState& g = display_.generator;
     for (int side = 1; side <= 2; ++side)
         for (int event = 1; event <= 6; ++event)
-            if (auto* box = findChild<QCheckBox*>(RowControlName("chkEvent", event, side)))
-                g.setChkEvent(event, side, box->isChecked());
+            g.setChkEvent(event, side, statusRow(event, side).display->isChecked());
     g.chkDual = chkDual->isChecked();
     g.EventDisp1 = datasets_.EventGroup(1);
     g.EventDisp2 = datasets_.EventGroup(2);
@@ -959,8 +951,7 @@ void TfrmOVMain::syncGenerator()
         for (int box = 0; box < 4; ++box)
             choice.sessions[box] = sessionText(side, box);
         for (int event = 1; event <= 6; ++event)
-            if (auto* box = findChild<QCheckBox*>(RowControlName("chkPause", event, side)))
-                choice.paused[event - 1] = box->isChecked();
+            choice.paused[event - 1] = statusRow(event, side).pause->isChecked();
     }
     choices_.chkNCAA = chkNCAA->isChecked();
     choices_.chkPause = chkPause->isChecked();
@@ -1141,12 +1132,14 @@ void TfrmOVMain::dblcboEvent1Change(int side)
     int lastShown = 0;
     for (int event = 1; event <= 6; ++event) {
         const bool visible = event <= n;
+        const StatusRow& row = statusRow(event, side);
         if (visible) {
-            findChild<QLabel*>(RowControlName("lblEvent", event, side))->setText(FromWin1252(group.Event[event - 1]));
+            row.event->setText(FromWin1252(group.Event[event - 1]));
             lastShown = event;
         }
-        for (const char* prefix : {"lblEvent", "EditNum", "EditScore", "EditWait", "chkEvent", "chkPause"})
-            findChild<QWidget*>(RowControlName(prefix, event, side))->setVisible(visible);
+        QWidget* const controls[] = {row.event, row.num, row.score, row.wait, row.display, row.pause};
+        for (QWidget* control : controls)
+            control->setVisible(visible);
     }
     // The bevel down the pause column ends at the last row shown.
     QFrame* bevel = Bevel[side - 1];

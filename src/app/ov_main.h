@@ -5,8 +5,9 @@
 // the settings kept in "Options". The logic lives in the core; this window
 // binds its controls to it and keeps GeneratorState current.
 //
-// Controls carry their names as objectName; the rows are found by name
-// ("chkEvent31", "EditScore12", ...).
+// Controls carry their names as objectName, the rows' too ("chkEvent31",
+// "EditScore12", ...), for tests and tools that look for them; the window
+// keeps its own pointers.
 #include "app/meet_server_link.h"
 #include "display/display_context.h"
 #include "display/generator_settings.h"
@@ -165,6 +166,19 @@ private:
     QString sessionText(int side, int box) const;
     QList<QWidget*> side2Controls() const;
 
+    // One row of a side's generator status: an event of the side's group.
+    struct StatusRow {
+        QLabel* event = nullptr; // lblEvent: the event's name
+        QCheckBox* display = nullptr; // chkEvent
+        QLineEdit* num = nullptr; // EditNum
+        QLineEdit* score = nullptr; // EditScore
+        QLineEdit* wait = nullptr; // EditWait
+        QCheckBox* pause = nullptr; // chkPause
+    };
+    // Event `event` (1..6) of side `side` (1..2).
+    StatusRow& statusRow(int event, int side) { return statusRows_[side - 1][event - 1]; }
+    const StatusRow& statusRow(int event, int side) const { return statusRows_[side - 1][event - 1]; }
+
     MainWindowOptions options_;
     std::unique_ptr<MeetServerLink> link_;
     // Why the link could not be made (its settings could not be read, say):
@@ -235,6 +249,7 @@ private:
     QGridLayout* rowsLayout[2] = {};
     QFrame* Bevel[2] = {};
     QList<QWidget*> sideLabels[2];
+    StatusRow statusRows_[2][6] = {};
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
