@@ -34,8 +34,6 @@ public:
 
 namespace {
 
-bool throughQtAlways = false;
-
 class QtSource : public QueryRows::Source {
 public:
     QtSource(const QSqlDatabase& db, const SqlText& sql, const QString& what)
@@ -274,10 +272,11 @@ private:
 
 } // namespace
 
-QueryRows::QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& what)
+QueryRows::QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& what, RowPath path)
 {
+    const bool throughQt = path == RowPath::ThroughQt;
 #ifdef ORVANE_HAVE_MARIADB
-    if (!throughQtAlways) {
+    if (!throughQt) {
         if (MYSQL* mysql = MariaDbHandle(db)) {
             source_ = std::make_unique<MariaDbSource>(mysql, sql, what);
             return;
@@ -285,7 +284,7 @@ QueryRows::QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& 
     }
 #endif
 #ifdef ORVANE_HAVE_SQLITE3
-    sqlite3* sqlite = throughQtAlways ? nullptr : SqliteHandle(db);
+    sqlite3* sqlite = throughQt ? nullptr : SqliteHandle(db);
     if (sqlite) {
         source_ = std::make_unique<SqliteSource>(sqlite, sql, what);
         return;
@@ -296,26 +295,22 @@ QueryRows::QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& 
 
 QueryRows::~QueryRows() = default;
 
-bool QueryRows::BinaryResults(const QSqlDatabase& db)
+bool QueryRows::BinaryResults(const QSqlDatabase& db, RowPath path)
 {
 #ifdef ORVANE_HAVE_MARIADB
-    return !throughQtAlways && MariaDbHandle(db) != nullptr;
+    return path != RowPath::ThroughQt && MariaDbHandle(db) != nullptr;
 #else
     Q_UNUSED(db);
+    Q_UNUSED(path);
     return false;
 #endif
 }
 
-QString QueryRows::StoredFloat(const QSqlDatabase& db, const QString& column)
+QString QueryRows::StoredFloat(const QSqlDatabase& db, const QString& column, RowPath path)
 {
-    if (BinaryResults(db))
+    if (BinaryResults(db, path))
         return column;
     return QStringLiteral("cast(%1 as double)").arg(column);
-}
-
-void QueryRows::SetThroughQt(bool throughQt)
-{
-    throughQtAlways = throughQt;
 }
 
 bool QueryRows::next()

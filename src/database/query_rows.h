@@ -27,23 +27,25 @@
 
 namespace orvane {
 
+// How a statement's rows are read: the fastest way the build has (above), or
+// through Qt's driver in any build, so tests can compare the two.
+enum class RowPath { Fastest, ThroughQt };
+
 class QueryRows {
 public:
     // Runs `sql` on `db` (its values bound in order). Throws DatabaseError,
     // `what` saying what failed.
-    QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& what);
+    QueryRows(const QSqlDatabase& db, const SqlText& sql, const QString& what, RowPath path = RowPath::Fastest);
     ~QueryRows();
     QueryRows(const QueryRows&) = delete;
     QueryRows& operator=(const QueryRows&) = delete;
 
-    // True when statements on `db` go through the client library.
-    static bool BinaryResults(const QSqlDatabase& db);
+    // True when statements on `db` read by `path` go through the client
+    // library.
+    static bool BinaryResults(const QSqlDatabase& db, RowPath path = RowPath::Fastest);
     // `column` (a FLOAT column or expression) read as the value the server
     // stores: as it is with binary results, else cast to DOUBLE.
-    static QString StoredFloat(const QSqlDatabase& db, const QString& column);
-    // Statements go through Qt's driver in any build while set, so tests
-    // can compare the two ways.
-    static void SetThroughQt(bool throughQt);
+    static QString StoredFloat(const QSqlDatabase& db, const QString& column, RowPath path = RowPath::Fastest);
 
     bool next();
     bool isNull(int i) const;

@@ -179,8 +179,6 @@ private:
     QSqlQuery query_;
 };
 
-bool insertThroughQt = false;
-
 #ifdef ORVANE_HAVE_SQLITE3
 // Inserts rows through SQLite's own API on the connection behind the Qt
 // driver: Qt's positional binding costs far more than the insert itself.
@@ -269,10 +267,10 @@ private:
 };
 #endif
 
-std::unique_ptr<RowInserter> MakeRowInserter(const QSqlDatabase& db, const QString& sql)
+std::unique_ptr<RowInserter> MakeRowInserter(const QSqlDatabase& db, const QString& sql, bool throughQt)
 {
 #ifdef ORVANE_HAVE_SQLITE3
-    if (!insertThroughQt)
+    if (!throughQt)
         return std::make_unique<SqliteRowInserter>(db, sql);
 #endif
     return std::make_unique<QtRowInserter>(db, sql);
@@ -460,7 +458,7 @@ QString LocalCopyDdl(const QString& table)
 }
 
 LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId,
-    const QStringList& readBy, const QStringList& kept)
+    const QStringList& readBy, const QStringList& kept, RowPaths paths)
     : local_(local)
 {
     const QString table = QString::fromLatin1(TableName);
@@ -517,7 +515,7 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
             target << QStringLiteral("\"%1\"").arg(c.name);
         for (const CopyColumn& c : columns) {
             if (c.kind == CopyColumn::Float)
-                select << QueryRows::StoredFloat(meet, Quoted(meet, c.name));
+                select << QueryRows::StoredFloat(meet, Quoted(meet, c.name), paths.read);
             else if (c.kind == CopyColumn::Date && meet.driverName() == QLatin1String("QMYSQL"))
                 // As the ISO text the copy keeps: the driver would make a
                 // local date-time of every date on the way.
@@ -533,13 +531,14 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
                         meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
                         Quoted(meet, QStringLiteral("MeetID")), Quoted(meet, QStringLiteral("Num"))),
             {meetId});
-        QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"));
+        QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"), paths.read);
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
-                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(filled.size()))));
+                .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(filled.size()))),
+            paths.insert == RowPath::ThroughQt);
         while (source.next()) {
             CopyRow(source, *insert, targets);
             insert->exec();
@@ -555,16 +554,6 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
         drop();
         throw;
     }
-}
-
-void LocalGymnastsCopy::SetInsertThroughQt(bool throughQt)
-{
-    insertThroughQt = throughQt;
-}
-
-void LocalGymnastsCopy::SetReadThroughQt(bool throughQt)
-{
-    QueryRows::SetThroughQt(throughQt);
 }
 
 LocalGymnastsCopy::~LocalGymnastsCopy()

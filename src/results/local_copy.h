@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "database/query_rows.h"
+
 namespace orvane {
 
 // A column of the copy, in the order of the meet database's Gymnasts table.
@@ -59,6 +61,15 @@ private:
     std::vector<Column> columns_;
 };
 
+// How a screen's rows travel: read from the meet server and the copy, and
+// inserted into the copy. Rows go in through SQLite's own API when the
+// program is built with it (far faster), else through Qt's binding; both
+// fill identical tables, and tests compare the two ways.
+struct RowPaths {
+    RowPath read = RowPath::Fastest;
+    RowPath insert = RowPath::Fastest;
+};
+
 class LocalGymnastsCopy {
 public:
     static constexpr const char* TableName = "OVMRGymnasts";
@@ -69,9 +80,10 @@ public:
     // filled; the table has all its columns, the others null. The columns
     // named in `kept` (numbers, flags and texts) are read too and held in
     // memory (values()), in the table only where `readBy` names them.
-    // Throws DatabaseError; nothing is left behind then.
+    // `paths` says how the rows travel. Throws DatabaseError; nothing is left
+    // behind then.
     LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabase& local, int meetId,
-        const QStringList& readBy = {}, const QStringList& kept = {});
+        const QStringList& readBy = {}, const QStringList& kept = {}, RowPaths paths = {});
     ~LocalGymnastsCopy();
     LocalGymnastsCopy(const LocalGymnastsCopy&) = delete;
     LocalGymnastsCopy& operator=(const LocalGymnastsCopy&) = delete;
@@ -79,17 +91,6 @@ public:
     int rowCount() const { return rows_; }
     // The values of the columns named in `kept`, in that order.
     const CopiedValues& values() const { return values_; }
-
-    // Rows go in through SQLite's own API when the program is built with it
-    // (far faster), else through Qt's binding. Both fill identical tables;
-    // SetInsertThroughQt(true) takes Qt's binding in any build, so tests can
-    // compare the two.
-    static void SetInsertThroughQt(bool throughQt);
-    // Likewise rows are read from a MariaDB server through its client
-    // library when the program is built with it (QueryRows);
-    // SetReadThroughQt(true) runs every statement of a screen, on the meet
-    // database and on the copy, through Qt's driver in any build.
-    static void SetReadThroughQt(bool throughQt);
 
 private:
     void drop();

@@ -45,7 +45,7 @@ struct FactsWanted {
 
 enum FactKind { GymFact = 1, HostFact = 2, AttendFact = 3, EventsFact = 4 };
 
-ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want)
+ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want, RowPath path)
 {
     SqlText sql;
     const auto part = [&sql](const QString& line, const QVariantList& binds = {}) {
@@ -61,7 +61,7 @@ ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want)
         part(QStringLiteral("select %1, null, TieBreak, null, null from Host").arg(HostFact));
     if (want.attendMeet)
         part(QStringLiteral("select %1, GymID, null, null, %2 from Attend where MeetID = ?")
-                 .arg(QString::number(AttendFact), QueryRows::StoredFloat(meet, QStringLiteral("TeamND"))),
+                 .arg(QString::number(AttendFact), QueryRows::StoredFloat(meet, QStringLiteral("TeamND"), path)),
             {*want.attendMeet});
     if (want.eventGroup)
         part(QStringLiteral("select %1, NumEvents, null, null, null from Events where EventID = ?").arg(EventsFact),
@@ -69,7 +69,7 @@ ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want)
     ScreenFacts facts;
     if (sql.lines.isEmpty())
         return facts;
-    QueryRows rows(meet, sql, QStringLiteral("Query failed"));
+    QueryRows rows(meet, sql, QStringLiteral("Query failed"), path);
     bool hostSeen = false;
     while (rows.next()) {
         switch (rows.integer(0)) {
@@ -227,7 +227,7 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
 
     // Asked once for each screen built.
     const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
-    EventRanking.SetQueryDatabase(local);
+    EventRanking.SetQueryDatabase(local, paths_.read);
     EventRanking.TableName = QString::fromLatin1(LocalGymnastsCopy::TableName);
     // The copy's table holds the columns the ranking filters by; the values
     // the ranking and the lines read are held in memory as they are copied:
@@ -242,8 +242,9 @@ void ResultsEngine::BuildEventResults(const EventItem& item)
                     item.TwoAttempts, item.IncludeExhibition, true)
                 .text()},
         TEventTieBreak::EventRankingFields(kind, item.Event, item.TwoScoreEvent, item.TieBreak, item.TwoAttempts)
-            + lineFields);
-    const ScreenFacts facts = ReadScreenFacts(remote, {true, !hostOverride, {}, {}});
+            + lineFields,
+        paths_);
+    const ScreenFacts facts = ReadScreenFacts(remote, {true, !hostOverride, {}, {}}, paths_.read);
     const QHash<int, GymNames>& gyms = facts.gyms;
 
     const CopiedValues& values = copy.values();
@@ -297,15 +298,16 @@ void ResultsEngine::BuildTeamResults(const QString& itemText)
         {TeamRanking
                 .TeamRankingSql(item.MeetID, item.EventGroup, item.TeamColumn, item.TeamIDs, QString(), item.Sessions,
                     item.Levels, item.LatestBirthdays, item.EarliestBirthdays)
-                .text()});
+                .text()},
+        {}, paths_);
     const bool byID = item.DesignateMode == TTeamTieBreak::ByID;
     ScreenFacts facts = ReadScreenFacts(remote,
-        {!byID, !hostOverride, byID ? std::nullopt : std::optional<int>(item.MeetID), item.EventGroup});
+        {!byID, !hostOverride, byID ? std::nullopt : std::optional<int>(item.MeetID), item.EventGroup}, paths_.read);
     const QHash<int, GymNames>& gyms = facts.gyms;
     int numEvents = facts.numEvents.value_or(item.NumEvents);
     numEvents = std::clamp(numEvents, 0, 6);
 
-    TeamRanking.SetQueryDatabase(local);
+    TeamRanking.SetQueryDatabase(local, paths_.read);
     TeamRanking.SetAttendDatabase(remote);
     TeamRanking.SetTeamND(std::move(facts.teamND));
     TeamRanking.BuildTeamRanking(item.MeetID, item.EventGroup, item.TwoScoreEvent, item.NumEvents, item.TeamColumn,
@@ -388,7 +390,7 @@ struct MultiMeetColumns {
 
 } // namespace
 
-SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase, bool withHost)
+SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase, bool withHost, RowPath path)
 {
     if (item.Event != -1 && (item.Event < 1 || item.Event > 6))
         throw AppError(QStringLiteral("Event number %1 is out of range").arg(item.Event));
@@ -402,8 +404,8 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
     const MultiMeetColumns columns(item, withHost);
     // FLOAT columns read as the stored values (see QueryRows), as the sums
     // on the server are.
-    const auto stored = [&meetDatabase](const QString& column) {
-        return QueryRows::StoredFloat(meetDatabase, column);
+    const auto stored = [&meetDatabase, path](const QString& column) {
+        return QueryRows::StoredFloat(meetDatabase, column, path);
     };
 
     // MariaDB: join in the order written. Its own choice walks the gyms
@@ -501,7 +503,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
     // Asked once for each screen built; else Host.TieBreak comes with the
     // rows, in the same round trip.
     const std::optional<QString> hostOverride = context_.HostTieBreakOverride();
-    const SqlText sql = MultiMeetSql(item, remote, !hostOverride);
+    const SqlText sql = MultiMeetSql(item, remote, !hostOverride, paths_.read);
     const MultiMeetColumns c(item, !hostOverride);
     const std::vector<int> meets = MeetsTakingPart(item);
     const bool allAround = item.Event == -1;
@@ -514,7 +516,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
     std::vector<Row> rows;
     QString hostTieBreak = hostOverride.value_or(QString());
     {
-        QueryRows q(remote, sql, QStringLiteral("Query failed"));
+        QueryRows q(remote, sql, QStringLiteral("Query failed"), paths_.read);
         while (q.next()) {
             Row row;
             TMultiMeetRec& m = row.rec;

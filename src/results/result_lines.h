@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 
+#include "results/local_copy.h"
 #include "results/queue_item.h"
 #include "results/team_tie_break.h"
 #include "results/tie_break.h"
@@ -126,7 +127,11 @@ public:
 
     // The combined-results query for an item, as lines and bound values;
     // with `withHost` its last column is Host.TieBreak.
-    static SqlText MultiMeetSql(const EventItem& item, const QSqlDatabase& meetDatabase, bool withHost = true);
+    static SqlText MultiMeetSql(
+        const EventItem& item, const QSqlDatabase& meetDatabase, bool withHost = true, RowPath path = RowPath::Fastest);
+
+    // How the screens' rows travel (the fastest ways unless a test compares).
+    void SetRowPaths(RowPaths paths) { paths_ = paths; }
 
     // The lines of boards 1 to 4 (index 0 is board 1).
     std::array<QList<TResData>, 4> ResultLines;
@@ -138,6 +143,7 @@ private:
     QList<TResData>& board(int b);
 
     ResultsContext& context_;
+    RowPaths paths_;
 };
 
 } // namespace orvane

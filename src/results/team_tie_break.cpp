@@ -233,7 +233,7 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
     QueryRows q(database_,
         TeamRankingSql(
             MeetID, EventGroup, TeamColumn, TeamIDs, Gyms, Sessions, Levels, LatestBirthdays, EarliestBirthdays),
-        QStringLiteral("Query failed"));
+        QStringLiteral("Query failed"), path_);
     // The columns in the order TeamRankingSql selects them.
     const int cNum = 0, cGym = 1;
     const std::array<int, 3> cTeam {2, 3, 4};

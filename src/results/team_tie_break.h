@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/query_rows.h"
 #include "database/sql_text.h"
 
 namespace orvane {
@@ -65,7 +66,12 @@ public:
 
     TTeamTieBreak() = default;
 
-    void SetQueryDatabase(const QSqlDatabase& database) { database_ = database; }
+    // The database the ranking's statement runs on, and how its rows are read.
+    void SetQueryDatabase(const QSqlDatabase& database, RowPath path = RowPath::Fastest)
+    {
+        database_ = database;
+        path_ = path;
+    }
     // The meet database whose attendance table gives TeamND.
     void SetAttendDatabase(const QSqlDatabase& database) { attendDatabase_ = database; }
     // The meet's TeamND by gym, already read (with the screen's other small
@@ -95,6 +101,7 @@ private:
     double readTeamND(int meetId, int gymId);
 
     QSqlDatabase database_;
+    RowPath path_ = RowPath::Fastest;
     QSqlDatabase attendDatabase_;
     QHash<int, double> teamND_;
     bool teamNDLoaded_ = false;

@@ -327,7 +327,7 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     const SqlText sql = EventRankingSql(Kind, MeetID, EventGroup, Event, TwoScoreEvent, Gyms, Sessions, Levels,
         LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition,
         values != nullptr);
-    QueryRows q(database_, sql, QStringLiteral("Query failed"));
+    QueryRows q(database_, sql, QStringLiteral("Query failed"), path_);
 
     const QString n = QString::number(Event);
     const QStringList fields = RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);

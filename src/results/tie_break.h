@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "database/query_rows.h"
 #include "database/sql_text.h"
 
 namespace orvane {
@@ -71,7 +72,12 @@ class TEventTieBreak {
 public:
     TEventTieBreak() = default;
 
-    void SetQueryDatabase(const QSqlDatabase& database) { database_ = database; }
+    // The database the ranking's statement runs on, and how its rows are read.
+    void SetQueryDatabase(const QSqlDatabase& database, RowPath path = RowPath::Fastest)
+    {
+        database_ = database;
+        path_ = path;
+    }
 
     // Kind "E" (event `Event`) or "A" (all-around, Event -1). Gyms, Sessions
     // and Levels are the item's list texts (plain gym ids; quoted session
@@ -105,6 +111,7 @@ public:
 
 private:
     QSqlDatabase database_;
+    RowPath path_ = RowPath::Fastest;
 };
 
 // Marks the records of a sorted individual ranking (Kind "E" or "A").

@@ -4,6 +4,7 @@
 #include "display/generator_settings.h"
 #include "display/board_output.h"
 #include "display/xpression_output.h"
+#include "support/show_values.h"
 #include "support/testdb.h"
 
 #include <QFile>
@@ -40,17 +41,7 @@ TEST_F(MainWindowTest, StartsWithTheDefaultsWhenOptionsAreEmpty)
     for (const char* file : {"lblFileName", "lblStatus", "chkSTXETX"})
         EXPECT_TRUE(control(file)->isHidden()) << file;
 
-    const GeneratorSettings& s = window->Settings();
-    EXPECT_EQ(s.ComPort, QStringLiteral("COM2"));
-    EXPECT_EQ(s.BaseAddr, 760);
-    EXPECT_EQ(s.IPAddr, QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(s.UDPPort, QStringLiteral("12345"));
-    EXPECT_EQ(s.Interval, 60);
-    EXPECT_EQ(s.IntervalMax, 180);
-    EXPECT_EQ(s.CycleRate, 20);
-    EXPECT_EQ(s.NameFormat, 0);
-    EXPECT_TRUE(s.UseSingleNCAA);
-    EXPECT_EQ(s.NCAATeam, 0);
+    EXPECT_EQ(ShowValues::Of(window->Settings()), DefaultShowValues);
     EXPECT_EQ(window->Display().link.ComPortName, QStringLiteral("COM2"));
     EXPECT_EQ(window->Display().link.PortBaseAddr, 760);
     EXPECT_FALSE(window->Display().link.UdpClientConnected());

@@ -61,6 +61,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        proxy.reset();
         if (admin.isOpen()) {
             EXPECT_NO_THROW(DropDatabaseIfExists(admin, QStringLiteral("Tallyra")));
             admin.close();
@@ -90,6 +91,32 @@ protected:
         window->show();
     }
 
+    // "Main" reaches the server through a proxy that the test can stop, and
+    // start again on the same port.
+    void serveThroughProxy()
+    {
+        proxy = std::make_unique<StallingProxy>(testDb().port);
+        proxyPort = proxy->port();
+        ASSERT_NE(proxyPort, 0);
+        RegistryIniFile family(FamilyKey);
+        SaveServers(family,
+            {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(proxyPort), {}, serverlist::LocationLocalPc}});
+    }
+
+    // Starts the program and scoring of session "A" with File Output to `path`.
+    void startScoringToFile(const QString& path)
+    {
+        start();
+        ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+        window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->click();
+        window->runSaveDialog = [path](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(path); };
+        window->btnSelectFileClick();
+        auto* session = window->findChild<QComboBox*>(QStringLiteral("cboSession1"));
+        session->setCurrentIndex(session->findData(QStringLiteral("A")));
+        window->findChild<QPushButton*>(QStringLiteral("btnScoreStart"))->click();
+        ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    }
+
     using ExceptionHandlerFn = std::function<void(QObject*, std::exception_ptr)>;
     // The link owns its UI; this one forwards to the test's.
     class SilentUiRef : public ServerConnectionUi {
@@ -114,6 +141,8 @@ protected:
     SilentUi ui;
     ExceptionHandlerFn handler;
     std::unique_ptr<TfrmOVMain> window;
+    std::unique_ptr<StallingProxy> proxy;
+    int proxyPort = 0;
     int terminations = 0;
 };
 
@@ -186,24 +215,10 @@ TEST_F(ProgramTest, StartAndChangeOfServerAreQuiet)
 // once it answers starts scoring again by itself; the same file is written.
 TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
 {
-    auto proxy = std::make_unique<StallingProxy>(testDb().port);
-    const int port = proxy->port();
-    ASSERT_NE(port, 0);
-    RegistryIniFile family(FamilyKey);
-    SaveServers(
-        family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(port), {}, serverlist::LocationLocalPc}});
+    ASSERT_NO_FATAL_FAILURE(serveThroughProxy());
     QTemporaryDir dir;
     const QString board = dir.filePath(QStringLiteral("board.txt"));
-
-    start();
-    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
-    window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->click();
-    window->runSaveDialog = [&](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(board); };
-    window->btnSelectFileClick();
-    auto* session = window->findChild<QComboBox*>(QStringLiteral("cboSession1"));
-    session->setCurrentIndex(session->findData(QStringLiteral("A")));
-    window->findChild<QPushButton*>(QStringLiteral("btnScoreStart"))->click();
-    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    ASSERT_NO_FATAL_FAILURE(startScoringToFile(board));
     Exec(admin,
         QStringLiteral("INSERT INTO Tallyra.ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName, LName, Score,"
                        " Adjust, Start, BScore, DBonus, EBonus) VALUES (2, 20, 1, 'A', NOW(), 201, 'Liam', 'Vargas',"
@@ -235,11 +250,11 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
     window.reset();
     handler = nullptr;
     QFile::remove(board);
-    QTimer::singleShot(400, [&] { proxy = std::make_unique<StallingProxy>(testDb().port, port); });
+    QTimer::singleShot(400, [this] { proxy = std::make_unique<StallingProxy>(testDb().port, proxyPort); });
     start();
     ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
     EXPECT_TRUE(ui.dialogs.isEmpty()) << "the operator was asked: " << ui.dialogs.join('\n').toStdString();
-    ASSERT_TRUE(proxy && proxy->port() == port);
+    ASSERT_TRUE(proxy && proxy->port() == proxyPort);
 
     // Scoring starts again by itself with the same choices.
     auto* timer2 = window->findChild<QTimer*>(QStringLiteral("Timer2"));
@@ -274,12 +289,7 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
 // nothing crosses Qt's delivery.
 TEST_F(ProgramTest, ALostServerMetByThePollerTimerRestartsThroughTheInstalledHandler)
 {
-    auto proxy = std::make_unique<StallingProxy>(testDb().port);
-    const int port = proxy->port();
-    ASSERT_NE(port, 0);
-    RegistryIniFile family(FamilyKey);
-    SaveServers(
-        family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(port), {}, serverlist::LocationLocalPc}});
+    ASSERT_NO_FATAL_FAILURE(serveThroughProxy());
     QTemporaryDir dir;
     const int before = testApp().ExceptionsThroughDelivery();
     // The application object hands guarded slots' errors to the installed
@@ -289,16 +299,7 @@ TEST_F(ProgramTest, ALostServerMetByThePollerTimerRestartsThroughTheInstalledHan
         handler(sender, e);
     });
 
-    start();
-    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
-    window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->click();
-    window->runSaveDialog
-        = [&](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(dir.filePath("board.txt")); };
-    window->btnSelectFileClick();
-    auto* session = window->findChild<QComboBox*>(QStringLiteral("cboSession1"));
-    session->setCurrentIndex(session->findData(QStringLiteral("A")));
-    window->findChild<QPushButton*>(QStringLiteral("btnScoreStart"))->click();
-    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    ASSERT_NO_FATAL_FAILURE(startScoringToFile(dir.filePath("board.txt")));
 
     proxy.reset();
     auto* timer1 = window->findChild<QTimer*>(QStringLiteral("Timer1"));

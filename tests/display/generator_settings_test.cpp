@@ -1,6 +1,7 @@
 #include "display/generator_settings.h"
 
 #include "platform/registry_ini.h"
+#include "support/show_values.h"
 #include "support/temp_env.h"
 
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::DefaultShowValues;
 using orvane::test::ScopedConfigHome;
+using orvane::test::ShowValues;
 
 namespace {
 
@@ -56,17 +59,10 @@ TEST(GeneratorSettings, DefaultsWithoutAnyValue)
     s.ComPort = QStringLiteral("stale");
     s.LoadShowValues(key);
     s.LoadMySQLValues(key);
-    EXPECT_EQ(s.ComPort, QStringLiteral("COM2"));
-    EXPECT_EQ(s.BaseAddr, 760);
-    EXPECT_EQ(s.UDPPort, QStringLiteral("12345"));
-    EXPECT_EQ(s.IPAddr, QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(s.Interval, 60);
-    EXPECT_EQ(s.IntervalMax, 180);
-    EXPECT_EQ(s.CycleRate, 20);
-    EXPECT_EQ(s.NameFormat, 0);
-    EXPECT_TRUE(s.UseSingleNCAA);
-    EXPECT_EQ(s.NCAATeam, 0);
+    EXPECT_EQ(ShowValues::Of(s), DefaultShowValues);
     EXPECT_TRUE(s.MySQLServer.isEmpty());
+    // Settings not loaded from anywhere start the same.
+    EXPECT_EQ(ShowValues::Of(GeneratorSettings {}), DefaultShowValues);
     const OutputChoice choice = LoadOutputChoice(key);
     EXPECT_EQ(choice, (OutputChoice {OutputType::Vireon, false, QString(), false}));
     EXPECT_FALSE(QFile::exists(key.FileName())); // reading writes nothing
@@ -83,16 +79,9 @@ TEST(GeneratorSettings, ReadsTheSetupDialogsValuesWhateverTheirCase)
     GeneratorSettings s;
     s.LoadShowValues(key);
     s.LoadMySQLValues(key);
-    EXPECT_EQ(s.ComPort, QStringLiteral("UDP"));
-    EXPECT_EQ(s.UDPPort, QStringLiteral("4000"));
-    EXPECT_EQ(s.IPAddr, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(s.BaseAddr, 1016);
-    EXPECT_EQ(s.Interval, 5);
-    EXPECT_EQ(s.IntervalMax, 9);
-    EXPECT_EQ(s.CycleRate, 30);
-    EXPECT_EQ(s.NameFormat, 3);
-    EXPECT_FALSE(s.UseSingleNCAA);
-    EXPECT_EQ(s.NCAATeam, 2);
+    EXPECT_EQ(ShowValues::Of(s),
+        (ShowValues {QStringLiteral("UDP"), 1016, QStringLiteral("4000"), QStringLiteral("127.0.0.1"), 5, 9, 30, 3,
+            false, 2}));
     EXPECT_EQ(s.MySQLServer, QStringLiteral("db"));
     EXPECT_EQ(s.MySQLUser, QStringLiteral("u"));
 }

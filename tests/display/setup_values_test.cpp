@@ -3,6 +3,7 @@
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 #include "support/device_link_state.h"
+#include "support/show_values.h"
 #include "support/temp_env.h"
 
 #include <QFile>
@@ -13,7 +14,9 @@
 
 using namespace orvane;
 using orvane::test::readFileBytes;
+using orvane::test::DefaultShowValues;
 using orvane::test::ScopedConfigHome;
+using orvane::test::ShowValues;
 using orvane::test::TestDisplayContext;
 
 namespace {
@@ -66,14 +69,7 @@ TEST(SetupValues, ControlsShowTheSettings)
     const SetupValues d = SetupValues::FromSettings(s);
     EXPECT_EQ(d.portIndex, 1); // "COM2"
     EXPECT_EQ(d.baseAddrIndex, 1); // 760 = "2F8"
-    EXPECT_EQ(d.UDPPort, QStringLiteral("12345"));
-    EXPECT_EQ(d.IPAddr, QStringLiteral("255.255.255.255"));
-    EXPECT_EQ(d.Interval, 60);
-    EXPECT_EQ(d.IntervalMax, 180);
-    EXPECT_EQ(d.CycleRate, 20);
-    EXPECT_EQ(d.nameFormatIndex, 0);
-    EXPECT_TRUE(d.UseSingleNCAA);
-    EXPECT_EQ(d.teamIndex, 0);
+    EXPECT_EQ(ShowValues::Of(d), DefaultShowValues);
     EXPECT_TRUE(d.BaseAddrEnabled());
     EXPECT_FALSE(d.UdpFieldsEnabled());
 
@@ -180,16 +176,9 @@ TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)
     // The main window reads back all fourteen.
     GeneratorSettings s;
     s.LoadSetupValues(key);
-    EXPECT_EQ(s.ComPort, QStringLiteral("COM3"));
-    EXPECT_EQ(s.BaseAddr, 1000);
-    EXPECT_EQ(s.UDPPort, QStringLiteral("4000"));
-    EXPECT_EQ(s.IPAddr, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(s.Interval, 7);
-    EXPECT_EQ(s.IntervalMax, 300);
-    EXPECT_EQ(s.CycleRate, 9);
-    EXPECT_EQ(s.NameFormat, 3);
-    EXPECT_FALSE(s.UseSingleNCAA);
-    EXPECT_EQ(s.NCAATeam, 2);
+    EXPECT_EQ(ShowValues::Of(s),
+        (ShowValues {QStringLiteral("COM3"), 1000, QStringLiteral("4000"), QStringLiteral("127.0.0.1"), 7, 300, 9, 3,
+            false, 2}));
     EXPECT_EQ(s.MySQLServer, QStringLiteral("xp-host"));
     EXPECT_EQ(s.MySQLDatabase, QStringLiteral("xp"));
     EXPECT_EQ(s.MySQLUser, QStringLiteral("graphics"));

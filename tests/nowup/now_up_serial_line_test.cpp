@@ -11,6 +11,7 @@
 #include "display/barco.h"
 #include "display/whole_image.h"
 #include "support/device_link_state.h"
+#include "support/loopback_station.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,14 +48,7 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
-    dc.link.Serial().SetDevicePath("COM1", pty.slavePath());
-    dc.link.ComPortName = QStringLiteral("COM1");
-    dc.link.PortBaseAddr = 0x3F8;
-    GeneratorState& g = dc.generator;
-    g.output = OutputType::Barco;
-    g.EventDisp1.NumEvents = 1;
-    g.EventDisp1.Event[0] = "Vault";
-    g.setChkEvent(1, 1, true);
+    test::ShowVaultOnBarcoAt(dc, pty.slavePath());
 
     // Whole images until one has to wait for the line: the board reads
     // nothing, so the driver's queue fills.
@@ -67,11 +61,7 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
     bool applied = false;
     bool lineBusyWhenApplied = false;
     int unreadWhenApplied = -1;
-    NowUpFeedsConfig config;
-    config.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    config.xmlPort = 0;
-    config.textPort = 0;
-    NowUpFeeds feeds(
+    const auto feeds = test::StartLoopbackFeeds(
         [&](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) {
             SendNowUpLine(dc, e, side, number, name, team);
@@ -79,13 +69,12 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
             lineBusyWhenApplied = dc.link.SerialLineBusy();
             unreadWhenApplied = unreadBytes(pty);
         },
-        [] { return 0; }, config);
-    feeds.StartListen();
-    ASSERT_TRUE(feeds.RtcUdpServer2->isListening());
-    QSignalSpy handled(&feeds, &NowUpFeeds::datagramHandled);
+        [] { return 0; });
+    ASSERT_TRUE(feeds->RtcUdpServer2->isListening());
+    QSignalSpy handled(feeds.get(), &NowUpFeeds::datagramHandled);
     QUdpSocket station;
     ASSERT_EQ(station.writeDatagram("QUORVANE,x,1,123,\"JANE DOE\"", QHostAddress::LocalHost,
-                  feeds.RtcUdpServer2->localPort()),
+                  feeds->RtcUdpServer2->localPort()),
         27);
     ASSERT_TRUE(handled.wait(30000)) << "the now-up was not handled";
     EXPECT_EQ(handled.at(0).at(1).value<NowUpFeeds::Outcome>(), NowUpFeeds::Sent);

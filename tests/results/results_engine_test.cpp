@@ -191,14 +191,10 @@ QStringList DumpCopy(const QSqlDatabase& local)
     return rows;
 }
 
-// Restores the default way rows reach the copy when a test ends.
-struct CopyPathGuard {
-    ~CopyPathGuard()
-    {
-        LocalGymnastsCopy::SetInsertThroughQt(false);
-        LocalGymnastsCopy::SetReadThroughQt(false);
-    }
-};
+RowPath Via(bool throughQt)
+{
+    return throughQt ? RowPath::ThroughQt : RowPath::Fastest;
+}
 
 } // namespace
 
@@ -243,20 +239,15 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
     add(8, {});
     ASSERT_TRUE(zero.exec("UPDATE Gymnasts SET Birthday = '2009-00-15' WHERE Num = 8"));
     add(9, {{"Birthday", QDate(999, 5, 1)}});
-    CopyPathGuard guard;
     std::vector<QStringList> dumps;
     for (bool throughQt : {false, true}) {
-        LocalGymnastsCopy::SetInsertThroughQt(throughQt);
-        LocalGymnastsCopy::SetReadThroughQt(throughQt);
-        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {}, {}, {Via(throughQt), Via(throughQt)});
         EXPECT_EQ(copy.rowCount(), 7);
         dumps.push_back(DumpCopy(ctx.local));
     }
     // Each side's own switch alone fills the same table too.
     for (bool readThroughQt : {false, true}) {
-        LocalGymnastsCopy::SetInsertThroughQt(!readThroughQt);
-        LocalGymnastsCopy::SetReadThroughQt(readThroughQt);
-        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1);
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {}, {}, {Via(readThroughQt), Via(!readThroughQt)});
         dumps.push_back(DumpCopy(ctx.local));
     }
     for (std::size_t d = 0; d < dumps.size(); ++d) {
@@ -309,7 +300,7 @@ TEST_F(EngineTest, BothCopyPathsFillIdenticalTables)
     add(5, {{"E1Final", 9.2}, {"E1S1", 9.2}, {"Gym", 20}});
     std::vector<QStringList> lines;
     for (bool throughQt : {false, true}) {
-        LocalGymnastsCopy::SetInsertThroughQt(throughQt);
+        engine->SetRowPaths({Via(throughQt), Via(throughQt)});
         engine->LoadResultScreen(EventItemText(1));
         lines.push_back(Describe(engine->ResultLines[0]));
         EXPECT_FALSE(LocalCopyExists(ctx.local));
@@ -358,15 +349,13 @@ TEST_F(EngineTest, KeptValuesReadAsTheCopysTableAndRankAlike)
             || c.kind == CopyColumn::Text)
             kept << c.name;
     }
-    CopyPathGuard guard;
     for (bool throughQt : {false, true}) {
         SCOPED_TRACE(throughQt ? "through Qt" : "through the client libraries");
-        LocalGymnastsCopy::SetReadThroughQt(throughQt);
-        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {}, kept);
+        LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {}, kept, {Via(throughQt), RowPath::Fastest});
         const CopiedValues& values = copy.values();
         QueryRows q(ctx.local,
             {{QStringLiteral("select rowid, \"%1\" from OVMRGymnasts").arg(kept.join("\", \""))}, {}},
-            "reading the copy");
+            "reading the copy", Via(throughQt));
         int rows = 0;
         while (q.next()) {
             ++rows;
@@ -404,7 +393,7 @@ TEST_F(EngineTest, KeptValuesReadAsTheCopysTableAndRankAlike)
             std::vector<std::vector<TTieBreakRec>> ways;
             for (const CopiedValues* from : {static_cast<const CopiedValues*>(nullptr), &values}) {
                 TEventTieBreak ranking;
-                ranking.SetQueryDatabase(ctx.local);
+                ranking.SetQueryDatabase(ctx.local, Via(throughQt));
                 ranking.BuildEventRanking(r.kind, 1, 1, r.event, r.twoScore, {}, {}, r.levels, {}, {}, r.ncaa,
                     r.tieBreak, r.twoAttempts, false, from);
                 ways.push_back(ranking.Recs);
@@ -673,9 +662,8 @@ TEST_F(EngineTest, ScoresRankedAsStoredSinglePrecisionValues)
     };
     // Both ways of reading the meet server: the client library's binary
     // results carry the stored single, Qt's driver the server's cast of it.
-    CopyPathGuard guard;
     for (bool throughQt : {false, true}) {
-        LocalGymnastsCopy::SetReadThroughQt(throughQt);
+        engine->SetRowPaths({Via(throughQt), RowPath::Fastest});
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (throughQt ? ", read through Qt" : ", read through the client library"));
             test::ResetMeetFixture(ctx.meet);
@@ -746,12 +734,11 @@ TEST_F(EngineTest, EveryScreenIsTheSameReadEitherWay)
         {"team by id", TeamItemText(1, 1), true},
         {"team by all-around", TeamItemText(-1, 2), true},
     };
-    CopyPathGuard guard;
     for (const auto& s : screens) {
         SCOPED_TRACE(s.screen);
         std::vector<QStringList> ways;
         for (bool throughQt : {false, true}) {
-            LocalGymnastsCopy::SetReadThroughQt(throughQt);
+            engine->SetRowPaths({Via(throughQt), RowPath::Fastest});
             if (s.team)
                 engine->BuildTeamResults(s.item);
             else
@@ -936,11 +923,9 @@ TEST(LocalCopyTexts, ATextLongerThanItsBufferArrivesWhole)
     test::InsertRow(meet, "Gymnasts", Gymnast(2, {{"Country", longName}}));
     test::InsertRow(meet, "Gymnasts", Gymnast(3, {{"Country", "After"}, {"E1Final", 9.5}}));
     QSqlDatabase local = test::OpenMemoryDb("longtext_local");
-    CopyPathGuard guard;
     for (bool throughQt : {false, true}) {
         SCOPED_TRACE(throughQt ? "read through Qt" : "read through the client library");
-        LocalGymnastsCopy::SetReadThroughQt(throughQt);
-        LocalGymnastsCopy copy(meet, local, 1);
+        LocalGymnastsCopy copy(meet, local, 1, {}, {}, {Via(throughQt), RowPath::Fastest});
         ASSERT_EQ(copy.rowCount(), 3);
         QSqlQuery q(local);
         ASSERT_TRUE(q.exec("select Country, E1Final from OVMRGymnasts order by Num"));

@@ -2,6 +2,7 @@
 
 #include "database/meet_schema.h"
 #include "platform/errors.h"
+#include "platform/mysql_option_file.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace orvane::test {
@@ -38,27 +38,19 @@ Loaded load()
         return l;
     }
     l.info.optionFile = l.info.dir + QStringLiteral("/client.cnf");
-    QFile cnf(l.info.optionFile);
-    if (!cnf.open(QIODevice::ReadOnly)) {
+    if (!QFile::exists(l.info.optionFile)) {
         l.why = QStringLiteral("no server in %1 (run the tests through ctest, which starts it)").arg(l.info.dir);
         return l;
     }
-    QTextStream in(&cnf);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("host"))
-            l.info.host = value;
-        else if (key == QLatin1String("port"))
-            l.info.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            l.info.user = value;
-        else if (key == QLatin1String("password"))
-            l.info.password = value;
+    try {
+        const ClientOptions o = ReadClientOptions(l.info.optionFile);
+        l.info.host = o.host;
+        l.info.port = o.port;
+        l.info.user = o.user;
+        l.info.password = o.password;
+    } catch (const AppError& e) {
+        l.why = e.message();
+        return l;
     }
     if (l.info.port <= 0 || l.info.user.isEmpty()) {
         l.why = QStringLiteral("incomplete option file %1").arg(l.info.optionFile);

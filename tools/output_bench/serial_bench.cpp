@@ -21,10 +21,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QTimer>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,13 +30,11 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <random>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +50,7 @@
 #include "display/output_file.h"
 #include "display/whole_image.h"
 #include "platform/serial_port.h"
+#include "support/loopback_station.h"
 
 using namespace orvane;
 
@@ -126,16 +123,9 @@ int main(int argc, char** argv)
         std::perror("openpty");
         return 1;
     }
-    dc.link.Serial().SetDevicePath("COM1", QString::fromLocal8Bit(name));
-    dc.link.ComPortName = "COM1";
-    dc.link.PortBaseAddr = 0x3F8;
-
     // The Barco board shows event 1 of side 1; its now-up slot is the one the
     // datagrams fill.
-    dc.generator.output = OutputType::Barco;
-    dc.generator.EventDisp1.NumEvents = 1;
-    dc.generator.EventDisp1.Event[0] = "Vault";
-    dc.generator.setChkEvent(1, 1, true);
+    test::ShowVaultOnBarcoAt(dc, QString::fromLocal8Bit(name));
 
     // The board: reads no faster than the line carries.
     std::atomic<bool> stop {false};
@@ -200,11 +190,7 @@ int main(int argc, char** argv)
     constexpr int maxNowUps = 1 << 16;
     const auto sentAt = std::make_unique<std::atomic<double>[]>(maxNowUps);
     std::atomic<int> sentCount {0};
-    NowUpFeedsConfig feedsConfig;
-    feedsConfig.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    feedsConfig.xmlPort = 0;
-    feedsConfig.textPort = 0;
-    NowUpFeeds feeds(
+    const auto feeds = test::StartLoopbackFeeds(
         [&](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& nowUpName,
             const QByteArray& team) {
             SendNowUpLine(dc, e, side, number, nowUpName, team);
@@ -221,15 +207,10 @@ int main(int argc, char** argv)
             if (dc.link.SerialLineBusy() || onLine)
                 appliedOnLineMs.push_back(applied - sent);
         },
-        [] { return 0; }, feedsConfig);
-    feeds.StartListen();
+        [] { return 0; });
     std::atomic<bool> sending {true};
-    std::thread station([&, port = feeds.RtcUdpServer2->localPort()] {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(port);
+    std::thread station([&, port = feeds->RtcUdpServer2->localPort()] {
+        const test::LoopbackUdpSocket socket;
         std::mt19937 rng(20261214);
         std::uniform_int_distribution<int> pause(0, 40);
         for (int i = 0; sending && i < maxNowUps; ++i) {
@@ -239,10 +220,8 @@ int main(int argc, char** argv)
                 = "QUORVANE,x,1," + QByteArray::number(100 + i % 500) + ",\"N " + QByteArray::number(i) + "\"";
             sentAt[std::size_t(i)] = nowMs();
             sentCount = i + 1;
-            ::sendto(
-                fd, datagram.constData(), std::size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            socket.sendTo(port, datagram);
         }
-        ::close(fd);
     });
 
     int sends = 0;
@@ -264,7 +243,7 @@ int main(int argc, char** argv)
     timer2.stop();
     sending = false;
     station.join();
-    feeds.StopListen();
+    feeds->StopListen();
 
     // Let the line hand over and the board read what is still on its way
     // before counting frames.

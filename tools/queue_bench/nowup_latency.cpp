@@ -7,13 +7,10 @@
 //
 //   nowup_latency --defaults-file=FILE [--samples=N] [--rows=N]
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QTimer>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
 #include <thread>
@@ -28,31 +25,9 @@
 #include "display/now_up_feeds.h"
 #include "display/slot_composition.h"
 #include "queue_meet.h"
+#include "support/loopback_station.h"
 
 using namespace orvane;
-
-namespace {
-
-int boundUdpSocket(std::uint16_t& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        std::perror("bind");
-        std::exit(1);
-    }
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    timeval tv {2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -69,15 +44,19 @@ int main(int argc, char** argv)
         QStringLiteral("nowup_latency_%1").arg(QCoreApplication::applicationPid()));
     bench::FillQueueMeet(db, rows);
 
-    // The board: Vireon packets over UDP to a port of our own.
-    std::uint16_t boardPort = 0;
-    const int board = boundUdpSocket(boardPort);
+    // The board: Vireon packets over UDP to a port of our own; a receive
+    // gives up after two quiet seconds.
+    test::LoopbackUdpSocket board(2);
+    if (!board.isOpen()) {
+        std::perror("bind");
+        return 1;
+    }
     ScoringChoices choices;
     GeneratorStatus status;
     bench::SetUpSide1(dc.generator, choices, QString());
     ChooseOutput(dc, OutputType::Vireon);
     dc.link.ComPortName = QStringLiteral("UDP");
-    dc.link.SetUdpTarget(QStringLiteral("127.0.0.1"), boardPort);
+    dc.link.SetUdpTarget(QStringLiteral("127.0.0.1"), board.port());
     dc.link.ConnectUdpClient();
 
     CompositionWriter writer(dc);
@@ -94,16 +73,11 @@ int main(int argc, char** argv)
     QObject::connect(&timer1, &QTimer::timeout, [&] { poller.Tick(1); });
     timer1.start();
 
-    NowUpFeedsConfig config;
-    config.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    config.xmlPort = 0;
-    config.textPort = 0;
-    NowUpFeeds feeds(
+    const auto feeds = test::StartLoopbackFeeds(
         [&dc](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
             const QByteArray& team) { SendNowUpLine(dc, e, side, number, name, team); },
-        [&dc] { return dc.generator.NameFormat; }, config);
-    feeds.StartListen();
-    const std::uint16_t feedPort = feeds.RtcUdpServer2->localPort();
+        [&dc] { return dc.generator.NameFormat; });
+    const std::uint16_t feedPort = feeds->RtcUdpServer2->localPort();
 
     // Datagrams go out on a schedule of their own (every 0 to 40 ms), not
     // after the previous packet came back: those sent while a tick holds the
@@ -117,7 +91,7 @@ int main(int argc, char** argv)
     std::thread receiver([&] {
         char buffer[8192];
         while (true) {
-            const ssize_t n = ::recv(board, buffer, sizeof buffer, 0);
+            const ssize_t n = ::recv(board.fd(), buffer, sizeof buffer, 0);
             if (n < 0) {
                 if (!sending)
                     break; // two quiet seconds after the last datagram
@@ -139,12 +113,11 @@ int main(int argc, char** argv)
         }
     });
     std::thread sender([&] {
-        std::uint16_t own = 0;
-        const int fd = boundUdpSocket(own);
-        sockaddr_in to {};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(feedPort);
+        test::LoopbackUdpSocket station(2);
+        if (!station.isOpen()) {
+            std::perror("bind");
+            std::exit(1);
+        }
         std::mt19937 rng(20261213);
         std::uniform_int_distribution<int> pause(0, 40);
         for (int i = 0; i < samples; ++i) {
@@ -153,11 +126,11 @@ int main(int argc, char** argv)
             const QByteArray datagram = QByteArray("QUORVANE,x,1,") + QByteArray::number(100 + i % 500) + ",\"ANN "
                 + QByteArray::number(i) + "\"";
             sentAt[std::size_t(i)] = since();
-            ::sendto(fd, datagram.constData(), size_t(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            station.sendTo(feedPort, datagram);
         }
         std::this_thread::sleep_for(std::chrono::seconds(3));
         sending = false;
-        ::close(fd);
+        station.close();
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     app.exec();
@@ -172,9 +145,9 @@ int main(int argc, char** argv)
             latencies.push_back(arrivedAt[i] - sentAt[i]);
     }
     timer1.stop();
-    feeds.StopListen();
+    feeds->StopListen();
     dc.link.DisconnectUdpClient();
-    ::close(board);
+    board.close();
     bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(db.databaseName()));
 
     std::sort(latencies.begin(), latencies.end());

@@ -7,26 +7,19 @@
 // The server is the one of the MySQL option file named by --defaults-file=FILE
 // or by ORVANE_BENCH_CNF (tools/testdb/testdb.sh start DIR writes DIR/client.cnf).
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
 
+#include "../bench_args.h"
 #include "database/database_version.h"
 #include "database/meet_schema.h"
 #include "display/score_poller.h"
 
 namespace orvane::bench {
-
-struct ServerAccount {
-    QString host = QStringLiteral("127.0.0.1");
-    int port = 3306;
-    QString user, password;
-};
 
 // The option file given on the command line (removed from argv) or in
 // ORVANE_BENCH_CNF; empty when none is given.
@@ -44,34 +37,6 @@ inline QString OptionFileArgument(int& argc, char** argv)
         }
     }
     return file;
-}
-
-// host, port, user and password of an option file's [client] group.
-inline ServerAccount ReadOptionFile(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
-        std::exit(1);
-    }
-    ServerAccount a;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("host"))
-            a.host = value;
-        else if (key == QLatin1String("port"))
-            a.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            a.user = value;
-        else if (key == QLatin1String("password"))
-            a.password = value;
-    }
-    return a;
 }
 
 inline void Exec(const QSqlDatabase& db, const QString& sql)

@@ -19,13 +19,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -50,6 +48,7 @@
 #include "database/database_version.h"
 #include "database/table_builders.h"
 #include "database/meet_schema.h"
+#include "../bench_args.h"
 #include "results/local_copy.h"
 #include "results/result_lines.h"
 
@@ -321,29 +320,9 @@ QSqlDatabase OpenMeet(int& argc, char** argv)
         db.open();
         return db;
     }
-    QFile f(cnf);
-    if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(cnf));
-        std::exit(1);
-    }
-    QString host = QStringLiteral("127.0.0.1"), user, password;
-    int port = 3306;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("host"))
-            host = value;
-        else if (key == QLatin1String("port"))
-            port = value.toInt();
-        else if (key == QLatin1String("user"))
-            user = value;
-        else if (key == QLatin1String("password"))
-            password = value;
-    }
+    const bench::ServerAccount server = bench::ReadOptionFile(cnf);
+    const QString host = server.host, user = server.user, password = server.password;
+    const int port = server.port;
     account = {host, user, password, port};
     scratchName = QStringLiteral("results_bench_%1").arg(QCoreApplication::applicationPid());
     {
