@@ -1,18 +1,10 @@
 #include "database/dictionary.h"
 
 #include <QSet>
-#include <atomic>
 
 namespace orvane {
 
 namespace {
-
-// Process-wide on purpose: it counts the dictionaries alive in the whole
-// program, whoever made them.
-std::atomic<int> liveDictionaries {0};
-// Kept here rather than in a dictionary: the table builders make their
-// dictionaries inside and take no arguments, and tests fail them part-way.
-thread_local int failureCountdown = 0;
 
 QString describeName(const QString& name)
 {
@@ -137,38 +129,50 @@ bool ReferenceDesc::has(RefAction action) const
     return false;
 }
 
-DataDictionary::LiveCounter::LiveCounter()
+void DictionaryProbe::step()
 {
-    ++liveDictionaries;
+    if (countdown_ > 0 && --countdown_ == 0)
+        throw DictionaryError(QStringLiteral("injected dictionary failure"));
 }
 
-DataDictionary::LiveCounter::LiveCounter(const LiveCounter&)
+DataDictionary::ProbeLink::ProbeLink(DictionaryProbe* probe)
+    : probe_(probe)
 {
-    ++liveDictionaries;
+    if (probe_)
+        ++probe_->live_;
 }
 
-DataDictionary::LiveCounter::~LiveCounter()
+DataDictionary::ProbeLink::ProbeLink(const ProbeLink& other)
+    : ProbeLink(other.probe_)
 {
-    --liveDictionaries;
 }
 
-int DataDictionary::liveCount()
+DataDictionary::ProbeLink& DataDictionary::ProbeLink::operator=(const ProbeLink& other)
 {
-    return liveDictionaries.load();
+    if (probe_ != other.probe_) {
+        if (probe_)
+            --probe_->live_;
+        probe_ = other.probe_;
+        if (probe_)
+            ++probe_->live_;
+    }
+    return *this;
 }
 
-void InjectDictionaryFailure(int n)
+DataDictionary::ProbeLink::~ProbeLink()
 {
-    failureCountdown = n < 0 ? 0 : n;
+    if (probe_)
+        --probe_->live_;
 }
 
 void DataDictionary::step() const
 {
-    if (failureCountdown > 0 && --failureCountdown == 0)
-        throw DictionaryError(QStringLiteral("injected dictionary failure"));
+    if (DictionaryProbe* probe = probe_.probe())
+        probe->step();
 }
 
-DataDictionary::DataDictionary()
+DataDictionary::DataDictionary(DictionaryProbe* probe)
+    : probe_(probe)
 {
     IndexDesc sequential;
     sequential.name = SequentialAccessIndex;

@@ -8,7 +8,7 @@
 // and the references) and then validated. Every step that is given an invalid
 // or repeated name, or a key field or source that names no field, throws
 // DictionaryError; so does validate(). A dictionary is a plain value: copies
-// are independent.
+// are independent (they share only the probe, if any).
 #include "platform/errors.h"
 
 #include <QString>
@@ -150,11 +150,40 @@ struct ReferenceDesc {
     bool has(RefAction action) const;
 };
 
+// Watches the dictionaries made with it, so that a test can fail a table
+// builder part-way and check that no dictionary is left behind: it counts the
+// live ones (copies included) and can make one building step fail, as an
+// engine error would. It must outlive those dictionaries and serves one thread.
+class DictionaryProbe {
+public:
+    DictionaryProbe() = default;
+    DictionaryProbe(const DictionaryProbe&) = delete;
+    DictionaryProbe& operator=(const DictionaryProbe&) = delete;
+
+    // The `n`-th building step from now on (1 = the next one) of the
+    // dictionaries made with this probe fails with a DictionaryError.
+    // 0 switches that off.
+    void failAt(int n) { countdown_ = n < 0 ? 0 : n; }
+    // How many dictionaries made with this probe, or copied from one, exist.
+    int live() const { return live_; }
+
+private:
+    friend class DataDictionary;
+    void step();
+
+    int countdown_ = 0;
+    int live_ = 0;
+};
+
 class DataDictionary {
 public:
     // A new dictionary: 4 KB blocks, auto-increment seed 1 step 1, and index 0,
-    // the sequential access index.
-    DataDictionary();
+    // the sequential access index. `probe`, when given, watches it and its copies.
+    DataDictionary()
+        : DataDictionary(nullptr)
+    {
+    }
+    explicit DataDictionary(DictionaryProbe* probe);
 
     void setBlockSize(std::uint32_t bytes);
     std::uint32_t blockSize() const { return blockSize_; }
@@ -200,20 +229,23 @@ public:
     int indexNumber(const QString& name) const;
     const IndexDesc* index(const QString& name) const;
 
-    // How many dictionaries exist right now (tests: nothing leaks).
-    static int liveCount();
-
 private:
-    void step() const; // one building step (may fail by injection)
+    void step() const; // one building step (the probe may fail it)
 
-    struct LiveCounter {
-        LiveCounter();
-        LiveCounter(const LiveCounter&);
-        LiveCounter& operator=(const LiveCounter&) = default;
-        ~LiveCounter();
+    // Ties a dictionary and each of its copies to the probe, which counts them.
+    class ProbeLink {
+    public:
+        explicit ProbeLink(DictionaryProbe* probe);
+        ProbeLink(const ProbeLink& other);
+        ProbeLink& operator=(const ProbeLink& other);
+        ~ProbeLink();
+        DictionaryProbe* probe() const { return probe_; }
+
+    private:
+        DictionaryProbe* probe_;
     };
 
-    LiveCounter live_;
+    ProbeLink probe_;
     std::uint32_t blockSize_ = DefaultBlockSize;
     std::uint32_t autoIncSeed_ = 1;
     std::uint32_t autoIncStep_ = 1;
@@ -232,10 +264,5 @@ private:
 // plus a header line with the block size, auto-increment seed and step and
 // the default index. Index 0 is not listed.
 QStringList DescribeDictionary(const DataDictionary& dictionary);
-
-// Test hook: the `n`-th dictionary building step from now on (1 = the next
-// one) on this thread fails with a DictionaryError, as an engine error would.
-// 0 switches injection off.
-void InjectDictionaryFailure(int n);
 
 } // namespace orvane

@@ -120,7 +120,7 @@ MeetSchema MeetSchema::standard()
     std::vector<SchemaTable> tables;
     tables.reserve(TableBuilders.size());
     for (const TableInfo& t : TableBuilders)
-        tables.push_back(SchemaTable {QString(t.TableName), t.BuildProc()});
+        tables.push_back(SchemaTable {QString(t.TableName), t.BuildProc(nullptr)});
     return MeetSchema(std::move(tables));
 }
 

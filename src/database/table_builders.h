@@ -3,7 +3,8 @@
 // new, independent, validated dictionary (a builder that fails throws and
 // leaves nothing behind), and TableBuilders, which pairs every table name with
 // its builder. Every table comes after the tables that its "target required"
-// references point to.
+// references point to. A builder given a probe makes its dictionary with it,
+// so that a test can watch or fail the build; the program passes none.
 #include "database/dictionary.h"
 
 #include <QLatin1String>
@@ -11,7 +12,7 @@
 
 namespace orvane {
 
-using BuildProcType = DataDictionary (*)();
+using BuildProcType = DataDictionary (*)(DictionaryProbe* probe);
 
 struct TableInfo {
     QLatin1String TableName;
@@ -26,49 +27,49 @@ extern const std::array<TableInfo, TableCount> TableBuilders;
 const TableInfo* FindTable(const QString& tableName);
 
 // Score queue, meets, sessions, events, rotations, host and version.
-DataDictionary BuildScoreQueueDictionary();
-DataDictionary BuildQueueDoneDictionary();
-DataDictionary BuildScoreAppsDictionary();
-DataDictionary BuildMeetsDictionary();
-DataDictionary BuildSessionsDictionary();
-DataDictionary BuildEventsDictionary();
-DataDictionary BuildRotationsDictionary();
-DataDictionary BuildHostDictionary();
-DataDictionary BuildDBVersionDictionary();
+DataDictionary BuildScoreQueueDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildQueueDoneDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildScoreAppsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildMeetsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildSessionsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildEventsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildRotationsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildHostDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildDBVersionDictionary(DictionaryProbe* probe = nullptr);
 
 // Competitors, clubs, levels and age divisions.
-DataDictionary BuildGymnastsDictionary();
-DataDictionary BuildGymsDictionary();
-DataDictionary BuildLevelsDictionary();
-DataDictionary BuildAgeGrpDictionary();
-DataDictionary BuildSessAgeGrpDictionary();
-DataDictionary BuildAgeDateDictionary();
-DataDictionary BuildAttendDictionary();
+DataDictionary BuildGymnastsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildGymsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildLevelsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildAgeGrpDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildSessAgeGrpDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildAgeDateDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildAttendDictionary(DictionaryProbe* probe = nullptr);
 
 // Judging, scoring rules and entries.
-DataDictionary BuildJudgesDictionary();
-DataDictionary BuildJudgeDutiesDictionary();
-DataDictionary BuildJudgePanelsDictionary();
-DataDictionary BuildDBonusDictionary();
-DataDictionary BuildJNBonusDictionary();
-DataDictionary BuildDefAgesDictionary();
-DataDictionary BuildPartAwrdDictionary();
-DataDictionary BuildRosterDictionary();
-DataDictionary BuildRenumberDictionary();
-DataDictionary BuildNextIDDictionary();
-DataDictionary BuildTriggersDictionary();
+DataDictionary BuildJudgesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildJudgeDutiesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildJudgePanelsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildDBonusDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildJNBonusDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildDefAgesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildPartAwrdDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildRosterDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildRenumberDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildNextIDDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildTriggersDictionary(DictionaryProbe* probe = nullptr);
 
 // Meet office.
-DataDictionary BuildCoachesDictionary();
-DataDictionary BuildCoachAttendDictionary();
-DataDictionary BuildBudgetsDictionary();
-DataDictionary BuildCategoryDictionary();
-DataDictionary BuildTransactDictionary();
-DataDictionary BuildCountriesDictionary();
-DataDictionary BuildStatesDictionary();
-DataDictionary BuildEmailTemplatesDictionary();
-DataDictionary BuildLabelsDictionary();
-DataDictionary BuildLabelSetupDictionary();
-DataDictionary BuildReportQueueDictionary();
+DataDictionary BuildCoachesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildCoachAttendDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildBudgetsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildCategoryDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildTransactDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildCountriesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildStatesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildEmailTemplatesDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildLabelsDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildLabelSetupDictionary(DictionaryProbe* probe = nullptr);
+DataDictionary BuildReportQueueDictionary(DictionaryProbe* probe = nullptr);
 
 } // namespace orvane

@@ -24,9 +24,9 @@ void addEventFields(DataDictionary& d, int last, const char* suffix, FieldType t
 
 } // namespace
 
-DataDictionary BuildGymnastsDictionary()
+DataDictionary BuildGymnastsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", Int32, 10, Required);
     d.addField("Num", Int16, 5, Required);
     d.addField("First_Name", ShortString, 20);
@@ -108,9 +108,9 @@ DataDictionary BuildGymnastsDictionary()
     return d;
 }
 
-DataDictionary BuildGymsDictionary()
+DataDictionary BuildGymsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("GymID", Int32, 10, Required);
     d.addField("Official Name", ShortString, 40);
     d.addField("Short Name", ShortString, 20);
@@ -146,9 +146,9 @@ DataDictionary BuildGymsDictionary()
     return d;
 }
 
-DataDictionary BuildLevelsDictionary()
+DataDictionary BuildLevelsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", Int32, 10, Required);
     d.addField("Level", ShortString, 3, Required);
     d.addField("TAMethod", ShortString, 1);
@@ -179,9 +179,9 @@ DataDictionary BuildLevelsDictionary()
     return d;
 }
 
-DataDictionary BuildAgeGrpDictionary()
+DataDictionary BuildAgeGrpDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", Int32, 10, Required);
     d.addField("Level", ShortString, 3, Required);
     d.addField("MeetID", Int32, 10, Required);
@@ -209,9 +209,9 @@ DataDictionary BuildAgeGrpDictionary()
     return d;
 }
 
-DataDictionary BuildSessAgeGrpDictionary()
+DataDictionary BuildSessAgeGrpDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", Int32, 10, Required);
     d.addField("Level", ShortString, 3, Required);
     d.addField("MeetID", Int32, 10, Required);
@@ -239,9 +239,9 @@ DataDictionary BuildSessAgeGrpDictionary()
     return d;
 }
 
-DataDictionary BuildAgeDateDictionary()
+DataDictionary BuildAgeDateDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", Int32, 10, Required);
     d.addField("Level", ShortString, 3, Required);
     d.addField("MeetID", Int32, 10, Required);
@@ -263,9 +263,9 @@ DataDictionary BuildAgeDateDictionary()
     return d;
 }
 
-DataDictionary BuildAttendDictionary()
+DataDictionary BuildAttendDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", Int32, 10, Required);
     d.addField("GymID", Int32, 10, Required);
     d.addField("Short_Name", ShortString, 20);

@@ -5,9 +5,9 @@
 namespace orvane {
 
 // The judges with their addresses, disciplines and ratings; deleting a judge deletes the judge's panel places.
-DataDictionary BuildJudgesDictionary()
+DataDictionary BuildJudgesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("JudgeID", FieldType::Int32, 10, Required);
     d.addField("Address", FieldType::ShortString, 40);
     d.addField("City", FieldType::ShortString, 20);
@@ -46,9 +46,9 @@ DataDictionary BuildJudgesDictionary()
 }
 
 // The duties a judge can hold on a panel.
-DataDictionary BuildJudgeDutiesDictionary()
+DataDictionary BuildJudgeDutiesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("Duty", FieldType::ShortString, 20, Required);
     d.addIndex(PrimaryKeyIndex, {"Duty"}, Duplicates::UniqueIgnoreNulls, SqlGeneratedKey);
     d.setDefaultIndex(PrimaryKeyIndex);
@@ -57,9 +57,9 @@ DataDictionary BuildJudgeDutiesDictionary()
 }
 
 // The judges of each event of a session; rows go with their meet, session or judge.
-DataDictionary BuildJudgePanelsDictionary()
+DataDictionary BuildJudgePanelsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", FieldType::Int32, 10, Required);
     d.addField("Session", FieldType::ShortString, 3, Required);
     d.addField("EventNum", FieldType::Int8, 3, Required);
@@ -82,9 +82,9 @@ DataDictionary BuildJudgePanelsDictionary()
 }
 
 // Difficulty bonus rules, one row per event group and level.
-DataDictionary BuildDBonusDictionary()
+DataDictionary BuildDBonusDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", FieldType::Int32, 10, Required);
     d.addField("Level", FieldType::ShortString, 3, Required);
     d.addField("Base1", FieldType::Single, 0);
@@ -117,9 +117,9 @@ DataDictionary BuildDBonusDictionary()
 }
 
 // Execution bonus rules, one row per event group and level.
-DataDictionary BuildJNBonusDictionary()
+DataDictionary BuildJNBonusDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", FieldType::Int32, 10, Required);
     d.addField("Level", FieldType::ShortString, 3, Required);
     d.addField("LevelSort", FieldType::ShortString, 9);
@@ -190,9 +190,9 @@ DataDictionary BuildJNBonusDictionary()
 }
 
 // The default age divisions of each event group and level.
-DataDictionary BuildDefAgesDictionary()
+DataDictionary BuildDefAgesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", FieldType::Int32, 10, Required);
     d.addField("Level", FieldType::ShortString, 3, Required);
     d.addField("AgeID", FieldType::Int32, 10, Required);
@@ -214,9 +214,9 @@ DataDictionary BuildDefAgesDictionary()
 }
 
 // Award colours with their score bounds, one row per event group (no primary key, no default index).
-DataDictionary BuildPartAwrdDictionary()
+DataDictionary BuildPartAwrdDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("EventID", FieldType::Int32, 10, Required);
     d.addField("EventColor1", FieldType::ShortString, 10);
     d.addField("EventColor2", FieldType::ShortString, 10);
@@ -261,9 +261,9 @@ DataDictionary BuildPartAwrdDictionary()
 }
 
 // The roster of entries.
-DataDictionary BuildRosterDictionary()
+DataDictionary BuildRosterDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("RecID", FieldType::AutoInc, 10);
     d.addField("First_Name", FieldType::ShortString, 20);
     d.addField("Last_Name", FieldType::ShortString, 25);
@@ -299,9 +299,9 @@ DataDictionary BuildRosterDictionary()
 }
 
 // The working table of competitor renumbering.
-DataDictionary BuildRenumberDictionary()
+DataDictionary BuildRenumberDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", FieldType::Int32, 10, Required);
     d.addField("Num", FieldType::Int16, 5, Required);
     d.addField("First_Name", FieldType::ShortString, 20);
@@ -327,9 +327,9 @@ DataDictionary BuildRenumberDictionary()
 }
 
 // The identifier counters: one row, no index beyond record order.
-DataDictionary BuildNextIDDictionary()
+DataDictionary BuildNextIDDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", FieldType::Int32, 10);
     d.addField("GymID", FieldType::Int32, 10);
     d.addField("JudgeID", FieldType::Int32, 10);
@@ -342,9 +342,9 @@ DataDictionary BuildNextIDDictionary()
 }
 
 // Time-stamped triggers of a meet.
-DataDictionary BuildTriggersDictionary()
+DataDictionary BuildTriggersDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("RecID", FieldType::AutoInc, 10);
     d.addField("MeetID", FieldType::Int32, 10);
     d.addField("TimeStamp", FieldType::DateTime, 0);

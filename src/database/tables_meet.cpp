@@ -21,9 +21,9 @@ void addNumbered(
 
 } // namespace
 
-DataDictionary BuildScoreQueueDictionary()
+DataDictionary BuildScoreQueueDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("DataID", AutoInc, 10);
     d.addField("MeetID", Int32, 10, Required);
     d.addField("EventID", Int32, 10, Required);
@@ -56,9 +56,9 @@ DataDictionary BuildScoreQueueDictionary()
     return d;
 }
 
-DataDictionary BuildQueueDoneDictionary()
+DataDictionary BuildQueueDoneDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("AppID", Int32, 10, Required);
     d.addField("DataID", Int32, 10, Required);
 
@@ -73,9 +73,9 @@ DataDictionary BuildQueueDoneDictionary()
     return d;
 }
 
-DataDictionary BuildScoreAppsDictionary()
+DataDictionary BuildScoreAppsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("AppID", AutoInc, 10);
     d.addField("AppName", NullString, 25);
 
@@ -87,9 +87,9 @@ DataDictionary BuildScoreAppsDictionary()
     return d;
 }
 
-DataDictionary BuildMeetsDictionary()
+DataDictionary BuildMeetsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", Int32, 10, Required);
     d.addField("Name", ShortString, 40);
     d.addField("Facility", ShortString, 40);
@@ -152,9 +152,9 @@ DataDictionary BuildMeetsDictionary()
     return d;
 }
 
-DataDictionary BuildSessionsDictionary()
+DataDictionary BuildSessionsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", Int32, 10, Required);
     d.addField("Session", ShortString, 3, Required);
     d.addField("Desc", ShortString, 20);
@@ -182,9 +182,9 @@ DataDictionary BuildSessionsDictionary()
     return d;
 }
 
-DataDictionary BuildEventsDictionary()
+DataDictionary BuildEventsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.setBlockSize(16384);
     d.addField("EventID", Int32, 10, Required);
     d.addField("Group", ShortString, 10);
@@ -234,9 +234,9 @@ DataDictionary BuildEventsDictionary()
     return d;
 }
 
-DataDictionary BuildRotationsDictionary()
+DataDictionary BuildRotationsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     // The engine numbers rotation plans from 10.
     d.setAutoIncrement(10, 1);
     d.addField("RotationID", AutoInc, 10);
@@ -258,9 +258,9 @@ DataDictionary BuildRotationsDictionary()
     return d;
 }
 
-DataDictionary BuildHostDictionary()
+DataDictionary BuildHostDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("Name", ShortString, 40);
     d.addField("Address1", ShortString, 40);
     d.addField("Address2", ShortString, 40);
@@ -301,9 +301,9 @@ DataDictionary BuildHostDictionary()
     return d;
 }
 
-DataDictionary BuildDBVersionDictionary()
+DataDictionary BuildDBVersionDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("Version", Word32, 10);
     d.validate();
     return d;

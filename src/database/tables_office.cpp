@@ -6,9 +6,9 @@
 namespace orvane {
 
 // The coaches of the clubs; a coach cannot be deleted while attendance rows refer to the coach.
-DataDictionary BuildCoachesDictionary()
+DataDictionary BuildCoachesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("CoachID", FieldType::Int32, 10, Required);
     d.addField("GymID", FieldType::Int32, 10);
     d.addField("FirstName", FieldType::ShortString, 20);
@@ -43,9 +43,9 @@ DataDictionary BuildCoachesDictionary()
 }
 
 // The coaches attending each meet.
-DataDictionary BuildCoachAttendDictionary()
+DataDictionary BuildCoachAttendDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", FieldType::Int32, 10, Required);
     d.addField("CoachID", FieldType::Int32, 10, Required);
     d.addField("USAGVerified", FieldType::Boolean, 0);
@@ -61,9 +61,9 @@ DataDictionary BuildCoachAttendDictionary()
 }
 
 // The budget of each meet per category.
-DataDictionary BuildBudgetsDictionary()
+DataDictionary BuildBudgetsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("MeetID", FieldType::Int32, 10, Required);
     d.addField("Category", FieldType::ShortString, 30, Required);
     d.addField("Budget", FieldType::Currency, 16);
@@ -79,9 +79,9 @@ DataDictionary BuildBudgetsDictionary()
 }
 
 // The budget categories; a category cannot be deleted while budgets or transactions use it.
-DataDictionary BuildCategoryDictionary()
+DataDictionary BuildCategoryDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("Category", FieldType::ShortString, 30, Required);
     d.addField("Type", FieldType::ShortString, 1);
     d.addField("Include", FieldType::Boolean, 0);
@@ -97,9 +97,9 @@ DataDictionary BuildCategoryDictionary()
 }
 
 // The money transactions of the meets.
-DataDictionary BuildTransactDictionary()
+DataDictionary BuildTransactDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("RecNo", FieldType::Int32, 10, Required);
     d.addField("MeetID", FieldType::Int32, 10);
     d.addField("Date", FieldType::Date, 0);
@@ -123,9 +123,9 @@ DataDictionary BuildTransactDictionary()
 }
 
 // Country codes and names.
-DataDictionary BuildCountriesDictionary()
+DataDictionary BuildCountriesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("Country", FieldType::ShortString, 3, Required);
     d.addField("FullCountry", FieldType::ShortString, 50);
     d.addIndex(PrimaryKeyIndex, {"Country"}, Duplicates::UniqueIgnoreNulls, SqlGeneratedKey);
@@ -135,9 +135,9 @@ DataDictionary BuildCountriesDictionary()
 }
 
 // State codes and names.
-DataDictionary BuildStatesDictionary()
+DataDictionary BuildStatesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("State", FieldType::ShortString, 2, Required);
     d.addField("FullState", FieldType::ShortString, 20);
     d.addField("APState", FieldType::ShortString, 20);
@@ -148,9 +148,9 @@ DataDictionary BuildStatesDictionary()
 }
 
 // The e-mail templates; Message is the only large-text field of the database.
-DataDictionary BuildEmailTemplatesDictionary()
+DataDictionary BuildEmailTemplatesDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("Name", FieldType::ShortString, 40, Required);
     d.addField("Message", FieldType::BlobMemo, 0);
     d.addIndex(PrimaryKeyIndex, {"Name"}, Duplicates::UniqueIgnoreNulls, SqlGeneratedKey);
@@ -160,9 +160,9 @@ DataDictionary BuildEmailTemplatesDictionary()
 }
 
 // Label sheet formats.
-DataDictionary BuildLabelsDictionary()
+DataDictionary BuildLabelsDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("ID", FieldType::ShortString, 4, Required);
     d.addField("Desc", FieldType::ShortString, 20);
     d.addField("NumAcross", FieldType::Int16, 5);
@@ -199,9 +199,9 @@ DataDictionary BuildLabelsDictionary()
 }
 
 // The settings of each kind of label.
-DataDictionary BuildLabelSetupDictionary()
+DataDictionary BuildLabelSetupDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("LabelType", FieldType::Int16, 5, Required);
     d.addField("LabelID", FieldType::ShortString, 4);
     d.addField("LabelFont", FieldType::ShortString, 32);
@@ -216,9 +216,9 @@ DataDictionary BuildLabelSetupDictionary()
 }
 
 // The queued reports of a meet; deleted with their meet.
-DataDictionary BuildReportQueueDictionary()
+DataDictionary BuildReportQueueDictionary(DictionaryProbe* probe)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("RecID", FieldType::AutoInc, 10);
     d.addField("MeetID", FieldType::Int32, 10);
     d.addField("Queue", FieldType::NullString, 400);

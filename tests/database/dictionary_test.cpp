@@ -8,9 +8,9 @@ using namespace orvane;
 namespace {
 
 // A small valid dictionary to start the fault cases from.
-DataDictionary sample()
+DataDictionary sample(DictionaryProbe* probe = nullptr)
 {
-    DataDictionary d;
+    DataDictionary d(probe);
     d.addField("ID", FieldType::AutoInc, 10);
     d.addField("Owner", FieldType::Int32, 10, Required);
     d.addField("Name", FieldType::ShortString, 20);
@@ -135,22 +135,44 @@ TEST(Dictionary, CopiesAreIndependent)
 
 TEST(Dictionary, InjectedFailureStopsAtThatStepAndLeavesNothingBehind)
 {
-    const int before = DataDictionary::liveCount();
+    DictionaryProbe probe;
     int failures = 0;
     for (int n = 1;; ++n) {
-        InjectDictionaryFailure(n);
+        probe.failAt(n);
         try {
-            sample();
-            InjectDictionaryFailure(0);
+            sample(&probe);
+            probe.failAt(0);
             break; // n is past the last step
         } catch (const DictionaryError& e) {
             ++failures;
             EXPECT_STREQ(e.what(), "injected dictionary failure");
         }
-        EXPECT_EQ(DataDictionary::liveCount(), before);
+        EXPECT_EQ(probe.live(), 0);
     }
     EXPECT_GT(failures, 10);
-    EXPECT_EQ(DataDictionary::liveCount(), before);
+    EXPECT_EQ(probe.live(), 0);
+}
+
+TEST(Dictionary, ProbeCountsItsDictionariesAndTheirCopiesWhileTheyLive)
+{
+    DictionaryProbe probe;
+    DictionaryProbe other;
+    {
+        const DataDictionary a = sample(&probe);
+        DataDictionary b = a;
+        EXPECT_EQ(probe.live(), 2);
+        DataDictionary c(&other);
+        EXPECT_EQ(other.live(), 1);
+        c = a;
+        EXPECT_EQ(probe.live(), 3);
+        EXPECT_EQ(other.live(), 0);
+        b = DataDictionary();
+        EXPECT_EQ(probe.live(), 2);
+        const DataDictionary unwatched;
+        EXPECT_EQ(probe.live() + other.live(), 2);
+    }
+    EXPECT_EQ(probe.live(), 0);
+    EXPECT_EQ(other.live(), 0);
 }
 
 TEST(Dictionary, DescribesItselfLineByLine)

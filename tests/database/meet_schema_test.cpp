@@ -59,7 +59,7 @@ TEST_F(MeetSchemaTest, EveryTableHasItsFieldsInOrder)
     const MeetSchema schema = MeetSchema::standard();
     for (const TableInfo& t : TableBuilders) {
         SCOPED_TRACE(std::string(t.TableName.data()));
-        const DataDictionary d = t.BuildProc();
+        const DataDictionary d = t.BuildProc(nullptr);
         QSqlQuery q(db);
         q.prepare("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_TYPE, EXTRA, "
                   "COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? "
@@ -92,7 +92,7 @@ TEST_F(MeetSchemaTest, EveryTableHasItsIndexes)
 {
     for (const TableInfo& t : TableBuilders) {
         SCOPED_TRACE(std::string(t.TableName.data()));
-        const DataDictionary d = t.BuildProc();
+        const DataDictionary d = t.BuildProc(nullptr);
         QSqlQuery q(db);
         q.prepare("SELECT INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX SEPARATOR '|') "
                   "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ? GROUP BY INDEX_NAME, "

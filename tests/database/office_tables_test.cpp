@@ -80,7 +80,7 @@ DataDictionary build(const char* table)
 {
     for (const TableCase& c : tableCases()) {
         if (QLatin1String(c.table) == QLatin1String(table))
-            return c.build();
+            return c.build(nullptr);
     }
     ADD_FAILURE() << "no case for " << table;
     return {};
@@ -97,7 +97,7 @@ TEST(OfficeTables, ShapeOfEveryTable)
 {
     for (const TableCase& c : tableCases()) {
         SCOPED_TRACE(c.table);
-        const DataDictionary d = c.build();
+        const DataDictionary d = c.build(nullptr);
         EXPECT_NO_THROW(d.validate());
         ASSERT_EQ(int(d.fields().size()), c.fields);
         EXPECT_EQ(d.fields().front().name, c.firstField);
@@ -138,10 +138,10 @@ TEST(OfficeTables, EachCallBuildsAnIndependentDictionary)
 {
     for (const TableCase& c : tableCases()) {
         SCOPED_TRACE(c.table);
-        DataDictionary first = c.build();
+        DataDictionary first = c.build(nullptr);
         first.addField("ScratchExtra", FieldType::Boolean, 0);
         first.addIndex("byScratchExtra", {"ScratchExtra"}, Duplicates::AllowDups);
-        const DataDictionary second = c.build();
+        const DataDictionary second = c.build(nullptr);
         EXPECT_EQ(int(second.fields().size()), c.fields);
         EXPECT_EQ(int(second.indexes().size()), int(c.indexes.size()) + 1);
         EXPECT_EQ(second.field("ScratchExtra"), nullptr);
@@ -150,26 +150,26 @@ TEST(OfficeTables, EachCallBuildsAnIndependentDictionary)
 
 TEST(OfficeTables, FailingBuilderLeavesNothingBehind)
 {
-    const int before = DataDictionary::liveCount();
+    DictionaryProbe probe;
     for (const TableCase& c : tableCases()) {
         SCOPED_TRACE(c.table);
         int failures = 0;
         for (int n = 1;; ++n) {
-            InjectDictionaryFailure(n);
+            probe.failAt(n);
             try {
-                c.build();
-                InjectDictionaryFailure(0);
+                c.build(&probe);
+                probe.failAt(0);
                 break;
             } catch (const DictionaryError& e) {
                 ++failures;
                 EXPECT_STREQ(e.what(), "injected dictionary failure");
             }
-            ASSERT_EQ(DataDictionary::liveCount(), before) << "after failing step " << n;
+            ASSERT_EQ(probe.live(), 0) << "after failing step " << n;
         }
         // Every field, index, key field, reference, source and action is a step.
         EXPECT_GT(failures, c.fields);
     }
-    EXPECT_EQ(DataDictionary::liveCount(), before);
+    EXPECT_EQ(probe.live(), 0);
 }
 
 namespace {
@@ -342,7 +342,7 @@ TEST(OfficeTables, IndexSpotChecks)
 TEST(OfficeTables, OnlyGeneratedKeysAndThreePanelIndexesCarryADescription)
 {
     for (const TableCase& c : tableCases()) {
-        const DataDictionary d = c.build();
+        const DataDictionary d = c.build(nullptr);
         for (const IndexDesc& i : d.indexes()) {
             const bool panelKey = QString(c.table) == "JudgePanels"
                 && (i.name == "xMeets" || i.name == "xSessions" || i.name == "xJudges");

@@ -58,7 +58,7 @@ protected:
     {
         dictionaries = new QHash<QString, DataDictionary>;
         for (const TableInfo& t : TableBuilders)
-            dictionaries->insert(t.TableName, t.BuildProc());
+            dictionaries->insert(t.TableName, t.BuildProc(nullptr));
     }
     static void TearDownTestSuite()
     {
@@ -231,24 +231,23 @@ TEST(TableBuilders, AFailingBuilderLeavesNothingBehind)
 {
     for (const TableInfo& t : TableBuilders) {
         SCOPED_TRACE(std::string(t.TableName.data()));
-        const int before = DataDictionary::liveCount();
-        const std::size_t fields = t.BuildProc().fields().size();
+        DictionaryProbe probe;
+        const std::size_t fields = t.BuildProc(nullptr).fields().size();
         int failures = 0;
         for (int n = 1; n < 1000; ++n) {
-            InjectDictionaryFailure(n);
+            probe.failAt(n);
             try {
-                const DataDictionary d = t.BuildProc();
-                InjectDictionaryFailure(0);
+                const DataDictionary d = t.BuildProc(&probe);
+                probe.failAt(0);
                 EXPECT_EQ(d.fields().size(), fields);
                 break;
             } catch (const DictionaryError& e) {
                 ++failures;
                 EXPECT_STREQ(e.what(), "injected dictionary failure");
             }
-            EXPECT_EQ(DataDictionary::liveCount(), before);
+            EXPECT_EQ(probe.live(), 0);
         }
-        InjectDictionaryFailure(0);
         EXPECT_GT(failures, int(fields));
-        EXPECT_EQ(DataDictionary::liveCount(), before);
+        EXPECT_EQ(probe.live(), 0);
     }
 }

@@ -43,7 +43,7 @@ TEST(TableShapes, CountsAndDefaultIndex)
 {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.table);
-        const DataDictionary d = s.build();
+        const DataDictionary d = s.build(nullptr);
         EXPECT_EQ(d.fields().size(), s.fields);
         EXPECT_EQ(d.indexes().size(), s.indexes + 1);
         EXPECT_EQ(d.references().size(), s.references);
@@ -96,7 +96,7 @@ TEST(TableShapes, FieldsThatAreEasyToGetWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DataDictionary d = c.build();
+        const DataDictionary d = c.build(nullptr);
         ASSERT_LE(std::size_t(c.number), d.fields().size());
         const FieldDesc& f = d.fields()[std::size_t(c.number - 1)];
         EXPECT_EQ(f.name, QLatin1String(c.name));
@@ -138,7 +138,7 @@ TEST(TableShapes, OnlyTheTwoBonusModifyActionsAreUnmarked)
 {
     for (BuildProcType build : {BuildEventsDictionary, BuildLevelsDictionary}) {
         int unmarked = 0;
-        const DataDictionary d = build();
+        const DataDictionary d = build(nullptr);
         for (const ReferenceDesc& r : d.references()) {
             EXPECT_TRUE(r.sourcesMarked);
             for (const ActionDesc& a : r.actions) {
@@ -159,22 +159,22 @@ TEST(TableShapes, AFailingBuilderLeavesNothing)
 {
     for (const Shape& s : shapes) {
         SCOPED_TRACE(s.table);
-        const int before = DataDictionary::liveCount();
+        DictionaryProbe probe;
         for (int n = 1;; ++n) {
-            InjectDictionaryFailure(n);
+            probe.failAt(n);
             std::optional<DataDictionary> built;
             try {
-                built.emplace(s.build());
+                built.emplace(s.build(&probe));
             } catch (const DictionaryError& e) {
                 EXPECT_STREQ(e.what(), "injected dictionary failure");
-                EXPECT_EQ(DataDictionary::liveCount(), before);
+                EXPECT_EQ(probe.live(), 0);
                 continue;
             }
-            InjectDictionaryFailure(0);
+            probe.failAt(0);
             EXPECT_GT(n, int(s.fields)) << "every field is a step";
             EXPECT_EQ(built->fields().size(), s.fields);
             break;
         }
-        EXPECT_EQ(DataDictionary::liveCount(), before);
+        EXPECT_EQ(probe.live(), 0);
     }
 }
