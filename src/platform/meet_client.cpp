@@ -4,12 +4,12 @@
 #include "platform/registry_ini.h"
 #include "platform/server_discovery.h"
 
-#include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QSqlRecord>
 #include <QTcpSocket>
+#include <QUuid>
 #include <algorithm>
 
 namespace orvane {
@@ -18,12 +18,12 @@ namespace {
 
 const QString DriverName = QStringLiteral("QMYSQL");
 
-QString NextConnectionName()
+QString NewConnectionName()
 {
-    // Process-wide on purpose: Qt keeps its named connections process-wide,
-    // so the number that makes each name unique must be too.
-    static QAtomicInteger<int> counter;
-    return QStringLiteral("meet_transport_%1").arg(counter.fetchAndAddRelaxed(1));
+    // Qt keeps its named connections process-wide and a name taken twice
+    // replaces the connection that has it: a fresh UUID is unique without a
+    // counter shared by every client in the program.
+    return QStringLiteral("meet_transport_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
 // What the operator reads when a connection attempt failed. The client
@@ -259,7 +259,7 @@ void Transport::SetActive(bool active)
         return;
     }
 
-    const QString name = NextConnectionName();
+    const QString name = NewConnectionName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, name);
         if (!db.isValid()) {
