@@ -1,8 +1,10 @@
 #include "platform/serial_port.h"
 
+#include "platform/log_categories.h"
 #include "platform/registry_ini.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -107,6 +109,8 @@ SerialLine::SerialLine(int fd, int writeTimeoutMs)
         // The line stopped taking bytes. Drop the rest of this frame that is
         // still queued, so the board never gets it cut short in front of the
         // next one.
+        qCWarning(lcLink).noquote() << "The serial line took no bytes for" << writeTimeoutMs_
+                                    << "ms; the frame on it and" << waiting_.size() << "waiting are dropped";
         drop(true);
         failed_ = true;
     });
@@ -118,10 +122,13 @@ bool SerialLine::send(const QByteArray& frame, SerialFrame kind)
 {
     if (kind == SerialFrame::WholeImage) {
         for (auto it = waiting_.begin(); it != waiting_.end();) {
-            if (it->kind == SerialFrame::WholeImage)
+            if (it->kind == SerialFrame::WholeImage) {
+                // Only the newest whole image is worth sending.
+                qCDebug(lcLink) << "A waiting whole image is replaced by a newer one";
                 it = waiting_.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
     }
     waiting_.push_back({frame, kind});
@@ -166,6 +173,8 @@ void SerialLine::pump()
             return;
         }
         // The device failed (a hung-up line, a pulled adapter).
+        const int error = errno;
+        qCWarning(lcLink).noquote() << "The serial device failed:" << QString::fromLocal8Bit(std::strerror(error));
         drop(false);
         failed_ = true;
         return;

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 #endif
 #include "platform/errors.h"
+#include "platform/log_categories.h"
 #include "platform/meet_client.h"
 #include "database/query_rows.h"
 #include "database/sql_text.h"
@@ -564,7 +565,10 @@ LocalGymnastsCopy::~LocalGymnastsCopy()
 void LocalGymnastsCopy::drop()
 {
     QSqlQuery q(local_);
-    q.exec(QStringLiteral("drop table if exists \"%1\"").arg(QString::fromLatin1(TableName)));
+    // Also on the way out of a failed copy, so it must not throw: a table
+    // left behind is dropped again before the next copy is made.
+    if (!q.exec(QStringLiteral("drop table if exists \"%1\"").arg(QString::fromLatin1(TableName))))
+        qCWarning(lcResults).noquote() << "Cannot drop the local copy:" << q.lastError().text();
 }
 
 } // namespace orvane
