@@ -46,12 +46,10 @@ void RunSql(QSqlQuery& query, const QString& text, const QVariantList& values, c
 
 void ExecSql(QSqlQuery& query, const QString& text, const QVariantList& binds)
 {
+    const QString what = QStringLiteral("Query failed");
     if (!query.prepare(text))
-        ThrowSqlError(query, QStringLiteral("Query failed"));
-    for (qsizetype i = 0; i < binds.size(); ++i)
-        query.bindValue(int(i), binds.at(i));
-    if (!query.exec())
-        ThrowSqlError(query, QStringLiteral("Query failed"));
+        ThrowSqlError(query, what);
+    ExecPrepared(query, binds, what);
 }
 
 void ExecSql(QSqlQuery& query, const SqlText& sql)
