@@ -23,9 +23,8 @@ namespace orvane {
 QStringList SerialPortNames();
 
 class RegistryIniFile;
-// Points the port names at the devices named in the section "SerialPorts" of
-// the program's settings (COM1=/dev/ttyUSB0, ...); a name without a value
-// keeps its default device.
+// The section of the program's settings that points the port names at
+// devices (COM1=/dev/ttyUSB0, ...).
 inline const QString SerialPortsSection = QStringLiteral("SerialPorts");
 
 // The bound of one frame: the time from its first byte handed to the driver
@@ -46,7 +45,8 @@ public:
     QMap<QString, QString> DeviceOverrides() const { return overrides_; }
     // Drops every override.
     void ResetDevicePaths() { overrides_.clear(); }
-    // Reads the section SerialPortsSection of the program's settings.
+    // Reads the section SerialPortsSection of the program's settings; a name
+    // without a value keeps its default device.
     void LoadDevicePaths(const RegistryIniFile& programKey);
 
     // A value of zero or less restores DefaultSerialWriteTimeoutMs.
