@@ -65,8 +65,8 @@ int QueueItemBoard(const QString& item);
 // label "AA" (any case), else the label upper-cased.
 QString EventScreenTitle2(const QString& label);
 
-// Writing the image areas of the cycle (every field through PutDisplayField:
-// shorter texts padded with spaces, longer ones cut).
+// Writing the image areas of the cycle into `image` (every field through
+// PutImageField: shorter texts padded with spaces, longer ones cut).
 // Leader board b (1..3): title 1 (20) and title 2 (10).
 void PutLeaderBoardTitles(DisplayImageBytes& image, int board, const QString& title1, const QString& title2);
 // Line slot k (1..8) of leader board b: place, name, team cell k of the
