@@ -1,6 +1,6 @@
 #include "results/filter_queries.h"
 
-#include "database/meet_schema.h"
+#include "platform/meet_client.h" // QuoteIdentifier
 
 namespace orvane {
 

@@ -1,6 +1,5 @@
 #include "results/ui/results_graphic.h"
 
-#include "database/meet_schema.h"
 #include "platform/registry_ini.h"
 #include "platform/slot_guard.h"
 #include "results/filter_queries.h"
