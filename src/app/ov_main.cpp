@@ -62,6 +62,13 @@ template<typename W> W* named(W* widget, const QString& name)
     return widget;
 }
 
+// The object name of a row control: prefix, event digit, side digit
+// ("chkEvent31", "EditScore12").
+QString RowControlName(const char* prefix, int event, int side)
+{
+    return QLatin1String(prefix) + QString::number(event) + QString::number(side);
+}
+
 QLabel* caption(const QString& text, QWidget* parent = nullptr)
 {
     return new QLabel(text, parent);

@@ -65,7 +65,8 @@ public:
 
     // Where COM1..COM4 lead and the write bound of a frame; the window loads
     // the device paths from the settings, tests point them at a
-    // pseudo-terminal. A change takes effect with the next open of the port.
+    // pseudo-terminal. A device path takes effect with the next open of the
+    // port, the write bound with the next frame.
     SerialSettings& Serial() { return serial_; }
     const SerialSettings& Serial() const { return serial_; }
 

@@ -68,11 +68,6 @@ void GeneratorStatus::clearSide(int side)
         set(i, side, {});
 }
 
-QString RowControlName(const char* prefix, int event, int side)
-{
-    return QLatin1String(prefix) + QString::number(event) + QString::number(side);
-}
-
 namespace {
 
 // The additional sessions widen the primary one; without a primary session

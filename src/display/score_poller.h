@@ -116,10 +116,6 @@ private:
     std::array<std::array<RowStatus, 6>, 2> rows_;
 };
 
-// The object name of a row control: prefix, event digit, side digit
-// ("chkEvent31", "EditScore12").
-QString RowControlName(const char* prefix, int event, int side);
-
 // The queue query of one event of one side, with its values to bind in order
 // (meet, event group, event number, then each session text, then the mark
 // when one is given). The session condition is there only when the primary

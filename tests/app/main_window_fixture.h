@@ -130,6 +130,14 @@ protected:
         emit combo->activated(index);
     }
 
+    // Chooses File Output to `path` through Select File.
+    void chooseFile(const QString& path)
+    {
+        control<QRadioButton>("rdoFile")->click();
+        window->runSaveDialog = [path](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(path); };
+        control<QPushButton>("btnSelectFile")->click();
+    }
+
     // Rows of one side that are not hidden.
     QStringList rowsShown(int side)
     {

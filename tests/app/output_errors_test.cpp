@@ -18,13 +18,6 @@ using namespace orvane::test;
 namespace {
 
 class OutputErrorsTest : public MainWindowTest {
-protected:
-    void chooseFile(const QString& path)
-    {
-        control<QRadioButton>("rdoFile")->click();
-        window->runSaveDialog = [path](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(path); };
-        control<QPushButton>("btnSelectFile")->click();
-    }
 };
 
 TEST_F(OutputErrorsTest, StartRefusesAFileOutputWithoutAFileAndSaysWhatToDo)

@@ -26,12 +26,6 @@ struct Handled {
 
 class SlotErrorsTest : public MainWindowTest {
 protected:
-    void chooseFile(const QString& path)
-    {
-        control<QRadioButton>("rdoFile")->click();
-        window->runSaveDialog = [path](const TfrmOVMain::SaveFileRequest&) { return std::optional<QString>(path); };
-        control<QPushButton>("btnSelectFile")->click();
-    }
     void startScoring(const QString& file)
     {
         chooseFile(file);

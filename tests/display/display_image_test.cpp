@@ -8,8 +8,6 @@ namespace {
 
 class DisplayImageTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDisplayImage(image); }
-    void TearDown() override { ResetDisplayImage(image); }
     std::string bytes(int offset, int length) const { return ImageBytes(image, offset, length).toStdString(); }
 
     DisplayImageBytes image = BlankDisplayImage();

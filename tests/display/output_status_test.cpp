@@ -134,7 +134,6 @@ TEST(OutputStatus, BoxesFitTheWindowWithoutOverlapping)
 TEST(OutputStatus, TextIsTheFieldsBytesTrimmedOnlyWhereAsked)
 {
     DisplayImageBytes image = BlankDisplayImage();
-    ResetDisplayImage(image);
     const StatusField& score = FieldNamed("lblLeader1Score1");
     const StatusField& name = FieldNamed("lblLeader1Name1");
     const StatusField& header = FieldNamed("lblMatrixHeader1");
@@ -147,5 +146,4 @@ TEST(OutputStatus, TextIsTheFieldsBytesTrimmedOnlyWhereAsked)
     const StatusField& blank = FieldNamed("lblEvent1DBonus");
     EXPECT_EQ(StatusText(image, blank), QByteArray(6, ' '));
     EXPECT_EQ(StatusText(image, FieldNamed("lblNcaa1TeamTotal")), QByteArray());
-    ResetDisplayImage(image);
 }

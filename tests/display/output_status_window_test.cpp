@@ -16,12 +16,7 @@ namespace {
 
 class OutputStatusWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetDisplayImage(image); }
-    void TearDown() override
-    {
-        delete frmOutputStatus.data();
-        ResetDisplayImage(image);
-    }
+    void TearDown() override { delete frmOutputStatus.data(); }
 
     DisplayImageBytes image = BlankDisplayImage();
     QPointer<TfrmOutputStatus> frmOutputStatus;

@@ -362,7 +362,6 @@ TEST_F(ControllerTest, StartEmptiesTheNowUpSlotsOfBothSides)
 
 TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEveryTick)
 {
-    ResetDisplayImage(dc.image);
     auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
     dc.generator.output = OutputType::Vireon;
     dc.generator.board = sink;
@@ -393,7 +392,6 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
     }
     dc.generator.board.reset();
-    ResetDisplayImage(dc.image);
 }
 
 // ---- The selected meet's flags -----------------------------------------------------

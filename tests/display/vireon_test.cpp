@@ -20,11 +20,9 @@ class VireonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetDisplayImage(dc.image);
         ASSERT_TRUE(debugDir.isValid());
         dc.link.SetDebugFileFolder(debugDir.path());
     }
-    void TearDown() override { ResetDisplayImage(dc.image); }
 
     void useMeetFlags(bool dBonus, bool jnBonus)
     {

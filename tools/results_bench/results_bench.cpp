@@ -280,11 +280,7 @@ void CreateMeet(const QSqlDatabase& db)
     db.driver()->commitTransaction();
 }
 
-struct ServerAccount {
-    QString host, user, password;
-    int port = 0;
-};
-ServerAccount account;
+bench::ServerAccount account;
 
 QList<int> latencyDelays;
 int latencyRepeats = 3;
@@ -320,17 +316,14 @@ QSqlDatabase OpenMeet(int& argc, char** argv)
         db.open();
         return db;
     }
-    const bench::ServerAccount server = bench::ReadOptionFile(cnf);
-    const QString host = server.host, user = server.user, password = server.password;
-    const int port = server.port;
-    account = {host, user, password, port};
+    account = bench::ReadOptionFile(cnf);
     scratchName = QStringLiteral("results_bench_%1").arg(QCoreApplication::applicationPid());
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_admin"));
-        admin.setHostName(host);
-        admin.setPort(port);
-        admin.setUserName(user);
-        admin.setPassword(password);
+        admin.setHostName(account.host);
+        admin.setPort(account.port);
+        admin.setUserName(account.user);
+        admin.setPassword(account.password);
         if (!admin.open()) {
             std::fprintf(stderr, "cannot connect: %s\n", qPrintable(admin.lastError().text()));
             std::exit(1);
@@ -338,10 +331,10 @@ QSqlDatabase OpenMeet(int& argc, char** argv)
         Exec(admin, QStringLiteral("CREATE DATABASE `%1` CHARACTER SET latin1").arg(scratchName));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench_meet"));
-    db.setHostName(host);
-    db.setPort(port);
-    db.setUserName(user);
-    db.setPassword(password);
+    db.setHostName(account.host);
+    db.setPort(account.port);
+    db.setUserName(account.user);
+    db.setPassword(account.password);
     db.setDatabaseName(scratchName);
     if (!db.open()) {
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(db.lastError().text()));
