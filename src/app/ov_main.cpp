@@ -1270,7 +1270,6 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
             }
             return meet;
         };
-        env.output = [this]() -> BoardOutput& { return display_.generator.Board(); };
         env.display = &display_;
         env.addTimer = [this](QTimer* timer) {
             if (link_)

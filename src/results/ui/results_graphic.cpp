@@ -1,5 +1,6 @@
 #include "results/ui/results_graphic.h"
 
+#include "display/display_context.h"
 #include "platform/registry_ini.h"
 #include "platform/slot_guard.h"
 #include "results/filter_queries.h"
@@ -1158,7 +1159,7 @@ void TfrmResultsGraphic::SetQueueLineSelected(int index, bool selected)
 
 BoardOutput& TfrmResultsGraphic::Output()
 {
-    return env_.output ? env_.output() : NoBoardOutput();
+    return env_.display->generator.Board();
 }
 
 void TfrmResultsGraphic::RereadHost()

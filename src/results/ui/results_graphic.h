@@ -60,13 +60,11 @@ struct ResultsMainMeet {
 struct ResultsWindowEnv {
     QSqlDatabase meetDatabase;
     std::function<ResultsMainMeet()> mainMeet;
-    // The output the main window has chosen (read by the cycle for every
-    // send).
-    std::function<BoardOutput&()> output;
     // Registers a timer that a lost connection must stop.
     std::function<void(QTimer*)> addTimer;
     // The main window's display context, which the cycle composes into and
-    // sends through; it outlives the window.
+    // sends through (the output chosen there, read for every send); it
+    // outlives the window.
     DisplayContext* display = nullptr;
 };
 
