@@ -121,6 +121,9 @@ protected:
                 }},
             {"settings file",
                 [this](const QString& folder) {
+                    // The old one goes first: it restores the value it found,
+                    // which must not undo the new one.
+                    configHome.reset();
                     configHome = std::make_unique<ConfigHomeAt>(folder);
                     return RegistryIniFile(FamilyKey).FileName();
                 },
@@ -133,6 +136,9 @@ protected:
                 }},
             {"password store",
                 [this](const QString& folder) {
+                    // The old one goes first: it restores the value it found,
+                    // which must not undo the new one.
+                    configHome.reset();
                     configHome = std::make_unique<ConfigHomeAt>(folder);
                     return SecretStore(RegistryIniFile(ProgramKey)).FileName();
                 },
@@ -148,6 +154,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Nothing here may reach the user's own settings, whatever a case does.
+    ScopedConfigHome ownHome;
     std::unique_ptr<ConfigHomeAt> configHome;
 };
 
