@@ -43,7 +43,8 @@ std::int32_t DeviceLink::SendToDisplay(const QByteArray& frame, SerialFrame kind
     // destroys while the application (and its event dispatcher) still exists.
     if (!line_ || line_->fd() != PortHandle)
         line_ = std::make_unique<SerialLine>(PortHandle, serial_.WriteTimeoutMs());
-    line_->SetWriteTimeoutMs(serial_.WriteTimeoutMs());
+    else
+        line_->SetWriteTimeoutMs(serial_.WriteTimeoutMs()); // a changed setting takes effect with this frame
     if (!line_->send(TransmitBuffer, kind))
         return DeviceSendError; // the port stays open; the next send writes again
     return DeviceSuccess;

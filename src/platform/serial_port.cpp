@@ -98,7 +98,7 @@ int SerialOpen(const QString& portName, const SerialSettings& settings)
 
 SerialLine::SerialLine(int fd, int writeTimeoutMs)
     : fd_(fd)
-    , writeTimeoutMs_(writeTimeoutMs > 0 ? writeTimeoutMs : DefaultSerialWriteTimeoutMs)
+    , writeTimeoutMs_(SerialWriteTimeoutMs(writeTimeoutMs))
     , writable_(fd, QSocketNotifier::Write)
 {
     writable_.setEnabled(false);

@@ -33,6 +33,12 @@ inline const QString SerialPortsSection = QStringLiteral("SerialPorts");
 // reaches it.
 inline constexpr int DefaultSerialWriteTimeoutMs = 5000;
 
+// The write bound a setting of `ms` gives: zero or less means the default.
+constexpr int SerialWriteTimeoutMs(int ms)
+{
+    return ms > 0 ? ms : DefaultSerialWriteTimeoutMs;
+}
+
 // Where the port names lead and how long a frame may take: the settings of
 // one device link's serial side (the link owns one; a test sets its own).
 class SerialSettings {
@@ -50,7 +56,7 @@ public:
     void LoadDevicePaths(const RegistryIniFile& programKey);
 
     // A value of zero or less restores DefaultSerialWriteTimeoutMs.
-    void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = ms > 0 ? ms : DefaultSerialWriteTimeoutMs; }
+    void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = SerialWriteTimeoutMs(ms); }
     int WriteTimeoutMs() const { return writeTimeoutMs_; }
 
 private:
@@ -94,7 +100,7 @@ public:
 
     int fd() const { return fd_; }
     // The write bound of the frames that go on the line from now on.
-    void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = ms > 0 ? ms : DefaultSerialWriteTimeoutMs; }
+    void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = SerialWriteTimeoutMs(ms); }
     // Hands `frame` to the line. False when the device reported a failure for
     // it, or when since the previous call a frame was given up or failed while
     // going out (that failure is reported once, by the next call, whose own
