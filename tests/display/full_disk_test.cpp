@@ -25,28 +25,6 @@ using namespace orvane::layout;
 
 namespace {
 
-// Points XDG_CONFIG_HOME at `folder` while it lives.
-class ConfigHomeAt {
-public:
-    explicit ConfigHomeAt(const QString& folder)
-        : previous_(qgetenv("XDG_CONFIG_HOME"))
-        , had_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
-    }
-    ~ConfigHomeAt()
-    {
-        if (had_)
-            qputenv("XDG_CONFIG_HOME", previous_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-
-private:
-    QByteArray previous_;
-    bool had_;
-};
-
 QList<RegisteredServer> servers(int count)
 {
     QList<RegisteredServer> list;
@@ -85,11 +63,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         dc.link.SetDebugFileFolder(dir.path());
     }
-    void TearDown() override
-    {
-        configHome.reset();
-        CompositionTest::TearDown();
-    }
+    // The settings of the cases that follow live under `folder`; the
+    // fixture's own folder is the settings home again when the test ends.
+    static void settingsHomeAt(const QString& folder) { qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder)); }
 
     std::vector<FileKind> kinds()
     {
@@ -120,11 +96,8 @@ protected:
                     return *status + QStringLiteral(" ") + QString::number(WriteXmlFile(dc));
                 }},
             {"settings file",
-                [this](const QString& folder) {
-                    // The old one goes first: it restores the value it found,
-                    // which must not undo the new one.
-                    configHome.reset();
-                    configHome = std::make_unique<ConfigHomeAt>(folder);
+                [](const QString& folder) {
+                    settingsHomeAt(folder);
                     return RegistryIniFile(FamilyKey).FileName();
                 },
                 [](int version, const WholeFileWriteFunction& fault) {
@@ -135,11 +108,8 @@ protected:
                     });
                 }},
             {"password store",
-                [this](const QString& folder) {
-                    // The old one goes first: it restores the value it found,
-                    // which must not undo the new one.
-                    configHome.reset();
-                    configHome = std::make_unique<ConfigHomeAt>(folder);
+                [](const QString& folder) {
+                    settingsHomeAt(folder);
                     return SecretStore(RegistryIniFile(ProgramKey)).FileName();
                 },
                 [](int version, const WholeFileWriteFunction& fault) {
@@ -156,7 +126,6 @@ protected:
     QTemporaryDir dir;
     // Nothing here may reach the user's own settings, whatever a case does.
     ScopedConfigHome ownHome;
-    std::unique_ptr<ConfigHomeAt> configHome;
 };
 
 // The names in the folder of `path` (temporary files included).
@@ -246,7 +215,7 @@ TEST_F(FullDiskTest, ARealFullFilesystemLeavesTheOldFileAndIsReported)
             QStringList left = folderEntries(path);
             left.removeIf([](const QString& name) { return name.startsWith(QLatin1String("filler")); });
             EXPECT_EQ(left, entries) << "no temporary file is left behind";
-            configHome.reset();
+            settingsHomeAt(ownHome.path());
         }
     }
 }
