@@ -347,6 +347,7 @@ std::optional<QString> ClearDisplay(DisplayContext& ctx)
             SendNowUpLine(ctx, e, side, {}, {}, {});
     output.SendLeaderBoards();
     sendNcaaAreas(output);
+    ctx.sampleShown = false;
     return output.SendWholeImage();
 }
 
@@ -354,6 +355,7 @@ std::optional<QString> ShowSample(DisplayContext& ctx, bool testMode, bool ncaaM
 {
     BoardOutput& output = ctx.generator.Board();
     const OutputOpenScope open(output);
+    ctx.sampleShown = true;
     blankWholeImage(ctx);
     const GeneratorState& g = ctx.generator;
     for (int e = 1; e <= std::clamp(g.EventDisp1.NumEvents, 0, 6); ++e)

@@ -62,7 +62,7 @@ std::optional<QString> ClearDisplay(DisplayContext& ctx);
 // btnShowTestClick: blanks the whole image, fills it with sample content
 // (test patterns when `testMode`; the NCAA areas only when `ncaaMode`) and
 // sends it. `seed` fixes the random scores (tests); without it the clock
-// seeds them.
+// seeds them. Marks the image as holding sample content (ctx.sampleShown).
 std::optional<QString> ShowSample(
     DisplayContext& ctx, bool testMode, bool ncaaMode, std::optional<unsigned> seed = {});
 

@@ -32,6 +32,10 @@ struct DisplayContext {
     std::int32_t lastWholeImageCode = DeviceSuccess;
     // How the output text and XML files are written.
     WholeFileOptions outputFiles;
+    // The image holds sample content that no clear has taken away yet: Start
+    // clears it before live scores go out, so no sample competitor stays on
+    // a public board.
+    bool sampleShown = false;
 
     // Makes the link's meet flags (MeetUsesDBonus, MeetUsesJNBonus) read
     // generator.meetFlags.

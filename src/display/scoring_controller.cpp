@@ -1,10 +1,12 @@
 #include "display/scoring_controller.h"
 
 #include "display/board_output.h"
+#include "display/clear_sample.h"
 #include "display/display_context.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
+#include <QFileInfo>
 #include <QVariant>
 
 namespace orvane {
@@ -38,6 +40,22 @@ void ApplySelectedMeet(GeneratorState& state, ScoringChoices& choices, const std
     state.scoreMethodIsOne = meet && meet->ScoreMethod == 1;
 }
 
+std::optional<QString> OtherOutputsFileText(OutputType output, const QString& fileName)
+{
+    const QString name = QFileInfo(fileName.trimmed()).fileName();
+    const QString choose = QStringLiteral("\r\rChoose the output file with Select File, then press Start.");
+    if (output == OutputType::File && name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        return QStringLiteral("The output file \"%1\" is an XML file: File Output writes a text file and would "
+                              "overwrite it.")
+                   .arg(name)
+            + choose;
+    if (output == OutputType::Xml && name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
+        return QStringLiteral("The output file \"%1\" is a text file: XML File writes XML and would overwrite it.")
+                   .arg(name)
+            + choose;
+    return std::nullopt;
+}
+
 std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, const ScoringChoices& choices)
 {
     const QString caption = QString::fromLatin1(DataValidationErrorCaption);
@@ -61,6 +79,10 @@ std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, cons
     if ((state.output == OutputType::File || state.output == OutputType::Xml)
         && state.OutputFileName.trimmed().isEmpty())
         return ValidationFailure {caption, QString::fromLatin1(NoOutputFileText), MissingChoice::OutputFile};
+    // Both file outputs keep their file name in one setting: a name chosen
+    // for the other output would overwrite a file another display reads.
+    if (const auto text = OtherOutputsFileText(state.output, state.OutputFileName))
+        return ValidationFailure {caption, *text, MissingChoice::OutputFile};
     return std::nullopt;
 }
 
@@ -88,6 +110,7 @@ EditableChoices ChoicesWhenStopped(bool dual)
 ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock)
     : ScoringController(ctx.generator, choices, std::make_unique<CompositionWriter>(ctx), nullptr, std::move(clock))
 {
+    display_ = &ctx;
 }
 
 ScoringController::ScoringController(
@@ -137,6 +160,11 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     if (auto failure = ValidateStart(generator_, choices_))
         return failure;
 
+    // Sample content must not stand beside live scores: every slot that
+    // still holds some goes blank (before NCAA mode and the now-up slots
+    // write their own content).
+    if (display_ && display_->sampleShown)
+        ClearDisplay(*display_);
     status_.ClearGeneratorStatus1();
     status_.ClearGeneratorStatus2();
     // The queue statements are prepared once per run.

@@ -82,8 +82,12 @@ struct ValidationFailure {
 };
 inline constexpr const char* NoOutputFileText
     = "No output file has been chosen.\r\rChoose the output file with Select File, then press Start.";
+// The text of a refused Start when `fileName` has the other file output's
+// extension (".xml" for File Output, ".txt" for XML File); none otherwise.
+std::optional<QString> OtherOutputsFileText(OutputType output, const QString& fileName);
 // The checks Start makes before it starts anything: the sessions dual-session
-// and NCAA mode need, and a file name for File Output and XML File.
+// and NCAA mode need, and a file name for File Output and XML File that is not
+// the other file output's.
 std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, const ScoringChoices& choices);
 
 // Which of the operator's choices can be changed. Scoring holds the
@@ -139,7 +143,8 @@ public:
 
     // "Start": nullopt when scoring started, else the validation failure to
     // show (what ran before the checks stays done). Database errors raise
-    // DatabaseError.
+    // DatabaseError. Sample content still in the image is cleared first
+    // (controllers made on a display context).
     std::optional<ValidationFailure> btnScoreStartClick();
     // "Stop".
     void btnScoreStopClick();
@@ -200,6 +205,8 @@ private:
     GeneratorStatus status_;
     ScorePoller poller_;
     QSqlDatabase db_;
+    // The context composed into; none for a controller on a writer of its own.
+    DisplayContext* display_ = nullptr;
     ScoringState state_ = ScoringState::Stopped;
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;

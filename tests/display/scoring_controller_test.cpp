@@ -1,6 +1,7 @@
 #include "display/scoring_controller.h"
 
 #include "composition_fixture.h"
+#include "display/clear_sample.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/xpression_output.h"
@@ -130,6 +131,15 @@ TEST(StartValidation, FileOutputsNeedAFileName)
         {OutputType::File, "   ", true},
         {OutputType::File, "/tmp/board.txt", false},
         {OutputType::Xml, "/tmp/board.xml", false},
+        // One file name serves both file outputs: the other output's file is
+        // refused like none.
+        {OutputType::File, "/tmp/board.xml", true},
+        {OutputType::File, "/tmp/BOARD.XML", true},
+        {OutputType::Xml, "/tmp/board.txt", true},
+        {OutputType::Xml, "/tmp/Board.Txt", true},
+        {OutputType::File, "/tmp/board.dat", false},
+        {OutputType::Xml, "/tmp/board.txt.xml", false},
+        {OutputType::Vireon, "/tmp/board.xml", false},
         {OutputType::Vireon, "", false},
         {OutputType::Barco, "", false},
         {OutputType::Xpression, "", false},
@@ -391,6 +401,35 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s), 6), titles[s - 1]);
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
     }
+    dc.generator.board.reset();
+}
+
+// Stop, Show Sample, Start: no slot keeps a sample competitor, team or leader
+// line; a Start without sample content leaves what the boards show.
+TEST_F(ControllerTest, StartClearsEverySlotThatHoldsSampleContent)
+{
+    auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
+    dc.generator.output = OutputType::Vireon;
+    dc.generator.board = sink;
+    ScoringController real(dc, choices, [this] { return clock; });
+    real.SetDatabase(db);
+    const auto imageHolds
+        = [this](const char* text) { return QByteArray(dc.image.data(), DisplayImageSize).contains(text); };
+    for (const bool testMode : {false, true}) {
+        ShowSample(dc, testMode, true, 7);
+        ASSERT_TRUE(imageHolds(testMode ? "EVENT4" : "Hughes"));
+        ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+        for (const char* sample : {"Hughes", "Emma", "Lakeview", "Leader 1", "State University", "EVENT4", "NOWUP",
+                 "AbCdEf", "4000", "9.675"})
+            EXPECT_FALSE(imageHolds(sample)) << sample << (testMode ? " (test patterns)" : "");
+        EXPECT_FALSE(dc.sampleShown);
+        real.btnScoreStopClick();
+    }
+
+    const ImageField name {layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width};
+    PutImageField(dc.image, name, "Live Name");
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    EXPECT_EQ(ImageBytes(dc.image, name).trimmed(), "Live Name");
     dc.generator.board.reset();
 }
 
