@@ -1176,6 +1176,10 @@ void TfrmOVMain::dxbtnLocateServerClick()
                                      "Please save any changes and close any open windows and then try again."));
         return;
     }
+    // The operator's choices, to be kept where they still exist afterwards.
+    const QString serverBefore = serverName_;
+    const WindowSelection choicesBefore = windowSelection();
+    const QString meetNameBefore = datasets_.SelectedMeetName();
     datasets_.CloseForServerChange();
     // The link tears the old connection down: nothing here may still hold it.
     datasets_.Rotations.Close();
@@ -1201,6 +1205,15 @@ void TfrmOVMain::dxbtnLocateServerClick()
         dblcboEvent1Change(1);
         dblcboEvent1Change(2);
     }
+    // The same server keeps the operator's meet while it exists; another
+    // server starts on its own last meet. On the same meet every other
+    // choice that still exists there is put back.
+    const bool sameServer = serverName_ == serverBefore;
+    const bool keepMeet = sameServer ? datasets_.HasMeet(choicesBefore.MeetID)
+                                     : datasets_.SelectedMeetID() == choicesBefore.MeetID
+            && datasets_.SelectedMeetName() == meetNameBefore;
+    if (choicesBefore.MeetID != 0 && keepMeet)
+        restoreSelection(choicesBefore);
     syncGenerator();
 }
 

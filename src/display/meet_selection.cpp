@@ -77,6 +77,23 @@ std::optional<std::int32_t> MeetDatasets::SelectedMeetID() const
     return Meets.IntField(field("MeetID"));
 }
 
+QString MeetDatasets::SelectedMeetName() const
+{
+    if (!Meets.Active() || !Meets.HasRecord())
+        return {};
+    return Meets.FieldByName(field("Name")).toString();
+}
+
+bool MeetDatasets::HasMeet(std::int32_t meetID) const
+{
+    if (!Meets.Active())
+        return false;
+    for (int i = 0; i < Meets.RecordCount(); ++i)
+        if (Meets.Record(i).value(field("MeetID")).toInt() == meetID)
+            return true;
+    return false;
+}
+
 std::optional<SelectedMeet> MeetDatasets::CurrentMeet() const
 {
     if (!Meets.Active() || !Meets.HasRecord())

@@ -62,6 +62,10 @@ public:
 
     // The current meet's MeetID; nothing when Meets has no current record.
     std::optional<std::int32_t> SelectedMeetID() const;
+    // The current meet's Name; empty without a current record.
+    QString SelectedMeetName() const;
+    // Whether Meets holds the meet `meetID` (the current record stays).
+    bool HasMeet(std::int32_t meetID) const;
     // The current meet's default event group.
     std::int32_t DefaultEventID() const { return Meets.IntField(QStringLiteral("Def_EventID")); }
     // The selected meet's MeetID and flags; nothing without a current meet.

@@ -325,6 +325,72 @@ TEST_F(MainWindowTest, ManageServersReconnectsAndSelectsTheLastMeetAgain)
     EXPECT_TRUE(RegistryIniFile(ProgramKey).ReadSection(QStringLiteral("Options")).isEmpty());
 }
 
+// Manage Servers keeps the operator's meet, groups, sessions, dual mode and
+// rotation: all of them after a Cancel, those that still exist when a
+// session went meanwhile, and on another server those that exist there when
+// its last meet is the same meet.
+TEST_F(MainWindowTest, ManageServersKeepsTheChoicesThatStillExist)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> lastMeet;
+        bool otherServer;
+        const char* goneSession; // deleted while the dialog is open; nullptr: none
+        QStringList sessions1;
+        QStringList sessions2;
+    };
+    const Case cases[] = {
+        {"cancelled", 2, false, nullptr, {"1", "2", "3", "O'K"}, {"2", "", "", ""}},
+        {"session gone", 2, false, "2", {"1", "", "3", "O'K"}, {"", "", "", ""}},
+        {"other server, same meet", 1, true, "3", {"1", "2", "", "O'K"}, {"2", "", "", ""}},
+    };
+    const char* const boxNames[2][4] = {
+        {"cboSession1", "cboSession1x", "cboSession1y", "cboSession1z"},
+        {"cboSession2", "cboSession2x", "cboSession2y", "cboSession2z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        script = {};
+        start(true, c.lastMeet);
+        choose("dblcboMeets", QStringLiteral("Spring Open"));
+        // NCAA mode (for the rotation buttons) is kept in the settings.
+        for (const char* mode : {"chkDual", "chkNCAA"})
+            if (!control<QCheckBox>(mode)->isChecked())
+                control<QCheckBox>(mode)->click();
+        choose("dblcboEvent2", QStringLiteral("Men"));
+        const QStringList chosen[2] = {{"1", "2", "3", "O'K"}, {"2", "", "", ""}};
+        for (int k = 0; k < 2; ++k)
+            for (int box = 0; box < 4; ++box)
+                choose(boxNames[k][box], chosen[k][box]);
+        control<QRadioButton>("rgrpRotationItem5")->click();
+        ASSERT_EQ(window->Display().generator.rotation(), 5);
+
+        script.selectServerResult = c.otherServer;
+        if (c.goneSession)
+            script.onConnect = [this, gone = QString::fromLatin1(c.goneSession)] {
+                Exec(meet->db, QStringLiteral("DELETE FROM Sessions WHERE MeetID = 1 AND Session = ?"), {gone});
+            };
+        control<QPushButton>("dxbtnLocateServer")->click();
+        ASSERT_EQ(window->ServerName(), c.otherServer ? QStringLiteral("Chosen") : QStringLiteral("Main"));
+
+        EXPECT_EQ(control<QComboBox>("dblcboMeets")->currentText(), QStringLiteral("Spring Open"));
+        EXPECT_EQ(control<QComboBox>("dblcboEvent1")->currentText(), QStringLiteral("Women"));
+        EXPECT_EQ(control<QComboBox>("dblcboEvent2")->currentText(), QStringLiteral("Men"));
+        EXPECT_TRUE(control<QCheckBox>("chkDual")->isChecked());
+        const QStringList* expected[2] = {&c.sessions1, &c.sessions2};
+        for (int k = 0; k < 2; ++k)
+            for (int box = 0; box < 4; ++box) {
+                EXPECT_EQ(control<QComboBox>(boxNames[k][box])->currentData().toString(), (*expected[k])[box])
+                    << boxNames[k][box];
+                EXPECT_EQ(window->Choices().sides[k].sessions[box], (*expected[k])[box]) << boxNames[k][box];
+            }
+        EXPECT_EQ(rowsShown(2).size(), 6);
+        EXPECT_EQ(window->Display().generator.rotation(), 5);
+        EXPECT_EQ(terminations, 0);
+    }
+}
+
 // ---- Start, Stop and Pause --------------------------------------------------------------------
 
 TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
