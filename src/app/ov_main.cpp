@@ -819,9 +819,42 @@ void TfrmOVMain::Timer2Tick()
 
 void TfrmOVMain::closeEvent(QCloseEvent* event)
 {
-    if (!closing_ && shown_)
-        RunGuarded(this, [this] { FormClose(); });
+    if (closing_ || !shown_) {
+        event->accept();
+        return;
+    }
+    // Closing this window ends the program: scores or result screens that
+    // still go out to the boards are not stopped without a question.
+    const bool cycling = frmResultsGraphic && frmResultsGraphic->Cycle().Running();
+    if (scoring_->State() != ScoringState::Stopped || cycling) {
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = QStringLiteral("Orvane");
+        request.text = QStringLiteral("Scoring is running. Stop it and close Orvane?");
+        request.icon = QMessageBox::Question;
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        request.defaultButton = QMessageBox::No;
+        if (MessageBox(request) != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    RunGuarded(this, [this] {
+        if (scoring_->State() != ScoringState::Stopped)
+            btnScoreStopClick();
+        // The results window goes with this one, its cycle stopped first
+        // (a cycling results window refuses to close).
+        if (frmResultsGraphic) {
+            if (frmResultsGraphic->Cycle().Running())
+                frmResultsGraphic->Cycle().btnStopClick();
+            frmResultsGraphic->close();
+            delete frmResultsGraphic.data();
+        }
+        FormClose();
+    });
     event->accept();
+    // No other window keeps the program alive once this one is closed.
+    requestTermination();
 }
 
 void TfrmOVMain::FormClose()

@@ -69,5 +69,72 @@ TEST_F(MainWindowTest, ManageServersClosesTheResultsWindowUnlessItsScreensCycle)
     EXPECT_TRUE(script.calls.contains("SelectServer"));
 }
 
+// Closing the main window ends the program. While scores or result screens
+// go out it asks once first (default No); closed, it takes the results window
+// with it, its cycle stopped.
+TEST_F(MainWindowTest, ClosingTheMainWindowAsksWhileBoardsRunAndEndsWithTheResultsWindow)
+{
+    const QString question = QStringLiteral("Orvane: Scoring is running. Stop it and close Orvane?");
+    struct Case {
+        const char* name;
+        bool scoring;
+        bool cycling;
+    };
+    for (const Case c : {Case {"scoring", true, false}, Case {"result screens", false, true},
+             Case {"both", true, true}, Case {"neither", false, false}}) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        script = {};
+        terminations = 0;
+        start();
+        control<QPushButton>("dxbtnDisplayResults")->click();
+        QPointer<TfrmResultsGraphic> results = window->ResultsWindow();
+        ASSERT_NE(results, nullptr);
+        results->findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+        if (c.cycling)
+            results->findChild<QPushButton*>(QStringLiteral("btnStart"))->click();
+        if (c.scoring)
+            control<QPushButton>("btnScoreStart")->click();
+        ASSERT_EQ(results->Cycle().Running(), c.cycling);
+        ASSERT_EQ(window->Scoring().State() != ScoringState::Stopped, c.scoring);
+
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        QList<MessageBoxRequest> asked;
+        // Other boxes (the Vireon port that is not there) are not questions.
+        SetMessageBoxHook([&](const MessageBoxRequest& r) {
+            if (r.buttons == QMessageBox::Ok)
+                return QMessageBox::Ok;
+            asked << r;
+            return answer;
+        });
+        if (c.scoring || c.cycling) {
+            EXPECT_FALSE(window->close());
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked[0].caption + ": " + asked[0].text, question);
+            EXPECT_EQ(asked[0].defaultButton, QMessageBox::No);
+            EXPECT_EQ(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+            // "No" leaves everything going.
+            EXPECT_TRUE(window->isVisible());
+            ASSERT_FALSE(results.isNull());
+            EXPECT_EQ(results->Cycle().Running(), c.cycling);
+            EXPECT_EQ(window->Scoring().State() != ScoringState::Stopped, c.scoring);
+            EXPECT_EQ(terminations, 0);
+            answer = QMessageBox::Yes;
+        }
+        EXPECT_TRUE(window->close());
+        EXPECT_EQ(asked.size(), c.scoring || c.cycling ? 2 : 0);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(results.isNull());
+        EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
+        EXPECT_FALSE(control<QTimer>("Timer1")->isActive());
+        EXPECT_FALSE(control<QTimer>("Timer2")->isActive());
+        EXPECT_EQ(terminations, 1);
+        SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            messages << r.caption + QStringLiteral(": ") + r.text;
+            return QMessageBox::Ok;
+        });
+    }
+}
+
 } // namespace
 } // namespace orvane::test
