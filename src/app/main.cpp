@@ -2,7 +2,31 @@
 // window whose life is the program's life.
 #include "app/ov_main.h"
 #include "images/program_images.h"
+#include "platform/single_instance.h"
 #include "platform/ui/app_exception.h"
+#include "platform/ui/message_box.h"
+
+#include <QApplication>
+
+namespace {
+
+// Another copy was started on these settings: this one comes to the front,
+// with the dialog it shows when there is one.
+void BringToFront(QWidget* window)
+{
+    if (window->isVisible()) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -13,8 +37,24 @@ int main(int argc, char** argv)
     orvane::OrvaneApplication::setWindowIcon(orvane::ProgramIcon());
     orvane::OrvaneApplication::setDesktopFileName(QStringLiteral("orvane"));
 
+    // One copy per settings folder: two would write the same board file and
+    // share the scores. The lock goes after the window, when nothing of this
+    // copy reaches the boards or the server any more.
+    orvane::SingleInstance instance(orvane::DefaultRuntimeFolder(), orvane::DefaultSettingsFolder());
+    if (!instance.Acquire(orvane::TakeRestartLockWait())) {
+        instance.AskRunningCopyToRaise(5000);
+        orvane::MessageBoxRequest request;
+        request.caption = QStringLiteral("Orvane");
+        request.text = QStringLiteral("Orvane is already running; its window has been brought to the front.");
+        request.icon = QMessageBox::Information;
+        orvane::MessageBox(request);
+        return 0;
+    }
+
     orvane::TfrmOVMain frmOVMain(orvane::ProgramWindowOptions(
         [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); }));
+    QObject::connect(&instance, &orvane::SingleInstance::raiseRequested, &frmOVMain,
+        [&frmOVMain] { BringToFront(&frmOVMain); });
     frmOVMain.FormCreate();
     frmOVMain.show();
     const int code = app.exec();

@@ -1,6 +1,7 @@
 #include "platform/restart.h"
 
 #include "platform/log_categories.h"
+#include "platform/single_instance.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -10,7 +11,13 @@ namespace orvane {
 bool RestartApplication()
 {
     const QString program = QCoreApplication::applicationFilePath();
-    const bool started = QProcess::startDetached(program, {});
+    // The new copy waits for this one to let go of the settings folder's lock.
+    QProcess process;
+    process.setProgram(program);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(RestartedFromVariable), QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    const bool started = process.startDetached();
     if (!started)
         qCWarning(lcQueue).noquote() << "Cannot start" << program << "again; this instance ends anyway";
     QCoreApplication::exit(0);
