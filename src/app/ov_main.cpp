@@ -1242,9 +1242,9 @@ void TfrmOVMain::dxbtnLocateServerClick()
     // server starts on its own last meet. On the same meet every other
     // choice that still exists there is put back.
     const bool sameServer = serverName_ == serverBefore;
-    const bool keepMeet = sameServer ? datasets_.HasMeet(choicesBefore.MeetID)
-                                     : datasets_.SelectedMeetID() == choicesBefore.MeetID
-            && datasets_.SelectedMeetName() == meetNameBefore;
+    const bool keepMeet = sameServer
+        ? datasets_.HasMeet(choicesBefore.MeetID)
+        : (datasets_.SelectedMeetID() == choicesBefore.MeetID && datasets_.SelectedMeetName() == meetNameBefore);
     if (choicesBefore.MeetID != 0 && keepMeet)
         restoreSelection(choicesBefore);
     syncGenerator();
