@@ -1,6 +1,7 @@
 #include "app/server_connection_link.h"
 
 #include "database/server_list.h"
+#include "platform/log_categories.h"
 
 #include <QEventLoop>
 #include <QMessageBox>
@@ -119,19 +120,25 @@ void ServerConnectionLink::InstallAppException(const QList<QTimer*>& timers)
         connection_.AddTimer(timer);
     if (installer_)
         installer_([this](QObject* sender, std::exception_ptr e) {
+            bool restart = true;
             if (e && lostHook_ && IsConnectionLost(e)) {
                 // What the next program needs is kept before it starts;
                 // nothing here may stop the restart.
                 try {
-                    lostHook_();
+                    restart = lostHook_();
                 } catch (...) {
                 }
             }
+            ui_->SetRestartHeld(!restart);
+            if (!restart)
+                qCWarning(lcQueue).noquote() << "The meet server" << connection_.ServerName()
+                                             << "was lost again soon after each restart; this program waits";
             connection_.AppException(sender, e);
+            ui_->SetRestartHeld(false);
         });
 }
 
-void ServerConnectionLink::SetConnectionLostHook(std::function<void()> hook)
+void ServerConnectionLink::SetConnectionLostHook(std::function<bool()> hook)
 {
     lostHook_ = std::move(hook);
     // The program that keeps its state restarts at once; the next one says
