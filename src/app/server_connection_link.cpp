@@ -3,10 +3,13 @@
 #include "database/server_list.h"
 #include "platform/log_categories.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace orvane {
 
@@ -28,8 +31,20 @@ void ResumingConnectionUi::SetWaiting(bool on, const QString& why)
     why_ = why;
     retrySame_ = false;
     attempts_ = 0;
-    if (!on)
+    if (!on) {
         delete waitBox_.data();
+        return;
+    }
+    // The first attempt holds the thread for as long as the server takes to
+    // answer (the whole connect time-out for a hung one): the box is on the
+    // screen before it, so a restarted program never shows nothing.
+    showWaitBox();
+    QWindow* window = waitBox_ ? waitBox_->windowHandle() : nullptr;
+    QElapsedTimer shown;
+    shown.start();
+    while (window && !window->isExposed() && shown.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 int ResumingConnectionUi::ShowTaskDialog(const TaskDialogContent& content)
@@ -75,10 +90,11 @@ void ResumingConnectionUi::ShowErrorMessage(const QString& caption, const QStrin
 void ResumingConnectionUi::showWaitBox()
 {
     const QString text = why_
-        + QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
-                         "seconds (attempt %2).")
-              .arg(retryMs / 1000.0)
-              .arg(attempts_);
+        + (attempts_ == 0 ? QStringLiteral("\n\nOrvane connects to the server again.")
+                          : QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
+                                           "seconds (attempt %2).")
+                                .arg(retryMs / 1000.0)
+                                .arg(attempts_));
     if (!waitBox_) {
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Waiting for the Server"), text);
         box->setObjectName(QStringLiteral("waitForServer"));

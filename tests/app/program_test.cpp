@@ -11,6 +11,7 @@
 #include "support/temp_env.h"
 #include "support/test_app.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -79,8 +81,12 @@ protected:
             MeetServerSettings settings = MeetServerSettings::Defaults();
             settings.port = testDb().port;
             settings.optionFile = testDb().optionFile;
-            auto link = std::make_unique<ServerConnectionLink>(
+            auto link = std::make_unique<ProbedLink>(
                 std::make_unique<SilentUiRef>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
+            link->beforeConnect = [this] {
+                if (beforeConnect)
+                    beforeConnect();
+            };
             link->Ui().retryMs = 100;
             return link;
         };
@@ -120,6 +126,18 @@ protected:
     }
 
     using ExceptionHandlerFn = std::function<void(QObject*, std::exception_ptr)>;
+    // The link of the program, with a look at the screen before it connects.
+    class ProbedLink : public ServerConnectionLink {
+    public:
+        using ServerConnectionLink::ServerConnectionLink;
+        void ConnectToServer(bool& Abort) override
+        {
+            beforeConnect();
+            ServerConnectionLink::ConnectToServer(Abort);
+        }
+        std::function<void()> beforeConnect;
+    };
+    std::function<void()> beforeConnect;
     // The link owns its UI; this one forwards to the test's.
     class SilentUiRef : public ServerConnectionUi {
     public:
@@ -447,7 +465,7 @@ TEST_F(ProgramTest, RestartReopensTheResultsWindowWithItsQueueAndCyclesAgain)
     ASSERT_TRUE(lost);
     ASSERT_TRUE(handler);
     handler(window.get(), lost);
-    ASSERT_EQ(ui.restarts, 1);
+    ASSERT_EQ(ui.restarts, 1) << ui.errors.join('\n').toStdString();
     window.reset();
     handler = nullptr;
     proxy = std::make_unique<StallingProxy>(testDb().port, proxyPort);
@@ -502,4 +520,34 @@ TEST_F(ProgramTest, ProgramLosingTheServerRightAfterEveryRestartStopsRestartingA
     EXPECT_TRUE(boxes.all().contains(QStringLiteral("Orvane does not restart again and waits here")))
         << boxes.all().toStdString();
     EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+}
+
+// A restarted program is on the screen before its first attempt to reach the
+// server, which a hung server holds for the whole connect time-out: the box
+// that says it waits is shown (and exposed) before the attempt starts.
+TEST_F(ProgramTest, RestartedProgramShowsItsWaitingBoxBeforeItsFirstAttempt)
+{
+    {
+        RegistryIniFile key(ProgramKey);
+        SaveRestartNote(key, {QDateTime::currentDateTimeUtc(), QStringLiteral("Main"), false});
+    }
+    QString seen = QStringLiteral("not asked to connect");
+    beforeConnect = [&seen] {
+        seen = QStringLiteral("no box");
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("waitForServer"))
+                continue;
+            const auto* box = qobject_cast<QMessageBox*>(w);
+            seen = QStringLiteral("%1 %2 %3")
+                       .arg(w->isVisible() ? "visible" : "hidden",
+                           w->windowHandle() && w->windowHandle()->isExposed() ? "exposed" : "unexposed",
+                           box ? box->windowTitle() : QString());
+        }
+    };
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+    EXPECT_EQ(seen, QStringLiteral("visible exposed Waiting for the Server"));
+    // Connected: the box is gone.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("waitForServer"));
 }
