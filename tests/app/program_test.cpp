@@ -482,8 +482,10 @@ TEST_F(ProgramTest, RestartReopensTheResultsWindowWithItsQueueAndCyclesAgain)
     EXPECT_EQ(results->findChild<QSpinBox*>(QStringLiteral("spinLeaderLines"))->value(), 6);
     EXPECT_EQ(results->Cycle().Timer1()->interval(), 17000);
     const QString status = results->findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("Restarted: the result screens cycle again since ")))
-        << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Cycling again since the restart at "))) << status.toStdString();
+    // The whole text is readable beside the cycle's buttons.
+    auto* label = results->findChild<QLabel*>(QStringLiteral("lblStatus"));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(status), label->contentsRect().width()) << status.toStdString();
     EXPECT_EQ(ui.restarts, 1);
 }
 

@@ -1231,8 +1231,8 @@ void TfrmResultsGraphic::RestoreState(const ResultsWindowState& state)
 
 QString TfrmResultsGraphic::CycleResumedText(const QTime& at)
 {
-    return QStringLiteral("Restarted: the result screens cycle again since %1.")
-        .arg(at.toString(QStringLiteral("HH:mm:ss")));
+    // Short enough for the status line beside the cycle's buttons.
+    return QStringLiteral("Cycling again since the restart at %1.").arg(at.toString(QStringLiteral("HH:mm:ss")));
 }
 
 } // namespace orvane
