@@ -641,19 +641,22 @@ void TfrmOVMain::FormShow()
     saveChoices();
     if (restartNote_) {
         showRestartNote();
+        if (restartNote_->results)
+            QTimer::singleShot(0, this, Guarded(this, [this] { reopenResultsWindow(*restartNote_->results); }));
         if (!gone.isEmpty()) {
             showRestartNote(GoneChoicesStatus(gone, restartNote_->resumeScoring));
-            MessageBoxRequest request;
-            request.parent = this;
-            request.caption = QString::fromLatin1(GoneChoicesCaption);
-            request.text = GoneChoicesText(gone, restartNote_->resumeScoring);
-            request.icon = QMessageBox::Warning;
-            ShowErrorNotice(request);
+            // After the results window, so that nothing covers the box.
+            QTimer::singleShot(0, this, Guarded(this, [this, gone] {
+                MessageBoxRequest request;
+                request.parent = this;
+                request.caption = QString::fromLatin1(GoneChoicesCaption);
+                request.text = GoneChoicesText(gone, restartNote_->resumeScoring);
+                request.icon = QMessageBox::Warning;
+                ShowErrorNotice(request);
+            }));
         } else if (restartNote_->resumeScoring) {
             QTimer::singleShot(0, this, Guarded(this, [this] { resumeScoringAfterRestart(); }));
         }
-        if (restartNote_->results)
-            QTimer::singleShot(0, this, Guarded(this, [this] { reopenResultsWindow(*restartNote_->results); }));
     }
 }
 

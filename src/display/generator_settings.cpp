@@ -274,13 +274,15 @@ QStringList GoneChoices(const RestoredChoices& saved, const RestoredChoices& res
 
 QString GoneChoicesText(const QStringList& gone, bool scoringWasRunning)
 {
-    QString text = QStringLiteral("Orvane restarted after the connection to the server was lost, but these choices "
-                                  "are not there any more, or their number now stands for something else:\r");
+    // The first line alone goes to the status line.
+    QString text = QStringLiteral("Gone since the restart: %1.").arg(gone.join(QStringLiteral(", ")));
+    text += QStringLiteral("\r\rOrvane restarted after the connection to the server was lost and put back the "
+                           "choices that are still there. These are not there any more, or their number now "
+                           "stands for something else:\r");
     for (const QString& choice : gone)
         text += QStringLiteral("\r    ") + choice;
-    text += QStringLiteral("\r\rThe choices that are still there are back.");
     if (scoringWasRunning)
-        text += QStringLiteral(" Scoring was not started again: choose again, then press Start.");
+        text += QStringLiteral("\r\rScoring was not started again: choose again, then press Start.");
     return text;
 }
 
