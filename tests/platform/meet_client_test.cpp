@@ -391,7 +391,8 @@ TEST(Errors, SocketFailuresCountAsALostConnection)
     } cases[] = {{"2006", true}, {"2013", true}, {"2055", true}, {"5013", true}, {"5014", true}, {"1062", false},
         {"1205", false}, {"", false}};
     for (const auto& c : cases) {
-        const QSqlError error(QString(), QStringLiteral("failed"), QSqlError::StatementError, QString::fromLatin1(c.code));
+        const QSqlError error(
+            QString(), QStringLiteral("failed"), QSqlError::StatementError, QString::fromLatin1(c.code));
         EXPECT_EQ(IsConnectionLostError(error), c.lost) << c.code;
         try {
             ThrowDatabaseError(error, QStringLiteral("Reading"));
