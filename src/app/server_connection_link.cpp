@@ -138,19 +138,19 @@ void ServerConnectionLink::InstallAppException(const QList<QTimer*>& timers)
         installer_([this](QObject* sender, std::exception_ptr e) {
             bool restart = true;
             if (e && lostHook_ && IsConnectionLost(e)) {
-                // What the next program needs is kept before it starts;
-                // nothing here may stop the restart.
+                // What the next program needs is kept before it starts; a
+                // failure to keep it does not stop the restart.
                 try {
                     restart = lostHook_();
                 } catch (...) {
                 }
             }
             ui_->SetRestartHeld(!restart);
-            if (!restart)
-                qCWarning(lcQueue).noquote() << "The meet server" << connection_.ServerName()
-                                             << "was lost again soon after each restart; this program waits";
             connection_.AppException(sender, e);
             ui_->SetRestartHeld(false);
+            if (!restart)
+                qCWarning(lcQueue).noquote() << "No restart after all: the meet server" << connection_.ServerName()
+                                             << "was lost again right after each restart; this program waits";
         });
 }
 
