@@ -15,11 +15,18 @@
 # Each start is timed by polling the X server for a visible window of the
 # program every 20 ms; the program is ended after each start.
 #
-# Everything stays on 127.0.0.1: a throwaway MariaDB (tools/testdb/testdb.sh)
-# on a free port, the program under an Xvfb of its own (1366x768), its
-# settings in a folder of its own (XDG_CONFIG_HOME). Needs xvfb, xauth,
-# xdotool, mariadb-server.
+# Everything runs inside a private network namespace (`unshare -n`, so as
+# root): the throwaway MariaDB (tools/testdb/testdb.sh), the program's fixed
+# ports and its UDP board output stay on that namespace's own 127.0.0.1. The
+# program runs under an Xvfb of its own (1366x768), its settings in a folder
+# of its own (XDG_CONFIG_HOME). Needs xvfb, xdotool, iproute2, mariadb-server.
 set -euo pipefail
+
+if [[ -z "${RESTART_BENCH_IN_NS:-}" ]]; then
+  export RESTART_BENCH_IN_NS=1
+  exec unshare -n "$0" "$@"
+fi
+ip link set lo up
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
