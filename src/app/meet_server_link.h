@@ -41,7 +41,9 @@ public:
 
     // Run on a lost connection before the program restarts (the window keeps
     // what the next program needs). With a hook the restart needs no click.
-    virtual void SetConnectionLostHook(std::function<void()> hook) { (void)hook; }
+    // The hook answers whether the program restarts: false keeps this one
+    // (its timers stopped) to wait in place.
+    virtual void SetConnectionLostHook(std::function<bool()> hook) { (void)hook; }
     // While on, ConnectToServer waits for a server that does not answer and
     // tries it again, instead of asking the operator; `why` says what is
     // waited for.

@@ -528,7 +528,7 @@ void TfrmOVMain::FormCreate()
     MeetServerLink* link = link_.get();
     if (link) {
         link->InstallAppException({Timer1, Timer2, Timer3, Timer4});
-        link->SetConnectionLostHook([this] { KeepStateForRestart(); });
+        link->SetConnectionLostHook([this] { return KeepStateForRestart(); });
     }
     closing_ = false;
     if (link)
@@ -560,6 +560,7 @@ void TfrmOVMain::FormCreate()
                             restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
             link->ConnectToServer(Abort);
             link->WaitForServer(false, {});
+            connectedAt_ = QDateTime::currentDateTimeUtc();
             serverName_ = link->ServerName();
         } else {
             Abort = true;
@@ -629,14 +630,33 @@ void TfrmOVMain::FormShow()
     // From here on every choice is written when it changes. After a restart
     // the window first takes back the choices the operator left.
     if (restartNote_)
-        restoreSelection(LoadWindowSelection(*AppRegistry));
+        restoreSelection(LoadWindowSelection(*AppRegistry), restartNote_->names);
     savedSelection_ = LoadWindowSelection(*AppRegistry);
     savedOutput_ = LoadOutputChoice(*AppRegistry);
+    // Scoring resumes only on choices that still mean what they meant.
+    QStringList gone;
+    if (restartNote_)
+        gone = GoneChoices(
+            {*savedSelection_, restartNote_->names, *savedOutput_}, {windowSelection(), choiceNames(), outputChoice()});
     saveChoices();
     if (restartNote_) {
         showRestartNote();
-        if (restartNote_->resumeScoring)
+        if (restartNote_->results)
+            QTimer::singleShot(0, this, Guarded(this, [this] { reopenResultsWindow(*restartNote_->results); }));
+        if (!gone.isEmpty()) {
+            showRestartNote(GoneChoicesStatus(gone, restartNote_->resumeScoring));
+            // After the results window, so that nothing covers the box.
+            QTimer::singleShot(0, this, Guarded(this, [this, gone] {
+                MessageBoxRequest request;
+                request.parent = this;
+                request.caption = QString::fromLatin1(GoneChoicesCaption);
+                request.text = GoneChoicesText(gone, restartNote_->resumeScoring);
+                request.icon = QMessageBox::Warning;
+                ShowErrorNotice(request);
+            }));
+        } else if (restartNote_->resumeScoring) {
             QTimer::singleShot(0, this, Guarded(this, [this] { resumeScoringAfterRestart(); }));
+        }
     }
 }
 
@@ -689,10 +709,29 @@ void TfrmOVMain::saveChoices()
     }
 }
 
-void TfrmOVMain::restoreSelection(const WindowSelection& s)
+ChoiceNames TfrmOVMain::choiceNames() const
 {
+    ChoiceNames names;
+    names.meet = dblcboMeets->currentText();
+    for (int k = 0; k < 2; ++k) {
+        names.eventGroup[k] = dblcboEvent[k]->currentText();
+        for (int box = 0; box < 4; ++box)
+            names.sessions[k][box] = cboSession[k][box]->currentText();
+    }
+    return names;
+}
+
+void TfrmOVMain::restoreSelection(const WindowSelection& s, const ChoiceNames& names)
+{
+    // An entry counts as the saved one when its number is there under the
+    // saved name (a note without names goes by the number alone).
+    const auto sameAt = [](QComboBox* box, const QVariant& value, const QString& name) {
+        const int index = box->findData(value);
+        return index >= 0 && (name.isEmpty() || box->itemText(index) == name) ? index : -1;
+    };
     restoring_ = true;
-    if (s.MeetID != 0 && dblcboMeets->findData(s.MeetID) >= 0) {
+    const bool meetBack = s.MeetID != 0 && sameAt(dblcboMeets, s.MeetID, names.meet) >= 0;
+    if (meetBack) {
         const QSignalBlocker block(dblcboMeets);
         selectByData(dblcboMeets, s.MeetID);
         datasets_.Meets.Locate(QStringLiteral("MeetID"), s.MeetID);
@@ -701,7 +740,7 @@ void TfrmOVMain::restoreSelection(const WindowSelection& s)
     for (int side = 1; side <= 2; ++side) {
         QComboBox* box = dblcboEvent[side - 1];
         const std::int32_t group = s.EventGroup[side - 1];
-        if (group == 0 || box->findData(group) < 0 || box->currentData().toInt() == group)
+        if (group == 0 || sameAt(box, group, names.eventGroup[side - 1]) < 0 || box->currentData().toInt() == group)
             continue;
         {
             const QSignalBlocker block(box);
@@ -714,11 +753,11 @@ void TfrmOVMain::restoreSelection(const WindowSelection& s)
     chkDualClick();
     for (int side = 1; side <= 2; ++side) {
         const int k = side - 1;
+        // Sessions belong to their meet: none is put back into another meet.
         for (int box = 0; box < 4; ++box) {
             QComboBox* combo = cboSession[k][box];
-            const int index = combo->findData(s.Sessions[k][box]);
-            if (index >= 0)
-                combo->setCurrentIndex(index);
+            const int index = meetBack ? sameAt(combo, s.Sessions[k][box], names.sessions[k][box]) : -1;
+            combo->setCurrentIndex(std::max(index, 0));
         }
         for (int event = 1; event <= 6; ++event) {
             statusRow(event, side).display->setChecked(s.Display[k][event - 1]);
@@ -734,14 +773,25 @@ void TfrmOVMain::restoreSelection(const WindowSelection& s)
     syncGenerator();
 }
 
-void TfrmOVMain::KeepStateForRestart()
+bool TfrmOVMain::KeepStateForRestart()
 {
     if (closing_ || !AppRegistry)
-        return;
+        return true;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const std::optional<int> quickRestarts = QuickRestartCount(restartNote_, connectedAt_, now);
+    if (!quickRestarts) {
+        // Not from inside the handler: stopping touches the windows.
+        QTimer::singleShot(0, this, Guarded(this, [this] { waitInPlace(); }));
+        return false;
+    }
     RestartNote note;
-    note.lostAt = QDateTime::currentDateTimeUtc();
+    note.lostAt = now;
     note.server = serverName_;
     note.resumeScoring = scoring_->State() != ScoringState::Stopped;
+    note.quickRestarts = *quickRestarts;
+    note.names = choiceNames();
+    if (frmResultsGraphic)
+        note.results = frmResultsGraphic->SavedState();
     if (savedSelection_) {
         const RegistryIniFile::UpdateScope once(*AppRegistry);
         SaveOutputChoice(*AppRegistry, outputChoice());
@@ -750,6 +800,42 @@ void TfrmOVMain::KeepStateForRestart()
     } else {
         SaveRestartNote(*AppRegistry, note);
     }
+    return true;
+}
+
+void TfrmOVMain::waitInPlace()
+{
+    // The timers are stopped already; what runs is stopped the operator's
+    // way, so that the choices and "Manage Servers" can be used again.
+    if (scoring_->State() != ScoringState::Stopped)
+        scoring_->btnScoreStopClick();
+    if (frmResultsGraphic && frmResultsGraphic->Cycle().Running())
+        frmResultsGraphic->Cycle().btnStopClick();
+    const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    showRestartNote(QStringLiteral("lost again at %1, right after %2 restarts in a row: Orvane does not restart "
+                                   "again and waits here")
+                        .arg(at)
+                        .arg(MaxQuickRestarts));
+    MessageBoxRequest request;
+    request.parent = this;
+    request.caption = QStringLiteral("Tallyra Server Connection");
+    request.text = QStringLiteral("The connection to the server \"%1\" was lost again at %2, right after %3 "
+                                  "restarts in a row: the server takes connections but does not answer them.\r\r"
+                                  "Orvane does not restart again and waits here, scoring stopped. Once the server "
+                                  "works again, choose Manage Servers to connect again, then press Start.")
+                       .arg(serverName_, at)
+                       .arg(MaxQuickRestarts);
+    request.icon = QMessageBox::Critical;
+    ShowErrorNotice(request);
+}
+
+void TfrmOVMain::reopenResultsWindow(const ResultsWindowState& state)
+{
+    if (closing_)
+        return;
+    dxbtnDisplayResultsClick();
+    if (frmResultsGraphic)
+        frmResultsGraphic->RestoreState(state);
 }
 
 void TfrmOVMain::resumeScoringAfterRestart()
@@ -1223,6 +1309,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
     MeetServerLink* link = link_.get();
     link->SelectServer();
     link->ConnectToServer(Abort);
+    connectedAt_ = QDateTime::currentDateTimeUtc();
     serverName_ = link->ServerName();
     if (Abort) {
         // Ending the message loop closes the window; the program ends

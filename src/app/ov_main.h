@@ -127,8 +127,10 @@ public:
     // the next tick writes again.
     void Timer2Tick();
     // The connection was lost: the selection and the note for the program
-    // that the restart starts are saved.
-    void KeepStateForRestart();
+    // that the restart starts are saved. False when this program has lost
+    // the server too often right after restarting: it then stays and waits
+    // (scoring and the result screens stopped) instead of restarting.
+    bool KeepStateForRestart();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -160,7 +162,12 @@ private:
     void requestTermination();
     WindowSelection windowSelection() const;
     void saveChoices();
-    void restoreSelection(const WindowSelection& selection);
+    ChoiceNames choiceNames() const;
+    // Puts back the saved choices that are still there under their saved
+    // names; a session only with its meet.
+    void restoreSelection(const WindowSelection& selection, const ChoiceNames& names);
+    void waitInPlace();
+    void reopenResultsWindow(const ResultsWindowState& state);
     void resumeScoringAfterRestart();
     void showRestartNote(const QString& extra = {});
     QString sessionText(int side, int box) const;
@@ -205,6 +212,8 @@ private:
     // This program was started by its predecessor after a lost connection.
     std::optional<RestartNote> restartNote_;
     QDateTime restartedAt_;
+    // When this program got its connection to the meet server.
+    QDateTime connectedAt_;
     bool outputFailing_ = false;
     QLabel* lblRestart = nullptr;
 

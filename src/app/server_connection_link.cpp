@@ -1,11 +1,15 @@
 #include "app/server_connection_link.h"
 
 #include "database/server_list.h"
+#include "platform/log_categories.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace orvane {
 
@@ -27,8 +31,20 @@ void ResumingConnectionUi::SetWaiting(bool on, const QString& why)
     why_ = why;
     retrySame_ = false;
     attempts_ = 0;
-    if (!on)
+    if (!on) {
         delete waitBox_.data();
+        return;
+    }
+    // The first attempt holds the thread for as long as the server takes to
+    // answer (the whole connect time-out for a hung one): the box is on the
+    // screen before it, so a restarted program never shows nothing.
+    showWaitBox();
+    QWindow* window = waitBox_ ? waitBox_->windowHandle() : nullptr;
+    QElapsedTimer shown;
+    shown.start();
+    while (window && !window->isExposed() && shown.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 int ResumingConnectionUi::ShowTaskDialog(const TaskDialogContent& content)
@@ -74,10 +90,11 @@ void ResumingConnectionUi::ShowErrorMessage(const QString& caption, const QStrin
 void ResumingConnectionUi::showWaitBox()
 {
     const QString text = why_
-        + QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
-                         "seconds (attempt %2).")
-              .arg(retryMs / 1000.0)
-              .arg(attempts_);
+        + (attempts_ == 0 ? QStringLiteral("\n\nOrvane connects to the server again.")
+                          : QStringLiteral("\n\nOrvane waits for the server to answer and tries again every %1 "
+                                           "seconds (attempt %2).")
+                                .arg(retryMs / 1000.0)
+                                .arg(attempts_));
     if (!waitBox_) {
         auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Waiting for the Server"), text);
         box->setObjectName(QStringLiteral("waitForServer"));
@@ -119,19 +136,25 @@ void ServerConnectionLink::InstallAppException(const QList<QTimer*>& timers)
         connection_.AddTimer(timer);
     if (installer_)
         installer_([this](QObject* sender, std::exception_ptr e) {
+            bool restart = true;
             if (e && lostHook_ && IsConnectionLost(e)) {
-                // What the next program needs is kept before it starts;
-                // nothing here may stop the restart.
+                // What the next program needs is kept before it starts; a
+                // failure to keep it does not stop the restart.
                 try {
-                    lostHook_();
+                    restart = lostHook_();
                 } catch (...) {
                 }
             }
+            ui_->SetRestartHeld(!restart);
             connection_.AppException(sender, e);
+            ui_->SetRestartHeld(false);
+            if (!restart)
+                qCWarning(lcQueue).noquote() << "No restart after all: the meet server" << connection_.ServerName()
+                                             << "was lost again right after each restart; this program waits";
         });
 }
 
-void ServerConnectionLink::SetConnectionLostHook(std::function<void()> hook)
+void ServerConnectionLink::SetConnectionLostHook(std::function<bool()> hook)
 {
     lostHook_ = std::move(hook);
     // The program that keeps its state restarts at once; the next one says

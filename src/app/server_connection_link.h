@@ -37,6 +37,8 @@ public:
     void SetWaiting(bool on, const QString& why);
     bool Waiting() const { return waiting_; }
     void SetQuietRestart(bool on) { quietRestart_ = on; }
+    // While on, the restart is left out: the program stays as it is.
+    void SetRestartHeld(bool on) { restartHeld_ = on; }
     int retryMs = 5000;
     // Attempts waited for so far.
     int Attempts() const { return attempts_; }
@@ -46,7 +48,11 @@ public:
     void SetCaption(const QString& caption) override { inner_->SetCaption(caption); }
     void ShowException(const QString& message) override { inner_->ShowException(message); }
     void ShowErrorMessage(const QString& caption, const QString& text) override;
-    void RestartProgram() override { inner_->RestartProgram(); }
+    void RestartProgram() override
+    {
+        if (!restartHeld_)
+            inner_->RestartProgram();
+    }
 
 private:
     void showWaitBox();
@@ -55,6 +61,7 @@ private:
     std::function<QList<TaskDialogContent>()> transientDialogs_;
     bool waiting_ = false;
     bool quietRestart_ = false;
+    bool restartHeld_ = false;
     bool retrySame_ = false;
     int attempts_ = 0;
     QString why_;
@@ -75,7 +82,7 @@ public:
     void UpdateCaption() override { connection_.UpdateCaption(); }
     QSqlDatabase MeetDatabase() override { return connection_.nxdbRemote().Connection(); }
     void AddTimer(QTimer* timer) override { connection_.AddTimer(timer); }
-    void SetConnectionLostHook(std::function<void()> hook) override;
+    void SetConnectionLostHook(std::function<bool()> hook) override;
     void WaitForServer(bool on, const QString& why) override { ui_->SetWaiting(on, why); }
 
     ServerConnection& Connection() { return connection_; }
@@ -86,7 +93,7 @@ private:
     std::unique_ptr<ResumingConnectionUi> ui_;
     AppExceptionInstaller installer_;
     ServerConnection connection_;
-    std::function<void()> lostHook_;
+    std::function<bool()> lostHook_;
 };
 
 } // namespace orvane

@@ -5,6 +5,10 @@
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -137,25 +141,50 @@ void SaveWindowSelection(RegistryIniFile& key, const WindowSelection& s)
 
 void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
 {
+    namespace rk = restart_keys;
     RegistryIniFile::UpdateScope scope(key);
-    key.WriteString(RestartSection, restart_keys::LostAt.Name(), note.lostAt.toUTC().toString(Qt::ISODate));
-    key.WriteString(RestartSection, restart_keys::Server.Name(), note.server);
-    key.WriteBool(RestartSection, restart_keys::ResumeScoring.Name(), note.resumeScoring);
+    key.EraseSection(RestartSection);
+    key.WriteString(RestartSection, rk::LostAt.Name(), note.lostAt.toUTC().toString(Qt::ISODate));
+    key.WriteString(RestartSection, rk::Server.Name(), note.server);
+    key.WriteBool(RestartSection, rk::ResumeScoring.Name(), note.resumeScoring);
+    if (note.quickRestarts != rk::QuickRestarts.number)
+        key.WriteInteger(RestartSection, rk::QuickRestarts.Name(), note.quickRestarts);
+    const auto writeName = [&key](const QString& name, const QString& value) {
+        if (!value.isEmpty())
+            key.WriteString(RestartSection, name, value);
+    };
+    writeName(rk::MeetName.Name(), note.names.meet);
+    for (int side = 1; side <= 2; ++side) {
+        writeName(rk::EventGroupName.Name(side), note.names.eventGroup[side - 1]);
+        for (int box = 1; box <= 4; ++box)
+            writeName(rk::SessionName.Name(side, box), note.names.sessions[side - 1][box - 1]);
+    }
+    if (note.results)
+        note.results->Save(key, RestartResultsSection);
 }
 
 std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime& now, int maxAgeSeconds)
 {
+    namespace rk = restart_keys;
     if (!key.SectionExists(RestartSection))
         return std::nullopt;
     RestartNote note;
     {
         const RegistryIniFile::ReadScope once(key);
         note.lostAt = QDateTime::fromString(
-            key.ReadString(RestartSection, restart_keys::LostAt.Name(), restart_keys::LostAt.DefaultText()),
-            Qt::ISODate);
-        note.server = key.ReadString(RestartSection, restart_keys::Server.Name(), restart_keys::Server.DefaultText());
-        note.resumeScoring = key.ReadBool(
-            RestartSection, restart_keys::ResumeScoring.Name(), restart_keys::ResumeScoring.DefaultBool());
+            key.ReadString(RestartSection, rk::LostAt.Name(), rk::LostAt.DefaultText()), Qt::ISODate);
+        note.server = key.ReadString(RestartSection, rk::Server.Name(), rk::Server.DefaultText());
+        note.resumeScoring = key.ReadBool(RestartSection, rk::ResumeScoring.Name(), rk::ResumeScoring.DefaultBool());
+        note.quickRestarts = key.ReadIntegerInRange(RestartSection, rk::QuickRestarts.Name(), rk::QuickRestarts.number,
+            rk::QuickRestarts.min, rk::QuickRestarts.max);
+        note.names.meet = key.ReadString(RestartSection, rk::MeetName.Name());
+        for (int side = 1; side <= 2; ++side) {
+            note.names.eventGroup[side - 1] = key.ReadString(RestartSection, rk::EventGroupName.Name(side));
+            for (int box = 1; box <= 4; ++box)
+                note.names.sessions[side - 1][box - 1]
+                    = key.ReadString(RestartSection, rk::SessionName.Name(side, box));
+        }
+        note.results = ResultsWindowState::Load(key, RestartResultsSection);
     }
     try {
         key.EraseSection(RestartSection);
@@ -169,6 +198,98 @@ std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime
     if (qAbs(age) > maxAgeSeconds)
         return std::nullopt;
     return note;
+}
+
+std::optional<int> QuickRestartCount(
+    const std::optional<RestartNote>& ownNote, const QDateTime& connectedAt, const QDateTime& lostAt)
+{
+    int count = 1;
+    if (ownNote && connectedAt.isValid()) {
+        const qint64 up = connectedAt.secsTo(lostAt);
+        if (up >= 0 && up < QuickRestartSeconds)
+            count = std::max(ownNote->quickRestarts, 1) + 1;
+    }
+    if (count > MaxQuickRestarts)
+        return std::nullopt;
+    return count;
+}
+
+bool OutputFileUsable(const QString& fileName)
+{
+    if (fileName.trimmed().isEmpty())
+        return false;
+    const QFileInfo info(fileName);
+    return !info.isDir() && info.absoluteDir().exists();
+}
+
+QStringList GoneChoices(const RestoredChoices& saved, const RestoredChoices& restored)
+{
+    QStringList gone;
+    const WindowSelection& was = saved.selection;
+    const WindowSelection& now = restored.selection;
+    // A saved name that differs means the number now stands for something
+    // else; a note without names compares the numbers alone.
+    const auto differs = [](const QString& savedName, const QString& restoredName) {
+        return !savedName.isEmpty() && savedName != restoredName;
+    };
+    const auto quoted = [](const QString& name, const QString& fallback) {
+        return name.isEmpty() ? fallback : QStringLiteral("\"%1\"").arg(name);
+    };
+    const bool meetGone
+        = was.MeetID != 0 && (now.MeetID != was.MeetID || differs(saved.names.meet, restored.names.meet));
+    if (meetGone)
+        gone
+            << QStringLiteral("the meet %1").arg(quoted(saved.names.meet, QStringLiteral("number %1").arg(was.MeetID)));
+    const int sides = was.Dual ? 2 : 1;
+    for (int side = 1; side <= sides; ++side) {
+        const int k = side - 1;
+        if (was.EventGroup[k] != 0
+            && (now.EventGroup[k] != was.EventGroup[k]
+                || differs(saved.names.eventGroup[k], restored.names.eventGroup[k])))
+            gone << QStringLiteral("the event group %1 of side %2")
+                        .arg(quoted(saved.names.eventGroup[k], QStringLiteral("number %1").arg(was.EventGroup[k])))
+                        .arg(side);
+        for (int box = 0; box < 4; ++box) {
+            const QString& session = was.Sessions[k][box];
+            if (session.isEmpty())
+                continue;
+            // The sessions belong to the meet: with the meet gone, they are
+            // gone with it whatever the boxes hold now.
+            if (meetGone || now.Sessions[k][box] != session
+                || differs(saved.names.sessions[k][box], restored.names.sessions[k][box]))
+                gone << QStringLiteral("the session %1 in box %2 of side %3")
+                            .arg(quoted(saved.names.sessions[k][box], QStringLiteral("\"%1\"").arg(session)))
+                            .arg(box + 1)
+                            .arg(side);
+        }
+    }
+    if (saved.output.output != restored.output.output)
+        gone << QStringLiteral("the output choice");
+    else if (ShowsFileControls(saved.output.output) && !saved.output.OutputFileName.isEmpty()
+        && !OutputFileUsable(saved.output.OutputFileName))
+        gone << QStringLiteral("the output file \"%1\" (its folder is not there)")
+                    .arg(QDir::toNativeSeparators(saved.output.OutputFileName));
+    return gone;
+}
+
+QString GoneChoicesText(const QStringList& gone, bool scoringWasRunning)
+{
+    // The first line alone goes to the status line.
+    QString text = QStringLiteral("Gone since the restart: %1.").arg(gone.join(QStringLiteral(", ")));
+    text += QStringLiteral("\r\rOrvane restarted after the connection to the server was lost and put back the "
+                           "choices that are still there. These are not there any more, or their number now "
+                           "stands for something else:\r");
+    for (const QString& choice : gone)
+        text += QStringLiteral("\r    ") + choice;
+    if (scoringWasRunning)
+        text += QStringLiteral("\r\rScoring was not started again: choose again, then press Start.");
+    return text;
+}
+
+QString GoneChoicesStatus(const QStringList& gone, bool scoringWasRunning)
+{
+    return (scoringWasRunning ? QStringLiteral("scoring not started again, gone: ") : QStringLiteral("gone: "))
+        + gone.join(QStringLiteral(", "));
 }
 
 QStringList OutputChoiceValueNames()

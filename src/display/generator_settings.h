@@ -15,6 +15,7 @@
 // "Restart").
 #include "display/generator_state.h"
 #include "display/setting_keys.h"
+#include "results/results_settings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -124,14 +125,32 @@ WindowSelection LoadWindowSelection(const RegistryIniFile& programKey);
 // Writes the whole selection as one file write.
 void SaveWindowSelection(RegistryIniFile& programKey, const WindowSelection& selection);
 
+// What the chosen meet, event groups and sessions are called on the window
+// (the text their boxes show); empty where nothing is chosen.
+struct ChoiceNames {
+    QString meet;
+    std::array<QString, 2> eventGroup;
+    std::array<std::array<QString, 4>, 2> sessions;
+    bool operator==(const ChoiceNames&) const = default;
+};
+
 // Left by a program that restarts itself after a lost connection, for the
 // program it starts.
 struct RestartNote {
     QDateTime lostAt; // when the connection was found lost (UTC)
     QString server; // the meet server's name
     bool resumeScoring = false; // scoring ran (or was paused) at the time
+    // This restart's place in a row of quick restarts (QuickRestartCount).
+    int quickRestarts = 0;
+    // The names of the choices saved in "Selection" at the time.
+    ChoiceNames names {};
+    // The results window, when it was open.
+    std::optional<ResultsWindowState> results {};
     bool operator==(const RestartNote&) const = default;
 };
+// The results window's part of the note: a section of its own under it.
+inline const QString RestartResultsSection = RestartSection + QStringLiteral("\\Results");
+// Replaces any earlier note.
 void SaveRestartNote(RegistryIniFile& programKey, const RestartNote& note);
 // Reads the note and erases it. None without a note, and none for a note
 // older than `maxAgeSeconds` at `now` (a program started by hand long after
@@ -139,6 +158,39 @@ void SaveRestartNote(RegistryIniFile& programKey, const RestartNote& note);
 inline constexpr int RestartNoteMaxAgeSeconds = 300;
 std::optional<RestartNote> TakeRestartNote(
     RegistryIniFile& programKey, const QDateTime& now, int maxAgeSeconds = RestartNoteMaxAgeSeconds);
+
+// A program that loses the server again soon after every restart (a server
+// that takes connections but fails every statement) must not restart for
+// ever. A loss within QuickRestartSeconds of the moment this program got its
+// connection, in a program that was itself restarted, continues the row of
+// its note; any other loss starts a new row at 1. Returns the count the next
+// note carries, or none when the row would pass MaxQuickRestarts: then the
+// program stays and waits instead of restarting.
+inline constexpr int MaxQuickRestarts = 3;
+inline constexpr int QuickRestartSeconds = 60;
+std::optional<int> QuickRestartCount(
+    const std::optional<RestartNote>& ownNote, const QDateTime& connectedAt, const QDateTime& lostAt);
+
+// The choices a restart put back, next to the ones that were saved.
+struct RestoredChoices {
+    WindowSelection selection;
+    ChoiceNames names {};
+    OutputChoice output;
+};
+// The saved choices that did not come back as they were: gone from the
+// meet database, or their number now standing for something of another
+// name, or an output file whose folder is gone. Each is described for the
+// operator (the meet "Winter Cup"), in the window's order; side 2 counts
+// only in dual-session mode. Empty when every choice is back.
+QStringList GoneChoices(const RestoredChoices& saved, const RestoredChoices& restored);
+// An output file can be written there: a name, in a folder that exists, and
+// not itself a folder.
+bool OutputFileUsable(const QString& fileName);
+// What the restarted program tells the operator when choices are gone: the
+// box's caption and text, and the status line's part.
+inline constexpr const char* GoneChoicesCaption = "Choices Gone After Restart";
+QString GoneChoicesText(const QStringList& gone, bool scoringWasRunning);
+QString GoneChoicesStatus(const QStringList& gone, bool scoringWasRunning);
 
 // The file controls (file select, file name, status label) show for the text
 // file and the XML file; the STX/ETX box for the text file only.

@@ -164,8 +164,17 @@ using options::ValueType;
 inline constexpr Key LostAt {.name = "LostAt", .type = ValueType::Text}; // ISO 8601, UTC
 inline constexpr Key Server {.name = "Server", .type = ValueType::Text};
 inline constexpr Key ResumeScoring {.name = "ResumeScoring", .type = ValueType::Boolean};
+// Restarts in a row, each soon after the one before; written from 1 up.
+inline constexpr Key QuickRestarts {.name = "QuickRestarts", .type = ValueType::Integer, .number = 0, .min = 0};
+// What the chosen meet, event groups (per side) and sessions (per side and
+// box) were called, so that a choice whose number now means something else
+// is told from the one that was saved. Written only when not empty.
+inline constexpr Key MeetName {.name = "MeetName", .type = ValueType::Text};
+inline constexpr Key EventGroupName {.name = "EventGroupName", .type = ValueType::Text};
+inline constexpr Key SessionName {.name = "SessionName", .type = ValueType::Text};
 
-inline constexpr std::array<const Key*, 3> All {&LostAt, &Server, &ResumeScoring};
+inline constexpr std::array<const Key*, 7> All {
+    &LostAt, &Server, &ResumeScoring, &QuickRestarts, &MeetName, &EventGroupName, &SessionName};
 static_assert(options::detail::AllSound(All), "a name used twice, or a default of the wrong type");
 
 } // namespace orvane::restart_keys

@@ -169,9 +169,14 @@ QString DriverMessage(const QSqlError& error)
 
 bool IsConnectionLostError(const QSqlError& error)
 {
-    // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED
+    // CR_SERVER_GONE_ERROR, CR_SERVER_LOST, CR_SERVER_LOST_EXTENDED, and the
+    // client library's own read and write failures on the socket
+    // (CR_ERR_NET_READ, CR_ERR_NET_WRITE: "Write error: Connection reset by
+    // peer"), which a statement on the library's own path meets when the
+    // server went away between two statements.
     const QString code = error.nativeErrorCode();
-    return code == QLatin1String("2006") || code == QLatin1String("2013") || code == QLatin1String("2055");
+    return code == QLatin1String("2006") || code == QLatin1String("2013") || code == QLatin1String("2055")
+        || code == QLatin1String("5013") || code == QLatin1String("5014");
 }
 
 void ThrowDatabaseError(const QSqlError& error, const QString& context)

@@ -1,14 +1,15 @@
 #include "results/result_cycle.h"
 
-#include "display/display_context.h"
+#include "database/query_rows.h"
 #include "database/server_list.h"
+#include "database/sql_text.h"
 #include "display/device_link.h"
+#include "display/display_context.h"
 #include "display/display_image.h"
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/slot_guard.h"
-#include "database/query_rows.h"
 #include "results/queue_item.h"
-#include "database/sql_text.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -135,6 +136,7 @@ void ResultCycle::btnStartClick()
     const int count = host_.QueueCount();
     if (count <= 0)
         return;
+    stoppedByLoss_ = false;
     host_.SetCycleRunning(true);
     host_.RereadHost();
     for (int i = 0; i < count; ++i)
@@ -154,6 +156,7 @@ void ResultCycle::btnStartClick()
 
 void ResultCycle::btnStopClick()
 {
+    stoppedByLoss_ = false;
     timer_.stop();
     running_ = false;
     host_.SetCycleRunning(false);
@@ -172,7 +175,12 @@ void ResultCycle::Timer1Timer()
         // that is not a number) stops the cycle as "Stop" does: the queue is
         // editable again and "Start" begins anew.
         btnStopClick();
-        throw;
+        try {
+            throw;
+        } catch (const DatabaseError& e) {
+            stoppedByLoss_ = e.code() == DatabaseError::ConnectionLost;
+            throw;
+        }
     }
     // A "Stop" that came while the step ran (a message box lets events
     // through) must not be undone.

@@ -98,6 +98,10 @@ public:
     QTimer* Timer1() { return &timer_; }
     // Between "Start" and "Stop".
     bool Running() const { return running_; }
+    // The last stop came from a step that lost the connection to the meet
+    // server (not from the operator): what ran is to run again after the
+    // restart.
+    bool StoppedByLostConnection() const { return stoppedByLoss_; }
 
     // "Start": nothing with an empty queue; otherwise the running state, every
     // board from its first queue line, the timer at the interval.
@@ -143,6 +147,7 @@ private:
     DisplayContext& display_;
     QTimer timer_;
     bool running_ = false;
+    bool stoppedByLoss_ = false;
     std::array<BoardState, BoardCount> state_ {};
 };
 

@@ -59,4 +59,38 @@ void ResultsCustomSettings::WriteTeamID(RegistryIniFile& registry, int itemIndex
     registry.WriteInteger(Section, QStringLiteral("TeamID"), itemIndex);
 }
 
+void ResultsWindowState::Save(RegistryIniFile& registry, const QString& section) const
+{
+    RegistryIniFile::UpdateScope once(registry);
+    registry.WriteInteger(section, QStringLiteral("Count"), int(queue.size()));
+    for (qsizetype i = 0; i < queue.size(); ++i)
+        registry.WriteString(section, QStringLiteral("Line%1").arg(i + 1), queue[i]);
+    registry.WriteBool(section, QStringLiteral("Cycling"), cycling);
+    registry.WriteInteger(section, QStringLiteral("Interval"), intervalSeconds);
+    registry.WriteInteger(section, QStringLiteral("LeaderLines"), leaderLines);
+    registry.WriteInteger(section, QStringLiteral("NameFormat"), nameFormat);
+}
+
+std::optional<ResultsWindowState> ResultsWindowState::Load(const RegistryIniFile& registry, const QString& section)
+{
+    const RegistryIniFile::ReadScope once(registry);
+    if (!registry.SectionExists(section))
+        return std::nullopt;
+    ResultsWindowState s;
+    const int count = registry.ReadIntegerInRange(section, QStringLiteral("Count"), 0, 0, 100000);
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("Line%1").arg(i);
+        // A line that is not there is skipped rather than shown as an empty
+        // screen.
+        if (registry.ValueExists(section, name))
+            s.queue << registry.ReadString(section, name);
+    }
+    s.cycling = registry.ReadBool(section, QStringLiteral("Cycling"), false);
+    s.intervalSeconds = registry.ReadIntegerInRange(section, QStringLiteral("Interval"), s.intervalSeconds, 5, 99);
+    s.leaderLines = registry.ReadIntegerInRange(section, QStringLiteral("LeaderLines"), s.leaderLines, 4, 8);
+    s.nameFormat = registry.ReadIntegerInRange(
+        section, QStringLiteral("NameFormat"), 0, 0, 3, RegistryIniFile::OutOfRange::Default);
+    return s;
+}
+
 } // namespace orvane

@@ -3,6 +3,8 @@
 // Each value is written when its control changes and read when the window
 // opens; an absent or unusable value reads as its default.
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace orvane {
 
@@ -24,6 +26,25 @@ struct ResultsCustomSettings {
     static void WriteTeamScoresAA(RegistryIniFile& registry, const QString& editText);
     static void WriteTeamDesignate(RegistryIniFile& registry, int itemIndex);
     static void WriteTeamID(RegistryIniFile& registry, int itemIndex);
+};
+
+// The window's queue of result screens and its cycle, kept with the note a
+// program leaves when it restarts itself, so that the program it starts
+// shows the same screens the same way.
+struct ResultsWindowState {
+    QStringList queue; // the queue lines, in order
+    bool cycling = false; // between "Start" and "Stop"
+    int intervalSeconds = 5; // "Time between result screens", 5 to 99
+    int leaderLines = 8; // "Leader Lines", 4 to 8
+    int nameFormat = 0; // "Name Display Format", 0 to 3
+    bool operator==(const ResultsWindowState&) const = default;
+
+    // Writes the state as the values of `section` (the section should be
+    // empty: lines are numbered from 1).
+    void Save(RegistryIniFile& registry, const QString& section) const;
+    // None without the section; numbers outside their ranges read as the
+    // nearest limit (the name format as 0).
+    static std::optional<ResultsWindowState> Load(const RegistryIniFile& registry, const QString& section);
 };
 
 } // namespace orvane

@@ -5,20 +5,24 @@
 #include "database/meet_schema.h"
 #include "display/whole_image.h"
 #include "platform/registry_ini.h"
+#include "platform/ui/message_box.h"
 #include "support/sample_meet.h"
 #include "support/stalling_proxy.h"
-#include "support/test_app.h"
 #include "support/temp_env.h"
+#include "support/test_app.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -77,8 +81,12 @@ protected:
             MeetServerSettings settings = MeetServerSettings::Defaults();
             settings.port = testDb().port;
             settings.optionFile = testDb().optionFile;
-            auto link = std::make_unique<ServerConnectionLink>(
+            auto link = std::make_unique<ProbedLink>(
                 std::make_unique<SilentUiRef>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
+            link->beforeConnect = [this] {
+                if (beforeConnect)
+                    beforeConnect();
+            };
             link->Ui().retryMs = 100;
             return link;
         };
@@ -118,6 +126,18 @@ protected:
     }
 
     using ExceptionHandlerFn = std::function<void(QObject*, std::exception_ptr)>;
+    // The link of the program, with a look at the screen before it connects.
+    class ProbedLink : public ServerConnectionLink {
+    public:
+        using ServerConnectionLink::ServerConnectionLink;
+        void ConnectToServer(bool& Abort) override
+        {
+            beforeConnect();
+            ServerConnectionLink::ConnectToServer(Abort);
+        }
+        std::function<void()> beforeConnect;
+    };
+    std::function<void()> beforeConnect;
     // The link owns its UI; this one forwards to the test's.
     class SilentUiRef : public ServerConnectionUi {
     public:
@@ -310,4 +330,226 @@ TEST_F(ProgramTest, ALostServerMetByThePollerTimerRestartsThroughTheInstalledHan
     EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer2"))->isActive());
     EXPECT_TRUE(ui.errors.isEmpty()) << "no box waits for a click: " << ui.errors.join('\n').toStdString();
     EXPECT_EQ(testApp().ExceptionsThroughDelivery(), before);
+}
+
+namespace {
+
+// Every box the program opens, answered with its default button.
+class CapturedBoxes {
+public:
+    CapturedBoxes()
+        : previous_(SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            boxes << r.caption + QStringLiteral(": ") + r.text;
+            return r.defaultButton == QMessageBox::NoButton ? QMessageBox::Ok : r.defaultButton;
+        }))
+    {
+    }
+    ~CapturedBoxes() { SetMessageBoxHook(previous_); }
+    QString all() const { return boxes.join(QLatin1Char('\n')); }
+    QStringList boxes;
+
+private:
+    MessageBoxHook previous_;
+};
+
+std::exception_ptr LostConnection()
+{
+    return std::make_exception_ptr(DatabaseError(QStringLiteral("gone"), DatabaseError::ConnectionLost));
+}
+
+QString RestartNoteText(QWidget* window)
+{
+    auto* label = window->findChild<QLabel*>(QStringLiteral("lblRestart"));
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+// While the server is away, the scoring system deletes or renumbers a choice
+// the operator had made: the restarted program puts back what is still there,
+// does not start scoring on a stand-in, and names what is gone.
+class ProgramGoneChoiceTest : public ProgramTest {
+protected:
+    void restartAfter(const QStringList& changes, const QString& goneText)
+    {
+        CapturedBoxes boxes;
+        QTemporaryDir dir;
+        const QString board = dir.filePath(QStringLiteral("board.txt"));
+        ASSERT_NO_FATAL_FAILURE(startScoringToFile(board));
+        ASSERT_TRUE(handler);
+        handler(window.get(), LostConnection());
+        ASSERT_EQ(ui.restarts, 1);
+        window.reset();
+        handler = nullptr;
+        for (const QString& sql : changes)
+            Exec(admin, sql);
+
+        start();
+        ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RestartNoteText(window.get()).contains("not started again"); }, 10000))
+            << RestartNoteText(window.get()).toStdString();
+        // Whatever was queued to run after the window showed has run.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
+        EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        EXPECT_TRUE(RestartNoteText(window.get()).contains(goneText)) << RestartNoteText(window.get()).toStdString();
+        EXPECT_TRUE(boxes.all().contains(QStringLiteral("Choices Gone After Restart: "))) << boxes.all().toStdString();
+        EXPECT_TRUE(boxes.all().contains(goneText)) << boxes.all().toStdString();
+        // What is still there is back: the output and its file.
+        EXPECT_TRUE(window->findChild<QRadioButton*>(QStringLiteral("rdoFile"))->isChecked());
+        EXPECT_EQ(window->Display().generator.OutputFileName, board);
+        // No session of another meet stands in for the one that went.
+        EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("cboSession1"))->currentData().toString(), QString());
+    }
+};
+
+TEST_F(ProgramGoneChoiceTest, SessionDeletedWhileTheServerWasAway)
+{
+    restartAfter({QStringLiteral("DELETE FROM Tallyra.Sessions WHERE MeetID = 2 AND Session = 'A'")},
+        QStringLiteral("the session \"A  Day\" in box 1 of side 1"));
+    EXPECT_EQ(
+        window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText(), QStringLiteral("Winter Cup"));
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("dblcboEvent1"))->currentText(), QStringLiteral("Men"));
+}
+
+TEST_F(ProgramGoneChoiceTest, MeetDeletedWhileTheServerWasAway)
+{
+    // The meet the program falls back to has a session of the same name.
+    restartAfter(
+        {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DELETE FROM Tallyra.Meets WHERE MeetID = 2"),
+            QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"),
+            QStringLiteral("INSERT INTO Tallyra.Sessions (MeetID, Session, `Desc`, EventID, RotationID)"
+                           " VALUES (1, 'A', 'Day', 20, 11)")},
+        QStringLiteral("the meet \"Winter Cup\""));
+    EXPECT_NE(
+        window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText(), QStringLiteral("Winter Cup"));
+}
+
+TEST_F(ProgramGoneChoiceTest, MeetNumberNowStandsForAnotherMeet)
+{
+    restartAfter({QStringLiteral("UPDATE Tallyra.Meets SET Name = 'Fall Classic' WHERE MeetID = 2")},
+        QStringLiteral("the meet \"Winter Cup\""));
+}
+
+// The results window cycles its screens when the server goes away under a
+// cycle step: the restarted program opens it with the same queue and
+// settings and cycles again by itself, saying so.
+TEST_F(ProgramTest, RestartReopensTheResultsWindowWithItsQueueAndCyclesAgain)
+{
+    CapturedBoxes boxes;
+    ASSERT_NO_FATAL_FAILURE(serveThroughProxy());
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+    window->dxbtnDisplayResultsClick();
+    TfrmResultsGraphic* results = window->ResultsWindow();
+    ASSERT_TRUE(results);
+    for (const char* title : {"Leaders", "Second [screen]"}) {
+        results->findChild<QLineEdit*>(QStringLiteral("EditTitle"))->setText(QString::fromLatin1(title));
+        results->btnAddClick();
+    }
+    results->findChild<QSpinBox*>(QStringLiteral("spinTime"))->setValue(17);
+    results->findChild<QSpinBox*>(QStringLiteral("spinLeaderLines"))->setValue(6);
+    const QStringList queue = results->QueueLines();
+    ASSERT_EQ(queue.size(), 2) << boxes.all().toStdString();
+    results->Cycle().btnStartClick();
+    ASSERT_TRUE(results->Cycle().Running());
+
+    // The next step finds the server gone.
+    proxy.reset();
+    std::exception_ptr lost;
+    try {
+        results->Cycle().Timer1Timer();
+    } catch (...) {
+        lost = std::current_exception();
+    }
+    ASSERT_TRUE(lost);
+    ASSERT_TRUE(handler);
+    handler(window.get(), lost);
+    ASSERT_EQ(ui.restarts, 1) << ui.errors.join('\n').toStdString();
+    window.reset();
+    handler = nullptr;
+    proxy = std::make_unique<StallingProxy>(testDb().port, proxyPort);
+
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->ResultsWindow() && window->ResultsWindow()->Cycle().Running(); }, 10000))
+        << boxes.all().toStdString();
+    results = window->ResultsWindow();
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(results->QueueLines(), queue);
+    EXPECT_EQ(results->findChild<QSpinBox*>(QStringLiteral("spinTime"))->value(), 17);
+    EXPECT_EQ(results->findChild<QSpinBox*>(QStringLiteral("spinLeaderLines"))->value(), 6);
+    EXPECT_EQ(results->Cycle().Timer1()->interval(), 17000);
+    const QString status = results->findChild<QLabel*>(QStringLiteral("lblStatus"))->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Cycling again since the restart at "))) << status.toStdString();
+    // The whole text is readable beside the cycle's buttons.
+    auto* label = results->findChild<QLabel*>(QStringLiteral("lblStatus"));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(status), label->contentsRect().width()) << status.toStdString();
+    EXPECT_EQ(ui.restarts, 1);
+}
+
+// A server that takes connections but fails every statement: each restarted
+// program loses it again at once. After a few quick restarts the program
+// stops restarting, stops scoring and waits in place, saying so.
+TEST_F(ProgramTest, ProgramLosingTheServerRightAfterEveryRestartStopsRestartingAndWaits)
+{
+    CapturedBoxes boxes;
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(startScoringToFile(dir.filePath(QStringLiteral("board.txt"))));
+    for (int restart = 1; restart <= MaxQuickRestarts; ++restart) {
+        ASSERT_TRUE(handler);
+        handler(window.get(), LostConnection());
+        ASSERT_EQ(ui.restarts, restart);
+        window.reset();
+        handler = nullptr;
+        start();
+        ASSERT_FALSE(window->Closing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Scoring().State() == ScoringState::Running; }, 10000))
+            << restart << RestartNoteText(window.get()).toStdString();
+    }
+
+    ASSERT_TRUE(handler);
+    handler(window.get(), LostConnection());
+    EXPECT_EQ(ui.restarts, MaxQuickRestarts);
+    EXPECT_EQ(terminations, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return RestartNoteText(window.get()).contains(QStringLiteral("does not restart again")); }, 10000))
+        << RestartNoteText(window.get()).toStdString();
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
+    EXPECT_FALSE(window->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("dxbtnLocateServer"))->isEnabled());
+    EXPECT_TRUE(boxes.all().contains(QStringLiteral("Orvane does not restart again and waits here")))
+        << boxes.all().toStdString();
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+}
+
+// A restarted program is on the screen before its first attempt to reach the
+// server, which a hung server holds for the whole connect time-out: the box
+// that says it waits is shown (and exposed) before the attempt starts.
+TEST_F(ProgramTest, RestartedProgramShowsItsWaitingBoxBeforeItsFirstAttempt)
+{
+    {
+        RegistryIniFile key(ProgramKey);
+        SaveRestartNote(key, {QDateTime::currentDateTimeUtc(), QStringLiteral("Main"), false});
+    }
+    QString seen = QStringLiteral("not asked to connect");
+    beforeConnect = [&seen] {
+        seen = QStringLiteral("no box");
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("waitForServer"))
+                continue;
+            const auto* box = qobject_cast<QMessageBox*>(w);
+            seen = QStringLiteral("%1 %2 %3")
+                       .arg(w->isVisible() ? "visible" : "hidden",
+                           w->windowHandle() && w->windowHandle()->isExposed() ? "exposed" : "unexposed",
+                           box ? box->windowTitle() : QString());
+        }
+    };
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+    EXPECT_EQ(seen, QStringLiteral("visible exposed Waiting for the Server"));
+    // Connected: the box is gone.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("waitForServer"));
 }

@@ -6,9 +6,10 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -301,4 +302,125 @@ TEST(GeneratorSettings, RestartNoteIsTakenOnceAndOnlyWhileFresh)
         EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection)) << c.secondsLater;
         EXPECT_EQ(TakeRestartNote(key, lost.addSecs(c.secondsLater)), std::nullopt);
     }
+}
+
+// The names of the choices, the row of quick restarts and the results
+// window's queue come back with the note, queue lines as they were (brackets,
+// quotes, blanks at the ends); a second note replaces the first whole.
+TEST(GeneratorSettings, RestartNoteKeepsNamesQuickRestartsAndTheResultsQueue)
+{
+    ScopedConfigHome home;
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11), Qt::UTC);
+    RestartNote note {lost, QStringLiteral("Main"), true};
+    note.quickRestarts = 2;
+    note.names.meet = QStringLiteral("Winter Cup");
+    note.names.eventGroup = {QStringLiteral("Men"), QStringLiteral("Women")};
+    note.names.sessions[0][0] = QStringLiteral("A  Day");
+    note.names.sessions[1][3] = QStringLiteral("O'K  Quoted");
+    ResultsWindowState results;
+    results.queue = {QStringLiteral("[1][Leaders [[AA]]][Events]"), QStringLiteral("  [2][\"Team\"; x=1]  ")};
+    results.cycling = true;
+    results.intervalSeconds = 17;
+    results.leaderLines = 6;
+    results.nameFormat = 2;
+    note.results = results;
+    RegistryIniFile key(ProgramKey);
+    SaveRestartNote(key, note);
+    EXPECT_EQ(key.ReadString(RestartSection, QStringLiteral("SessionName2_4")), QStringLiteral("O'K  Quoted"));
+    EXPECT_EQ(TakeRestartNote(key, lost), note);
+
+    SaveRestartNote(key, note);
+    const RestartNote plain {lost, QStringLiteral("Main"), false};
+    SaveRestartNote(key, plain);
+    EXPECT_EQ(TakeRestartNote(key, lost), plain);
+    EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartResultsSection));
+}
+
+TEST(GeneratorSettings, QuickRestartsInARowEndInWaitingInPlace)
+{
+    const QDateTime connected = QDateTime(QDate(2026, 3, 7), QTime(14, 0, 0), Qt::UTC);
+    const auto noteWith = [](int quickRestarts) {
+        RestartNote note;
+        note.quickRestarts = quickRestarts;
+        return std::optional<RestartNote>(note);
+    };
+    const struct {
+        std::optional<RestartNote> note;
+        int secondsUp;
+        std::optional<int> expected;
+    } cases[] = {
+        {std::nullopt, 1, 1}, // started by hand: a first restart
+        {noteWith(1), 5, 2}, {noteWith(2), QuickRestartSeconds - 1, 3},
+        {noteWith(MaxQuickRestarts), 5, std::nullopt}, // one too many: wait
+        {noteWith(MaxQuickRestarts), QuickRestartSeconds, 1}, // ran a while: a new row
+        {noteWith(0), 5, 2}, // a note of an older version counts as one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuickRestartCount(c.note, connected, connected.addSecs(c.secondsUp)), c.expected)
+            << c.secondsUp << " " << (c.note ? c.note->quickRestarts : -1);
+}
+
+TEST(GeneratorSettings, GoneChoicesNameWhatDidNotComeBackAsSaved)
+{
+    QTemporaryDir dir;
+    RestoredChoices saved;
+    saved.selection.MeetID = 2;
+    saved.selection.EventGroup = {20, 10};
+    saved.selection.Sessions[0][0] = QStringLiteral("A");
+    saved.selection.Sessions[1][0] = QStringLiteral("1");
+    saved.names.meet = QStringLiteral("Winter Cup");
+    saved.names.eventGroup = {QStringLiteral("Men"), QStringLiteral("Women")};
+    saved.names.sessions[0][0] = QStringLiteral("A  Day");
+    saved.names.sessions[1][0] = QStringLiteral("1  Morning");
+    saved.output = {OutputType::File, false, dir.filePath(QStringLiteral("board.txt")), false};
+
+    const struct {
+        const char* name;
+        std::function<void(RestoredChoices&)> change;
+        QStringList gone;
+    } cases[] = {
+        {"all back", [](RestoredChoices&) {}, {}},
+        {"session gone", [](RestoredChoices& r) { r.selection.Sessions[0][0].clear(); },
+            {QStringLiteral("the session \"A  Day\" in box 1 of side 1")}},
+        {"session of another name", [](RestoredChoices& r) { r.names.sessions[0][0] = QStringLiteral("A  Night"); },
+            {QStringLiteral("the session \"A  Day\" in box 1 of side 1")}},
+        {"meet renamed: its sessions go with it",
+            [](RestoredChoices& r) { r.names.meet = QStringLiteral("Fall Classic"); },
+            {QStringLiteral("the meet \"Winter Cup\""), QStringLiteral("the session \"A  Day\" in box 1 of side 1")}},
+        {"another meet", [](RestoredChoices& r) { r.selection.MeetID = 1; },
+            {QStringLiteral("the meet \"Winter Cup\""), QStringLiteral("the session \"A  Day\" in box 1 of side 1")}},
+        {"event group gone", [](RestoredChoices& r) { r.selection.EventGroup[0] = 10; },
+            {QStringLiteral("the event group \"Men\" of side 1")}},
+        {"side 2 counts only in dual mode", [](RestoredChoices& r) { r.selection.Sessions[1][0].clear(); }, {}},
+        {"another output", [](RestoredChoices& r) { r.output.output = OutputType::Vireon; },
+            {QStringLiteral("the output choice")}},
+    };
+    for (const auto& c : cases) {
+        RestoredChoices restored = saved;
+        c.change(restored);
+        EXPECT_EQ(GoneChoices(saved, restored), c.gone) << c.name;
+    }
+
+    // In dual mode side 2 counts.
+    RestoredChoices dual = saved;
+    dual.selection.Dual = true;
+    RestoredChoices dualRestored = dual;
+    dualRestored.selection.Sessions[1][0].clear();
+    EXPECT_EQ(
+        GoneChoices(dual, dualRestored), QStringList {QStringLiteral("the session \"1  Morning\" in box 1 of side 2")});
+
+    // An output file whose folder is not there, or that is a folder.
+    for (const QString& file : {dir.filePath(QStringLiteral("gone/board.txt")), dir.path()}) {
+        RestoredChoices noFolder = saved;
+        noFolder.output.OutputFileName = file;
+        const QStringList gone = GoneChoices(noFolder, noFolder);
+        ASSERT_EQ(gone.size(), 1) << file.toStdString();
+        EXPECT_TRUE(gone[0].startsWith(QStringLiteral("the output file \""))) << gone[0].toStdString();
+    }
+    // A note without names goes by the numbers alone.
+    RestoredChoices unnamed = saved;
+    unnamed.names = {};
+    RestoredChoices renamed = unnamed;
+    renamed.names.meet = QStringLiteral("Fall Classic");
+    EXPECT_EQ(GoneChoices(unnamed, renamed), QStringList {});
 }

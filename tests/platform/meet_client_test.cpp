@@ -379,3 +379,26 @@ TEST(Transport, FailedConnectionsSayWhatWentWrong)
         }
     }
 }
+
+// The codes of a connection that went away, the client library's own socket
+// read and write failures among them, count as a lost connection; a
+// statement's own error does not.
+TEST(Errors, SocketFailuresCountAsALostConnection)
+{
+    const struct {
+        const char* code;
+        bool lost;
+    } cases[] = {{"2006", true}, {"2013", true}, {"2055", true}, {"5013", true}, {"5014", true}, {"1062", false},
+        {"1205", false}, {"", false}};
+    for (const auto& c : cases) {
+        const QSqlError error(
+            QString(), QStringLiteral("failed"), QSqlError::StatementError, QString::fromLatin1(c.code));
+        EXPECT_EQ(IsConnectionLostError(error), c.lost) << c.code;
+        try {
+            ThrowDatabaseError(error, QStringLiteral("Reading"));
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code() == DatabaseError::ConnectionLost, c.lost) << c.code;
+        }
+    }
+}

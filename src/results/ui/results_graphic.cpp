@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1194,6 +1195,44 @@ int TfrmResultsGraphic::LeaderLines()
 int TfrmResultsGraphic::IntervalSeconds()
 {
     return spinTime->value();
+}
+
+ResultsWindowState TfrmResultsGraphic::SavedState() const
+{
+    ResultsWindowState state;
+    state.queue = QueueLines();
+    state.cycling = cycle_->Running() || cycle_->StoppedByLostConnection();
+    state.intervalSeconds = spinTime->value();
+    state.leaderLines = spinLeaderLines->value();
+    const int format = nameFormatGroup->checkedId();
+    state.nameFormat = format < 0 ? 0 : format;
+    return state;
+}
+
+void TfrmResultsGraphic::RestoreState(const ResultsWindowState& state)
+{
+    if (cycle_->Running())
+        return;
+    lstQueue->clear();
+    MaxExtent_ = 0;
+    for (const QString& line : state.queue)
+        addQueueLine(line);
+    lstQueue->clearSelection();
+    spinTime->setValue(state.intervalSeconds);
+    spinLeaderLines->setValue(state.leaderLines);
+    setIndex(nameFormatGroup, state.nameFormat);
+    UpdateMoveButtons();
+    if (state.cycling && lstQueue->count() > 0) {
+        cycle_->btnStartClick();
+        if (cycle_->Running())
+            lblStatus->setText(CycleResumedText(QTime::currentTime()));
+    }
+}
+
+QString TfrmResultsGraphic::CycleResumedText(const QTime& at)
+{
+    // Short enough for the status line beside the cycle's buttons.
+    return QStringLiteral("Cycling again since the restart at %1.").arg(at.toString(QStringLiteral("HH:mm:ss")));
 }
 
 } // namespace orvane

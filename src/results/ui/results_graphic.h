@@ -20,6 +20,7 @@
 #include "results/query_dataset.h"
 #include "results/result_cycle.h"
 #include "results/result_lines.h"
+#include "results/results_settings.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,6 +32,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTime;
 class QTimer;
 class QToolButton;
 
@@ -122,6 +124,15 @@ public:
 
     // The status line's text when a close is refused while the cycle runs.
     static QString StopFirstText();
+
+    // The queue and the cycle, for the program a restart starts; cycling
+    // also when a lost connection stopped the cycle.
+    ResultsWindowState SavedState() const;
+    // Puts the queue and the cycle's settings back and, when the state was
+    // cycling, starts the cycle and says so in the status line.
+    void RestoreState(const ResultsWindowState& state);
+    // The status line's text after a restart started the cycle again.
+    static QString CycleResumedText(const QTime& at);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
