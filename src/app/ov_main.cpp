@@ -1298,6 +1298,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
     // The operator's choices, to be kept where they still exist afterwards.
     const QString serverBefore = serverName_;
     const WindowSelection choicesBefore = windowSelection();
+    const ChoiceNames namesBefore = choiceNames();
     const QString meetNameBefore = datasets_.SelectedMeetName();
     datasets_.CloseForServerChange();
     // The link tears the old connection down: nothing here may still hold it.
@@ -1333,7 +1334,7 @@ void TfrmOVMain::dxbtnLocateServerClick()
         ? datasets_.HasMeet(choicesBefore.MeetID)
         : (datasets_.SelectedMeetID() == choicesBefore.MeetID && datasets_.SelectedMeetName() == meetNameBefore);
     if (choicesBefore.MeetID != 0 && keepMeet)
-        restoreSelection(choicesBefore);
+        restoreSelection(choicesBefore, namesBefore);
     syncGenerator();
 }
 
