@@ -972,6 +972,8 @@ void TfrmOVMain::syncGenerator()
 
 void TfrmOVMain::btnScoreStartClick()
 {
+    if (!scoring_->TakeStartStopPress(options_.pressClock ? options_.pressClock() : SteadyTickCount()))
+        return;
     ResetErrorNotices();
     syncGenerator();
     if (const auto failure = scoring_->btnScoreStartClick()) {
@@ -1014,6 +1016,8 @@ void TfrmOVMain::applyEditableChoices(const EditableChoices& editable)
 
 void TfrmOVMain::btnScoreStopClick()
 {
+    if (!scoring_->TakeStartStopPress(options_.pressClock ? options_.pressClock() : SteadyTickCount()))
+        return;
     ResetErrorNotices();
     scoring_->btnScoreStopClick();
 }

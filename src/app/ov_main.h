@@ -51,6 +51,9 @@ struct MainWindowOptions {
     NowUpFeedsConfig feeds;
     // Ends the program once the message loop runs; a queued quit when empty.
     std::function<void()> requestTermination;
+    // The clock the presses of "Start" and "Stop" are timed by (the
+    // machine's steady clock when empty).
+    TickClock pressClock;
 };
 
 // The options of the program's own window: the link over the connection

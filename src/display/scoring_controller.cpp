@@ -191,6 +191,14 @@ void ScoringController::chkPauseClick(bool checked)
     notify();
 }
 
+bool ScoringController::TakeStartStopPress(std::int64_t now)
+{
+    if (lastPress_ && now - *lastPress_ < DoublePressMs)
+        return false;
+    lastPress_ = now;
+    return true;
+}
+
 void ScoringController::tick(int side)
 {
     bool& failing = tickFailing_[side == 2 ? 1 : 0];

@@ -146,6 +146,14 @@ public:
     // "Pause Scoreboard Display" changed to `checked`.
     void chkPauseClick(bool checked);
 
+    // A press of the operator on "Start" or "Stop" at `now` (milliseconds
+    // of a steady clock): false when it comes within DoublePressMs of the
+    // press taken before it, and is to be ignored. The two buttons share one
+    // spot, so the second click of a double-click would otherwise undo the
+    // first.
+    bool TakeStartStopPress(std::int64_t now);
+    static constexpr std::int64_t DoublePressMs = 500;
+
     // The poller ticks the window's Timer1 and Timer3 run. A lost
     // connection passes on (the application's handler restarts the
     // program); any other database error of a tick (a lock another program
@@ -194,6 +202,7 @@ private:
         EventSlotWriter* writer, TickClock clock);
 
     std::unique_ptr<EventSlotWriter> ownWriter_;
+    std::optional<std::int64_t> lastPress_;
     GeneratorState& generator_;
     ScoringChoices& choices_;
     EventSlotWriter& writer_;

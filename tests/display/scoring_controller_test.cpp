@@ -266,6 +266,33 @@ TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
     EXPECT_FALSE(controller->Timer1().enabled);
 }
 
+// Start and Stop share one spot: the second click of a double-click lands on
+// the button the first one brought up.
+TEST(StartStopPressTest, APressWithinHalfASecondOfTheTakenOneIsIgnored)
+{
+    GeneratorState state;
+    ScoringChoices choices;
+    RecordingSlotWriter writer;
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> at;
+        std::vector<bool> taken;
+    } cases[] = {
+        {"double-click", {1000, 1150}, {true, false}},
+        {"at the bound", {1000, 1499, 1500}, {true, false, true}},
+        {"triple-click: counted from the taken press", {1000, 1300, 1600}, {true, false, true}},
+        {"deliberate presses", {0, 2000, 4000}, {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoringController controller(state, choices, writer, [] { return std::int64_t {0}; });
+        std::vector<bool> taken;
+        for (std::int64_t t : c.at)
+            taken.push_back(controller.TakeStartStopPress(t));
+        EXPECT_EQ(taken, c.taken);
+    }
+}
+
 TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 {
     dc.generator.chkDual = true;
