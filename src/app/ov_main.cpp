@@ -268,6 +268,19 @@ void TfrmOVMain::buildWindow()
         else
             statusBar()->showMessage(problem);
     };
+    // Scores that wait for a gymnast stay named in the status line, beside
+    // its passing messages, while they wait.
+    scoring_->unjoinedChanged = [this](const QString& text) {
+        if (!lblUnjoined) {
+            if (text.isEmpty())
+                return;
+            lblUnjoined = named(new QLabel, QStringLiteral("lblUnjoined"));
+            statusBar()->addPermanentWidget(lblUnjoined);
+        }
+        lblUnjoined->setText(text);
+        lblUnjoined->setToolTip(text);
+        lblUnjoined->setVisible(!text.isEmpty());
+    };
     scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
     // Every tick reports each free event's row, nearly always as it shows
     // already: a text an edit shows is not set again (that would lay it out

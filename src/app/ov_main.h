@@ -210,6 +210,9 @@ private:
     QDateTime restartedAt_;
     bool outputFailing_ = false;
     QLabel* lblRestart = nullptr;
+    // Queued scores of the shown events that wait for a gymnast (made when
+    // there first are some).
+    QLabel* lblUnjoined = nullptr;
 
     // Ribbon.
     QTabWidget* dxRibbon1 = nullptr;

@@ -6,6 +6,8 @@
 #include "platform/log_categories.h"
 
 #include <QVariant>
+#include <algorithm>
+#include <vector>
 
 namespace orvane {
 
@@ -204,6 +206,7 @@ void ScoringController::tick(int side)
     bool& failing = tickFailing_[side == 2 ? 1 : 0];
     try {
         poller_.Tick(side);
+        reportUnjoined();
     } catch (const DatabaseError& e) {
         if (e.code() == DatabaseError::ConnectionLost)
             throw;
@@ -224,6 +227,48 @@ void ScoringController::tick(int side)
         if (tickProblemChanged)
             tickProblemChanged(tickProblem_);
     }
+}
+
+QString ScoringController::UnjoinedScoresText() const
+{
+    int scores = 0;
+    std::vector<int> numbers;
+    for (int side = 1; side <= 2; ++side) {
+        // Side 2's events are shown only in dual-session mode.
+        if (side == 2 && !generator_.chkDual)
+            continue;
+        const int n = std::min(generator_.eventDisp(side).NumEvents, 6);
+        for (int i = 1; i <= n; ++i) {
+            if (!generator_.chkEvent(i, side))
+                continue;
+            const std::vector<int>& found = poller_.UnjoinedNumbers(i, side);
+            scores += int(found.size());
+            numbers.insert(numbers.end(), found.begin(), found.end());
+        }
+    }
+    if (scores == 0)
+        return {};
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList listed;
+    for (std::size_t k = 0; k < numbers.size() && k < std::size_t(UnjoinedNumbersShown); ++k)
+        listed.append(QString::number(numbers[k]));
+    if (numbers.size() > std::size_t(UnjoinedNumbersShown))
+        listed.append(QStringLiteral("\u2026"));
+    const QString which = numbers.size() == 1 ? QStringLiteral("competitor %1 has") : QStringLiteral("competitors %1 have");
+    return QStringLiteral("%1 not shown: %2 no gymnast or gym in the meet.")
+        .arg(scores == 1 ? QStringLiteral("1 queued score is") : QStringLiteral("%1 queued scores are").arg(scores),
+            which.arg(listed.join(QStringLiteral(", "))));
+}
+
+void ScoringController::reportUnjoined()
+{
+    QString text = UnjoinedScoresText();
+    if (text == unjoinedText_)
+        return;
+    unjoinedText_ = std::move(text);
+    if (unjoinedChanged)
+        unjoinedChanged(unjoinedText_);
 }
 
 void ScoringController::StopTimers()

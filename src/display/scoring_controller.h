@@ -168,6 +168,16 @@ public:
     // The failure now reported (empty while the ticks go through).
     const QString& TickProblem() const { return tickProblem_; }
 
+    // What the status line says about the queued scores of the shown
+    // events that no tick can take, since their competitor number has no
+    // gymnast (or no gym) in the meet: how many, and the numbers. Empty when
+    // there are none. The pollers find them among the rows they read.
+    QString UnjoinedScoresText() const;
+    // Called with that text whenever it changes.
+    std::function<void(const QString& text)> unjoinedChanged;
+    // The numbers the text lists at most; more are cut with an ellipsis.
+    static constexpr int UnjoinedNumbersShown = 12;
+
     // Main window creation: both status columns empty, the live records'
     // display times at 0.
     void Initialise();
@@ -197,6 +207,7 @@ private:
     void setPollerTimers(bool enabled);
     void notify();
     void setEditable(const EditableChoices& editable);
+    void reportUnjoined();
 
     ScoringController(GeneratorState& state, ScoringChoices& choices, std::unique_ptr<EventSlotWriter> ownWriter,
         EventSlotWriter* writer, TickClock clock);
@@ -212,6 +223,7 @@ private:
     ScoringState state_ = ScoringState::Stopped;
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;
+    QString unjoinedText_;
     StatusPanel panel_ {QStringLiteral("Stopped"), Red};
     // Timer1, Timer2, Timer3, Timer4 as the window has them before Start.
     std::array<TimerSetting, 4> timers_ {

@@ -8,6 +8,7 @@
 
 #include <QSqlRecord>
 #include <gmock/gmock.h>
+#include <functional>
 #include <optional>
 
 namespace orvane::test {
@@ -422,6 +423,83 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
 }
 
 // ---- The selected meet's flags -----------------------------------------------------
+
+// The status line names the queued scores of the shown events whose
+// competitor has no gymnast or gym; unchecked events and side 2 outside
+// dual-session mode are not shown and not counted.
+TEST_F(ControllerTest, QueuedScoresWithoutGymnastAreNamedForTheShownEvents)
+{
+    QStringList reported;
+    controller->unjoinedChanged = [&](const QString& text) { reported.append(text); };
+    addGymnast(31, /*withGym=*/false);
+    addGymnast(40);
+    for (int num : {999, 31, 999})
+        queue(Group1, 1, "1", 1, num);
+    queue(Group1, 2, "1", 2, 1001);
+    queue(Group1, 3, "1", 3, 1002); // an event whose box is cleared
+    queue(Group2, 1, "1", 4, 2002); // side 2
+    dc.generator.setChkEvent(3, 1, false);
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->Timer1Timer();
+    const QString text = "4 queued scores are not shown: competitors 31, 999, 1001 have no gymnast or gym in the meet.";
+    EXPECT_EQ(controller->UnjoinedScoresText(), text);
+    EXPECT_EQ(reported, QStringList {text});
+    controller->Timer1Timer(); // the same: not reported again
+    EXPECT_EQ(reported.size(), 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString text;
+    };
+    const Case cases[] = {
+        {"side 2 in dual-session mode",
+            [&] {
+                dc.generator.chkDual = true;
+                controller->Timer3Timer();
+            },
+            "5 queued scores are not shown: competitors 31, 999, 1001, 2002 have no gymnast or gym in the meet."},
+        {"the cleared box checked",
+            [&] { dc.generator.setChkEvent(3, 1, true); },
+            "6 queued scores are not shown: competitors 31, 999, 1001, 1002, 2002 have no gymnast or gym in the "
+            "meet."},
+        {"all but one entered",
+            [&] {
+                for (int num : {31, 999, 1002, 2002})
+                    exec(QStringLiteral("DELETE FROM ScoreQueue WHERE Num = ?"), {num});
+                controller->Timer1Timer();
+                controller->Timer3Timer();
+            },
+            "1 queued score is not shown: competitor 1001 has no gymnast or gym in the meet."},
+        {"the last one entered",
+            [&] {
+                addGymnast(1001);
+                controller->Timer1Timer();
+            },
+            ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(controller->UnjoinedScoresText(), c.text);
+    }
+    // Only the ticks report, each change once.
+    for (qsizetype k = 1; k < reported.size(); ++k)
+        EXPECT_NE(reported[k], reported[k - 1]);
+    EXPECT_FALSE(reported.contains(cases[1].text)); // no tick saw the box checked
+    EXPECT_TRUE(reported.back().isEmpty());
+}
+
+TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
+{
+    for (int k = 0; k < ScoringController::UnjoinedNumbersShown + 3; ++k)
+        queue(Group1, 1, "1", k, 500 + k);
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->Timer1Timer();
+    const QString text = controller->UnjoinedScoresText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("15 queued scores are not shown: competitors 500, 501,"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(", 511, \u2026 have"))) << text.toStdString();
+}
 
 TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
 {
