@@ -268,6 +268,14 @@ void TfrmOVMain::buildWindow()
         else
             statusBar()->showMessage(problem);
     };
+    // So is a graphics server that does not take the scores.
+    scoring_->outputProblemChanged = [this, shown = QString()](const QString& problem) mutable {
+        if (!problem.isEmpty())
+            statusBar()->showMessage(problem);
+        else if (statusBar()->currentMessage() == shown)
+            statusBar()->clearMessage();
+        shown = problem;
+    };
     // Scores that wait for a gymnast stay named in the status line, beside
     // its passing messages, while they wait.
     scoring_->unjoinedChanged = [this](const QString& text) {
@@ -596,6 +604,7 @@ void TfrmOVMain::FormCreate()
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
     display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
+    display_.xpression.retryAfterMs = XpressionRetryMs;
     display_.UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.

@@ -2,6 +2,7 @@
 
 #include "display/board_output.h"
 #include "display/display_context.h"
+#include "display/xpression_output.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
@@ -104,7 +105,8 @@ ScoringController::ScoringController(GeneratorState& state, ScoringChoices& choi
     , generator_(state)
     , choices_(choices)
     , writer_(writer ? *writer : *ownWriter_)
-    , poller_(state, choices, status_, writer_, std::move(clock))
+    , guard_(writer_)
+    , poller_(state, choices, status_, guard_, std::move(clock))
 {
 }
 
@@ -131,8 +133,14 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // QueueDone rows refer to this program's ScoreApps row.
     EnsureScoreAppsRow(db_);
-    // An output with a connection of its own (Xpression) connects now.
-    generator_.Board().Open();
+    // An output with a connection of its own (Xpression) connects now; a
+    // graphics server that does not answer does not hold scoring up.
+    std::optional<QString> openFailure;
+    try {
+        generator_.Board().Open();
+    } catch (const XpressionError& e) {
+        openFailure = e.message();
+    }
     if (hooks.refreshSelection)
         hooks.refreshSelection();
 
@@ -164,8 +172,15 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // Empty now-up slots on every event that has a display slot.
     for (int e = 1; e <= 6; ++e) {
-        writer_.SendNowUpLine(e, 1, {}, {}, {});
-        writer_.SendNowUpLine(e, 2, {}, {}, {});
+        guard_.SendNowUpLine(e, 1, {}, {}, {});
+        guard_.SendNowUpLine(e, 2, {}, {}, {});
+    }
+    if (openFailure) {
+        guard_.TakeFailure();
+        outputBehind_ = {true, true};
+        reportOutputProblem(*openFailure);
+    } else {
+        checkOutputs(0);
     }
     return std::nullopt;
 }
@@ -210,6 +225,7 @@ void ScoringController::tick(int side)
     } catch (const DatabaseError& e) {
         if (e.code() == DatabaseError::ConnectionLost)
             throw;
+        checkOutputs(side);
         failing = true;
         if (tickProblem_.isEmpty()) {
             // Once per run of failures: the timer keeps trying, and a box
@@ -221,12 +237,81 @@ void ScoringController::tick(int side)
         }
         return;
     }
+    checkOutputs(side);
     failing = false;
     if (!tickProblem_.isEmpty() && !tickFailing_[0] && !tickFailing_[1]) {
         tickProblem_.clear();
         if (tickProblemChanged)
             tickProblemChanged(tickProblem_);
     }
+}
+
+template<typename Send> void ScoringController::OutputGuard::run(Send&& send)
+{
+    try {
+        send();
+    } catch (const XpressionError& e) {
+        if (!failure_)
+            failure_ = e.message();
+    }
+}
+
+void ScoringController::OutputGuard::SendEventScore(const TDisplay_Data& record, int side)
+{
+    run([&] { inner_.SendEventScore(record, side); });
+}
+
+void ScoringController::OutputGuard::BlankEventScore(int event, int side)
+{
+    run([&] { inner_.BlankEventScore(event, side); });
+}
+
+void ScoringController::OutputGuard::SendNowUpLine(
+    int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
+{
+    run([&] { inner_.SendNowUpLine(event, side, number, name, team); });
+}
+
+void ScoringController::checkOutputs(int side)
+{
+    std::optional<QString> failure = guard_.TakeFailure();
+    for (int k = 1; k <= 2; ++k) {
+        if (side != 0 && k != side)
+            continue;
+        bool& behind = outputBehind_[std::size_t(k - 1)];
+        if (!failure && behind) {
+            // It answers again: the scores on show go up (an idle slot is
+            // blanked again by every tick anyway).
+            const int n = std::min(generator_.eventDisp(k).NumEvents, 6);
+            for (int i = 1; i <= n; ++i) {
+                const TDisplay_Data& r = generator_.liveRecord(i, k);
+                if (r.DisplayUntil != 0)
+                    guard_.SendEventScore(r, k);
+            }
+            failure = guard_.TakeFailure();
+        }
+        behind = failure.has_value();
+    }
+    if (failure) {
+        reportOutputProblem(*failure);
+    } else if (!outputBehind_[0] && !outputBehind_[1]) {
+        reportOutputProblem({});
+    }
+}
+
+void ScoringController::reportOutputProblem(const QString& failure)
+{
+    // Once per run of failures, like the queue's.
+    if (failure.isEmpty() == outputProblem_.isEmpty())
+        return;
+    outputProblem_ = failure.isEmpty()
+        ? QString()
+        : QStringLiteral("The Xpression graphics server is not taking the scores (scoring goes on; trying again): ")
+            + failure;
+    if (!outputProblem_.isEmpty())
+        qCWarning(lcOutput, "%s", qPrintable(outputProblem_));
+    if (outputProblemChanged)
+        outputProblemChanged(outputProblem_);
 }
 
 QString ScoringController::UnjoinedScoresText() const

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -168,6 +169,13 @@ public:
     // The failure now reported (empty while the ticks go through).
     const QString& TickProblem() const { return tickProblem_; }
 
+    // The graphics server of the Xpression output failing does not stop
+    // scoring: the ticks take and keep scores as if it had taken them, the
+    // slots on show go up again once it answers, and its failure is
+    // reported here (once, with an empty text when it answers again).
+    std::function<void(const QString& problem)> outputProblemChanged;
+    const QString& OutputProblem() const { return outputProblem_; }
+
     // What the status line says about the queued scores of the shown
     // events that no tick can take, since their competitor number has no
     // gymnast (or no gym) in the meet: how many, and the numbers. Empty when
@@ -202,7 +210,32 @@ public:
     static constexpr int WholeImageIntervalMs = 2000;
 
 private:
+    // Hands the slots on; a failure of the graphics server is kept instead
+    // of ending the tick, which goes on as if the send had worked.
+    class OutputGuard : public EventSlotWriter {
+    public:
+        explicit OutputGuard(EventSlotWriter& inner)
+            : inner_(inner)
+        {
+        }
+        void SendEventScore(const TDisplay_Data& record, int side) override;
+        void BlankEventScore(int event, int side) override;
+        void SendNowUpLine(
+            int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team) override;
+        // The first failure since the last call, if any.
+        std::optional<QString> TakeFailure() { return std::exchange(failure_, std::nullopt); }
+
+    private:
+        template<typename Send> void run(Send&& send);
+        EventSlotWriter& inner_;
+        std::optional<QString> failure_;
+    };
+
     void tick(int side);
+    // After side `side`'s sends (0: both sides'): reports a failure of the
+    // graphics server, or sends the slots on show again once it answers.
+    void checkOutputs(int side);
+    void reportOutputProblem(const QString& failure);
     void setRunningPanel();
     void setPollerTimers(bool enabled);
     void notify();
@@ -217,6 +250,7 @@ private:
     GeneratorState& generator_;
     ScoringChoices& choices_;
     EventSlotWriter& writer_;
+    OutputGuard guard_;
     GeneratorStatus status_;
     ScorePoller poller_;
     QSqlDatabase db_;
@@ -224,6 +258,9 @@ private:
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;
     QString unjoinedText_;
+    // The sides whose slots went out while the graphics server failed.
+    std::array<bool, 2> outputBehind_ {};
+    QString outputProblem_;
     StatusPanel panel_ {QStringLiteral("Stopped"), Red};
     // Timer1, Timer2, Timer3, Timer4 as the window has them before Start.
     std::array<TimerSetting, 4> timers_ {

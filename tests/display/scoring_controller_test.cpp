@@ -5,8 +5,11 @@
 #include "display/display_image.h"
 #include "display/xpression_output.h"
 #include "queue_db_fixture.h"
+#include <QSqlError>
+#include "support/stalling_proxy.h"
 
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <gmock/gmock.h>
 #include <functional>
 #include <optional>
@@ -499,6 +502,120 @@ TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
     const QString text = controller->UnjoinedScoresText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("15 queued scores are not shown: competitors 500, 501,"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(", 511, \u2026 have"))) << text.toStdString();
+}
+
+// The graphics server of the Xpression output goes down in the middle of a
+// session: the status line names it (not the score queue), the scores are
+// still taken, and once it answers again the slots on show go up. While it
+// is down it is tried again only every retryAfterMs.
+TEST_F(ControllerTest, AGraphicsServerThatGoesDownIsNamedAndScoringGoesOn)
+{
+    ScratchDatabase graphics(QStringLiteral("xpc"));
+    QSqlDatabase gdb = graphics.connect();
+    {
+        QSqlQuery q(gdb);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE scoreboard (position INT NOT NULL PRIMARY KEY, "
+                                          "program VARCHAR(1), compNum INT, name VARCHAR(45), artistry VARCHAR(6), "
+                                          "execution VARCHAR(6), difficulty VARCHAR(6), deduction VARCHAR(6), "
+                                          "total VARCHAR(7), event VARCHAR(10), level VARCHAR(10), "
+                                          "dbonus VARCHAR(6), ebonus VARCHAR(6)) ENGINE=InnoDB")))
+            << q.lastError().text().toStdString();
+    }
+    const auto compNums = [&gdb] {
+        QStringList out;
+        QSqlQuery q(gdb);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT position, compNum FROM scoreboard ORDER BY position")));
+        while (q.next())
+            out.append(q.value(0).toString() + ':' + (q.value(1).isNull() ? QString() : q.value(1).toString()));
+        return out;
+    };
+    auto relay = std::make_unique<StallingProxy>(testDb().port);
+    const int relayPort = relay->port();
+    ASSERT_NE(relayPort, 0);
+    dc.xpression.accountSource = [&] {
+        return XpressionAccount {QStringLiteral("127.0.0.1:%1").arg(relayPort), graphics.name(), testDb().user,
+            testDb().password};
+    };
+    dc.xpression.retryAfterMs = 10000;
+    dc.xpression.clock = [this] { return clock; };
+    ChooseOutput(dc, OutputType::Xpression);
+    ScoringController real(dc, choices, [this] { return clock; });
+    real.SetDatabase(db);
+    QStringList problems;
+    real.outputProblemChanged = [&](const QString& p) { problems.append(p); };
+    for (int num : {11, 12, 13})
+        addGymnast(num);
+    queue(Group1, 1, "1", 1, 11);
+    const auto tick = [&] {
+        real.Timer1Timer();
+        clock += 4000;
+    };
+
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    tick();
+    EXPECT_EQ(compNums(), (QStringList {"1:11", "2:", "3:", "4:"}));
+
+    relay.reset(); // the graphics server goes down
+    const int second = queue(Group1, 2, "1", 2, 12);
+    tick();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("The Xpression graphics server is not taking the scores")))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("Cannot connect to the Xpression MySQL server")))
+        << problems[0].toStdString();
+    EXPECT_EQ(real.OutputProblem(), problems[0]);
+    EXPECT_TRUE(real.TickProblem().isEmpty()); // the queue is read as ever
+    EXPECT_TRUE(queueDone().count({4, second}));
+    EXPECT_EQ(real.Status().row(2, 1).EditNum, QStringLiteral("12"));
+
+    // Back on its port, but tried again only when the retry time is up;
+    // meanwhile the scores are still taken.
+    relay = std::make_unique<StallingProxy>(testDb().port, relayPort);
+    ASSERT_EQ(relay->port(), relayPort);
+    const int third = queue(Group1, 3, "1", 3, 13);
+    tick();
+    EXPECT_EQ(relay->Accepted(), 0);
+    EXPECT_TRUE(queueDone().count({4, third}));
+    EXPECT_EQ(problems.size(), 1);
+    EXPECT_EQ(compNums(), (QStringList {"1:11", "2:", "3:", "4:"}));
+
+    clock += dc.xpression.retryAfterMs;
+    tick(); // past the retry time: the slots on show go up
+    EXPECT_GE(relay->Accepted(), 1);
+    EXPECT_EQ(problems, (QStringList {problems[0], QString()}));
+    EXPECT_TRUE(real.OutputProblem().isEmpty());
+    EXPECT_EQ(compNums(), (QStringList {"1:11", "2:12", "3:13", "4:"}));
+    real.btnScoreStopClick();
+    XpressionDisconnect();
+}
+
+TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close(); // nothing listens there now
+    dc.xpression.accountSource = [port] {
+        XpressionAccount account;
+        account.server = QStringLiteral("127.0.0.1:%1").arg(port);
+        return account;
+    };
+    ChooseOutput(dc, OutputType::Xpression);
+    ScoringController real(dc, choices, [this] { return clock; });
+    real.SetDatabase(db);
+    QStringList problems;
+    real.outputProblemChanged = [&](const QString& p) { problems.append(p); };
+    addGymnast(11);
+    const int id = queue(Group1, 1, "1", 1, 11);
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    EXPECT_EQ(real.State(), ScoringState::Running);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("Cannot connect to the Xpression MySQL server")))
+        << problems[0].toStdString();
+    real.Timer1Timer();
+    EXPECT_TRUE(queueDone().count({4, id}));
+    EXPECT_EQ(problems.size(), 1);
+    real.btnScoreStopClick();
 }
 
 TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
