@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -60,4 +61,30 @@ TEST_F(MainWindowTest, AQueuedScoreWithoutGymnastIsNamedInTheStatusBar)
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM ScoreQueue WHERE Num = 9999")));
     window->Scoring().Timer1Timer();
     EXPECT_FALSE(label->isVisible());
+}
+
+// A graphics server that cannot be reached is named in the status bar, not
+// taken for the score queue, and scoring goes on.
+TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    writeOption("UseVireon", "0");
+    writeOption("UseXpression", "1");
+    RegistryIniFile(ProgramKey)
+        .WriteString(QStringLiteral("Options"), QStringLiteral("MySQLServer"), QStringLiteral("127.0.0.1:%1").arg(port));
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QPushButton>("btnScoreStart")->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
+    window->Scoring().Timer1Timer();
+    const QString shown = window->statusBar()->currentMessage();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The Xpression graphics server is not taking the scores"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("score queue"))) << shown.toStdString();
+    control<QPushButton>("btnScoreStop")->click();
 }
