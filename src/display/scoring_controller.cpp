@@ -177,7 +177,7 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     }
     if (openFailure) {
         guard_.TakeFailure();
-        outputBehind_ = {true, true};
+        outputBehind_ = {true, generator_.chkDual};
         reportOutputProblem(*openFailure);
     } else {
         checkOutputs(0);
@@ -279,6 +279,11 @@ void ScoringController::checkOutputs(int side)
         if (side != 0 && k != side)
             continue;
         bool& behind = outputBehind_[std::size_t(k - 1)];
+        // Side 2 sends only in dual-session mode.
+        if (k == 2 && !generator_.chkDual) {
+            behind = false;
+            continue;
+        }
         if (!failure && behind) {
             // It answers again: the scores on show go up (an idle slot is
             // blanked again by every tick anyway).

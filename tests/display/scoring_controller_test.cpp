@@ -504,6 +504,18 @@ TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
     EXPECT_TRUE(text.contains(QStringLiteral(", 511, \u2026 have"))) << text.toStdString();
 }
 
+// The graphics system's table of the event slots.
+void addScoreboard(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE scoreboard (position INT NOT NULL PRIMARY KEY, "
+                                      "program VARCHAR(1), compNum INT, name VARCHAR(45), artistry VARCHAR(6), "
+                                      "execution VARCHAR(6), difficulty VARCHAR(6), deduction VARCHAR(6), "
+                                      "total VARCHAR(7), event VARCHAR(10), level VARCHAR(10), "
+                                      "dbonus VARCHAR(6), ebonus VARCHAR(6)) ENGINE=InnoDB")))
+        << q.lastError().text().toStdString();
+}
+
 // The graphics server of the Xpression output goes down in the middle of a
 // session: the status line names it (not the score queue), the scores are
 // still taken, and once it answers again the slots on show go up. While it
@@ -512,15 +524,7 @@ TEST_F(ControllerTest, AGraphicsServerThatGoesDownIsNamedAndScoringGoesOn)
 {
     ScratchDatabase graphics(QStringLiteral("xpc"));
     QSqlDatabase gdb = graphics.connect();
-    {
-        QSqlQuery q(gdb);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE scoreboard (position INT NOT NULL PRIMARY KEY, "
-                                          "program VARCHAR(1), compNum INT, name VARCHAR(45), artistry VARCHAR(6), "
-                                          "execution VARCHAR(6), difficulty VARCHAR(6), deduction VARCHAR(6), "
-                                          "total VARCHAR(7), event VARCHAR(10), level VARCHAR(10), "
-                                          "dbonus VARCHAR(6), ebonus VARCHAR(6)) ENGINE=InnoDB")))
-            << q.lastError().text().toStdString();
-    }
+    addScoreboard(gdb);
     const auto compNums = [&gdb] {
         QStringList out;
         QSqlQuery q(gdb);
@@ -615,7 +619,19 @@ TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
     real.Timer1Timer();
     EXPECT_TRUE(queueDone().count({4, id}));
     EXPECT_EQ(problems.size(), 1);
+
+    // It answers: the report is taken back.
+    ScratchDatabase graphics(QStringLiteral("xps"));
+    QSqlDatabase gdb = graphics.connect();
+    addScoreboard(gdb);
+    dc.xpression.accountSource = [&graphics] {
+        return XpressionAccount {QStringLiteral("%1:%2").arg(testDb().host).arg(testDb().port), graphics.name(),
+            testDb().user, testDb().password};
+    };
+    real.Timer1Timer();
+    EXPECT_EQ(problems, (QStringList {problems[0], QString()}));
     real.btnScoreStopClick();
+    XpressionDisconnect();
 }
 
 TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
