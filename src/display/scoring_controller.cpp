@@ -345,7 +345,8 @@ QString ScoringController::UnjoinedScoresText() const
         listed.append(QString::number(numbers[k]));
     if (numbers.size() > std::size_t(UnjoinedNumbersShown))
         listed.append(QStringLiteral("\u2026"));
-    const QString which = numbers.size() == 1 ? QStringLiteral("competitor %1 has") : QStringLiteral("competitors %1 have");
+    const QString which
+        = numbers.size() == 1 ? QStringLiteral("competitor %1 has") : QStringLiteral("competitors %1 have");
     return QStringLiteral("%1 not shown: %2 no gymnast or gym in the meet.")
         .arg(scores == 1 ? QStringLiteral("1 queued score is") : QStringLiteral("%1 queued scores are").arg(scores),
             which.arg(listed.join(QStringLiteral(", "))));

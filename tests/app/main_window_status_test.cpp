@@ -53,7 +53,8 @@ TEST_F(MainWindowTest, AQueuedScoreWithoutGymnastIsNamedInTheStatusBar)
     window->Scoring().Timer1Timer();
     auto* label = control<QLabel>("lblUnjoined");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("1 queued score is not shown: competitor 9999 has no gymnast or gym in the meet."));
+    EXPECT_EQ(label->text(),
+        QStringLiteral("1 queued score is not shown: competitor 9999 has no gymnast or gym in the meet."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->isVisible(); }, 30000)); // the status bar shows once made
     EXPECT_EQ(label->parentWidget(), window->statusBar());
     EXPECT_TRUE(control<QLineEdit>("EditNum11")->text().isEmpty());
@@ -76,7 +77,8 @@ TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
     writeOption("UseVireon", "0");
     writeOption("UseXpression", "1");
     RegistryIniFile(ProgramKey)
-        .WriteString(QStringLiteral("Options"), QStringLiteral("MySQLServer"), QStringLiteral("127.0.0.1:%1").arg(port));
+        .WriteString(
+            QStringLiteral("Options"), QStringLiteral("MySQLServer"), QStringLiteral("127.0.0.1:%1").arg(port));
     start();
     ASSERT_FALSE(window->Closing());
     control<QPushButton>("btnScoreStart")->click();
@@ -84,7 +86,8 @@ TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
     EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
     window->Scoring().Timer1Timer();
     const QString shown = window->statusBar()->currentMessage();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("The Xpression graphics server is not taking the scores"))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The Xpression graphics server is not taking the scores")))
+        << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("score queue"))) << shown.toStdString();
     control<QPushButton>("btnScoreStop")->click();
 }

@@ -5,13 +5,13 @@
 #include "display/display_image.h"
 #include "display/xpression_output.h"
 #include "queue_db_fixture.h"
-#include <QSqlError>
 #include "support/stalling_proxy.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QTcpServer>
-#include <gmock/gmock.h>
 #include <functional>
+#include <gmock/gmock.h>
 #include <optional>
 
 namespace orvane::test {
@@ -500,7 +500,8 @@ TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
     ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
     controller->Timer1Timer();
     const QString text = controller->UnjoinedScoresText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("15 queued scores are not shown: competitors 500, 501,"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("15 queued scores are not shown: competitors 500, 501,")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(", 511, \u2026 have"))) << text.toStdString();
 }
 

@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
-#include <optional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
 using namespace orvane;
 using orvane::test::readFileBytes;
