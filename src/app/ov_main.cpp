@@ -268,6 +268,27 @@ void TfrmOVMain::buildWindow()
         else
             statusBar()->showMessage(problem);
     };
+    // So is a graphics server that does not take the scores.
+    scoring_->outputProblemChanged = [this, shown = QString()](const QString& problem) mutable {
+        if (!problem.isEmpty())
+            statusBar()->showMessage(problem);
+        else if (statusBar()->currentMessage() == shown)
+            statusBar()->clearMessage();
+        shown = problem;
+    };
+    // Scores that wait for a gymnast stay named in the status line, beside
+    // its passing messages, while they wait.
+    scoring_->unjoinedChanged = [this](const QString& text) {
+        if (!lblUnjoined) {
+            if (text.isEmpty())
+                return;
+            lblUnjoined = named(new QLabel, QStringLiteral("lblUnjoined"));
+            statusBar()->addPermanentWidget(lblUnjoined);
+        }
+        lblUnjoined->setText(text);
+        lblUnjoined->setToolTip(text);
+        lblUnjoined->setVisible(!text.isEmpty());
+    };
     scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
     // Every tick reports each free event's row, nearly always as it shows
     // already: a text an edit shows is not set again (that would lay it out
@@ -584,6 +605,7 @@ void TfrmOVMain::FormCreate()
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
     display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
+    display_.xpression.retryAfterMs = XpressionRetryMs;
     display_.UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.
@@ -1091,6 +1113,8 @@ void TfrmOVMain::syncGenerator()
 
 void TfrmOVMain::btnScoreStartClick()
 {
+    if (!scoring_->TakeStartStopPress(options_.pressClock ? options_.pressClock() : SteadyTickCount()))
+        return;
     ResetErrorNotices();
     syncGenerator();
     if (const auto failure = scoring_->btnScoreStartClick()) {
@@ -1133,6 +1157,8 @@ void TfrmOVMain::applyEditableChoices(const EditableChoices& editable)
 
 void TfrmOVMain::btnScoreStopClick()
 {
+    if (!scoring_->TakeStartStopPress(options_.pressClock ? options_.pressClock() : SteadyTickCount()))
+        return;
     ResetErrorNotices();
     scoring_->btnScoreStopClick();
 }

@@ -51,6 +51,9 @@ struct MainWindowOptions {
     NowUpFeedsConfig feeds;
     // Ends the program once the message loop runs; a queued quit when empty.
     std::function<void()> requestTermination;
+    // The clock the presses of "Start" and "Stop" are timed by (the
+    // machine's steady clock when empty).
+    TickClock pressClock;
 };
 
 // The options of the program's own window: the link over the connection
@@ -216,6 +219,9 @@ private:
     QDateTime connectedAt_;
     bool outputFailing_ = false;
     QLabel* lblRestart = nullptr;
+    // Queued scores of the shown events that wait for a gymnast (made when
+    // there first are some).
+    QLabel* lblUnjoined = nullptr;
 
     // Ribbon.
     QTabWidget* dxRibbon1 = nullptr;

@@ -293,42 +293,43 @@ void TfrmSetupUnits::btnCloseClick()
 
 void TfrmSetupUnits::done(int result)
 {
-    // Every way out saves: the button, Escape, the close box. A UDP port or
-    // address typed only in part is not saved behind the operator's back:
-    // the dialog says so and stays open until it is complete or emptied.
-    if (!closed_ && !LinkFieldsComplete())
+    // Every way out saves: the button, Escape, the close box. A value that
+    // cannot work (a UDP port or address typed only in part, port 0, a
+    // minimum display time above the maximum) is not saved behind the
+    // operator's back: the dialog says so and stays open until it is put
+    // right.
+    if (!closed_ && !ValuesAcceptable())
         return;
     FormClose();
     QDialog::done(result);
 }
 
-bool TfrmSetupUnits::LinkFieldsComplete()
+bool TfrmSetupUnits::ValuesAcceptable()
 {
-    QLineEdit* incomplete = nullptr;
-    QString text;
-    if (!setup::UdpPortComplete(EditPort->text())) {
-        incomplete = EditPort;
-        text = QStringLiteral("The UDP port \"%1\" is not complete. Enter a port number from 0 to 65535, or empty "
-                              "the field.")
-                   .arg(EditPort->text());
-    } else if (!setup::IpAddrComplete(EditIP->text())) {
-        incomplete = EditIP;
-        text = QStringLiteral("The IP address \"%1\" is not complete. Enter four numbers from 0 to 255 separated "
-                              "by dots (for example 192.168.1.20), or empty the field.")
-                   .arg(EditIP->text());
-    }
-    if (!incomplete)
+    const std::optional<SetupProblem> problem = CheckSetupValues(Values());
+    if (!problem)
         return true;
-    if (!incomplete->isEnabled())
+    QWidget* field = EditRefreshMin;
+    if (problem->field == SetupField::UDPPort)
+        field = EditPort;
+    else if (problem->field == SetupField::IPAddr)
+        field = EditIP;
+    QString text = problem->text;
+    if (!field->isEnabled()) {
         text += QStringLiteral(" Choose the interface \"UDP\" to edit it.");
+        field = cboCOMPort;
+    }
     MessageBoxRequest request;
     request.parent = this;
     request.caption = QStringLiteral("Setup");
     request.text = text;
     request.icon = QMessageBox::Warning;
     MessageBox(request);
-    incomplete->setFocus();
-    incomplete->selectAll();
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    else if (auto* spin = qobject_cast<QSpinBox*>(field))
+        spin->selectAll();
     return false;
 }
 

@@ -3,8 +3,8 @@
 // account for Xpression and the name format. Modal; it shows the main
 // window's settings, and every close (the Close button, Escape or the
 // window's close box) writes its values to "Options". A UDP port or address
-// typed only in part keeps it open, with a message, until it is complete or
-// emptied. Changing the interface
+// typed only in part, UDP port 0 or a minimum display time above the maximum
+// keeps it open, with a message, until it is put right. Changing the interface
 // or the base address closes the serial port, so the next send opens the
 // new one. Controls carry their names as objectName.
 #include "display/setup_values.h"
@@ -44,8 +44,9 @@ private:
     void FormCreate(const GeneratorSettings& settings);
     void FormClose();
     void EnableLinkControls();
-    // Says which UDP field is typed only in part; false keeps the dialog open.
-    bool LinkFieldsComplete();
+    // Says which value cannot be saved as it stands; false keeps the dialog
+    // open.
+    bool ValuesAcceptable();
 
     RegistryIniFile& programKey_;
     // Its port is closed when the port or the base address changes.

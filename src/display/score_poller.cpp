@@ -428,6 +428,7 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
 {
     statements_.reset();
     db_ = db;
+    unjoined_ = {};
     marks_ = {};
     settledHigh_ = {};
     sweepNext_ = {};
@@ -437,6 +438,7 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
 
 void ScorePoller::Restart()
 {
+    unjoined_ = {};
     statements_.reset();
     marks_ = {};
     settledHigh_ = {};
@@ -468,6 +470,14 @@ ScorePoller::Statements& ScorePoller::statements()
     if (!statements_)
         statements_ = std::make_unique<Statements>(db_);
     return *statements_;
+}
+
+const std::vector<int>& ScorePoller::UnjoinedNumbers(int event, int side) const
+{
+    static const std::vector<int> none;
+    if (event < 1 || event > 6 || (side != 1 && side != 2))
+        return none;
+    return unjoined_[std::size_t(side - 1)][std::size_t(event - 1)];
 }
 
 void ScorePoller::ResetDisplayTimes()
@@ -599,6 +609,7 @@ void ScorePoller::pass1(int side)
         std::optional<std::int64_t> taken;
         std::optional<std::int64_t> lowestLeft; // the lowest unconsumed row not taken
         int joined = 0;
+        std::vector<int> unjoined; // numbers of the rows no tick can take
     };
     std::array<EventRows, 6> rows {};
     std::optional<std::int64_t> high;
@@ -625,6 +636,8 @@ void ScorePoller::pass1(int side)
                 copyRow(q, r);
                 e.taken = dataID;
             }
+        } else {
+            e.unjoined.push_back(int(q.integer(int(C::Num))));
         }
         if (dataID != e.taken && (!e.lowestLeft || dataID < *e.lowestLeft))
             e.lowestLeft = dataID;
@@ -652,7 +665,8 @@ void ScorePoller::pass1(int side)
     for (int i = 1; i <= n; ++i) {
         if (!read[std::size_t(i - 1)])
             continue;
-        const EventRows& e = rows[std::size_t(i - 1)];
+        EventRows& e = rows[std::size_t(i - 1)];
+        unjoined_[std::size_t(side - 1)][std::size_t(i - 1)] = std::move(e.unjoined);
         const TDisplay_Data& r = state_.liveRecord(i, side);
         if (e.taken) {
             status_.set(i, side,

@@ -224,6 +224,12 @@ public:
     // (main window creation; nothing else resets them).
     void ResetDisplayTimes();
 
+    // The competitor numbers of event `event`'s unconsumed queue rows whose
+    // competitor has no Gymnasts row, or whose gym is missing, in queue
+    // order, as the side's last tick that read the event found them (a tick
+    // reads only the events that are free). No tick takes such a row.
+    const std::vector<int>& UnjoinedNumbers(int event, int side) const;
+
 private:
     // Below `above`, every row the queue query of one side and event can
     // match is consumed. Valid for the conditions it was derived under.
@@ -267,6 +273,7 @@ private:
         std::int64_t queued = 0, done = 0;
     };
     std::array<std::optional<CountedRange>, 2> counted_ {};
+    std::array<std::array<std::vector<int>, 6>, 2> unjoined_ {};
 };
 
 } // namespace orvane

@@ -3,11 +3,14 @@
 #include "display/board_output.h"
 #include "display/clear_sample.h"
 #include "display/display_context.h"
+#include "display/xpression_output.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
 #include <QFileInfo>
 #include <QVariant>
+#include <algorithm>
+#include <vector>
 
 namespace orvane {
 
@@ -125,7 +128,8 @@ ScoringController::ScoringController(GeneratorState& state, ScoringChoices& choi
     , generator_(state)
     , choices_(choices)
     , writer_(writer ? *writer : *ownWriter_)
-    , poller_(state, choices, status_, writer_, std::move(clock))
+    , guard_(writer_)
+    , poller_(state, choices, status_, guard_, std::move(clock))
 {
 }
 
@@ -152,8 +156,14 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // QueueDone rows refer to this program's ScoreApps row.
     EnsureScoreAppsRow(db_);
-    // An output with a connection of its own (Xpression) connects now.
-    generator_.Board().Open();
+    // An output with a connection of its own (Xpression) connects now; a
+    // graphics server that does not answer does not hold scoring up.
+    std::optional<QString> openFailure;
+    try {
+        generator_.Board().Open();
+    } catch (const XpressionError& e) {
+        openFailure = e.message();
+    }
     if (hooks.refreshSelection)
         hooks.refreshSelection();
 
@@ -190,8 +200,15 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // Empty now-up slots on every event that has a display slot.
     for (int e = 1; e <= 6; ++e) {
-        writer_.SendNowUpLine(e, 1, {}, {}, {});
-        writer_.SendNowUpLine(e, 2, {}, {}, {});
+        guard_.SendNowUpLine(e, 1, {}, {}, {});
+        guard_.SendNowUpLine(e, 2, {}, {}, {});
+    }
+    if (openFailure) {
+        guard_.TakeFailure();
+        outputBehind_ = {true, generator_.chkDual};
+        reportOutputProblem(*openFailure);
+    } else {
+        checkOutputs(0);
     }
     return std::nullopt;
 }
@@ -219,14 +236,24 @@ void ScoringController::chkPauseClick(bool checked)
     notify();
 }
 
+bool ScoringController::TakeStartStopPress(std::int64_t now)
+{
+    if (lastPress_ && now - *lastPress_ < DoublePressMs)
+        return false;
+    lastPress_ = now;
+    return true;
+}
+
 void ScoringController::tick(int side)
 {
     bool& failing = tickFailing_[side == 2 ? 1 : 0];
     try {
         poller_.Tick(side);
+        reportUnjoined();
     } catch (const DatabaseError& e) {
         if (e.code() == DatabaseError::ConnectionLost)
             throw;
+        checkOutputs(side);
         failing = true;
         if (tickProblem_.isEmpty()) {
             // Once per run of failures: the timer keeps trying, and a box
@@ -238,12 +265,129 @@ void ScoringController::tick(int side)
         }
         return;
     }
+    checkOutputs(side);
     failing = false;
     if (!tickProblem_.isEmpty() && !tickFailing_[0] && !tickFailing_[1]) {
         tickProblem_.clear();
         if (tickProblemChanged)
             tickProblemChanged(tickProblem_);
     }
+}
+
+template<typename Send> void ScoringController::OutputGuard::run(Send&& send)
+{
+    try {
+        send();
+    } catch (const XpressionError& e) {
+        if (!failure_)
+            failure_ = e.message();
+    }
+}
+
+void ScoringController::OutputGuard::SendEventScore(const TDisplay_Data& record, int side)
+{
+    run([&] { inner_.SendEventScore(record, side); });
+}
+
+void ScoringController::OutputGuard::BlankEventScore(int event, int side)
+{
+    run([&] { inner_.BlankEventScore(event, side); });
+}
+
+void ScoringController::OutputGuard::SendNowUpLine(
+    int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
+{
+    run([&] { inner_.SendNowUpLine(event, side, number, name, team); });
+}
+
+void ScoringController::checkOutputs(int side)
+{
+    std::optional<QString> failure = guard_.TakeFailure();
+    for (int k = 1; k <= 2; ++k) {
+        if (side != 0 && k != side)
+            continue;
+        bool& behind = outputBehind_[std::size_t(k - 1)];
+        // Side 2 sends only in dual-session mode.
+        if (k == 2 && !generator_.chkDual) {
+            behind = false;
+            continue;
+        }
+        if (!failure && behind) {
+            // It answers again: the scores on show go up (an idle slot is
+            // blanked again by every tick anyway).
+            const int n = std::min(generator_.eventDisp(k).NumEvents, 6);
+            for (int i = 1; i <= n; ++i) {
+                const TDisplay_Data& r = generator_.liveRecord(i, k);
+                if (r.DisplayUntil != 0)
+                    guard_.SendEventScore(r, k);
+            }
+            failure = guard_.TakeFailure();
+        }
+        behind = failure.has_value();
+    }
+    if (failure) {
+        reportOutputProblem(*failure);
+    } else if (!outputBehind_[0] && !outputBehind_[1]) {
+        reportOutputProblem({});
+    }
+}
+
+void ScoringController::reportOutputProblem(const QString& failure)
+{
+    // Once per run of failures, like the queue's.
+    if (failure.isEmpty() == outputProblem_.isEmpty())
+        return;
+    outputProblem_ = failure.isEmpty()
+        ? QString()
+        : QStringLiteral("The Xpression graphics server is not taking the scores (scoring goes on; trying again): ")
+            + failure;
+    if (!outputProblem_.isEmpty())
+        qCWarning(lcOutput, "%s", qPrintable(outputProblem_));
+    if (outputProblemChanged)
+        outputProblemChanged(outputProblem_);
+}
+
+QString ScoringController::UnjoinedScoresText() const
+{
+    int scores = 0;
+    std::vector<int> numbers;
+    for (int side = 1; side <= 2; ++side) {
+        // Side 2's events are shown only in dual-session mode.
+        if (side == 2 && !generator_.chkDual)
+            continue;
+        const int n = std::min(generator_.eventDisp(side).NumEvents, 6);
+        for (int i = 1; i <= n; ++i) {
+            if (!generator_.chkEvent(i, side))
+                continue;
+            const std::vector<int>& found = poller_.UnjoinedNumbers(i, side);
+            scores += int(found.size());
+            numbers.insert(numbers.end(), found.begin(), found.end());
+        }
+    }
+    if (scores == 0)
+        return {};
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList listed;
+    for (std::size_t k = 0; k < numbers.size() && k < std::size_t(UnjoinedNumbersShown); ++k)
+        listed.append(QString::number(numbers[k]));
+    if (numbers.size() > std::size_t(UnjoinedNumbersShown))
+        listed.append(QStringLiteral("\u2026"));
+    const QString which
+        = numbers.size() == 1 ? QStringLiteral("competitor %1 has") : QStringLiteral("competitors %1 have");
+    return QStringLiteral("%1 not shown: %2 no gymnast or gym in the meet.")
+        .arg(scores == 1 ? QStringLiteral("1 queued score is") : QStringLiteral("%1 queued scores are").arg(scores),
+            which.arg(listed.join(QStringLiteral(", "))));
+}
+
+void ScoringController::reportUnjoined()
+{
+    QString text = UnjoinedScoresText();
+    if (text == unjoinedText_)
+        return;
+    unjoinedText_ = std::move(text);
+    if (unjoinedChanged)
+        unjoinedChanged(unjoinedText_);
 }
 
 void ScoringController::StopTimers()

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -151,6 +152,14 @@ public:
     // "Pause Scoreboard Display" changed to `checked`.
     void chkPauseClick(bool checked);
 
+    // A press of the operator on "Start" or "Stop" at `now` (milliseconds
+    // of a steady clock): false when it comes within DoublePressMs of the
+    // press taken before it, and is to be ignored. The two buttons share one
+    // spot, so the second click of a double-click would otherwise undo the
+    // first.
+    bool TakeStartStopPress(std::int64_t now);
+    static constexpr std::int64_t DoublePressMs = 500;
+
     // The poller ticks the window's Timer1 and Timer3 run. A lost
     // connection passes on (the application's handler restarts the
     // program); any other database error of a tick (a lock another program
@@ -164,6 +173,23 @@ public:
     std::function<void(const QString& problem)> tickProblemChanged;
     // The failure now reported (empty while the ticks go through).
     const QString& TickProblem() const { return tickProblem_; }
+
+    // The graphics server of the Xpression output failing does not stop
+    // scoring: the ticks take and keep scores as if it had taken them, the
+    // slots on show go up again once it answers, and its failure is
+    // reported here (once, with an empty text when it answers again).
+    std::function<void(const QString& problem)> outputProblemChanged;
+    const QString& OutputProblem() const { return outputProblem_; }
+
+    // What the status line says about the queued scores of the shown
+    // events that no tick can take, since their competitor number has no
+    // gymnast (or no gym) in the meet: how many, and the numbers. Empty when
+    // there are none. The pollers find them among the rows they read.
+    QString UnjoinedScoresText() const;
+    // Called with that text whenever it changes.
+    std::function<void(const QString& text)> unjoinedChanged;
+    // The numbers the text lists at most; more are cut with an ellipsis.
+    static constexpr int UnjoinedNumbersShown = 12;
 
     // Main window creation: both status columns empty, the live records'
     // display times at 0.
@@ -189,19 +215,47 @@ public:
     static constexpr int WholeImageIntervalMs = 2000;
 
 private:
+    // Hands the slots on; a failure of the graphics server is kept instead
+    // of ending the tick, which goes on as if the send had worked.
+    class OutputGuard : public EventSlotWriter {
+    public:
+        explicit OutputGuard(EventSlotWriter& inner)
+            : inner_(inner)
+        {
+        }
+        void SendEventScore(const TDisplay_Data& record, int side) override;
+        void BlankEventScore(int event, int side) override;
+        void SendNowUpLine(
+            int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team) override;
+        // The first failure since the last call, if any.
+        std::optional<QString> TakeFailure() { return std::exchange(failure_, std::nullopt); }
+
+    private:
+        template<typename Send> void run(Send&& send);
+        EventSlotWriter& inner_;
+        std::optional<QString> failure_;
+    };
+
     void tick(int side);
+    // After side `side`'s sends (0: both sides'): reports a failure of the
+    // graphics server, or sends the slots on show again once it answers.
+    void checkOutputs(int side);
+    void reportOutputProblem(const QString& failure);
     void setRunningPanel();
     void setPollerTimers(bool enabled);
     void notify();
     void setEditable(const EditableChoices& editable);
+    void reportUnjoined();
 
     ScoringController(GeneratorState& state, ScoringChoices& choices, std::unique_ptr<EventSlotWriter> ownWriter,
         EventSlotWriter* writer, TickClock clock);
 
     std::unique_ptr<EventSlotWriter> ownWriter_;
+    std::optional<std::int64_t> lastPress_;
     GeneratorState& generator_;
     ScoringChoices& choices_;
     EventSlotWriter& writer_;
+    OutputGuard guard_;
     GeneratorStatus status_;
     ScorePoller poller_;
     QSqlDatabase db_;
@@ -210,6 +264,10 @@ private:
     ScoringState state_ = ScoringState::Stopped;
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;
+    QString unjoinedText_;
+    // The sides whose slots went out while the graphics server failed.
+    std::array<bool, 2> outputBehind_ {};
+    QString outputProblem_;
     StatusPanel panel_ {QStringLiteral("Stopped"), Red};
     // Timer1, Timer2, Timer3, Timer4 as the window has them before Start.
     std::array<TimerSetting, 4> timers_ {

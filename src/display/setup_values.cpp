@@ -114,6 +114,34 @@ void SetupValues::ChoosePort(int index)
         baseAddrIndex = address;
 }
 
+std::optional<SetupProblem> CheckSetupValues(const SetupValues& v)
+{
+    if (!setup::UdpPortComplete(v.UDPPort))
+        return SetupProblem {SetupField::UDPPort,
+            QStringLiteral("The UDP port \"%1\" is not complete. Enter a port number from 1 to 65535, or empty the "
+                           "field.")
+                .arg(v.UDPPort)};
+    // The mask takes "0" and "0000" as the start of longer numbers; as a
+    // whole they name no port a datagram can be sent to.
+    if (!v.UDPPort.isEmpty() && v.UDPPort.toInt() == 0)
+        return SetupProblem {SetupField::UDPPort,
+            QStringLiteral("The UDP port \"%1\" cannot be used: no datagram can be sent to port 0. Enter a port "
+                           "number from 1 to 65535.")
+                .arg(v.UDPPort)};
+    if (!setup::IpAddrComplete(v.IPAddr))
+        return SetupProblem {SetupField::IPAddr,
+            QStringLiteral("The IP address \"%1\" is not complete. Enter four numbers from 0 to 255 separated by "
+                           "dots (for example 192.168.1.20), or empty the field.")
+                .arg(v.IPAddr)};
+    if (v.Interval > v.IntervalMax)
+        return SetupProblem {SetupField::Interval,
+            QStringLiteral("The minimum display time (%1 secs) is longer than the maximum (%2 secs): a score would "
+                           "be blanked before its minimum time is up. Make the minimum at most the maximum.")
+                .arg(v.Interval)
+                .arg(v.IntervalMax)};
+    return std::nullopt;
+}
+
 void SaveSetupValues(RegistryIniFile& key, const SetupValues& v, const SetupValues& opened)
 {
     // The password first: if its store cannot be written, nothing else is

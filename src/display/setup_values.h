@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace orvane {
 
@@ -99,6 +100,20 @@ struct SetupValues {
 
     bool operator==(const SetupValues&) const = default;
 };
+
+// A value the dialog does not save as it stands, and what the operator is
+// told about it.
+enum class SetupField { UDPPort, IPAddr, Interval };
+struct SetupProblem {
+    SetupField field;
+    QString text;
+    bool operator==(const SetupProblem&) const = default;
+};
+// The first value of `values` the dialog must not save: a UDP port or
+// address typed only in part, UDP port 0 (nothing can be sent there), or a
+// minimum display time longer than the maximum. Nothing when every value can
+// be saved.
+std::optional<SetupProblem> CheckSetupValues(const SetupValues& values);
 
 // Writes the dialog's values to "Options" of the program key, in the
 // dialog's order, as one file write: "ComPort", "UDPPort", "IPAddr",

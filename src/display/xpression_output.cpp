@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -57,7 +59,39 @@ void closeIfLost(const QSqlError& error)
     closeIfLost(error);
     // Never the meet server's lost-connection code: losing the graphics
     // system's server must not restart the program.
-    throw DatabaseError(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
+    throw XpressionError(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
+}
+
+std::int64_t nowMs(const XpressionSettings& settings)
+{
+    if (settings.clock)
+        return settings.clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The last failed connect of the senders, and when it ended.
+struct ConnectFailure {
+    std::int64_t at;
+    XpressionError error;
+};
+std::optional<ConnectFailure> lastConnectFailure;
+
+// The connection step of the senders: a graphics server that could not be
+// reached a moment ago is not tried again until retryAfterMs passed.
+void connectForWrite(const XpressionSettings& settings)
+{
+    if (XpressionConnected())
+        return;
+    if (lastConnectFailure && settings.retryAfterMs > 0
+        && nowMs(settings) - lastConnectFailure->at < settings.retryAfterMs)
+        throw lastConnectFailure->error;
+    try {
+        XpressionConnect(settings);
+    } catch (const XpressionError& e) {
+        lastConnectFailure = ConnectFailure {nowMs(settings), e};
+        throw;
+    }
 }
 
 // Gets a write on `table` going: the connection step, a look at the table
@@ -69,7 +103,7 @@ void closeIfLost(const QSqlError& error)
 void startWrite(DisplayContext& ctx, const char* table)
 {
     for (int attempt = 1;; ++attempt) {
-        XpressionConnect(ctx.xpression);
+        connectForWrite(ctx.xpression);
         QSqlError error;
         QString context;
         {
@@ -192,20 +226,22 @@ void XpressionConnect(const XpressionSettings& settings)
         if (!db.isValid()) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(ConnectionName);
-            throw DatabaseError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
+            throw XpressionError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
         }
         ApplyXpressionAccount(db, account);
         db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;"
                                             "MYSQL_OPT_WRITE_TIMEOUT=%2")
                 .arg(XpressionConnectTimeoutSeconds)
                 .arg(settings.readTimeoutSeconds));
-        if (db.open())
+        if (db.open()) {
+            lastConnectFailure.reset();
             return;
+        }
         error = db.lastError();
     }
     // Nothing of the account stays behind after a failed connect.
     QSqlDatabase::removeDatabase(ConnectionName);
-    throw DatabaseError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + DriverMessage(error), 0,
+    throw XpressionError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + DriverMessage(error), 0,
         error.nativeErrorCode());
 }
 
@@ -272,7 +308,7 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side)
     const QByteArray letter = XpressionProgramLetter(ctx, side);
     if (ctx.link.DebugIOEnabled())
         ctx.link.WriteDebugCopy({line});
-    XpressionConnect(ctx.xpression);
+    connectForWrite(ctx.xpression);
 
     const int base = EventSlot(slot);
     const bool jnBonus = ctx.link.MeetUsesJNBonus();
@@ -333,7 +369,7 @@ std::int32_t XpressionSendNowUp(DisplayContext& ctx, int slot, int side)
     const QByteArray line = XpressionNowUpDebugLine(ctx, slot, side);
     if (ctx.link.DebugIOEnabled())
         ctx.link.WriteDebugCopy({line});
-    XpressionConnect(ctx.xpression);
+    connectForWrite(ctx.xpression);
     return 0;
 }
 

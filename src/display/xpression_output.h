@@ -11,8 +11,8 @@
 // runs in one transaction: a failure while finding, writing, deleting or
 // committing rolls it back without a word, and the sender still returns 0.
 // A failure to connect, to reach a table or to start the transaction raises
-// DatabaseError (never the meet server's lost-connection code) to the
-// application's exception handler.
+// XpressionError (never the meet server's lost-connection code) to the
+// caller.
 //
 // Values are bound, never spliced into the statements. The account's
 // password goes to the driver only: it is never logged, shown, or written to
@@ -20,6 +20,7 @@
 //
 // GUI thread only.
 #include "display/board_output.h"
+#include "platform/errors.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -48,12 +49,23 @@ struct XpressionAccount {
 // MySQLUser, MySQLPass).
 XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings);
 
+// A failure of the graphics server's side: its connection, a table of its
+// own missing, a transaction it does not start. Never the meet server's
+// lost-connection code.
+class XpressionError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 inline constexpr const char* XpressionConnectionName = "orvane-xpression";
 inline constexpr int XpressionConnectTimeoutSeconds = 5;
 // How long a connected graphics server may leave a read or write unanswered
 // before the connection counts as lost; a stopped server (or a pulled cable)
 // would otherwise hold the program inside the driver for good.
 inline constexpr int XpressionReadTimeoutSeconds = 10;
+// How long the program's senders wait before they try a graphics server
+// that could not be reached again.
+inline constexpr std::int64_t XpressionRetryMs = 10000;
 
 // What the connection step reads (a display context holds it).
 struct XpressionSettings {
@@ -63,6 +75,14 @@ struct XpressionSettings {
     // empty.
     std::function<XpressionAccount()> accountSource;
     int readTimeoutSeconds = XpressionReadTimeoutSeconds;
+    // After a failed connect the senders do not try again for this many
+    // milliseconds of `clock` (the machine's steady clock when empty): they
+    // raise that failure again at once. A graphics server that does not
+    // answer would otherwise hold the program for the connect time-out on
+    // every slot of every tick. 0: every send tries. The connection step
+    // itself (Start) always tries.
+    std::int64_t retryAfterMs = 0;
+    std::function<std::int64_t()> clock;
 
     // The read/write time-out of the next connect (seconds, at least 1); 0
     // puts back XpressionReadTimeoutSeconds. Tests shorten it.
@@ -76,7 +96,7 @@ void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account);
 // Whether the connection is open.
 bool XpressionConnected();
 // The connection step: when the connection is not open, read the account and
-// connect. A failure raises DatabaseError; the next call tries again.
+// connect. A failure raises XpressionError; the next call tries again.
 void XpressionConnect(const XpressionSettings& settings);
 // Closes the connection (the main window closing). Harmless when closed.
 void XpressionDisconnect();

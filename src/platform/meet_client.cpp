@@ -112,7 +112,17 @@ void SplitServerAddress(const QString& address, int defaultPort, QString* host, 
     if (ok && p > 0 && p < 65536) {
         *port = p;
         host->truncate(colon);
+        *host = TcpHostName(*host);
     }
+}
+
+QString TcpHostName(const QString& host)
+{
+    // The client library takes "localhost" for its local socket and drops
+    // the port.
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("127.0.0.1");
+    return host;
 }
 
 // ---- Settings ---------------------------------------------------------------
@@ -251,6 +261,8 @@ void Transport::SetActive(bool active)
     QString address;
     int port = 0;
     SplitServerAddress(Address(), account_.port > 0 ? account_.port : settings_.port, &address, &port);
+    if (account_.port > 0)
+        address = TcpHostName(address);
     if (address.isEmpty())
         throw TransportError(QStringLiteral("No server address given."));
 

@@ -100,8 +100,13 @@ struct ServerAccount {
 };
 
 // Splits a transport address into host and port: "host", "host:port",
-// "[IPv6]" or "[IPv6]:port"; without a port the default is used.
+// "[IPv6]" or "[IPv6]:port"; without a port the default is used. A host
+// "localhost" given with a port comes back as 127.0.0.1 (TcpHostName).
 void SplitServerAddress(const QString& address, int defaultPort, QString* host, int* port);
+// The host to reach over TCP when a port is given: 127.0.0.1 for
+// "localhost" (which the MySQL client library would reach through its local
+// socket, whatever the port), any other host as it is.
+QString TcpHostName(const QString& host);
 
 // `name` quoted as a MariaDB identifier (backticks, inner backticks doubled),
 // for the names a statement cannot take as bound values.

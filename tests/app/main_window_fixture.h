@@ -104,6 +104,7 @@ protected:
         options.feeds.xmlPort = 0;
         options.feeds.textPort = 0;
         options.requestTermination = [this] { ++terminations; };
+        options.pressClock = [this] { return pressTime += pressStepMs; };
         if (adjustOptions)
             adjustOptions(options);
         window = std::make_unique<TfrmOVMain>(std::move(options));
@@ -158,6 +159,9 @@ protected:
         return list;
     }
 
+    // Each press of "Start" or "Stop" comes pressStepMs after the one before.
+    std::int64_t pressTime = 0;
+    std::int64_t pressStepMs = 1000;
     // Changes the window's options before it is made (none: as above).
     std::function<void(MainWindowOptions&)> adjustOptions;
 

@@ -1,7 +1,10 @@
 // What the main window's status bar tells the operator.
 #include "main_window_fixture.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -30,4 +33,61 @@ TEST_F(MainWindowTest, ANowUpPortThatCannotBeBoundShowsInTheStatusBarUntilBound)
     holder.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->Feeds().RtcUdpServer1->isListening(); }, 30000));
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+}
+
+// A score queued for a competitor number the meet has no gymnast for waits
+// for ever: the status line says so, with the number, until it is gone.
+TEST_F(MainWindowTest, AQueuedScoreWithoutGymnastIsNamedInTheStatusBar)
+{
+    writeOption("UseVireon", "0"); // no board output in this test
+    start();
+    ASSERT_FALSE(window->Closing());
+    QSqlQuery q(meet->db);
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName, LName, Score, Adjust, Start, BScore,"
+        " DBonus, EBonus) VALUES (2, 20, 1, 'A', NOW(), 9999, 'Nobody', 'Known', 13.25, -99, 5.2, 8.05, -99, -99)")))
+        << q.lastError().text().toStdString();
+    control<QPushButton>("btnScoreStart")->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblUnjoined")), nullptr);
+    window->Scoring().Timer1Timer();
+    auto* label = control<QLabel>("lblUnjoined");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(),
+        QStringLiteral("1 queued score is not shown: competitor 9999 has no gymnast or gym in the meet."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->isVisible(); }, 30000)); // the status bar shows once made
+    EXPECT_EQ(label->parentWidget(), window->statusBar());
+    EXPECT_TRUE(control<QLineEdit>("EditNum11")->text().isEmpty());
+
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM ScoreQueue WHERE Num = 9999")));
+    window->Scoring().Timer1Timer();
+    EXPECT_FALSE(label->isVisible());
+}
+
+// A graphics server that cannot be reached is named in the status bar, not
+// taken for the score queue, and scoring goes on.
+TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
+{
+    quint16 port = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        port = closed.serverPort();
+    }
+    writeOption("UseVireon", "0");
+    writeOption("UseXpression", "1");
+    RegistryIniFile(ProgramKey)
+        .WriteString(
+            QStringLiteral("Options"), QStringLiteral("MySQLServer"), QStringLiteral("127.0.0.1:%1").arg(port));
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QPushButton>("btnScoreStart")->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
+    window->Scoring().Timer1Timer();
+    const QString shown = window->statusBar()->currentMessage();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The Xpression graphics server is not taking the scores")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("score queue"))) << shown.toStdString();
+    control<QPushButton>("btnScoreStop")->click();
 }

@@ -462,6 +462,25 @@ TEST_F(MainWindowTest, StartStopAndPauseDriveTheTimersAndTheControls)
     EXPECT_FALSE(window->Datasets().Gymnasts.Active());
 }
 
+// A double-click on Start: its second click lands on Stop, which Start has
+// just put in the same spot, and is ignored; a later press on Stop is taken.
+TEST_F(MainWindowTest, DoubleClickOnStartLeavesScoringRunning)
+{
+    writeOption("UseVireon", "0"); // no board output in this test
+    start();
+    auto* startButton = control<QPushButton>("btnScoreStart");
+    auto* stopButton = control<QPushButton>("btnScoreStop");
+    pressStepMs = 250;
+    startButton->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    stopButton->click();
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
+    EXPECT_EQ(control<QLabel>("grpStatus")->text(), QStringLiteral("Running"));
+    EXPECT_FALSE(stopButton->isHidden());
+    stopButton->click();
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
+}
+
 // Start locks the selection, the setup and server buttons, clear and sample
 // and the output choices, and nothing else; Stop gives back what Start took
 // (side 2's selection only in dual mode, where it was usable), so that every

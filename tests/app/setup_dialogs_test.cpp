@@ -252,6 +252,74 @@ TEST_F(SetupDialogTest, AnAddressTypedInPartKeepsTheDialogOpenUntilCompleteOrEmp
     SetMessageBoxHook(previous);
 }
 
+// Port 0 (nothing can be sent there) and a minimum display time above the
+// maximum are refused like an address typed in part: the dialog says which,
+// puts the focus there and stays open until the value is put right.
+TEST_F(SetupDialogTest, PortZeroAndAMinimumAboveTheMaximumKeepTheDialogOpen)
+{
+    QStringList messages;
+    const MessageBoxHook previous = SetMessageBoxHook([&messages](const MessageBoxRequest& r) {
+        messages << r.caption + QStringLiteral(": ") + r.text;
+        return QMessageBox::Ok;
+    });
+    const struct {
+        const char* name;
+        const char* port; // the interface
+        std::function<void(TfrmSetupUnits&)> spoil;
+        std::function<void(TfrmSetupUnits&)> mend;
+        const char* focus;
+        const char* message;
+        const char* value;
+        const char* saved;
+    } cases[] = {
+        {"port 0", "UDP", [](TfrmSetupUnits& d) { d.findChild<QLineEdit*>("EditPort")->setText("0"); },
+            [](TfrmSetupUnits& d) { d.findChild<QLineEdit*>("EditPort")->setText("4000"); }, "EditPort",
+            "Setup: The UDP port \"0\" cannot be used: no datagram can be sent to port 0. Enter a port number from 1 "
+            "to 65535.",
+            "UDPPort", "4000"},
+        {"port 0 behind a serial interface", "COM1",
+            [](TfrmSetupUnits& d) { d.findChild<QLineEdit*>("EditPort")->setText("00"); },
+            [](TfrmSetupUnits& d) {
+                d.findChild<QComboBox*>("cboCOMPort")->setCurrentIndex(setup::UdpPortIndex);
+                d.findChild<QLineEdit*>("EditPort")->setText("12345");
+            },
+            "cboCOMPort",
+            "Setup: The UDP port \"00\" cannot be used: no datagram can be sent to port 0. Enter a port number from 1 "
+            "to 65535. Choose the interface \"UDP\" to edit it.",
+            "UDPPort", "12345"},
+        {"minimum above maximum", "UDP",
+            [](TfrmSetupUnits& d) {
+                d.findChild<QSpinBox*>("EditRefreshMax")->setValue(30);
+                d.findChild<QSpinBox*>("EditRefreshMin")->setValue(45);
+            },
+            [](TfrmSetupUnits& d) { d.findChild<QSpinBox*>("EditRefreshMin")->setValue(30); }, "EditRefreshMin",
+            "Setup: The minimum display time (45 secs) is longer than the maximum (30 secs): a score would be blanked "
+            "before its minimum time is up. Make the minimum at most the maximum.",
+            "Interval", "30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        settings.ComPort = QString::fromLatin1(c.port);
+        open();
+        c.spoil(*dialog);
+        control<QPushButton>("btnClose")->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(messages, QStringList {QString::fromLatin1(c.message)});
+        EXPECT_EQ(dialog->focusWidget(), control(c.focus));
+        EXPECT_EQ(option(c.value), QStringLiteral("<absent>"));
+
+        c.mend(*dialog);
+        dialog->close();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(option(c.value), QString::fromLatin1(c.saved));
+        dialog.reset();
+        key.EraseSection(OptionsSection);
+    }
+    SetMessageBoxHook(previous);
+}
+
 TEST(AboutDialog, ShowsVersionAndCopyright)
 {
     TfrmAbout about(QStringLiteral("5.10.5"), QStringLiteral("Copyright Halvorn - All rights reserved"));

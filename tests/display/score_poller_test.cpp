@@ -84,6 +84,41 @@ TEST_F(PollerTest, RowWithoutGymnastOrGymIsNeverTaken)
     EXPECT_EQ(status.row(1, 1), RowStatus {});
 }
 
+// The rows no tick can take are named by the rows the tick reads: per
+// event, in queue order, as the last tick that read the event found them.
+TEST_F(PollerTest, RowsWithoutGymnastOrGymAreNamedPerEvent)
+{
+    addScoreApp();
+    addGymnast(21, /*withGym=*/false);
+    addGymnast(23);
+    queue(Group1, 1, "1", 1, 21); // gymnast without a gym
+    queue(Group1, 1, "1", 2, 22); // no gymnast at all
+    queue(Group1, 2, "1", 3, 22);
+    queue(Group1, 3, "1", 4, 23); // taken
+    queue(Group2, 1, "1", 5, 24); // side 2's
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 3/1 23"));
+    EXPECT_THAT(poller->UnjoinedNumbers(1, 1), ElementsAre(21, 22));
+    EXPECT_THAT(poller->UnjoinedNumbers(2, 1), ElementsAre(22));
+    EXPECT_THAT(poller->UnjoinedNumbers(3, 1), IsEmpty());
+    EXPECT_THAT(poller->UnjoinedNumbers(1, 2), IsEmpty()); // side 2 has not ticked
+    tick(2);
+    EXPECT_THAT(poller->UnjoinedNumbers(1, 2), ElementsAre(24));
+
+    // Entered late, the gymnast's score goes up and is no longer named; the
+    // event on show is not read, and keeps what was found for it.
+    addGymnast(22);
+    queue(Group1, 3, "1", 6, 22);
+    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 1/1 22", "send 2/1 22"));
+    EXPECT_THAT(poller->UnjoinedNumbers(1, 1), ElementsAre(21));
+    EXPECT_THAT(poller->UnjoinedNumbers(2, 1), IsEmpty());
+    EXPECT_THAT(poller->UnjoinedNumbers(3, 1), IsEmpty());
+
+    // Scoring starts again: found afresh.
+    poller->Restart();
+    EXPECT_THAT(poller->UnjoinedNumbers(1, 1), IsEmpty());
+    EXPECT_THAT(poller->UnjoinedNumbers(1, 2), IsEmpty());
+}
+
 // A held event (box cleared or row paused) keeps its rows; released, they
 // come up in order, one per display period.
 struct HoldCase {

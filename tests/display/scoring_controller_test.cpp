@@ -6,8 +6,12 @@
 #include "display/display_image.h"
 #include "display/xpression_output.h"
 #include "queue_db_fixture.h"
+#include "support/stalling_proxy.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
+#include <QTcpServer>
+#include <functional>
 #include <gmock/gmock.h>
 #include <optional>
 
@@ -276,6 +280,33 @@ TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
     EXPECT_FALSE(controller->Timer1().enabled);
 }
 
+// Start and Stop share one spot: the second click of a double-click lands on
+// the button the first one brought up.
+TEST(StartStopPressTest, APressWithinHalfASecondOfTheTakenOneIsIgnored)
+{
+    GeneratorState state;
+    ScoringChoices choices;
+    RecordingSlotWriter writer;
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> at;
+        std::vector<bool> taken;
+    } cases[] = {
+        {"double-click", {1000, 1150}, {true, false}},
+        {"at the bound", {1000, 1499, 1500}, {true, false, true}},
+        {"triple-click: counted from the taken press", {1000, 1300, 1600}, {true, false, true}},
+        {"deliberate presses", {0, 2000, 4000}, {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoringController controller(state, choices, writer, [] { return std::int64_t {0}; });
+        std::vector<bool> taken;
+        for (std::int64_t t : c.at)
+            taken.push_back(controller.TakeStartStopPress(t));
+        EXPECT_EQ(taken, c.taken);
+    }
+}
+
 TEST_F(ControllerTest, PauseInDualModeHoldsAndReleasesBothPollers)
 {
     dc.generator.chkDual = true;
@@ -434,6 +465,214 @@ TEST_F(ControllerTest, StartClearsEverySlotThatHoldsSampleContent)
 }
 
 // ---- The selected meet's flags -----------------------------------------------------
+
+// The status line names the queued scores of the shown events whose
+// competitor has no gymnast or gym; unchecked events and side 2 outside
+// dual-session mode are not shown and not counted.
+TEST_F(ControllerTest, QueuedScoresWithoutGymnastAreNamedForTheShownEvents)
+{
+    QStringList reported;
+    controller->unjoinedChanged = [&](const QString& text) { reported.append(text); };
+    addGymnast(31, /*withGym=*/false);
+    addGymnast(40);
+    for (int num : {999, 31, 999})
+        queue(Group1, 1, "1", 1, num);
+    queue(Group1, 2, "1", 2, 1001);
+    queue(Group1, 3, "1", 3, 1002); // an event whose box is cleared
+    queue(Group2, 1, "1", 4, 2002); // side 2
+    dc.generator.setChkEvent(3, 1, false);
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->Timer1Timer();
+    const QString text = "4 queued scores are not shown: competitors 31, 999, 1001 have no gymnast or gym in the meet.";
+    EXPECT_EQ(controller->UnjoinedScoresText(), text);
+    EXPECT_EQ(reported, QStringList {text});
+    controller->Timer1Timer(); // the same: not reported again
+    EXPECT_EQ(reported.size(), 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString text;
+    };
+    const Case cases[] = {
+        {"side 2 in dual-session mode",
+            [&] {
+                dc.generator.chkDual = true;
+                controller->Timer3Timer();
+            },
+            "5 queued scores are not shown: competitors 31, 999, 1001, 2002 have no gymnast or gym in the meet."},
+        {"the cleared box checked",
+            [&] { dc.generator.setChkEvent(3, 1, true); },
+            "6 queued scores are not shown: competitors 31, 999, 1001, 1002, 2002 have no gymnast or gym in the "
+            "meet."},
+        {"all but one entered",
+            [&] {
+                for (int num : {31, 999, 1002, 2002})
+                    exec(QStringLiteral("DELETE FROM ScoreQueue WHERE Num = ?"), {num});
+                controller->Timer1Timer();
+                controller->Timer3Timer();
+            },
+            "1 queued score is not shown: competitor 1001 has no gymnast or gym in the meet."},
+        {"the last one entered",
+            [&] {
+                addGymnast(1001);
+                controller->Timer1Timer();
+            },
+            ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(controller->UnjoinedScoresText(), c.text);
+    }
+    // Only the ticks report, each change once.
+    for (qsizetype k = 1; k < reported.size(); ++k)
+        EXPECT_NE(reported[k], reported[k - 1]);
+    EXPECT_FALSE(reported.contains(cases[1].text)); // no tick saw the box checked
+    EXPECT_TRUE(reported.back().isEmpty());
+}
+
+TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
+{
+    for (int k = 0; k < ScoringController::UnjoinedNumbersShown + 3; ++k)
+        queue(Group1, 1, "1", k, 500 + k);
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    controller->Timer1Timer();
+    const QString text = controller->UnjoinedScoresText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("15 queued scores are not shown: competitors 500, 501,")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(", 511, \u2026 have"))) << text.toStdString();
+}
+
+// The graphics system's table of the event slots.
+void addScoreboard(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE scoreboard (position INT NOT NULL PRIMARY KEY, "
+                                      "program VARCHAR(1), compNum INT, name VARCHAR(45), artistry VARCHAR(6), "
+                                      "execution VARCHAR(6), difficulty VARCHAR(6), deduction VARCHAR(6), "
+                                      "total VARCHAR(7), event VARCHAR(10), level VARCHAR(10), "
+                                      "dbonus VARCHAR(6), ebonus VARCHAR(6)) ENGINE=InnoDB")))
+        << q.lastError().text().toStdString();
+}
+
+// The graphics server of the Xpression output goes down in the middle of a
+// session: the status line names it (not the score queue), the scores are
+// still taken, and once it answers again the slots on show go up. While it
+// is down it is tried again only every retryAfterMs.
+TEST_F(ControllerTest, AGraphicsServerThatGoesDownIsNamedAndScoringGoesOn)
+{
+    ScratchDatabase graphics(QStringLiteral("xpc"));
+    QSqlDatabase gdb = graphics.connect();
+    addScoreboard(gdb);
+    const auto compNums = [&gdb] {
+        QStringList out;
+        QSqlQuery q(gdb);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT position, compNum FROM scoreboard ORDER BY position")));
+        while (q.next())
+            out.append(q.value(0).toString() + ':' + (q.value(1).isNull() ? QString() : q.value(1).toString()));
+        return out;
+    };
+    auto relay = std::make_unique<StallingProxy>(testDb().port);
+    const int relayPort = relay->port();
+    ASSERT_NE(relayPort, 0);
+    dc.xpression.accountSource = [&] {
+        return XpressionAccount {QStringLiteral("127.0.0.1:%1").arg(relayPort), graphics.name(), testDb().user,
+            testDb().password};
+    };
+    dc.xpression.retryAfterMs = 10000;
+    dc.xpression.clock = [this] { return clock; };
+    ChooseOutput(dc, OutputType::Xpression);
+    ScoringController real(dc, choices, [this] { return clock; });
+    real.SetDatabase(db);
+    QStringList problems;
+    real.outputProblemChanged = [&](const QString& p) { problems.append(p); };
+    for (int num : {11, 12, 13})
+        addGymnast(num);
+    queue(Group1, 1, "1", 1, 11);
+    const auto tick = [&] {
+        real.Timer1Timer();
+        clock += 4000;
+    };
+
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    tick();
+    EXPECT_EQ(compNums(), (QStringList {"1:11", "2:", "3:", "4:"}));
+
+    relay.reset(); // the graphics server goes down
+    const int second = queue(Group1, 2, "1", 2, 12);
+    tick();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("The Xpression graphics server is not taking the scores")))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("Cannot connect to the Xpression MySQL server")))
+        << problems[0].toStdString();
+    EXPECT_EQ(real.OutputProblem(), problems[0]);
+    EXPECT_TRUE(real.TickProblem().isEmpty()); // the queue is read as ever
+    EXPECT_TRUE(queueDone().count({4, second}));
+    EXPECT_EQ(real.Status().row(2, 1).EditNum, QStringLiteral("12"));
+
+    // Back on its port, but tried again only when the retry time is up;
+    // meanwhile the scores are still taken.
+    relay = std::make_unique<StallingProxy>(testDb().port, relayPort);
+    ASSERT_EQ(relay->port(), relayPort);
+    const int third = queue(Group1, 3, "1", 3, 13);
+    tick();
+    EXPECT_EQ(relay->Accepted(), 0);
+    EXPECT_TRUE(queueDone().count({4, third}));
+    EXPECT_EQ(problems.size(), 1);
+    EXPECT_EQ(compNums(), (QStringList {"1:11", "2:", "3:", "4:"}));
+
+    clock += dc.xpression.retryAfterMs;
+    tick(); // past the retry time: the slots on show go up
+    EXPECT_GE(relay->Accepted(), 1);
+    EXPECT_EQ(problems, (QStringList {problems[0], QString()}));
+    EXPECT_TRUE(real.OutputProblem().isEmpty());
+    EXPECT_EQ(compNums(), (QStringList {"1:11", "2:12", "3:13", "4:"}));
+    real.btnScoreStopClick();
+    XpressionDisconnect();
+}
+
+TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close(); // nothing listens there now
+    dc.xpression.accountSource = [port] {
+        XpressionAccount account;
+        account.server = QStringLiteral("127.0.0.1:%1").arg(port);
+        return account;
+    };
+    ChooseOutput(dc, OutputType::Xpression);
+    ScoringController real(dc, choices, [this] { return clock; });
+    real.SetDatabase(db);
+    QStringList problems;
+    real.outputProblemChanged = [&](const QString& p) { problems.append(p); };
+    addGymnast(11);
+    const int id = queue(Group1, 1, "1", 1, 11);
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    EXPECT_EQ(real.State(), ScoringState::Running);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("Cannot connect to the Xpression MySQL server")))
+        << problems[0].toStdString();
+    real.Timer1Timer();
+    EXPECT_TRUE(queueDone().count({4, id}));
+    EXPECT_EQ(problems.size(), 1);
+
+    // It answers: the report is taken back.
+    ScratchDatabase graphics(QStringLiteral("xps"));
+    QSqlDatabase gdb = graphics.connect();
+    addScoreboard(gdb);
+    dc.xpression.accountSource = [&graphics] {
+        return XpressionAccount {QStringLiteral("%1:%2").arg(testDb().host).arg(testDb().port), graphics.name(),
+            testDb().user, testDb().password};
+    };
+    real.Timer1Timer();
+    EXPECT_EQ(problems, (QStringList {problems[0], QString()}));
+    real.btnScoreStopClick();
+    XpressionDisconnect();
+}
 
 TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
 {

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <iterator>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 
 using namespace orvane;
 using orvane::test::readFileBytes;
@@ -143,6 +145,53 @@ TEST(SetupValues, MasksAcceptExactlyPortsAndAddresses)
             {"10.0.0.1.", false}, {"010.001.0.9", true}, {"a.b.c.d", false}, {"1.2.3.4 ", false}};
     for (const auto& [text, ok] : addresses)
         EXPECT_EQ(setup::IpAddrComplete(QString::fromLatin1(text)), ok) << text;
+}
+
+TEST(SetupValues, ValuesThatCannotWorkAreRefusedWithTheFieldToPutRight)
+{
+    const struct {
+        const char* name;
+        std::function<void(SetupValues&)> change;
+        std::optional<SetupField> refused;
+        const char* start; // how the message begins
+    } cases[] = {
+        {"the defaults", [](SetupValues&) {}, std::nullopt, ""},
+        {"the changed values", [](SetupValues& v) { v = Changed(); }, std::nullopt, ""},
+        {"port 0", [](SetupValues& v) { v.UDPPort = QStringLiteral("0"); }, SetupField::UDPPort,
+            "The UDP port \"0\" cannot be used"},
+        {"port 0000", [](SetupValues& v) { v.UDPPort = QStringLiteral("0000"); }, SetupField::UDPPort,
+            "The UDP port \"0000\" cannot be used"},
+        {"port 1", [](SetupValues& v) { v.UDPPort = QStringLiteral("1"); }, std::nullopt, ""},
+        {"port 0080", [](SetupValues& v) { v.UDPPort = QStringLiteral("0080"); }, std::nullopt, ""},
+        {"port empty", [](SetupValues& v) { v.UDPPort.clear(); }, std::nullopt, ""},
+        {"port too big", [](SetupValues& v) { v.UDPPort = QStringLiteral("70000"); }, SetupField::UDPPort,
+            "The UDP port \"70000\" is not complete"},
+        {"address in part", [](SetupValues& v) { v.IPAddr = QStringLiteral("10.0.0"); }, SetupField::IPAddr,
+            "The IP address \"10.0.0\" is not complete"},
+        {"minimum above maximum",
+            [](SetupValues& v) {
+                v.Interval = 90;
+                v.IntervalMax = 60;
+            },
+            SetupField::Interval, "The minimum display time (90 secs) is longer than the maximum (60 secs)"},
+        {"minimum equal to maximum",
+            [](SetupValues& v) {
+                v.Interval = 60;
+                v.IntervalMax = 60;
+            },
+            std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupValues v = Filled();
+        c.change(v);
+        const std::optional<SetupProblem> problem = CheckSetupValues(v);
+        ASSERT_EQ(problem.has_value(), c.refused.has_value());
+        if (!problem)
+            continue;
+        EXPECT_EQ(problem->field, *c.refused);
+        EXPECT_TRUE(problem->text.startsWith(QString::fromLatin1(c.start))) << problem->text.toStdString();
+    }
 }
 
 TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)

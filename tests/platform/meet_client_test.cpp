@@ -122,6 +122,60 @@ TEST(Transport, AddressIsThePartAfterTheAt)
     }
 }
 
+TEST(Transport, SplitServerAddressTakesThePortAndReachesLocalhostOverTcp)
+{
+    const struct {
+        const char* address;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"meet-pc", "meet-pc", 3306},
+        {"meet-pc:3307", "meet-pc", 3307},
+        {"localhost", "localhost", 3306}, // no port given: the local server as the client library finds it
+        {"localhost:35102", "127.0.0.1", 35102},
+        {"LocalHost:35102", "127.0.0.1", 35102},
+        {"127.0.0.1:35102", "127.0.0.1", 35102},
+        {"[::1]:35102", "::1", 35102},
+        {"localhost:0", "localhost:0", 3306}, // not a port
+    };
+    for (const auto& c : cases) {
+        QString host;
+        int port = 0;
+        SplitServerAddress(QString::fromLatin1(c.address), 3306, &host, &port);
+        EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.address;
+        EXPECT_EQ(port, c.port) << c.address;
+    }
+}
+
+// "localhost" with a port reaches that port over TCP, not the client
+// library's local socket; a closed port there is told in plain words.
+TEST(Transport, LocalhostWithAPortConnectsOverTcpToThatPort)
+{
+    ORVANE_REQUIRE_TESTDB();
+    MeetServerSettings s = TestDbSettings();
+    s.port = ClosedPort(); // only the port given with the host leads to the server
+    {
+        Chain chain(s);
+        ASSERT_NO_THROW(chain.Connect(QStringLiteral("localhost:%1").arg(testDb().port)));
+        QSqlQuery q(chain.transport.Connection());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@port")) && q.next());
+        EXPECT_EQ(q.value(0).toInt(), testDb().port);
+    }
+    {
+        Chain chain(s);
+        chain.transport.SetAccount({testDb().port, {}, {}});
+        EXPECT_NO_THROW(chain.Connect(QStringLiteral("localhost")));
+    }
+    Chain chain(s);
+    try {
+        chain.Connect(QStringLiteral("localhost:%1").arg(ClosedPort()));
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const TransportError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("socket"))) << e.what();
+    }
+}
+
 TEST(Transport, UnreachableServerRaisesTransportErrorWithTheDriversMessage)
 {
     ORVANE_REQUIRE_TESTDB();
