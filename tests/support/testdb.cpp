@@ -6,6 +6,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -128,8 +129,19 @@ ScratchDatabase::~ScratchDatabase()
         QSqlDatabase db = openTestConnection(conn);
         try {
             DropDatabaseIfExists(db, name_);
-        } catch (const DatabaseError& e) {
-            ADD_FAILURE() << "cannot drop " << name_.toStdString() << ": " << e.message().toStdString();
+        } catch (const DatabaseError&) {
+            // The server may leave a stray trigger backup file in the
+            // database's folder when another process creates or drops
+            // triggers at the same moment ("Directory not empty"). The tables
+            // are gone by then: clear what is left and drop again.
+            QDir folder(testDb().dir + QStringLiteral("/data/") + name_);
+            for (const QString& file : folder.entryList(QDir::Files | QDir::Hidden))
+                folder.remove(file);
+            try {
+                DropDatabaseIfExists(db, name_);
+            } catch (const DatabaseError& e) {
+                ADD_FAILURE() << "cannot drop " << name_.toStdString() << ": " << e.message().toStdString();
+            }
         }
     }
     QSqlDatabase::removeDatabase(conn);
