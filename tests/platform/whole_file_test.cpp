@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -78,6 +81,63 @@ TEST_F(WholeFile, ALinkStaysAndItsTargetIsReplaced)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFileBytes(target), "new");
     EXPECT_EQ(entries(), QStringList({"link.txt", "target.txt"}));
+}
+
+// A file meant for its owner only is owner-only from the moment it exists:
+// between its creation and the first byte of content nothing changes its
+// mode (a later change would leave a moment in which others could open it).
+TEST_F(WholeFile, AnOwnerOnlyFileIsOwnerOnlyFromItsCreation)
+{
+    struct Umask {
+        mode_t previous = ::umask(022); // the usual one, which leaves 0644 for a plain new file
+        ~Umask() { ::umask(previous); }
+    } umask;
+    const QString path = dir.filePath("secret");
+    const struct {
+        const char* label;
+        std::function<void()> prepare;
+        std::optional<QFileDevice::Permissions> permissions;
+    } cases[] = {
+        {"new file, owner-only asked for", [] {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        {"an owner-only file replaced", [&] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); },
+            std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.prepare();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_ATTRIB), 0);
+        QStringList events;
+        mode_t modeAtWrite = 0;
+        WholeFileOptions options;
+        options.permissions = c.permissions;
+        options.write = [&](QFileDevice& file, const char* data, qint64 size) {
+            if (modeAtWrite == 0) {
+                struct stat st {};
+                ::fstat(file.handle(), &st);
+                modeAtWrite = st.st_mode & 07777;
+                alignas(inotify_event) char buffer[4096];
+                ssize_t n;
+                while ((n = ::read(watch, buffer, sizeof buffer)) > 0) {
+                    for (char* p = buffer; p < buffer + n;) {
+                        const auto* e = reinterpret_cast<const inotify_event*>(p);
+                        if (e->len > 0 && QByteArray(e->name).startsWith("secret."))
+                            events << QStringLiteral("%1 %2").arg(e->mask & IN_CREATE ? "create" : "attrib",
+                                QString::fromLocal8Bit(e->name).left(6));
+                        p += sizeof(inotify_event) + e->len;
+                    }
+                }
+            }
+            return file.write(data, size);
+        };
+        EXPECT_FALSE(ReplaceFileWhole(path, "password", options));
+        ::close(watch);
+        EXPECT_EQ(modeAtWrite, mode_t(0600));
+        EXPECT_EQ(events.join(", "), "create secret") << "the mode changed after the file was made";
+        EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(readFileBytes(path), "password");
+    }
 }
 
 // The rename is the last step: when it fails, the old file (here a folder of
