@@ -54,6 +54,10 @@ namespace orvane {
 
 namespace {
 
+// The parts whose failures stay in the status line until they work again.
+constexpr const char* BoardLinkPart = "board link";
+constexpr const char* OutputFilePart = "output file";
+
 const char* const SideSuffix[4] = {"", "x", "y", "z"};
 
 template<typename W> W* named(W* widget, const QString& name)
@@ -120,12 +124,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
             const QByteArray& team) { SendNowUpLine(display_, event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
-    ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
-        if (problem.isEmpty())
-            statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(problem);
-    });
+    ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this,
+        [](const QString& problem) { SetOngoingProblem(QStringLiteral("now-up feeds"), problem); });
     scoring_ = std::make_unique<ScoringController>(display_, choices_);
     ncaa_ = std::make_unique<NcaaLineups>(display_, choices_, GeneratorSettings_);
     buildWindow();
@@ -262,12 +262,8 @@ void TfrmOVMain::buildWindow()
     scoring_->viewChanged = [this] { applyScoringView(); };
     // A tick that failed (not a lost connection) is named in the status bar
     // until the ticks go through again.
-    scoring_->tickProblemChanged = [this](const QString& problem) {
-        if (problem.isEmpty())
-            statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(problem);
-    };
+    scoring_->tickProblemChanged
+        = [](const QString& problem) { SetOngoingProblem(QStringLiteral("score ticks"), problem); };
     scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
     // Every tick reports each free event's row, nearly always as it shows
     // already: a text an edit shows is not set again (that would lay it out
@@ -592,14 +588,37 @@ void TfrmOVMain::FormCreate()
         request.caption = captionText;
         request.text = text;
         request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request);
+        ShowErrorNotice(request, QString::fromLatin1(BoardLinkPart),
+            text.split(QLatin1Char('\r'), Qt::SkipEmptyParts).join(QStringLiteral(": ")));
     });
-    SetErrorStatusSink([this](const QString& captionText, const QString& text) {
-        const QString firstLine
-            = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
-        statusBar()->showMessage(
-            QStringLiteral("%1  %2: %3")
-                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), captionText, firstLine));
+    // The board link works again: the boards get what they missed.
+    display_.link.SetLinkBackHandler(Guarded(this, [this] {
+        const QString port = display_.link.PortDescription();
+        ErrorNoticeEnded(QString::fromLatin1(BoardLinkPart),
+            QStringLiteral("The board link is back (%1); the boards get the whole display again.").arg(port));
+        ResendDisplay(display_);
+    }));
+    // The status line: the last note or passing failure, then every failure
+    // still going on, until it ends.
+    SetErrorStatusSink([this, note = QString()](const QString& captionText, const QString& text) mutable {
+        const QStringList ongoing = OngoingErrorNotices();
+        if (!captionText.isEmpty()) {
+            const QString failure = captionText + QStringLiteral(": ")
+                + text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
+            note = ongoing.contains(failure) ? QString() : failure;
+        } else if (!text.isEmpty()) {
+            note = text;
+        }
+        QStringList items;
+        if (!note.isEmpty())
+            items << note;
+        for (const QString& failure : ongoing)
+            if (!items.contains(failure))
+                items << failure;
+        statusBar()->showMessage(items.isEmpty()
+                ? QString()
+                : QStringLiteral("%1  %2").arg(
+                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), items.join(QStringLiteral("  |  "))));
     });
 }
 
@@ -796,10 +815,8 @@ void TfrmOVMain::Timer2Tick()
             lblStatus->setText(*status);
         else if (type == OutputType::File)
             lblStatus->setText(QString::fromLatin1(XmlStatusSuccess));
-        if (outputFailing_ && type == OutputType::File) {
-            statusBar()->showMessage(QStringLiteral("%1  The output file is written again.")
-                                         .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
-        }
+        if (outputFailing_ && type == OutputType::File)
+            ErrorNoticeEnded(QString::fromLatin1(OutputFilePart), QStringLiteral("The output file is written again."));
         outputFailing_ = false;
     } catch (const FileError& e) {
         // Not through the application's handler: the timer goes on, and the
@@ -813,7 +830,7 @@ void TfrmOVMain::Timer2Tick()
             + QStringLiteral(
                 "\r\rOrvane tries again every 2 seconds; the file is written as soon as the cause is gone.");
         request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request);
+        ShowErrorNotice(request, QString::fromLatin1(OutputFilePart));
     }
 }
 
