@@ -529,6 +529,7 @@ void TfrmOVMain::FormCreate()
     closing_ = false;
     if (link)
         link->UpdateCaption();
+    QStringList passwordFileProblems;
     try {
         if (linkError_)
             std::rethrow_exception(linkError_);
@@ -537,7 +538,13 @@ void TfrmOVMain::FormCreate()
         // The settings read after the guard must be readable: find out here,
         // where a failure is shown.
         AppRegistry->CheckReadable();
-        SecretStore(*AppRegistry).CheckReadable();
+        // A password file that cannot be read stops nothing that needs no
+        // password: the window says what is wrong with it once it is up.
+        for (const RegistryIniFile* key : {Registry.get(), AppRegistry.get()}) {
+            const QString problem = SecretStore(*key).Problem();
+            if (!problem.isEmpty() && !passwordFileProblems.contains(problem))
+                passwordFileProblems << problem;
+        }
         dxRibbon1->setCurrentWidget(dxTabMain);
         bool Abort = false;
         serverName_ = ReadChosenServer(*Registry);
@@ -620,6 +627,16 @@ void TfrmOVMain::FormCreate()
                 : QStringLiteral("%1  %2").arg(
                     QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), items.join(QStringLiteral("  |  "))));
     });
+    for (const QString& problem : passwordFileProblems) {
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = QCoreApplication::applicationName();
+        request.text = problem
+            + QStringLiteral("\r\rOrvane goes on without the passwords kept in it. Remove or mend the file, then "
+                             "enter the passwords again (Manage Servers, Setup).");
+        request.icon = QMessageBox::Warning;
+        ShowErrorNotice(request, QStringLiteral("password file"));
+    }
 }
 
 void TfrmOVMain::showEvent(QShowEvent* event)
@@ -815,7 +832,7 @@ void TfrmOVMain::Timer2Tick()
             lblStatus->setText(*status);
         else if (type == OutputType::File)
             lblStatus->setText(QString::fromLatin1(XmlStatusSuccess));
-        if (outputFailing_ && type == OutputType::File)
+        if (outputFailing_)
             ErrorNoticeEnded(QString::fromLatin1(OutputFilePart), QStringLiteral("The output file is written again."));
         outputFailing_ = false;
     } catch (const FileError& e) {

@@ -1,5 +1,8 @@
 // What the main window's status bar tells the operator.
 #include "main_window_fixture.h"
+#include "platform/secret_store.h"
+
+#include <QDir>
 
 #include <QStatusBar>
 #include <QTest>
@@ -30,4 +33,25 @@ TEST_F(MainWindowTest, ANowUpPortThatCannotBeBoundShowsInTheStatusBarUntilBound)
     holder.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->Feeds().RtcUdpServer1->isListening(); }, 30000));
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+}
+
+// A password file that is a folder stops nothing that needs no password: the
+// program starts, and the status line and a box say what is wrong with it.
+TEST_F(MainWindowTest, APasswordFileThatCannotBeReadStopsNothingAndIsNamed)
+{
+    for (const QString& key : {ProgramKey, FamilyKey}) {
+        SCOPED_TRACE(key.toStdString());
+        messages.clear();
+        const QString path = SecretStore(RegistryIniFile(key)).FileName();
+        ASSERT_TRUE(QDir().mkpath(path));
+        start();
+        EXPECT_FALSE(window->Closing());
+        EXPECT_EQ(terminations, 0);
+        const QString problem = QStringLiteral("The password file %1 is a folder, not a file.").arg(path);
+        EXPECT_TRUE(messages.filter(problem).size() == 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(window->statusBar()->currentMessage().contains(problem))
+            << window->statusBar()->currentMessage().toStdString();
+        window.reset();
+        ASSERT_TRUE(QDir(path).removeRecursively());
+    }
 }

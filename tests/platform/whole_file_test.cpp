@@ -1,5 +1,8 @@
 #include "platform/whole_file.h"
 
+#include "platform/registry_ini.h"
+#include "platform/secret_store.h"
+
 #include "support/file_faults.h"
 #include "support/temp_env.h"
 
@@ -99,8 +102,8 @@ TEST_F(WholeFile, AnOwnerOnlyFileIsOwnerOnlyFromItsCreation)
         std::optional<QFileDevice::Permissions> permissions;
     } cases[] = {
         {"new file, owner-only asked for", [] {}, QFileDevice::ReadOwner | QFileDevice::WriteOwner},
-        {"an owner-only file replaced", [&] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); },
-            std::nullopt},
+        {"an owner-only file replaced",
+            [&] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -114,7 +117,7 @@ TEST_F(WholeFile, AnOwnerOnlyFileIsOwnerOnlyFromItsCreation)
         options.permissions = c.permissions;
         options.write = [&](QFileDevice& file, const char* data, qint64 size) {
             if (modeAtWrite == 0) {
-                struct stat st {};
+                struct stat st { };
                 ::fstat(file.handle(), &st);
                 modeAtWrite = st.st_mode & 07777;
                 alignas(inotify_event) char buffer[4096];
@@ -123,8 +126,8 @@ TEST_F(WholeFile, AnOwnerOnlyFileIsOwnerOnlyFromItsCreation)
                     for (char* p = buffer; p < buffer + n;) {
                         const auto* e = reinterpret_cast<const inotify_event*>(p);
                         if (e->len > 0 && QByteArray(e->name).startsWith("secret."))
-                            events << QStringLiteral("%1 %2").arg(e->mask & IN_CREATE ? "create" : "attrib",
-                                QString::fromLocal8Bit(e->name).left(6));
+                            events << QStringLiteral("%1 %2").arg(
+                                e->mask & IN_CREATE ? "create" : "attrib", QString::fromLocal8Bit(e->name).left(6));
                         p += sizeof(inotify_event) + e->len;
                     }
                 }
@@ -151,6 +154,43 @@ TEST_F(WholeFile, AFailedRenameLeavesTheOldEntryAndNoTemporaryFile)
     EXPECT_FALSE(failure->reason.isEmpty());
     EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath("taken")).isDir());
+}
+
+// The password store writes its file owner-only from the first byte and
+// leaves the settings folder's mode as it was.
+TEST_F(WholeFile, ThePasswordStoreIsOwnerOnlyFromCreationAndLeavesTheFolderAlone)
+{
+    const QString folder = dir.filePath("Halvorn");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto folderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(folder, folderMode));
+    SecretStore store = SecretStore::FromFile(folder + QStringLiteral("/Orvane.secret"));
+    QList<mode_t> modes;
+    store.SetWriteFunction([&](QFileDevice& file, const char* data, qint64 size) {
+        struct stat st { };
+        ::fstat(file.handle(), &st);
+        modes << (st.st_mode & 07777);
+        return file.write(data, size);
+    });
+    store.Write(QStringLiteral("Passwords"), QStringLiteral("Main"), QStringLiteral("first"));
+    store.Write(QStringLiteral("Passwords"), QStringLiteral("Main"), QStringLiteral("second"));
+    EXPECT_EQ(modes, (QList<mode_t> {0600, 0600}));
+    EXPECT_EQ(store.Read(QStringLiteral("Passwords"), QStringLiteral("Main")), QStringLiteral("second"));
+    EXPECT_EQ(QFile::permissions(folder) & 0x7077, folderMode);
+}
+
+// A password store that cannot be read holds nothing for the program, which
+// goes on, and says what is wrong with it.
+TEST_F(WholeFile, APasswordStoreThatIsAFolderHoldsNothingAndSaysSo)
+{
+    const QString path = dir.filePath("Orvane.secret");
+    const SecretStore store = SecretStore::FromFile(path);
+    EXPECT_EQ(store.Problem(), QString()) << "no file: nothing wrong";
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_EQ(store.Problem(), QStringLiteral("The password file %1 is a folder, not a file.").arg(path));
+    EXPECT_FALSE(store.Contains(QStringLiteral("Passwords"), QStringLiteral("Main")));
+    EXPECT_EQ(store.Read(QStringLiteral("Passwords"), QStringLiteral("Main")), QString());
 }
 
 } // namespace
