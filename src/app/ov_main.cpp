@@ -622,6 +622,8 @@ void TfrmOVMain::FormCreate()
         for (const QString& failure : ongoing)
             if (!items.contains(failure))
                 items << failure;
+        // Many failures at once may not fit the line: the tip holds them all.
+        statusBar()->setToolTip(items.join(QLatin1Char('\n')));
         statusBar()->showMessage(items.isEmpty()
                 ? QString()
                 : QStringLiteral("%1  %2").arg(
@@ -814,6 +816,10 @@ void TfrmOVMain::showRestartNote(const QString& extra)
         return;
     if (!lblRestart) {
         lblRestart = named(new QLabel, QStringLiteral("lblRestart"));
+        // Wrapped in a column of its own, so the status line's messages keep
+        // the room to be read whole.
+        lblRestart->setWordWrap(true);
+        lblRestart->setMaximumWidth(lblRestart->fontMetrics().averageCharWidth() * 60);
         statusBar()->addPermanentWidget(lblRestart);
     }
     QString text = QStringLiteral("Restarted at %1: the connection to the server \"%2\" was lost at %3")

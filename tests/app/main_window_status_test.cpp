@@ -1,4 +1,5 @@
 // What the main window's status bar tells the operator.
+#include "display/generator_settings.h"
 #include "main_window_fixture.h"
 #include "platform/secret_store.h"
 
@@ -54,4 +55,37 @@ TEST_F(MainWindowTest, APasswordFileThatCannotBeReadStopsNothingAndIsNamed)
         window.reset();
         ASSERT_TRUE(QDir(path).removeRecursively());
     }
+}
+
+// After a restart the note stands at the right of the status line; a failure's
+// message beside it is still read whole, at the smaller screen size too.
+TEST_F(MainWindowTest, TheRestartNoteLeavesTheStatusLineItsRoom)
+{
+    RestartNote note;
+    note.lostAt = QDateTime::currentDateTimeUtc();
+    note.server = QStringLiteral("Main");
+    note.resumeScoring = true; // the note then tells how scoring went on too
+    {
+        RegistryIniFile key(ProgramKey);
+        SaveRestartNote(key, note);
+    }
+    start();
+    ASSERT_FALSE(window->Closing());
+    window->resize(1258, 650); // the window on a 1280x720 screen
+    DeviceLink& link = window->Display().link;
+    link.ComPortName = QStringLiteral("COM1");
+    link.Serial().SetDevicePath(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortOpenError);
+    auto* restart = control<QLabel>("lblRestart");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return restart->isVisible() && restart->text().contains(QStringLiteral("scoring")); }, 10000))
+        << restart->text().toStdString();
+    QCoreApplication::processEvents();
+    QStatusBar* bar = window->statusBar();
+    const QString message = bar->currentMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("Error opening COM port: COM1 (/dev/ttyUSB0)")))
+        << message.toStdString();
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(message), restart->geometry().left() - 8)
+        << "the message is cut by the restart note: " << restart->text().toStdString();
+    EXPECT_TRUE(restart->text().startsWith(QStringLiteral("Restarted at ")));
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -170,9 +171,33 @@ TEST_F(ErrorNoticeTest, TheBoxShownTakesTheNewCauseOfItsPart)
     EXPECT_EQ(CurrentErrorNotice(), box);
     EXPECT_EQ(shownText(), QStringLiteral("Error sending event score\r\rError opening COM port"));
     EXPECT_EQ(owner.findChildren<QMessageBox*>().size(), 1);
+
+    // The link works again: the box says so, and a new failure takes it again.
+    ErrorNoticeEnded("board link", "The board link is back.");
+    EXPECT_EQ(CurrentErrorNotice(), box);
+    EXPECT_EQ(
+        shownText(), QStringLiteral("Error sending event score\r\rError opening COM port\r\rThe board link is back."));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    show("Error sending event score\r\rError while sending data", "board link", "Device Communication Error");
+    EXPECT_EQ(shownText(), QStringLiteral("Error sending event score\r\rError while sending data"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
     closeBox();
-    show("Error sending event score\r\rError opening COM port", "board link", "Device Communication Error");
+    show("Error sending event score\r\rError while sending data", "board link", "Device Communication Error");
     EXPECT_EQ(CurrentErrorNotice(), nullptr) << "the cause the box showed was seen";
+}
+
+// A window manager cuts a caption longer than the box's title bar: the box
+// is at least as wide as its caption in a bold font, whatever its text.
+TEST_F(ErrorNoticeTest, TheBoxIsWideEnoughForItsCaption)
+{
+    owner.show();
+    show("x", "board link", "Device Communication Error");
+    QMessageBox* box = CurrentErrorNotice();
+    ASSERT_NE(box, nullptr);
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Device Communication Error")) + 100)
+        << box->width();
 }
 
 TEST_F(ErrorNoticeTest, TestsAnswerThroughTheHook)

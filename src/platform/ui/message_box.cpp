@@ -3,9 +3,12 @@
 #include "platform/ui/ui_services.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpacerItem>
 #include <utility>
 
 namespace orvane {
@@ -18,6 +21,27 @@ UiServices& AppUi()
     return owner->Ui();
 }
 
+namespace {
+
+// A box sizes itself to its text, and a window manager cuts a caption longer
+// than the box's title bar ("Device Communication Er..."): the box is made
+// at least as wide as its caption needs in a bold title font, with room for
+// the title bar's icon and buttons.
+void KeepCaptionReadable(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleBarRoom = 4 * QFontMetrics(titleFont).height() + 48;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + titleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+        grid->columnCount());
+}
+
+} // namespace
+
 QMessageBox::StandardButton MessageBox(const MessageBoxRequest& request)
 {
     if (const MessageBoxHook& hook = AppUi().messageBoxHook)
@@ -25,6 +49,7 @@ QMessageBox::StandardButton MessageBox(const MessageBoxRequest& request)
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    KeepCaptionReadable(box);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -76,6 +101,7 @@ void ShowErrorNotice(const MessageBoxRequest& request, const QString& ofPart, co
         // waits in the status line.
         if (!ofPart.isEmpty() && ui.currentNoticePart == part && shown->text() != request.text) {
             shown->setWindowTitle(request.caption);
+            shown->setIcon(request.icon);
             shown->setText(request.text);
             ui.shownNotices.insert(key, part);
         }
@@ -93,6 +119,7 @@ void ShowErrorNotice(const MessageBoxRequest& request, const QString& ofPart, co
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     if (request.defaultButton != QMessageBox::NoButton)
         box->setDefaultButton(request.defaultButton);
+    KeepCaptionReadable(*box);
     QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
     ui.currentNotice = box;
     ui.currentNoticePart = part;
@@ -110,6 +137,11 @@ void ErrorNoticeEnded(const QString& part, const QString& note)
     for (auto it = ui.shownNotices.begin(); it != ui.shownNotices.end();)
         it = it.value() == part ? ui.shownNotices.erase(it) : std::next(it);
     setOngoing(ui, part, {});
+    // The box of this part no longer tells of a failure going on.
+    if (QMessageBox* shown = CurrentErrorNotice(); shown && ui.currentNoticePart == part && !note.isEmpty()) {
+        shown->setIcon(QMessageBox::Information);
+        shown->setText(shown->text() + QStringLiteral("\r\r") + note);
+    }
     if (ui.errorStatusSink)
         ui.errorStatusSink({}, note);
 }

@@ -52,8 +52,8 @@ void ShowErrorNotice(const MessageBoxRequest& request, const QString& part = {},
 // The operator changed something: every failure may open its box once more.
 void ResetErrorNotices();
 // `part` works again: it leaves the failures going on, and its next failure
-// may open a box. The status sink gets `note` (with no caption), also when
-// the part was not failing.
+// may open a box. The box of its failure, if shown, adds `note`. The status
+// sink gets `note` (with no caption), also when the part was not failing.
 void ErrorNoticeEnded(const QString& part, const QString& note = {});
 // A failure going on that the status line names without a box (a port that
 // cannot be bound, a tick that fails): `text` for `part`, empty when it ended.
