@@ -602,7 +602,7 @@ void TfrmOVMain::FormCreate()
     display_.link.SetLinkBackHandler(Guarded(this, [this] {
         const QString port = display_.link.PortDescription();
         ErrorNoticeEnded(QString::fromLatin1(BoardLinkPart),
-            QStringLiteral("The board link is back (%1); the boards get the whole display again.").arg(port));
+            QStringLiteral("The board link is back on %1; the boards get the whole display again.").arg(port));
         ResendDisplay(display_);
     }));
     // The status line: the last note or passing failure, then every failure
@@ -819,7 +819,8 @@ void TfrmOVMain::showRestartNote(const QString& extra)
         // Wrapped in a column of its own, so the status line's messages keep
         // the room to be read whole.
         lblRestart->setWordWrap(true);
-        lblRestart->setMaximumWidth(lblRestart->fontMetrics().averageCharWidth() * 60);
+        lblRestart->setMinimumWidth(lblRestart->fontMetrics().averageCharWidth() * 60);
+        lblRestart->setMaximumWidth(lblRestart->fontMetrics().averageCharWidth() * 64);
         statusBar()->addPermanentWidget(lblRestart);
     }
     QString text = QStringLiteral("Restarted at %1: the connection to the server \"%2\" was lost at %3")

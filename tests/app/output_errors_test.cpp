@@ -249,7 +249,7 @@ TEST_F(OutputErrorsTest, WhenTheBoardLinkIsBackTheBoardsGetTheWholeDisplay)
         << received.size() << " datagrams";
     EXPECT_EQ(received.value(0), QByteArray("next"));
     EXPECT_TRUE(
-        window->statusBar()->currentMessage().contains(QStringLiteral("The board link is back (UDP 127.0.0.1:")))
+        window->statusBar()->currentMessage().contains(QStringLiteral("The board link is back on UDP 127.0.0.1:")))
         << window->statusBar()->currentMessage().toStdString();
 }
 
