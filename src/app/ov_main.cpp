@@ -54,6 +54,10 @@ namespace orvane {
 
 namespace {
 
+// The parts whose failures stay in the status line until they work again.
+constexpr const char* BoardLinkPart = "board link";
+constexpr const char* OutputFilePart = "output file";
+
 const char* const SideSuffix[4] = {"", "x", "y", "z"};
 
 template<typename W> W* named(W* widget, const QString& name)
@@ -120,12 +124,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
             const QByteArray& team) { SendNowUpLine(display_, event, side, number, name, team); },
         [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
-    ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this, [this](const QString& problem) {
-        if (problem.isEmpty())
-            statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(problem);
-    });
+    ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this,
+        [](const QString& problem) { SetOngoingProblem(QStringLiteral("now-up feeds"), problem); });
     scoring_ = std::make_unique<ScoringController>(display_, choices_);
     ncaa_ = std::make_unique<NcaaLineups>(display_, choices_, GeneratorSettings_);
     buildWindow();
@@ -262,20 +262,11 @@ void TfrmOVMain::buildWindow()
     scoring_->viewChanged = [this] { applyScoringView(); };
     // A tick that failed (not a lost connection) is named in the status bar
     // until the ticks go through again.
-    scoring_->tickProblemChanged = [this](const QString& problem) {
-        if (problem.isEmpty())
-            statusBar()->clearMessage();
-        else
-            statusBar()->showMessage(problem);
-    };
+    scoring_->tickProblemChanged
+        = [](const QString& problem) { SetOngoingProblem(QStringLiteral("score ticks"), problem); };
     // So is a graphics server that does not take the scores.
-    scoring_->outputProblemChanged = [this, shown = QString()](const QString& problem) mutable {
-        if (!problem.isEmpty())
-            statusBar()->showMessage(problem);
-        else if (statusBar()->currentMessage() == shown)
-            statusBar()->clearMessage();
-        shown = problem;
-    };
+    scoring_->outputProblemChanged
+        = [](const QString& problem) { SetOngoingProblem(QStringLiteral("graphics server"), problem); };
     // Scores that wait for a gymnast stay named in the status line, beside
     // its passing messages, while they wait.
     scoring_->unjoinedChanged = [this](const QString& text) {
@@ -554,6 +545,7 @@ void TfrmOVMain::FormCreate()
     closing_ = false;
     if (link)
         link->UpdateCaption();
+    QStringList passwordFileProblems;
     try {
         if (linkError_)
             std::rethrow_exception(linkError_);
@@ -562,7 +554,13 @@ void TfrmOVMain::FormCreate()
         // The settings read after the guard must be readable: find out here,
         // where a failure is shown.
         AppRegistry->CheckReadable();
-        SecretStore(*AppRegistry).CheckReadable();
+        // A password file that cannot be read stops nothing that needs no
+        // password: the window says what is wrong with it once it is up.
+        for (const RegistryIniFile* key : {Registry.get(), AppRegistry.get()}) {
+            const QString problem = SecretStore(*key).Problem();
+            if (!problem.isEmpty() && !passwordFileProblems.contains(problem))
+                passwordFileProblems << problem;
+        }
         dxRibbon1->setCurrentWidget(dxTabMain);
         bool Abort = false;
         serverName_ = ReadChosenServer(*Registry);
@@ -615,15 +613,50 @@ void TfrmOVMain::FormCreate()
         request.caption = captionText;
         request.text = text;
         request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request);
+        ShowErrorNotice(request, QString::fromLatin1(BoardLinkPart),
+            text.split(QLatin1Char('\r'), Qt::SkipEmptyParts).join(QStringLiteral(": ")));
     });
-    SetErrorStatusSink([this](const QString& captionText, const QString& text) {
-        const QString firstLine
-            = text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
-        statusBar()->showMessage(
-            QStringLiteral("%1  %2: %3")
-                .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), captionText, firstLine));
+    // The board link works again: the boards get what they missed.
+    display_.link.SetLinkBackHandler(Guarded(this, [this] {
+        const QString port = display_.link.PortDescription();
+        ErrorNoticeEnded(QString::fromLatin1(BoardLinkPart),
+            QStringLiteral("The board link is back on %1; the boards get the whole display again.").arg(port));
+        ResendDisplay(display_);
+    }));
+    // The status line: the last note or passing failure, then every failure
+    // still going on, until it ends.
+    SetErrorStatusSink([this, note = QString()](const QString& captionText, const QString& text) mutable {
+        const QStringList ongoing = OngoingErrorNotices();
+        if (!captionText.isEmpty()) {
+            const QString failure = captionText + QStringLiteral(": ")
+                + text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
+            note = ongoing.contains(failure) ? QString() : failure;
+        } else if (!text.isEmpty()) {
+            note = text;
+        }
+        QStringList items;
+        if (!note.isEmpty())
+            items << note;
+        for (const QString& failure : ongoing)
+            if (!items.contains(failure))
+                items << failure;
+        // Many failures at once may not fit the line: the tip holds them all.
+        statusBar()->setToolTip(items.join(QLatin1Char('\n')));
+        statusBar()->showMessage(items.isEmpty()
+                ? QString()
+                : QStringLiteral("%1  %2").arg(
+                    QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), items.join(QStringLiteral("  |  "))));
     });
+    for (const QString& problem : passwordFileProblems) {
+        MessageBoxRequest request;
+        request.parent = this;
+        request.caption = QCoreApplication::applicationName();
+        request.text = problem
+            + QStringLiteral("\r\rOrvane goes on without the passwords kept in it. Remove or mend the file, then "
+                             "enter the passwords again (Manage Servers, Setup).");
+        request.icon = QMessageBox::Warning;
+        ShowErrorNotice(request, QStringLiteral("password file"));
+    }
 }
 
 void TfrmOVMain::showEvent(QShowEvent* event)
@@ -886,6 +919,11 @@ void TfrmOVMain::showRestartNote(const QString& extra)
         return;
     if (!lblRestart) {
         lblRestart = named(new QLabel, QStringLiteral("lblRestart"));
+        // Wrapped in a column of its own, so the status line's messages keep
+        // the room to be read whole.
+        lblRestart->setWordWrap(true);
+        lblRestart->setMinimumWidth(lblRestart->fontMetrics().averageCharWidth() * 60);
+        lblRestart->setMaximumWidth(lblRestart->fontMetrics().averageCharWidth() * 64);
         statusBar()->addPermanentWidget(lblRestart);
     }
     QString text = QStringLiteral("Restarted at %1: the connection to the server \"%2\" was lost at %3")
@@ -904,10 +942,8 @@ void TfrmOVMain::Timer2Tick()
             lblStatus->setText(*status);
         else if (type == OutputType::File)
             lblStatus->setText(QString::fromLatin1(XmlStatusSuccess));
-        if (outputFailing_ && type == OutputType::File) {
-            statusBar()->showMessage(QStringLiteral("%1  The output file is written again.")
-                                         .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
-        }
+        if (outputFailing_)
+            ErrorNoticeEnded(QString::fromLatin1(OutputFilePart), QStringLiteral("The output file is written again."));
         outputFailing_ = false;
     } catch (const FileError& e) {
         // Not through the application's handler: the timer goes on, and the
@@ -921,7 +957,7 @@ void TfrmOVMain::Timer2Tick()
             + QStringLiteral(
                 "\r\rOrvane tries again every 2 seconds; the file is written as soon as the cause is gone.");
         request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request);
+        ShowErrorNotice(request, QString::fromLatin1(OutputFilePart));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "database/server_connection.h"
 
 #include "database/database_version.h"
+#include "platform/errors.h"
 #include "platform/log_categories.h"
 #include "platform/version_info.h"
 
@@ -57,7 +58,8 @@ TaskDialogContent ServerUnreachableDialog(const QString& serverName, const QStri
 {
     // The reason is what the operator acts on (a wrong port, a missing
     // account), so it is part of the message, not hidden behind a toggle.
-    const QString why = reason.isEmpty() ? QString() : QStringLiteral("The reason is: ") + reason + QStringLiteral("\n\n");
+    const QString why
+        = reason.isEmpty() ? QString() : QStringLiteral("The reason is: ") + reason + QStringLiteral("\n\n");
     return Dialog(ServerConnectionCaption, TaskDialogIcon::Error,
         QStringLiteral("Orvane was unable to connect to the server ") + Quote + serverName + Quote
             + QStringLiteral("."),
@@ -183,11 +185,24 @@ void ServerConnection::ConnectToServer(bool& Abort)
             account.user = entry->User;
             if (!account.user.isEmpty())
                 account.password = ReadServerPassword(registry_, entry->Name);
+            // A password typed in Manage Servers: stored once it works, let
+            // go when it does not, so the good one stays for the next try.
+            const bool typed = !account.user.isEmpty() && TypedServerPassword(registry_, entry->Name);
             transport_.SetAccount(account);
             if (!entry->IP.isEmpty())
                 connected = TryConnect(entry->IP);
             if (!connected && !entry->Host.isEmpty())
                 connected = TryConnect(entry->Host);
+            if (typed && !connected) {
+                DropTypedServerPassword(registry_, entry->Name);
+            } else if (typed) {
+                try {
+                    KeepTypedServerPassword(registry_, entry->Name);
+                } catch (const FileError&) {
+                    // The store cannot take it (the program names what is
+                    // wrong with the file); it works for this run.
+                }
+            }
 
             if (!connected) {
                 answer = ShowDialog(ServerUnreachableDialog(serverName_, reasonText_));

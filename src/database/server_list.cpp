@@ -2,6 +2,8 @@
 
 #include "platform/secret_store.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace orvane {
@@ -176,20 +178,74 @@ QString PasswordKey(const QString& name)
 
 } // namespace
 
+namespace {
+
+// The typed passwords of the running program, by secret store and entry.
+QHash<QString, QString>& typedPasswords()
+{
+    static QHash<QString, QString> typed;
+    return typed;
+}
+
+QString typedKey(const RegistryIniFile& registry, const QString& name)
+{
+    return SecretStore(registry).FileName() + QLatin1Char('\n') + PasswordKey(name);
+}
+
+} // namespace
+
 QString ReadServerPassword(const RegistryIniFile& registry, const QString& name)
 {
+    if (const std::optional<QString> typed = TypedServerPassword(registry, name))
+        return *typed;
+    return StoredServerPassword(registry, name);
+}
+
+QString StoredServerPassword(const RegistryIniFile& registry, const QString& name)
+{
     return SecretStore(registry).Read(serverlist::PasswordSection, PasswordKey(name));
+}
+
+void SetTypedServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password)
+{
+    typedPasswords().insert(typedKey(registry, name), password);
+}
+
+std::optional<QString> TypedServerPassword(const RegistryIniFile& registry, const QString& name)
+{
+    const auto& typed = typedPasswords();
+    const auto it = typed.constFind(typedKey(registry, name));
+    return it == typed.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void KeepTypedServerPassword(const RegistryIniFile& registry, const QString& name)
+{
+    if (const std::optional<QString> typed = TypedServerPassword(registry, name))
+        WriteServerPassword(registry, name, *typed);
+}
+
+void DropTypedServerPassword(const RegistryIniFile& registry, const QString& name)
+{
+    typedPasswords().remove(typedKey(registry, name));
 }
 
 void WriteServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password)
 {
     SecretStore store(registry);
-    if (password.isEmpty()) {
-        if (store.Contains(serverlist::PasswordSection, PasswordKey(name)))
-            store.Remove(serverlist::PasswordSection, PasswordKey(name));
-        return;
+    const std::optional<QString> typed = TypedServerPassword(registry, name);
+    DropTypedServerPassword(registry, name);
+    try {
+        if (password.isEmpty()) {
+            if (store.Contains(serverlist::PasswordSection, PasswordKey(name)))
+                store.Remove(serverlist::PasswordSection, PasswordKey(name));
+            return;
+        }
+        store.Write(serverlist::PasswordSection, PasswordKey(name), password);
+    } catch (...) {
+        if (typed)
+            SetTypedServerPassword(registry, name, *typed); // still the one to try
+        throw;
     }
-    store.Write(serverlist::PasswordSection, PasswordKey(name), password);
 }
 
 QString ReadChosenServer(const RegistryIniFile& registry)

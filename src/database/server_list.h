@@ -18,6 +18,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace orvane {
 
@@ -86,12 +87,26 @@ int ServerPortNumber(const RegisteredServer& server);
 // True for an empty port and for a number from 1 to 65535.
 bool IsValidServerPort(const QString& port);
 
-// The password stored for the entry named `name` (names match as the list's
-// names do: stripped, a to z without regard to case); empty when none is.
+// The password of the entry named `name` (names match as the list's names
+// do: stripped, a to z without regard to case): the one typed and not yet
+// tried (SetTypedServerPassword), or else the stored one; empty when none is.
 QString ReadServerPassword(const RegistryIniFile& registry, const QString& name);
-// Stores it in the secret store beside `registry`; an empty password
-// removes the stored one.
+// The password stored in the secret store, whatever was typed since.
+QString StoredServerPassword(const RegistryIniFile& registry, const QString& name);
+// Stores it in the secret store beside `registry`, in place of any typed
+// one; an empty password removes the stored one.
 void WriteServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password);
+
+// A password typed in Manage Servers is kept by the running program, not
+// stored, until a connection with it works: a mistyped one never replaces the
+// good one in the store. The connection stores it (KeepTypedServerPassword)
+// or lets it go (DropTypedServerPassword).
+void SetTypedServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password);
+std::optional<QString> TypedServerPassword(const RegistryIniFile& registry, const QString& name);
+// Stores the typed password of `name`, if there is one; a store that cannot
+// be written raises FileError and the password stays typed.
+void KeepTypedServerPassword(const RegistryIniFile& registry, const QString& name);
+void DropTypedServerPassword(const RegistryIniFile& registry, const QString& name);
 
 // The chosen server's name at the key's root (empty when none is chosen).
 QString ReadChosenServer(const RegistryIniFile& registry);

@@ -112,6 +112,27 @@ void ChooseOutput(DisplayContext& ctx, OutputType type)
         state.board = MakeBoardOutput(type, ctx);
 }
 
+void ResendDisplay(DisplayContext& ctx)
+{
+    BoardOutput& output = ctx.generator.Board();
+    switch (output.Type()) {
+    case OutputType::Vireon:
+    case OutputType::WhiteWay:
+    case OutputType::Barco:
+        break;
+    default:
+        return;
+    }
+    for (int slot = 1; slot <= layout::EventSlotCount; ++slot) {
+        output.SendEventScore(slot, 1);
+        output.SendNowUp(slot, 1);
+    }
+    output.SendLeaderBoards();
+    output.SendNcaaLineups();
+    output.SendNcaaMatrix();
+    output.SendWholeImage();
+}
+
 namespace {
 class NoOutput : public BoardOutput {
 public:

@@ -120,6 +120,11 @@ std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ct
 // it remembers).
 void ChooseOutput(DisplayContext& ctx, OutputType type);
 
+// Sends every area of the image as it is now through the chosen output, when
+// that output goes over the device link (a board that was away missed what
+// was sent meanwhile); nothing for the file and graphics outputs.
+void ResendDisplay(DisplayContext& ctx);
+
 // The output that sends nothing, for no output chosen.
 BoardOutput& NoBoardOutput();
 

@@ -14,6 +14,19 @@
 
 namespace orvane {
 
+DeviceLink::DeviceLink()
+{
+    reopenTimer_.setSingleShot(true);
+    reopenTimer_.setInterval(DefaultReopenIntervalMs);
+    QObject::connect(&reopenTimer_, &QTimer::timeout, &reopenTimer_, [this] { reopen(); });
+    backNotice_.setSingleShot(true);
+    backNotice_.setInterval(0);
+    QObject::connect(&backNotice_, &QTimer::timeout, &backNotice_, [this] {
+        if (linkBack_ && !failing_)
+            linkBack_();
+    });
+}
+
 DeviceLink::~DeviceLink()
 {
     ClosePort();
@@ -28,15 +41,28 @@ std::int32_t DeviceLink::SendToDisplay(const QByteArray& frame, SerialFrame kind
             client.connectToServer();
         }
         if (!client.isConnected())
-            return DeviceSendError; // the frame is dropped
+            return failed(DeviceSendError); // the frame is dropped
         // A datagram the system refuses is a failed send, not a success.
-        return client.write(frame) ? DeviceSuccess : DeviceSendError;
+        if (client.write(frame))
+            return succeeded();
+        // A frame too large for a datagram says nothing about the link.
+        return client.isConnected() ? DeviceSendError : failed(DeviceSendError);
     }
+    return sendSerial(frame, kind);
+}
 
+std::int32_t DeviceLink::sendSerial(const QByteArray& frame, SerialFrame kind)
+{
+    if (ComPortName.isEmpty())
+        return DevicePortNotDefined;
+    if (PortBaseAddr == 0)
+        return DeviceBaseAddrNotDefined;
+    if (reopenPending_)
+        return DeviceSendError; // the device failed; the timer opens it again
     if (PortHandle == -1) {
         const std::int32_t code = OpenPort();
         if (code != DeviceSuccess)
-            return code;
+            return failed(code);
     }
     TransmitBuffer = frame;
     // The line's notifier and timer go with the link, which its owner
@@ -45,9 +71,46 @@ std::int32_t DeviceLink::SendToDisplay(const QByteArray& frame, SerialFrame kind
         line_ = std::make_unique<SerialLine>(PortHandle, serial_.WriteTimeoutMs());
     else
         line_->SetWriteTimeoutMs(serial_.WriteTimeoutMs()); // a changed setting takes effect with this frame
-    if (!line_->send(TransmitBuffer, kind))
-        return DeviceSendError; // the port stays open; the next send writes again
+    if (line_->send(TransmitBuffer, kind))
+        return succeeded();
+    if (line_->deviceFailed()) {
+        // This descriptor is dead; the device may come back under its name.
+        closeHandle();
+        reopenPending_ = true;
+    }
+    return failed(DeviceSendError); // a frame given up on a stalled line: the port stays open
+}
+
+std::int32_t DeviceLink::failed(std::int32_t code)
+{
+    failing_ = true;
+    backNotice_.stop();
+    if (PortHandle == -1 && ComPortName != QLatin1String("UDP") && !reopenTimer_.isActive())
+        reopenTimer_.start();
+    return code;
+}
+
+std::int32_t DeviceLink::succeeded()
+{
+    if (failing_) {
+        failing_ = false;
+        backNotice_.start();
+    }
     return DeviceSuccess;
+}
+
+void DeviceLink::reopen()
+{
+    if (ComPortName.isEmpty() || ComPortName == QLatin1String("UDP") || PortHandle != -1) {
+        reopenPending_ = false;
+        return;
+    }
+    if (OpenPort() != DeviceSuccess) {
+        reopenTimer_.start();
+        return;
+    }
+    reopenPending_ = false;
+    succeeded();
 }
 
 bool DeviceLink::SerialLineBusy() const
@@ -61,7 +124,7 @@ std::int32_t DeviceLink::OpenPort()
         return DevicePortNotDefined;
     if (PortBaseAddr == 0)
         return DeviceBaseAddrNotDefined;
-    ClosePort(); // never leak a handle already open
+    closeHandle(); // never leak a handle already open
     const int fd = SerialOpen(ComPortName, serial_);
     if (fd < 0)
         return DevicePortOpenError;
@@ -70,6 +133,14 @@ std::int32_t DeviceLink::OpenPort()
 }
 
 void DeviceLink::ClosePort()
+{
+    // A port closed on purpose is opened by the next send, at once.
+    reopenPending_ = false;
+    reopenTimer_.stop();
+    closeHandle();
+}
+
+void DeviceLink::closeHandle()
 {
     line_.reset(); // what has not gone out is dropped with the port
     if (PortHandle != -1) {
@@ -117,8 +188,22 @@ QString OutputErrorMessage(const QString& text, std::int32_t code)
 
 void DeviceLink::ShowOutputError(const QString& text, std::int32_t code) const
 {
-    if (reporter_)
-        reporter_(QString::fromLatin1(DeviceErrorCaption), OutputErrorMessage(text, code));
+    if (!reporter_)
+        return;
+    QString message = OutputErrorMessage(text, code);
+    if (const QString port = PortDescription(); !port.isEmpty())
+        message += QStringLiteral(": ") + port;
+    reporter_(QString::fromLatin1(DeviceErrorCaption), message);
+}
+
+QString DeviceLink::PortDescription() const
+{
+    if (ComPortName.isEmpty())
+        return {};
+    if (ComPortName == QLatin1String("UDP"))
+        return QStringLiteral("UDP %1:%2").arg(udp_.serverAddr()).arg(udp_.serverPort());
+    const QString device = serial_.DevicePath(ComPortName);
+    return device.isEmpty() ? ComPortName : QStringLiteral("%1 (%2)").arg(ComPortName, device);
 }
 
 QString DebugStateFolder()

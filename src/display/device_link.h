@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,9 +51,12 @@ struct SelectedMeetFlags {
     bool useJNBonus = false;
 };
 
+// How often a serial device that failed is opened again.
+inline constexpr int DefaultReopenIntervalMs = 2000;
+
 class DeviceLink {
 public:
-    DeviceLink() = default;
+    DeviceLink();
     // Drops what has not gone out and closes the port.
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
@@ -89,8 +93,30 @@ public:
     // Closes the serial port if open; the next serial send opens it again.
     void ClosePort();
 
+    // ---- A link that fails and comes back -------------------------------------
+    //
+    // A serial device that fails a write (an adapter pulled or reset, a cable
+    // bumped) is closed and opened again every ReopenIntervalMs from the
+    // event loop, so the same device back under the same name is used again;
+    // sends meanwhile are dropped with code 2 and never wait. A port that
+    // cannot be opened is tried again the same way. A UDP socket that fails is
+    // made anew by the next send.
+
+    // Runs, from the event loop (never inside a send), once the link works
+    // again after a failure: what the boards missed meanwhile is for it to
+    // send.
+    void SetLinkBackHandler(std::function<void()> handler) { linkBack_ = std::move(handler); }
+    void SetReopenIntervalMs(int ms) { reopenTimer_.setInterval(ms > 0 ? ms : DefaultReopenIntervalMs); }
+    // A send failed and none has gone through since.
+    bool Failing() const { return failing_; }
+    // Where the frames go, for the operator: "COM1 (/dev/ttyUSB0)",
+    // "UDP 10.1.1.255:12345"; empty while no port is chosen.
+    QString PortDescription() const;
+
     // The reporter of failed sends (ShowOutputError); none: dropped.
     void SetOutputErrorReporter(OutputErrorReporter reporter) { reporter_ = std::move(reporter); }
+    // Names the port after the code's text, so the operator knows which
+    // connection failed.
     void ShowOutputError(const QString& text, std::int32_t code) const;
 
     // ---- Debug copy of the frames ("DebugIOOutput.txt") --------------------
@@ -126,6 +152,7 @@ public:
     void ConnectUdpClient() { udp_.connectToServer(); }
     void DisconnectUdpClient() { udp_.disconnectFromServer(); }
     bool UdpClientConnected() const { return udp_.isConnected(); }
+    qintptr UdpSocketDescriptor() const { return udp_.socketDescriptor(); }
 
     // ---- The selected meet's flags ---------------------------------------------
 
@@ -134,6 +161,12 @@ public:
     bool MeetUsesJNBonus() const { return selectedMeetFlags().useJNBonus; }
 
 private:
+    std::int32_t sendSerial(const QByteArray& frame, SerialFrame kind);
+    std::int32_t failed(std::int32_t code);
+    std::int32_t succeeded();
+    void reopen();
+    void closeHandle();
+
     SelectedMeetFlags selectedMeetFlags() const { return meetFlags_ ? meetFlags_() : SelectedMeetFlags {}; }
 
     OutputErrorReporter reporter_;
@@ -144,6 +177,12 @@ private:
     // The line of the open port (PortHandle), made with the first send to it.
     std::unique_ptr<SerialLine> line_;
     UdpDisplayClient udp_;
+    bool failing_ = false;
+    // The serial device failed: the timer opens it again, sends wait for that.
+    bool reopenPending_ = false;
+    QTimer reopenTimer_;
+    QTimer backNotice_;
+    std::function<void()> linkBack_;
 };
 
 } // namespace orvane

@@ -36,16 +36,41 @@ void SecretStore::CheckReadable() const
     RegistryIniFile::FromFile(fileName_).CheckReadable();
 }
 
+QString SecretStore::Problem() const
+{
+    const QFileInfo info(fileName_);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("The password file %1 is a folder, not a file.").arg(fileName_);
+    try {
+        CheckReadable();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+
 bool SecretStore::Contains(const QString& section, const QString& name) const
 {
-    return QFile::exists(fileName_) && RegistryIniFile::FromFile(fileName_).ValueExists(section, name);
+    if (!QFile::exists(fileName_))
+        return false;
+    try {
+        return RegistryIniFile::FromFile(fileName_).ValueExists(section, name);
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 QString SecretStore::Read(const QString& section, const QString& name) const
 {
     if (!QFile::exists(fileName_))
         return {};
-    return RegistryIniFile::FromFile(fileName_).ReadString(section, name);
+    try {
+        return RegistryIniFile::FromFile(fileName_).ReadString(section, name);
+    } catch (const FileError&) {
+        return {};
+    }
 }
 
 void SecretStore::MakeOwnerOnly() const

@@ -31,6 +31,12 @@ public:
 
     // Reads the file: throws FileError when it exists but cannot be read.
     void CheckReadable() const;
+    // What is wrong with the file, in words for the operator (a folder in
+    // its place, a file that cannot be read); empty when it can be read or
+    // does not exist.
+    QString Problem() const;
+    // A file that cannot be read holds nothing here: a program that needs no
+    // password goes on (Problem says why a password is missing).
     bool Contains(const QString& section, const QString& name) const;
     QString Read(const QString& section, const QString& name) const;
     // Writes the value; the file is (re)made owner-only before and after.

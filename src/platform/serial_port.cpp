@@ -160,7 +160,8 @@ void SerialLine::pump()
             line_.clear();
             continue;
         }
-        const ssize_t written = ::write(fd_, line_.constData() + taken_, static_cast<std::size_t>(line_.size() - taken_));
+        const ssize_t written
+            = ::write(fd_, line_.constData() + taken_, static_cast<std::size_t>(line_.size() - taken_));
         if (written > 0) {
             taken_ += written;
             continue;
@@ -177,6 +178,7 @@ void SerialLine::pump()
         qCWarning(lcLink).noquote() << "The serial device failed:" << QString::fromLocal8Bit(std::strerror(error));
         drop(false);
         failed_ = true;
+        deviceFailed_ = true;
         return;
     }
 }

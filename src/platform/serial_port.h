@@ -108,6 +108,10 @@ public:
     bool send(const QByteArray& frame, SerialFrame kind);
     // A frame is on the line or waiting.
     bool busy() const { return onLine_ || !waiting_.empty(); }
+    // The device itself failed a write (a hung-up line, a pulled adapter):
+    // this descriptor will not carry bytes again; the device must be opened
+    // anew. A frame given up after the write bound does not count.
+    bool deviceFailed() const { return deviceFailed_; }
 
 private:
     struct Frame {
@@ -124,6 +128,7 @@ private:
     QByteArray line_; // the frame on the line
     qsizetype taken_ = 0; // how much of it the driver took
     bool failed_ = false;
+    bool deviceFailed_ = false;
     QSocketNotifier writable_;
     QTimer bound_;
 };

@@ -77,7 +77,20 @@ bool UdpDisplayClient::write(const QByteArray& frame)
 {
     if (!isConnected())
         return false;
-    return socket_->writeDatagram(frame, resolved_, port_) == frame.size();
+    if (socket_->writeDatagram(frame, resolved_, port_) == frame.size())
+        return true;
+    // A network that went down, an address no longer reachable, a socket in
+    // error: a new socket is made once the network is back. A frame too large
+    // and a send buffer full for the moment say nothing about the socket.
+    const QAbstractSocket::SocketError error = socket_->error();
+    if (error != QAbstractSocket::DatagramTooLargeError && error != QAbstractSocket::TemporaryError)
+        disconnectFromServer();
+    return false;
+}
+
+qintptr UdpDisplayClient::socketDescriptor() const
+{
+    return socket_ ? socket_->socketDescriptor() : -1;
 }
 
 } // namespace orvane

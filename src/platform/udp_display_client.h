@@ -32,8 +32,12 @@ public:
     bool isConnected() const;
 
     // Sends `frame` as one datagram. False when not connected or when the
-    // system refuses the datagram.
+    // system refuses the datagram. A socket that fails (not just this frame,
+    // as one too large would) is dropped: the client is then not connected,
+    // and the next connect makes a new one.
     bool write(const QByteArray& frame);
+    // The socket's descriptor, -1 when not connected.
+    qintptr socketDescriptor() const;
 
 private:
     QString address_;

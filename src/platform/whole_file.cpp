@@ -74,9 +74,10 @@ public:
             ::unlink(path_.constData());
     }
 
-    // Created with the usual permissions (0666 less the umask), like any new
-    // file; 0 or the system's error number.
-    int create(const QString& besides)
+    // Created with `mode` (less the umask) from the first moment: the content
+    // of a file meant for its owner only is never open to others, not even
+    // before its permissions are set. 0 or the system's error number.
+    int create(const QString& besides, mode_t mode)
     {
         const QByteArray base = QFile::encodeName(besides) + '.';
         static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -84,7 +85,7 @@ public:
             QByteArray candidate = base;
             for (int i = 0; i < 6; ++i)
                 candidate += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-            fd_ = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd_ >= 0) {
                 path_ = candidate;
                 return 0;
@@ -126,13 +127,9 @@ std::optional<WholeFileFailure> ReplaceFileWhole(
     const QString& path, const QByteArray& content, const WholeFileOptions& options)
 {
     const QString target = replacedPath(path);
-    TemporaryFile temporary;
-    if (const int error = temporary.create(target))
-        return WholeFileFailure {WholeFileFailure::Open, systemText(error)};
-    const int fd = temporary.handle();
 
     // The new file gets the permissions asked for, or else those of the file
-    // it replaces.
+    // it replaces (or the usual ones for a new file).
     std::optional<mode_t> mode;
     if (options.permissions) {
         mode = modeOf(*options.permissions);
@@ -141,8 +138,19 @@ std::optional<WholeFileFailure> ReplaceFileWhole(
         if (::stat(QFile::encodeName(target).constData(), &old) == 0)
             mode = old.st_mode & 07777;
     }
-    if (mode && ::fchmod(fd, *mode) != 0)
-        return WholeFileFailure {WholeFileFailure::Open, systemText(errno)};
+    TemporaryFile temporary;
+    if (const int error = temporary.create(target, mode ? *mode & 0777 : 0666))
+        return WholeFileFailure {WholeFileFailure::Open, systemText(error)};
+    const int fd = temporary.handle();
+    // The umask may have taken bits the new file is to have (and a mode may
+    // hold bits open() does not set); the file never has more than asked for.
+    if (mode) {
+        struct stat created {};
+        if (::fstat(fd, &created) != 0)
+            return WholeFileFailure {WholeFileFailure::Open, systemText(errno)};
+        if ((created.st_mode & 07777) != *mode && ::fchmod(fd, *mode) != 0)
+            return WholeFileFailure {WholeFileFailure::Open, systemText(errno)};
+    }
 
     {
         // Unbuffered: every write reaches the system at once, so a full disk

@@ -24,7 +24,6 @@ TEST(CreationGuard, AnUnreadableSettingsFileShowsApplicationErrorAndEnds)
     };
     const Case cases[] = {
         {"program settings", [] { return RegistryIniFile(ProgramKey).FileName(); }},
-        {"password store", [] { return SecretStore(RegistryIniFile(ProgramKey)).FileName(); }},
         {"family settings", [] { return RegistryIniFile(FamilyKey).FileName(); }},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,9 @@
 // What the main window's status bar tells the operator.
+#include "display/generator_settings.h"
 #include "main_window_fixture.h"
+#include "platform/secret_store.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -86,8 +89,62 @@ TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
     EXPECT_EQ(window->Scoring().State(), ScoringState::Running);
     window->Scoring().Timer1Timer();
     const QString shown = window->statusBar()->currentMessage();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("The Xpression graphics server is not taking the scores")))
+    EXPECT_TRUE(shown.contains(QStringLiteral("The Xpression graphics server is not taking the scores")))
         << shown.toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("score queue"))) << shown.toStdString();
     control<QPushButton>("btnScoreStop")->click();
+}
+
+// A password file that is a folder stops nothing that needs no password: the
+// program starts, and the status line and a box say what is wrong with it.
+TEST_F(MainWindowTest, APasswordFileThatCannotBeReadStopsNothingAndIsNamed)
+{
+    for (const QString& key : {ProgramKey, FamilyKey}) {
+        SCOPED_TRACE(key.toStdString());
+        messages.clear();
+        const QString path = SecretStore(RegistryIniFile(key)).FileName();
+        ASSERT_TRUE(QDir().mkpath(path));
+        start();
+        EXPECT_FALSE(window->Closing());
+        EXPECT_EQ(terminations, 0);
+        const QString problem = QStringLiteral("The password file %1 is a folder, not a file.").arg(path);
+        EXPECT_TRUE(messages.filter(problem).size() == 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(window->statusBar()->currentMessage().contains(problem))
+            << window->statusBar()->currentMessage().toStdString();
+        window.reset();
+        ASSERT_TRUE(QDir(path).removeRecursively());
+    }
+}
+
+// After a restart the note stands at the right of the status line; a failure's
+// message beside it is still read whole, at the smaller screen size too.
+TEST_F(MainWindowTest, TheRestartNoteLeavesTheStatusLineItsRoom)
+{
+    RestartNote note;
+    note.lostAt = QDateTime::currentDateTimeUtc();
+    note.server = QStringLiteral("Main");
+    note.resumeScoring = true; // the note then tells how scoring went on too
+    {
+        RegistryIniFile key(ProgramKey);
+        SaveRestartNote(key, note);
+    }
+    start();
+    ASSERT_FALSE(window->Closing());
+    window->resize(1258, 650); // the window on a 1280x720 screen
+    DeviceLink& link = window->Display().link;
+    link.ComPortName = QStringLiteral("COM1");
+    link.Serial().SetDevicePath(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortOpenError);
+    auto* restart = control<QLabel>("lblRestart");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return restart->isVisible() && restart->text().contains(QStringLiteral("scoring")); }, 10000))
+        << restart->text().toStdString();
+    QCoreApplication::processEvents();
+    QStatusBar* bar = window->statusBar();
+    const QString message = bar->currentMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("Error opening COM port: COM1 (/dev/ttyUSB0)")))
+        << message.toStdString();
+    EXPECT_LE(bar->fontMetrics().horizontalAdvance(message), restart->geometry().left() - 8)
+        << "the message is cut by the restart note: " << restart->text().toStdString();
+    EXPECT_TRUE(restart->text().startsWith(QStringLiteral("Restarted at ")));
 }

@@ -1,9 +1,12 @@
 // The main window and its outputs' failures: Start refuses a file output
 // without a file, a failing output file does not hold the whole-image timer,
 // and the operator's choices are written as they change.
+#include "display/display_image.h"
 #include "display/generator_settings.h"
+#include "display/vireon.h"
 #include "display/whole_image.h"
 #include "main_window_fixture.h"
+#include "support/device_link_state.h"
 #include "support/file_faults.h"
 
 #include <QDir>
@@ -17,8 +20,7 @@ using namespace orvane::test;
 
 namespace {
 
-class OutputErrorsTest : public MainWindowTest {
-};
+class OutputErrorsTest : public MainWindowTest { };
 
 TEST_F(OutputErrorsTest, StartRefusesAFileOutputWithoutAFileAndSaysWhatToDo)
 {
@@ -133,6 +135,122 @@ TEST_F(OutputErrorsTest, DeviceSendErrorsDoNotHoldTheirHandler)
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(QStringLiteral("Error blanking event score")))
         << window->statusBar()->currentMessage().toStdString();
     box->button(QMessageBox::Ok)->click();
+}
+
+// The board link fails while the output file fails and comes back: the
+// status line keeps the board link's failure after "written again", until the
+// link itself works again and says so.
+TEST_F(OutputErrorsTest, AFailureGoingOnStaysInTheStatusLineWhileAnotherPartRecovers)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("boards");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString board = folder + QStringLiteral("/board.txt");
+    start();
+    ASSERT_FALSE(window->Closing());
+    chooseFile(board);
+    control<QPushButton>("btnScoreStart")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(board); }, 10000));
+    QStatusBar* bar = window->statusBar();
+    const auto says = [bar](const char* words) { return bar->currentMessage().contains(QString::fromLatin1(words)); };
+
+    DeviceLink& link = window->Display().link;
+    link.ComPortName = QStringLiteral("UDP");
+    link.SetUdpTarget(QString(), 0); // nowhere to send: every send fails
+    ASSERT_EQ(link.SendToDisplay("frame"), DeviceSendError);
+    link.ShowOutputError(QStringLiteral("Error sending event score"), DeviceSendError);
+    EXPECT_TRUE(says("Error sending event score")) << bar->currentMessage().toStdString();
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return says("Output File Error"); }, 10000))
+        << bar->currentMessage().toStdString();
+    EXPECT_TRUE(says("Error sending event score")) << bar->currentMessage().toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return says("The output file is written again."); }, 10000))
+        << bar->currentMessage().toStdString();
+    EXPECT_TRUE(says("Error sending event score"))
+        << "a failure going on left the status line: " << bar->currentMessage().toStdString();
+    EXPECT_FALSE(says("Output File Error")) << bar->currentMessage().toStdString();
+
+    UdpFrameCapture capture(link); // somewhere to send again
+    EXPECT_EQ(link.SendToDisplay("frame"), DeviceSuccess);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return says("The board link is back"); }, 10000))
+        << bar->currentMessage().toStdString();
+    EXPECT_FALSE(says("Error sending event score")) << bar->currentMessage().toStdString();
+}
+
+// The board link fails at 10:00, works for hours and fails at 14:00: the
+// second failure opens a box again, though the operator changed nothing.
+TEST_F(OutputErrorsTest, ABoardLinkFailureAfterTheLinkCameBackOpensABoxAgain)
+{
+    SetMessageBoxHook({});
+    start();
+    ASSERT_FALSE(window->Closing());
+    DeviceLink& link = window->Display().link;
+    const auto fail = [&] {
+        link.DisconnectUdpClient();
+        link.ComPortName = QStringLiteral("UDP");
+        link.SetUdpTarget(QString(), 0);
+        ASSERT_EQ(link.SendToDisplay("frame"), DeviceSendError);
+        link.ShowOutputError(QStringLiteral("Error sending event score"), DeviceSendError);
+    };
+    fail();
+    ASSERT_NE(CurrentErrorNotice(), nullptr);
+    CurrentErrorNotice()->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentErrorNotice() == nullptr; }, 10000));
+    link.ShowOutputError(QStringLiteral("Error sending event score"), DeviceSendError);
+    EXPECT_EQ(CurrentErrorNotice(), nullptr) << "the same failure going on opens no second box";
+
+    {
+        UdpFrameCapture capture(link);
+        EXPECT_EQ(link.SendToDisplay("frame"), DeviceSuccess);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->statusBar()->currentMessage().contains(QStringLiteral("The board link is back")); },
+            10000));
+    }
+    fail();
+    ASSERT_NE(CurrentErrorNotice(), nullptr) << "the failure after the link came back was not shown";
+    EXPECT_TRUE(CurrentErrorNotice()->text().contains(QStringLiteral("Error while sending data: UDP")))
+        << CurrentErrorNotice()->text().toStdString();
+    CurrentErrorNotice()->button(QMessageBox::Ok)->click();
+}
+
+// The board link comes back: the boards get every area of the image as it is
+// now (they missed what went out meanwhile), and the status line says so.
+TEST_F(OutputErrorsTest, WhenTheBoardLinkIsBackTheBoardsGetTheWholeDisplay)
+{
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QRadioButton>("rdoVireon")->click();
+    DisplayContext& display = window->Display();
+    DeviceLink& link = display.link;
+    link.ComPortName = QStringLiteral("UDP");
+    link.SetUdpTarget(QString(), 0);
+    ASSERT_EQ(link.SendToDisplay("frame"), DeviceSendError);
+    PutDisplayField(display.image.data() + layout::NowUpSlot(4) + layout::nowup::Name.offset,
+        layout::nowup::Name.width - 1, "Missed While Away");
+
+    UdpFrameCapture capture(link);
+    EXPECT_EQ(link.SendToDisplay("next"), DeviceSuccess);
+    QList<QByteArray> received;
+    const QList<QByteArray> expected {
+        VireonPacket(display, layout::EventSlot(1), layout::EventSlotSize),
+        VireonPacket(display, layout::NowUpSlot(4), layout::NowUpSlotSize),
+        VireonPacket(display, layout::LeaderBoardBlock(3), layout::LeaderBoardSize),
+        VireonPacket(display, layout::NcaaMatrixBase, 48 + 4 * 65),
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += capture.receive(0, 10);
+            return std::all_of(
+                expected.begin(), expected.end(), [&](const QByteArray& p) { return received.contains(p); });
+        },
+        10000))
+        << received.size() << " datagrams";
+    EXPECT_EQ(received.value(0), QByteArray("next"));
+    EXPECT_TRUE(
+        window->statusBar()->currentMessage().contains(QStringLiteral("The board link is back on UDP 127.0.0.1:")))
+        << window->statusBar()->currentMessage().toStdString();
 }
 
 } // namespace

@@ -430,6 +430,8 @@ TEST_F(ManageServersDialog, PortAndAccountOfAServer)
     EXPECT_EQ(main.Port, QStringLiteral("3307"));
     EXPECT_EQ(main.User, QStringLiteral("meet"));
     EXPECT_EQ(ReadServerPassword(reg, QStringLiteral("Main")), secret);
+    EXPECT_TRUE(StoredServerPassword(reg, QStringLiteral("Main")).isEmpty())
+        << "a typed password is stored only once a connection with it works";
     EXPECT_TRUE(password->text().isEmpty()); // a stored password is never shown
     QFile settings(reg.FileName());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));

@@ -2,14 +2,14 @@
 
 #include "database/database_version.h"
 #include "database/meet_schema.h"
-#include "support/temp_env.h"
 #include "support/stalling_proxy.h"
+#include "support/temp_env.h"
 #include "support/testdb.h"
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -148,7 +148,8 @@ TEST(ConnectionDialogs, TextsWordForWord)
     EXPECT_EQ(d2.icon, TaskDialogIcon::Error);
     EXPECT_EQ(d2.instruction, QStringLiteral("Orvane was unable to connect to the server \"Main\"."));
     // The reason is in the message itself, not behind a toggle.
-    EXPECT_EQ(d2.content, QStringLiteral("The reason is: Can't connect\n\nWould you like to select a different server?"));
+    EXPECT_EQ(
+        d2.content, QStringLiteral("The reason is: Can't connect\n\nWould you like to select a different server?"));
     EXPECT_TRUE(d2.expandedText.isEmpty() && d2.collapsedControlText.isEmpty() && d2.expandedControlText.isEmpty());
 
     const QString locate = QStringLiteral("Would you like to try to locate a different server?  If not, please run "
@@ -343,15 +344,16 @@ TEST_F(Connection, ServerEntryAccountAndOptionFile)
     };
     const Case cases[] = {
         {"option file only (as before)", testDb().optionFile, true, {}, {}, {}, true, {}},
-        {"entry account, no option file, entry port", absent, false, serverPort, testDb().user, testDb().password,
-            true, {}},
+        {"entry account, no option file, entry port", absent, false, serverPort, testDb().user, testDb().password, true,
+            {}},
         {"entry account wins over a wrong option file", wrong, true, {}, testDb().user, testDb().password, true, {}},
         {"entry port wins over the settings' port", testDb().optionFile, false, serverPort, {}, {}, true, {}},
         {"no account anywhere", absent, true, {}, {}, {}, false,
             {QStringLiteral("refused the login"), absent, QStringLiteral("does not exist"),
                 QStringLiteral("Manage Servers")}},
         {"entry's password wrong: the option file's is not mixed in", testDb().optionFile, true, {}, testDb().user,
-            QStringLiteral("wrong-4711"), false, {QStringLiteral("refused the login"), QStringLiteral("Manage Servers")}},
+            QStringLiteral("wrong-4711"), false,
+            {QStringLiteral("refused the login"), QStringLiteral("Manage Servers")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -386,6 +388,55 @@ TEST_F(Connection, ServerEntryAccountAndOptionFile)
     QFile settingsFile(registry.FileName());
     ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
     EXPECT_FALSE(settingsFile.readAll().contains(testDb().password.toUtf8()));
+}
+
+// A password typed in Manage Servers is stored only once a connection with it
+// works: a mistyped one, refused and answered with "No", leaves the good one
+// in the store for the next start; a right one replaces a stale one.
+TEST_F(Connection, ATypedPasswordIsStoredOnlyOnceItWorks)
+{
+    QTemporaryDir dir;
+    RegisteredServer entry = Entry(Main, Local, {});
+    entry.Port = QString::number(testDb().port);
+    entry.User = testDb().user;
+    SaveServers(registry, {entry});
+    TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);
+    MeetServerSettings settings = TestDbSettings();
+    settings.optionFile = dir.filePath(QStringLiteral("absent.cnf"));
+    const auto connect = [&](FakeUi& ui) {
+        ServerConnection connection(registry, ui, settings);
+        connection.SetServerName(Main);
+        bool abort = false;
+        connection.ConnectToServer(abort);
+        return !abort;
+    };
+
+    WriteServerPassword(registry, Main, testDb().password);
+    SetTypedServerPassword(registry, Main, QStringLiteral("mistyped-4711"));
+    {
+        FakeUi ui; // "No" to choosing another server: the program would end
+        EXPECT_FALSE(connect(ui));
+        ASSERT_EQ(ui.dialogs.size(), 1u);
+        EXPECT_TRUE(TaskDialogLines(ui.dialogs.front().content).contains(QStringLiteral("refused the login")));
+    }
+    EXPECT_EQ(StoredServerPassword(registry, Main), testDb().password);
+    EXPECT_EQ(TypedServerPassword(registry, Main), std::nullopt);
+    {
+        FakeUi ui; // the next start
+        EXPECT_TRUE(connect(ui));
+        EXPECT_TRUE(ui.dialogs.empty());
+    }
+
+    WriteServerPassword(registry, Main, QStringLiteral("stale-4711"));
+    SetTypedServerPassword(registry, Main, testDb().password);
+    EXPECT_EQ(StoredServerPassword(registry, Main), QStringLiteral("stale-4711")) << "not stored before it is tried";
+    {
+        FakeUi ui;
+        EXPECT_TRUE(connect(ui));
+        EXPECT_TRUE(ui.dialogs.empty());
+    }
+    EXPECT_EQ(StoredServerPassword(registry, Main), testDb().password);
+    EXPECT_EQ(TypedServerPassword(registry, Main), std::nullopt);
 }
 
 TEST_F(Connection, AbortOnEntryReturnsAtOnce)

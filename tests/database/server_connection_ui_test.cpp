@@ -7,8 +7,11 @@
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,7 +34,68 @@ void ClickInManageServers(const char* button)
     poll->start(5);
 }
 
+// Types `password` for the selected server in the next "Manage Servers"
+// dialog and presses OK.
+void TypePasswordInManageServers(const QString& password)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, password] {
+        auto* dialog = qobject_cast<TfrmRegisteredServers*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->findChild<QTableWidget*>(QStringLiteral("tvServers"))->rowCount() == 0)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("EditPassword"));
+        edit->setFocus();
+        QTest::keyClicks(edit, password);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    poll->start(5);
+}
+
 } // namespace
+
+// A password mistyped in Manage Servers, whose connection then fails and is
+// answered "No" (the program ends), does not replace the stored one: the next
+// start still has the good one.
+TEST(WidgetServerConnectionUi, AMistypedPasswordDoesNotReplaceTheStoredOne)
+{
+    orvane::test::ScopedConfigHome home;
+    RegistryIniFile registry(FamilyKey);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(closed.serverPort());
+    closed.close(); // nothing answers there
+    RegisteredServer entry {QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, {}};
+    entry.Port = port;
+    entry.User = QStringLiteral("meet");
+    SaveServers(registry, {entry});
+    WriteServerPassword(registry, QStringLiteral("Main"), QStringLiteral("the-good-one"));
+    QWidget mainWindow;
+    WidgetServerConnectionUi ui(&mainWindow);
+    MeetServerSettings settings = MeetServerSettings::Defaults();
+    settings.discoveryAddress = QStringLiteral("127.0.0.1");
+    settings.connectTimeoutSeconds = 1;
+    ServerConnection connection(registry, ui, settings);
+    int dialogs = 0;
+    const TaskDialogHook previous = SetTaskDialogHook([&](const TaskDialogContent&) {
+        ++dialogs;
+        return TaskDialogResultNo;
+    });
+
+    TypePasswordInManageServers(QStringLiteral("mistyped"));
+    ASSERT_TRUE(connection.SelectServer());
+    EXPECT_EQ(TypedServerPassword(registry, QStringLiteral("Main")), QStringLiteral("mistyped"));
+    EXPECT_EQ(StoredServerPassword(registry, QStringLiteral("Main")), QStringLiteral("the-good-one"));
+    bool abort = false;
+    connection.ConnectToServer(abort);
+    SetTaskDialogHook(previous);
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(StoredServerPassword(registry, QStringLiteral("Main")), QStringLiteral("the-good-one"));
+    EXPECT_EQ(ReadServerPassword(registry, QStringLiteral("Main")), QStringLiteral("the-good-one"))
+        << "the next try uses the stored password";
+}
 
 TEST(WidgetServerConnectionUi, SelectServerThroughTheRealDialog)
 {

@@ -8,18 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
-#include <QNetworkDatagram>
 #include <climits>
 #include <future>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <thread>
+#include <sys/socket.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace orvane;
@@ -101,13 +103,27 @@ TEST_F(DeviceLinkTest, ShowOutputErrorHandsTheReporterCaptionAndMessage)
 {
     dc.link.ShowOutputError("Error sending event score", 7); // no reporter yet: dropped quietly
     QStringList shown;
-    dc.link.SetOutputErrorReporter([&](const QString& caption, const QString& message) { shown << caption << message; });
+    dc.link.SetOutputErrorReporter(
+        [&](const QString& caption, const QString& message) { shown << caption << message; });
     dc.link.ShowOutputError("Error sending event score", 7);
     dc.link.ShowOutputError("Error blanking event score", -1);
     EXPECT_EQ(shown,
         QStringList(
             {"Device Communication Error", "Error sending event score\r\rThe COM port to use has not been defined",
                 "Device Communication Error", "Error blanking event score\r\rUnknown error code"}));
+
+    // With a port chosen the message names it.
+    shown.clear();
+    dc.link.ComPortName = "COM2";
+    dc.link.Serial().SetDevicePath("COM2", "/dev/ttyUSB0");
+    dc.link.ShowOutputError("Error sending event score", 9);
+    dc.link.ComPortName = "UDP";
+    dc.link.SetUdpTarget("127.0.0.1", 12345);
+    dc.link.ShowOutputError("Error sending event score", 2);
+    EXPECT_EQ(shown,
+        QStringList({"Device Communication Error",
+            "Error sending event score\r\rError opening COM port: COM2 (/dev/ttyUSB0)", "Device Communication Error",
+            "Error sending event score\r\rError while sending data: UDP 127.0.0.1:12345"}));
 }
 
 TEST_F(DeviceLinkTest, SerialSettingsMissingGiveTheirCodeOnEverySendWithoutOpening)
@@ -304,8 +320,7 @@ TEST_F(DeviceLinkTest, ASlowLineNeverHoldsTheCallerAndEveryImageArrivesWhole)
     EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 120000));
     if (received.mid(before.size(), image('x').size()) == image('x')) {
         expected = before + image('x') + image('y');
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 120000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).size() >= expected.size(); }, 120000));
     }
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected) << "the images on the line were cut or mixed";
@@ -372,16 +387,94 @@ TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
     EXPECT_EQ(second.readAvailable(), QByteArray("three"));
 }
 
-TEST_F(DeviceLinkTest, AFailedWriteGives2AndThePortStaysOpen)
+// A device that goes away (an adapter pulled: every write fails) and comes
+// back under the same name (here a link name pointed at a new
+// pseudo-terminal) is used again while sends go on: the failed device is
+// closed and opened again from the event loop, the sends meanwhile fail at
+// once, and once frames go out again the owner is told, once.
+TEST_F(DeviceLinkTest, ADeviceThatGoesAwayAndComesBackUnderItsNameIsUsedAgain)
 {
-    PseudoTerminal pty;
-    ASSERT_TRUE(pty.isOpen());
-    useSerial(pty);
+    auto first = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(first->isOpen());
+    const QString name = debugDir.filePath("ttyBoard");
+    ASSERT_TRUE(QFile::link(first->slavePath(), name));
+    dc.link.Serial().SetDevicePath("COM1", name);
+    dc.link.ComPortName = "COM1";
+    dc.link.PortBaseAddr = 0x3F8;
+    int backs = 0;
+    dc.link.SetLinkBackHandler([&] { ++backs; });
+
     ASSERT_EQ(dc.link.SendToDisplay("before"), 0);
-    pty.closeMaster(); // the device hangs up: every later write fails
+    EXPECT_EQ(first->readAvailable(), QByteArray("before"));
+    first->closeMaster(); // the device is gone
     EXPECT_EQ(dc.link.SendToDisplay("lost"), 2);
-    EXPECT_NE(dc.link.PortHandle, -1);
+    EXPECT_EQ(dc.link.PortHandle, -1) << "the dead device is let go";
+    EXPECT_TRUE(dc.link.Failing());
     EXPECT_EQ(dc.link.SendToDisplay("lost again"), 2);
+
+    // The same name leads to a device again.
+    PseudoTerminal second;
+    ASSERT_TRUE(second.isOpen());
+    ASSERT_TRUE(QFile::remove(name));
+    ASSERT_TRUE(QFile::link(second.slavePath(), name));
+
+    // Sends go on, as the ticks and the scores make them.
+    int sent = 0;
+    QList<std::int32_t> codes;
+    QTimer sender;
+    QObject::connect(&sender, &QTimer::timeout, [&] {
+        codes << dc.link.SendToDisplay(QByteArray("<frame>"));
+        ++sent;
+    });
+    sender.start(50);
+    QByteArray received;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            received += second.readAvailable(0);
+            return received.contains("<frame>") && backs > 0;
+        },
+        10000))
+        << "nothing reached the device that came back after " << sent << " sends";
+    sender.stop();
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(dc.link.Failing());
+    EXPECT_NE(dc.link.PortHandle, -1);
+    EXPECT_TRUE(codes.contains(0));
+    EXPECT_FALSE(received.contains("lost")) << "frames of the time the device was gone are dropped";
+    EXPECT_EQ(dc.link.SendToDisplay("after"), 0);
+    EXPECT_TRUE((received + second.readAvailable()).endsWith("after"));
+    EXPECT_EQ(backs, 1);
+}
+
+// A device that stays away is tried again and again from the event loop,
+// without any send; nothing reports it back until it is.
+TEST_F(DeviceLinkTest, ADeviceThatStaysAwayIsTriedAgainUntilItIsThere)
+{
+    PseudoTerminal first;
+    ASSERT_TRUE(first.isOpen());
+    const QString name = debugDir.filePath("ttyBoard");
+    ASSERT_TRUE(QFile::link(first.slavePath(), name));
+    dc.link.Serial().SetDevicePath("COM1", name);
+    dc.link.ComPortName = "COM1";
+    dc.link.PortBaseAddr = 0x3F8;
+    dc.link.SetReopenIntervalMs(20);
+    int backs = 0;
+    dc.link.SetLinkBackHandler([&] { ++backs; });
+    ASSERT_EQ(dc.link.SendToDisplay("before"), 0);
+    first.closeMaster();
+    ASSERT_TRUE(QFile::remove(name)); // the adapter is unplugged: no device under the name
+    EXPECT_EQ(dc.link.SendToDisplay("lost"), 2);
+    QTest::qWait(200); // several attempts; none may report the link back
+    EXPECT_EQ(backs, 0);
+    EXPECT_EQ(dc.link.PortHandle, -1);
+
+    PseudoTerminal second;
+    ASSERT_TRUE(second.isOpen());
+    ASSERT_TRUE(QFile::link(second.slavePath(), name));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 1; }, 10000)) << "the device was not opened again";
+    EXPECT_NE(dc.link.PortHandle, -1);
+    EXPECT_EQ(dc.link.SendToDisplay("back"), 0);
+    EXPECT_EQ(second.readAvailable(), QByteArray("back"));
 }
 
 TEST_F(DeviceLinkTest, UdpFramesArriveAsSingleDatagrams)
@@ -411,6 +504,32 @@ TEST_F(DeviceLinkTest, UdpClientThatCannotConnectGives2AndDropsTheFrame)
     dc.link.SetUdpTarget("127.0.0.1", capture.port());
     EXPECT_EQ(dc.link.SendToDisplay("after"), 0);
     EXPECT_EQ(capture.receiveAll(), QList<QByteArray> {"after"});
+}
+
+// A UDP socket that fails (a network gone down) is dropped, and the next
+// send goes out on a new one; the owner is told the link is back.
+TEST_F(DeviceLinkTest, AUdpSocketThatFailsIsMadeAnewByTheNextSend)
+{
+    UdpFrameCapture capture(dc.link);
+    int backs = 0;
+    dc.link.SetLinkBackHandler([&] { ++backs; });
+    ASSERT_EQ(dc.link.SendToDisplay("before"), 0);
+    ASSERT_TRUE(dc.link.UdpClientConnected());
+    // Writes on this socket fail from now on (EPIPE), as on a network that
+    // is gone.
+    const int fd = static_cast<int>(dc.link.UdpSocketDescriptor());
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(capture.port());
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target), 0);
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    EXPECT_EQ(dc.link.SendToDisplay("lost"), 2);
+    EXPECT_TRUE(dc.link.Failing());
+    EXPECT_EQ(dc.link.SendToDisplay("after"), 0);
+    EXPECT_EQ(capture.receive(2), (QList<QByteArray> {"before", "after"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 1; }, 10000));
+    EXPECT_FALSE(dc.link.Failing());
 }
 
 TEST_F(DeviceLinkTest, ADatagramTheSystemRefusesGives2)
@@ -495,8 +614,8 @@ TEST_F(DeviceLinkTest, DebugCopyAppendsEachFrameWithCrLf)
     }
     // A record that already ends in CR LF is followed by an empty line.
     dc.link.WriteDebugCopy({QByteArray("\x16"
-                               "00\x01\x02 \x04"
-                               "8C\x17"),
+                                       "00\x01\x02 \x04"
+                                       "8C\x17"),
         QByteArray("REC\r\n")});
     dc.link.WriteDebugCopy({QByteArray("\xFF\x80")});
     EXPECT_EQ(readFileBytes(debugFile()),

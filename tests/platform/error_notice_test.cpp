@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -30,14 +31,14 @@ protected:
         SetMessageBoxHook(previousHook);
     }
 
-    void show(const QString& text)
+    void show(const QString& text, const QString& part = {}, const QString& caption = "Output File Error")
     {
         MessageBoxRequest r;
         r.parent = &owner;
-        r.caption = QStringLiteral("Output File Error");
+        r.caption = caption;
         r.text = text;
         r.icon = QMessageBox::Critical;
-        ShowErrorNotice(r);
+        ShowErrorNotice(r, part);
     }
     QString shownText()
     {
@@ -109,6 +110,94 @@ TEST_F(ErrorNoticeTest, NoBoxOverAModalDialog)
     // Not counted as shown: the repeat after the dialog opens the box.
     show(QStringLiteral("No output file name has been chosen"));
     EXPECT_EQ(shownText(), QStringLiteral("No output file name has been chosen"));
+}
+
+// The board link fails at 10:00, works for hours and fails again at 14:00:
+// the second failure is a new one and opens a box again, though the operator
+// changed nothing.
+TEST_F(ErrorNoticeTest, AFailureAfterThePartWorkedAgainOpensABoxAgain)
+{
+    owner.show();
+    show("Error sending event score", "board link", "Device Communication Error");
+    ASSERT_EQ(shownText(), QStringLiteral("Error sending event score"));
+    closeBox();
+    show("Error sending event score", "board link", "Device Communication Error");
+    EXPECT_EQ(CurrentErrorNotice(), nullptr) << "the same failure going on opens no second box";
+    show("disk full", "output file");
+    closeBox();
+
+    ErrorNoticeEnded("board link", "The board link is back.");
+    EXPECT_EQ(status.last(), QStringLiteral(": The board link is back."));
+    show("Error sending event score", "board link", "Device Communication Error");
+    EXPECT_EQ(shownText(), QStringLiteral("Error sending event score"))
+        << "the failure after the link came back is new";
+    closeBox();
+    show("disk full", "output file");
+    EXPECT_EQ(CurrentErrorNotice(), nullptr) << "the output file has not worked since";
+}
+
+// Every failure still going on is listed, each once with its latest words,
+// until its part works again; a problem without a box is listed the same way.
+TEST_F(ErrorNoticeTest, FailuresGoingOnAreListedUntilTheyEnd)
+{
+    owner.show();
+    show("Error sending event score", "board link", "Device Communication Error");
+    show("Cannot write file board.txt", "output file");
+    show("Error blanking event score", "board link", "Device Communication Error");
+    show("A passing failure"); // no part: nothing going on to list
+    SetOngoingProblem("now-up feeds", "Now-up feed 1 cannot listen on UDP port 35101");
+    EXPECT_EQ(OngoingErrorNotices(),
+        QStringList({"Device Communication Error: Error blanking event score",
+            "Output File Error: Cannot write file board.txt", "Now-up feed 1 cannot listen on UDP port 35101"}));
+    ErrorNoticeEnded("output file", "The output file is written again.");
+    SetOngoingProblem("now-up feeds", {});
+    EXPECT_EQ(OngoingErrorNotices(), QStringList({"Device Communication Error: Error blanking event score"}));
+    ErrorNoticeEnded("board link");
+    EXPECT_EQ(OngoingErrorNotices(), QStringList());
+}
+
+// The box shown names the cause of now: a changed failure of its part takes
+// its place in the box; another part's failure does not open a second box.
+TEST_F(ErrorNoticeTest, TheBoxShownTakesTheNewCauseOfItsPart)
+{
+    owner.show();
+    show("Error sending event score\r\rError while sending data", "board link", "Device Communication Error");
+    QMessageBox* box = CurrentErrorNotice();
+    ASSERT_NE(box, nullptr);
+    show("Error sending event score\r\rError opening COM port", "board link", "Device Communication Error");
+    EXPECT_EQ(CurrentErrorNotice(), box);
+    EXPECT_EQ(shownText(), QStringLiteral("Error sending event score\r\rError opening COM port"));
+    show("disk full", "output file");
+    EXPECT_EQ(CurrentErrorNotice(), box);
+    EXPECT_EQ(shownText(), QStringLiteral("Error sending event score\r\rError opening COM port"));
+    EXPECT_EQ(owner.findChildren<QMessageBox*>().size(), 1);
+
+    // The link works again: the box says so, and a new failure takes it again.
+    ErrorNoticeEnded("board link", "The board link is back.");
+    EXPECT_EQ(CurrentErrorNotice(), box);
+    EXPECT_EQ(
+        shownText(), QStringLiteral("Error sending event score\r\rError opening COM port\r\rThe board link is back."));
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    show("Error sending event score\r\rError while sending data", "board link", "Device Communication Error");
+    EXPECT_EQ(shownText(), QStringLiteral("Error sending event score\r\rError while sending data"));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    closeBox();
+    show("Error sending event score\r\rError while sending data", "board link", "Device Communication Error");
+    EXPECT_EQ(CurrentErrorNotice(), nullptr) << "the cause the box showed was seen";
+}
+
+// A window manager cuts a caption longer than the box's title bar: the box
+// is at least as wide as its caption in a bold font, whatever its text.
+TEST_F(ErrorNoticeTest, TheBoxIsWideEnoughForItsCaption)
+{
+    owner.show();
+    show("x", "board link", "Device Communication Error");
+    QMessageBox* box = CurrentErrorNotice();
+    ASSERT_NE(box, nullptr);
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(QStringLiteral("Device Communication Error")) + 100)
+        << box->width();
 }
 
 TEST_F(ErrorNoticeTest, TestsAnswerThroughTheHook)

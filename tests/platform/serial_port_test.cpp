@@ -1,7 +1,7 @@
-#include "platform/serial_port.h"
 #include "platform/registry_ini.h"
-#include "support/temp_env.h"
+#include "platform/serial_port.h"
 #include "support/device_link_state.h"
+#include "support/temp_env.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,6 +142,30 @@ TEST_F(SerialPortTest, EveryByteValueArrivesUnchanged)
         ASSERT_TRUE(line.send(all, SerialFrame::Packet));
         EXPECT_TRUE(drained(line));
         EXPECT_EQ(pty.read(all.size()), all);
+    }
+    SerialClose(fd);
+}
+
+// A device that hangs up fails the write and says so: its descriptor will
+// not carry bytes again. A frame given up on a stalled line is not that.
+TEST_F(SerialPortTest, ADeviceThatHangsUpIsToldFromAStalledLine)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    serial.SetDevicePath("COM1", pty.slavePath());
+    const int fd = SerialOpen("COM1", serial);
+    ASSERT_GE(fd, 0);
+    {
+        SerialLine line(fd, 100);
+        const QByteArray frame(5701, 'x');
+        for (int i = 0; i < 200 && !line.busy(); ++i)
+            ASSERT_TRUE(line.send(frame, SerialFrame::Packet));
+        EXPECT_TRUE(drained(line));
+        EXPECT_FALSE(line.send("next", SerialFrame::Packet)) << "the stalled frame was given up";
+        EXPECT_FALSE(line.deviceFailed());
+        pty.closeMaster();
+        EXPECT_FALSE(line.send("gone", SerialFrame::Packet));
+        EXPECT_TRUE(line.deviceFailed());
     }
     SerialClose(fd);
 }

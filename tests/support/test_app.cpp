@@ -21,8 +21,8 @@ bool TestApplication::notify(QObject* receiver, QEvent* event)
         ++throughDelivery_;
         ADD_FAILURE() << "an exception crossed Qt's delivery of event " << int(event->type()) << " to "
                       << (receiver ? receiver->metaObject()->className() : "nothing") << " \""
-                      << (receiver ? receiver->objectName().toStdString() : std::string()) << "\": "
-                      << ExceptionMessage(std::current_exception()).toStdString();
+                      << (receiver ? receiver->objectName().toStdString() : std::string())
+                      << "\": " << ExceptionMessage(std::current_exception()).toStdString();
         return false;
     }
 }
@@ -47,6 +47,7 @@ void TestApplication::ResetUi()
     ui_.taskDialogHook = {};
     ui_.errorStatusSink = {};
     ui_.shownNotices.clear();
+    ui_.ongoing.clear();
     ui_.applicationTitle.clear();
 }
 

@@ -177,7 +177,8 @@ void TfrmRegisteredServers::BuildControls()
     EditPort_ = new QLineEdit(this);
     EditPort_->setObjectName(QStringLiteral("EditPort"));
     EditPort_->setMaxLength(serverlist::PortSize);
-    EditPort_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), EditPort_));
+    EditPort_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), EditPort_));
     EditPort_->setPlaceholderText(QStringLiteral("from the settings"));
     EditUser_ = new QLineEdit(this);
     EditUser_->setObjectName(QStringLiteral("EditUser"));
@@ -373,19 +374,27 @@ void TfrmRegisteredServers::StorePassword()
     if (!Registry)
         return;
     const RegisteredServer r = memServers_.Current();
-    // A renamed entry takes its password along.
-    QString password = typed.value_or(QString());
+    // A password typed here is stored only once a connection with it works;
+    // until then the good one stays in the store.
+    std::optional<QString> untried = typed;
     if (!oldName_.isEmpty() && !SameTextAscii(oldName_, r.Name)) {
-        const QString old = ReadServerPassword(*Registry, oldName_);
+        // A renamed entry takes its passwords along, the stored and the typed.
+        const QString stored = StoredServerPassword(*Registry, oldName_);
+        const std::optional<QString> oldTyped = TypedServerPassword(*Registry, oldName_);
         WriteServerPassword(*Registry, oldName_, QString());
-        if (!typed)
-            password = old;
-    } else if (!typed) {
-        password = ReadServerPassword(*Registry, r.Name);
+        WriteServerPassword(*Registry, r.Name, r.User.isEmpty() ? QString() : stored);
+        if (!untried)
+            untried = oldTyped;
     }
-    // Without a user of its own the entry uses the option file's account:
-    // no password of its own is kept.
-    WriteServerPassword(*Registry, r.Name, r.User.isEmpty() ? QString() : password);
+    if (r.User.isEmpty()) {
+        // Without a user of its own the entry uses the option file's
+        // account: no password of its own is kept.
+        WriteServerPassword(*Registry, r.Name, QString());
+    } else if (untried && untried->isEmpty()) {
+        WriteServerPassword(*Registry, r.Name, QString()); // emptied on purpose
+    } else if (untried) {
+        SetTypedServerPassword(*Registry, r.Name, *untried);
+    }
     RefreshEditors();
 }
 

@@ -8,10 +8,12 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/task_dialog.h"
 
+#include <QHash>
+#include <QList>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSet>
 #include <QString>
+#include <utility>
 
 namespace orvane {
 
@@ -28,7 +30,12 @@ public:
     TaskDialogHook taskDialogHook;
     ErrorStatusSink errorStatusSink;
     QPointer<QMessageBox> currentNotice;
-    QSet<QString> shownNotices; // caption and text of every box opened since the last reset
+    // Caption and text of every box opened since the last reset, with the
+    // part that failed.
+    QHash<QString, QString> shownNotices;
+    QString currentNoticePart;
+    // The failures going on: part, and what the status line says of it.
+    QList<std::pair<QString, QString>> ongoing;
     QString applicationTitle;
 };
 
