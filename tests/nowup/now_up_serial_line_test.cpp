@@ -55,6 +55,9 @@ TEST_F(NowUpSerialLineTest, ANowUpArrivingWhileABarcoFrameIsOnTheLineIsAppliedWi
     for (int i = 0; i < 50 && !dc.link.SerialLineBusy(); ++i)
         ASSERT_EQ(BarcoSendImage(dc), 0);
     ASSERT_TRUE(dc.link.SerialLineBusy()) << "the line took every image at once";
+    // The kernel hands written bytes to the board's side a moment later, on
+    // a busy machine noticeably later: count on them only once they are there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unreadBytes(pty) > 0; }, 30000)) << "no byte reached the board's side";
 
     // The now-up is carried out by the operation the window binds; what the
     // line holds at that moment is noted.
