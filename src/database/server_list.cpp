@@ -57,7 +57,8 @@ RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
 QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry)
 {
     const RegistryIniFile::ReadScope once(registry);
-    const int count = registry.ReadInteger(serverlist::Section, serverlist::CountValue, server_list_keys::NumServers.number);
+    const int count
+        = registry.ReadInteger(serverlist::Section, serverlist::CountValue, server_list_keys::NumServers.number);
     // A count beyond the last entry present only adds empty entries: stop at
     // that entry, so that a damaged count costs nothing.
     const QString entryName = serverlist::EntryPrefix.section(QLatin1Char('\\'), -1); // "Server"

@@ -72,12 +72,8 @@ inline constexpr Key MySQLDatabase {.name = "MySQLDatabase", .type = ValueType::
 inline constexpr Key MySQLUser {.name = "MySQLUser", .type = ValueType::Text};
 inline constexpr Key MySQLPass {.name = "MySQLPass", .type = ValueType::Text, .secret = true};
 // Indexes into the dialog's lists; a value outside a list reads as the default.
-inline constexpr Key NameFormat {.name = "NameFormat",
-    .type = ValueType::Integer,
-    .number = 0,
-    .min = 0,
-    .max = 3,
-    .outside = Outside::Default};
+inline constexpr Key NameFormat {
+    .name = "NameFormat", .type = ValueType::Integer, .number = 0, .min = 0, .max = 3, .outside = Outside::Default};
 inline constexpr Key UseSingleNCAA {.name = "UseSingleNCAA", .type = ValueType::Boolean, .number = 1};
 inline constexpr Key NCAATeam {
     .name = "NCAATeam", .type = ValueType::Integer, .number = 0, .min = 0, .max = 2, .outside = Outside::Default};
@@ -208,7 +204,8 @@ inline constexpr Key ConnectTimeout {
 // Seconds a connected server may leave a read or a write of a statement
 // without answering before the connection counts as lost (a stopped server
 // or a pulled cable would otherwise block for good).
-inline constexpr Key ReadTimeout {.name = "ReadTimeout", .type = ValueType::Integer, .number = 10, .min = 1, .max = 300};
+inline constexpr Key ReadTimeout {
+    .name = "ReadTimeout", .type = ValueType::Integer, .number = 10, .min = 1, .max = 300};
 inline constexpr Key DiscoveryAddress {.name = "DiscoveryAddress", .type = ValueType::Text, .text = "255.255.255.255"};
 // The UDP port of the discovery responders.
 inline constexpr Key DiscoveryPort {.name = "DiscoveryPort",
@@ -293,8 +290,8 @@ inline constexpr Key Port {.name = "Port", .type = ValueType::Text, .length = 5}
 inline constexpr Key User {.name = "User", .type = ValueType::Text, .length = 80};
 inline constexpr std::array<const Key*, 6> EntryAll {&Name, &IP, &Host, &Location, &Port, &User};
 
-static_assert(options::detail::AllSound(RootAll) && options::detail::AllSound(ServersAll)
-        && options::detail::AllSound(EntryAll),
+static_assert(
+    options::detail::AllSound(RootAll) && options::detail::AllSound(ServersAll) && options::detail::AllSound(EntryAll),
     "a name used twice, or a default of the wrong type");
 
 } // namespace orvane::server_list_keys
@@ -308,8 +305,12 @@ using options::Outside;
 using options::ValueType;
 
 // The edits' numbers; one outside reads as 0.
-inline constexpr Key TeamScoresCount {
-    .name = "TeamScoresCount", .type = ValueType::Integer, .number = 0, .min = 0, .max = 999, .outside = Outside::Default};
+inline constexpr Key TeamScoresCount {.name = "TeamScoresCount",
+    .type = ValueType::Integer,
+    .number = 0,
+    .min = 0,
+    .max = 999,
+    .outside = Outside::Default};
 inline constexpr Key TeamScoresAA {
     .name = "TeamScoresAA", .type = ValueType::Integer, .number = 0, .min = 0, .max = 99, .outside = Outside::Default};
 // Radio group indexes; one outside its group reads as the default.

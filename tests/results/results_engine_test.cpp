@@ -94,8 +94,8 @@ protected:
         ORVANE_REQUIRE_TESTDB();
         // One meet database for the whole suite; each test starts from the
         // same base rows.
-        OpenSuiteDb(QStringLiteral("results"),
-            [](QSqlDatabase& meetDb) { ASSERT_NO_THROW(test::CreateMeetFixture(meetDb)); });
+        OpenSuiteDb(
+            QStringLiteral("results"), [](QSqlDatabase& meetDb) { ASSERT_NO_THROW(test::CreateMeetFixture(meetDb)); });
         if (HasFatalFailure())
             return;
         ctx.meet = suiteDb;

@@ -10,8 +10,8 @@
 #include "results/ui/hlv_checked_combo.h"
 #include "display/display_context.h"
 #include "results/ui/results_graphic.h"
-#include "support/temp_env.h"
 #include "support/meet_db.h"
+#include "support/temp_env.h"
 #include "support/testdb.h"
 
 #include <QApplication>
