@@ -35,7 +35,7 @@ inline constexpr int LocationSize = server_list_keys::Location.length;
 inline constexpr int PortSize = server_list_keys::Port.length;
 inline constexpr int UserSize = server_list_keys::User.length;
 // Section of the secret store that holds the entries' passwords.
-inline const QString PasswordSection = QStringLiteral("ServerPasswords");
+inline const QString PasswordSection = QString::fromLatin1(server_list_keys::PasswordSection);
 // The fixed choices of Location.
 inline const QString LocationLanWan = QStringLiteral("LAN / WAN");
 inline const QString LocationLocalPc = QStringLiteral("Local PC");

@@ -290,6 +290,11 @@ inline constexpr Key Port {.name = "Port", .type = ValueType::Text, .length = 5}
 inline constexpr Key User {.name = "User", .type = ValueType::Text, .length = 80};
 inline constexpr std::array<const Key*, 6> EntryAll {&Name, &IP, &Host, &Location, &Port, &User};
 
+// The entries' passwords are kept apart, in the owner-only store beside the
+// file (Tallyra.secret), in this section under a name made from the entry's
+// name; never in the settings file.
+inline constexpr const char* PasswordSection = "ServerPasswords";
+
 static_assert(
     options::detail::AllSound(RootAll) && options::detail::AllSound(ServersAll) && options::detail::AllSound(EntryAll),
     "a name used twice, or a default of the wrong type");
