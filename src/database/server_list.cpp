@@ -45,12 +45,12 @@ RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
 {
     const QString section = EntrySection(n);
     return RegisteredServer {
-        StripBlanks(registry.ReadString(section, QStringLiteral("Name"))),
-        StripBlanks(registry.ReadString(section, QStringLiteral("IP"))),
-        StripBlanks(registry.ReadString(section, QStringLiteral("Host"))),
-        StripBlanks(registry.ReadString(section, QStringLiteral("Location"))),
-        StripBlanks(registry.ReadString(section, QStringLiteral("Port"))),
-        StripBlanks(registry.ReadString(section, QStringLiteral("User"))),
+        StripBlanks(registry.ReadString(section, server_list_keys::Name.Name())),
+        StripBlanks(registry.ReadString(section, server_list_keys::IP.Name())),
+        StripBlanks(registry.ReadString(section, server_list_keys::Host.Name())),
+        StripBlanks(registry.ReadString(section, server_list_keys::Location.Name())),
+        StripBlanks(registry.ReadString(section, server_list_keys::Port.Name())),
+        StripBlanks(registry.ReadString(section, server_list_keys::User.Name())),
     };
 }
 
@@ -59,7 +59,8 @@ RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
 QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry)
 {
     const RegistryIniFile::ReadScope once(registry);
-    const int count = registry.ReadInteger(serverlist::Section, serverlist::CountValue, 0);
+    const int count
+        = registry.ReadInteger(serverlist::Section, serverlist::CountValue, server_list_keys::NumServers.number);
     // A count beyond the last entry present only adds empty entries: stop at
     // that entry, so that a damaged count costs nothing.
     const QString entryName = serverlist::EntryPrefix.section(QLatin1Char('\\'), -1); // "Server"
@@ -101,16 +102,16 @@ void SaveServers(RegistryIniFile& registry, const QList<RegisteredServer>& recor
     int n = 0;
     for (const RegisteredServer& r : records) {
         const QString section = EntrySection(++n);
-        registry.WriteString(section, QStringLiteral("Name"), r.Name);
-        registry.WriteString(section, QStringLiteral("IP"), r.IP);
-        registry.WriteString(section, QStringLiteral("Host"), r.Host);
-        registry.WriteString(section, QStringLiteral("Location"), r.Location);
+        registry.WriteString(section, server_list_keys::Name.Name(), r.Name);
+        registry.WriteString(section, server_list_keys::IP.Name(), r.IP);
+        registry.WriteString(section, server_list_keys::Host.Name(), r.Host);
+        registry.WriteString(section, server_list_keys::Location.Name(), r.Location);
         // The account values only where the entry sets them: an entry
         // without them reads exactly as before.
         if (!r.Port.isEmpty())
-            registry.WriteString(section, QStringLiteral("Port"), r.Port);
+            registry.WriteString(section, server_list_keys::Port.Name(), r.Port);
         if (!r.User.isEmpty())
-            registry.WriteString(section, QStringLiteral("User"), r.User);
+            registry.WriteString(section, server_list_keys::User.Name(), r.User);
     }
 }
 

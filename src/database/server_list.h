@@ -15,6 +15,7 @@
 // leaves them out, the program's settings give the port and the MySQL option
 // file gives user and password (see platform/meet_client.h).
 #include "platform/registry_ini.h"
+#include "platform/setting_catalogue.h"
 
 #include <QList>
 #include <QString>
@@ -23,19 +24,19 @@
 namespace orvane {
 
 namespace serverlist {
-inline const QString ChosenServerValue = QStringLiteral("TallyraServerName");
-inline const QString Section = QStringLiteral("Servers");
-inline const QString CountValue = QStringLiteral("NumServers");
-inline const QString EntryPrefix = QStringLiteral("Servers\\Server");
+inline const QString ChosenServerValue = server_list_keys::ChosenServer.Name();
+inline const QString Section = setting_catalogue::Servers.Name();
+inline const QString CountValue = server_list_keys::NumServers.Name();
+inline const QString EntryPrefix = setting_catalogue::ServerEntry.Name();
 // Field sizes of the editing table; longer values are cut when stored.
-inline constexpr int NameSize = 80;
-inline constexpr int IPSize = 15;
-inline constexpr int HostSize = 80;
-inline constexpr int LocationSize = 80;
-inline constexpr int PortSize = 5;
-inline constexpr int UserSize = 80;
+inline constexpr int NameSize = server_list_keys::Name.length;
+inline constexpr int IPSize = server_list_keys::IP.length;
+inline constexpr int HostSize = server_list_keys::Host.length;
+inline constexpr int LocationSize = server_list_keys::Location.length;
+inline constexpr int PortSize = server_list_keys::Port.length;
+inline constexpr int UserSize = server_list_keys::User.length;
 // Section of the secret store that holds the entries' passwords.
-inline const QString PasswordSection = QStringLiteral("ServerPasswords");
+inline const QString PasswordSection = QString::fromLatin1(server_list_keys::PasswordSection);
 // The fixed choices of Location.
 inline const QString LocationLanWan = QStringLiteral("LAN / WAN");
 inline const QString LocationLocalPc = QStringLiteral("Local PC");

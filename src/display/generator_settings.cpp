@@ -22,11 +22,7 @@ QString ReadText(const RegistryIniFile& key, const options::Key& k)
 // log when the file's value is outside them).
 int ReadNumber(const RegistryIniFile& key, const options::Key& k)
 {
-    if (!k.Limited())
-        return key.ReadInteger(OptionsSection, k.Name(), k.number);
-    return key.ReadIntegerInRange(OptionsSection, k.Name(), k.number, k.min, k.max,
-        k.outside == options::Outside::Default ? RegistryIniFile::OutOfRange::Default
-                                               : RegistryIniFile::OutOfRange::Nearest);
+    return key.ReadInteger(OptionsSection, k);
 }
 
 bool ReadFlag(const RegistryIniFile& key, const options::Key& k)

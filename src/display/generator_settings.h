@@ -14,7 +14,7 @@
 // itself after the connection to the meet server was lost (section
 // "Restart").
 #include "display/generator_state.h"
-#include "display/setting_keys.h"
+#include "platform/setting_catalogue.h"
 #include "results/results_settings.h"
 
 #include <QDateTime>
@@ -28,7 +28,7 @@ namespace orvane {
 
 class RegistryIniFile;
 
-inline const QString OptionsSection = QStringLiteral("Options");
+inline const QString OptionsSection = setting_catalogue::Options.Name();
 // The MySQL password is kept under this name in the owner-only store beside
 // the settings file (SecretStore), never in the settings file itself; older
 // versions kept it in "Options", which is still read when the store has none.
@@ -100,8 +100,8 @@ QStringList OutputChoiceValueNames();
 
 // ---- The selection kept for a restart ---------------------------------------
 
-inline const QString SelectionSection = QStringLiteral("Selection");
-inline const QString RestartSection = QStringLiteral("Restart");
+inline const QString SelectionSection = setting_catalogue::Selection.Name();
+inline const QString RestartSection = setting_catalogue::Restart.Name();
 
 // The operator's choices on the main window besides the output choice: the
 // meet, both event groups, the session boxes, the display and pause boxes of
@@ -149,7 +149,7 @@ struct RestartNote {
     bool operator==(const RestartNote&) const = default;
 };
 // The results window's part of the note: a section of its own under it.
-inline const QString RestartResultsSection = RestartSection + QStringLiteral("\\Results");
+inline const QString RestartResultsSection = setting_catalogue::RestartResults.Name();
 // Replaces any earlier note.
 void SaveRestartNote(RegistryIniFile& programKey, const RestartNote& note);
 // Reads the note and erases it. None without a note, and none for a note

@@ -2,7 +2,7 @@
 // The setup dialog's model: the choices of its controls, what it shows for
 // the main window's settings, how a change of interface moves the base
 // address, and the values it writes to "Options" when it closes.
-#include "display/setting_keys.h"
+#include "platform/setting_catalogue.h"
 
 #include <QString>
 #include <array>

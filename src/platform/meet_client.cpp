@@ -130,25 +130,23 @@ QString TcpHostName(const QString& host)
 MeetServerSettings MeetServerSettings::Defaults()
 {
     MeetServerSettings s;
-    s.optionFile = QDir::homePath() + QStringLiteral("/.my.cnf");
+    // The default names a file under "~/", the home folder.
+    s.optionFile = QDir::homePath() + meet_server_keys::OptionFile.DefaultText().mid(1);
     return s;
 }
 
 MeetServerSettings MeetServerSettings::Load(const RegistryIniFile& programKey)
 {
+    namespace k = meet_server_keys;
     MeetServerSettings s = Defaults();
-    using Range = RegistryIniFile::OutOfRange;
     const RegistryIniFile::ReadScope once(programKey);
-    s.port = programKey.ReadIntegerInRange(Section, QStringLiteral("Port"), s.port, 1, 65535, Range::Default);
-    s.optionFile = programKey.ReadString(Section, QStringLiteral("OptionFile"), s.optionFile);
-    s.optionGroup = programKey.ReadString(Section, QStringLiteral("OptionGroup"), s.optionGroup);
-    s.connectTimeoutSeconds = programKey.ReadIntegerInRange(
-        Section, QStringLiteral("ConnectTimeout"), s.connectTimeoutSeconds, 1, MaxConnectTimeoutSeconds);
-    s.readTimeoutSeconds = programKey.ReadIntegerInRange(
-        Section, QStringLiteral("ReadTimeout"), s.readTimeoutSeconds, MinReadTimeoutSeconds, MaxReadTimeoutSeconds);
-    s.discoveryAddress = programKey.ReadString(Section, QStringLiteral("DiscoveryAddress"), s.discoveryAddress);
-    s.discoveryPort
-        = programKey.ReadIntegerInRange(Section, QStringLiteral("DiscoveryPort"), s.discoveryPort, 1, 65535, Range::Default);
+    s.port = programKey.ReadInteger(Section, k::Port);
+    s.optionFile = programKey.ReadString(Section, k::OptionFile.Name(), s.optionFile);
+    s.optionGroup = programKey.ReadString(Section, k::OptionGroup.Name(), s.optionGroup);
+    s.connectTimeoutSeconds = programKey.ReadInteger(Section, k::ConnectTimeout);
+    s.readTimeoutSeconds = programKey.ReadInteger(Section, k::ReadTimeout);
+    s.discoveryAddress = programKey.ReadString(Section, k::DiscoveryAddress.Name(), s.discoveryAddress);
+    s.discoveryPort = programKey.ReadInteger(Section, k::DiscoveryPort);
     return s;
 }
 
@@ -159,14 +157,15 @@ MeetServerSettings MeetServerSettings::LoadUser()
 
 void MeetServerSettings::Save(RegistryIniFile& programKey) const
 {
+    namespace k = meet_server_keys;
     RegistryIniFile::UpdateScope scope(programKey);
-    programKey.WriteInteger(Section, QStringLiteral("Port"), port);
-    programKey.WriteString(Section, QStringLiteral("OptionFile"), optionFile);
-    programKey.WriteString(Section, QStringLiteral("OptionGroup"), optionGroup);
-    programKey.WriteInteger(Section, QStringLiteral("ConnectTimeout"), connectTimeoutSeconds);
-    programKey.WriteInteger(Section, QStringLiteral("ReadTimeout"), readTimeoutSeconds);
-    programKey.WriteString(Section, QStringLiteral("DiscoveryAddress"), discoveryAddress);
-    programKey.WriteInteger(Section, QStringLiteral("DiscoveryPort"), discoveryPort);
+    programKey.WriteInteger(Section, k::Port.Name(), port);
+    programKey.WriteString(Section, k::OptionFile.Name(), optionFile);
+    programKey.WriteString(Section, k::OptionGroup.Name(), optionGroup);
+    programKey.WriteInteger(Section, k::ConnectTimeout.Name(), connectTimeoutSeconds);
+    programKey.WriteInteger(Section, k::ReadTimeout.Name(), readTimeoutSeconds);
+    programKey.WriteString(Section, k::DiscoveryAddress.Name(), discoveryAddress);
+    programKey.WriteInteger(Section, k::DiscoveryPort.Name(), discoveryPort);
 }
 
 // ---- Errors -------------------------------------------------------------------

@@ -24,6 +24,7 @@
 // the program's settings (the port) and from the MySQL option file named
 // there (user and password; see README.md).
 #include "platform/errors.h"
+#include "platform/setting_catalogue.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -44,25 +45,23 @@ public:
 };
 
 // How the client reaches meet servers. Kept in the program key's settings,
-// section "MeetServer".
+// section "MeetServer"; names, defaults and limits are those of
+// meet_server_keys.
 struct MeetServerSettings {
-    static inline const QString Section = QStringLiteral("MeetServer");
+    static inline const QString Section = setting_catalogue::MeetServer.Name();
 
-    int port = 3306; // "Port": TCP port of the meet server
-    QString optionFile; // "OptionFile": default ~/.my.cnf
-    QString optionGroup = QStringLiteral("client"); // "OptionGroup"
-    int connectTimeoutSeconds = 5; // "ConnectTimeout", 1 to MaxConnectTimeoutSeconds
-    // "ReadTimeout": seconds a connected server may leave a read or a write
-    // of a statement without answering before the connection counts as lost
-    // (a stopped server or a pulled cable would otherwise block for good).
+    int port = meet_server_keys::Port.number; // TCP port of the meet server
+    QString optionFile; // Defaults(): ~/.my.cnf
+    QString optionGroup = meet_server_keys::OptionGroup.DefaultText();
+    int connectTimeoutSeconds = meet_server_keys::ConnectTimeout.number; // 1 to MaxConnectTimeoutSeconds
     int readTimeoutSeconds = DefaultReadTimeoutSeconds;
-    static constexpr int DefaultReadTimeoutSeconds = 10;
-    static constexpr int MinReadTimeoutSeconds = 1;
-    static constexpr int MaxReadTimeoutSeconds = 300;
-    QString discoveryAddress = QStringLiteral("255.255.255.255"); // "DiscoveryAddress"
-    int discoveryPort = 27436; // "DiscoveryPort": UDP port of the responders
+    static constexpr int DefaultReadTimeoutSeconds = meet_server_keys::ReadTimeout.number;
+    static constexpr int MinReadTimeoutSeconds = meet_server_keys::ReadTimeout.min;
+    static constexpr int MaxReadTimeoutSeconds = meet_server_keys::ReadTimeout.max;
+    QString discoveryAddress = meet_server_keys::DiscoveryAddress.DefaultText();
+    int discoveryPort = meet_server_keys::DiscoveryPort.number; // UDP port of the responders
 
-    static constexpr int MaxConnectTimeoutSeconds = 3600;
+    static constexpr int MaxConnectTimeoutSeconds = meet_server_keys::ConnectTimeout.max;
 
     static MeetServerSettings Defaults();
     // Reads the section. Ports outside 1..65535 read as their defaults and a

@@ -360,6 +360,14 @@ int RegistryIniFile::ReadIntegerInRange(
     return used;
 }
 
+int RegistryIniFile::ReadInteger(const QString& section, const options::Key& key) const
+{
+    if (!key.Limited())
+        return ReadInteger(section, key.Name(), key.number);
+    return ReadIntegerInRange(section, key.Name(), key.number, key.min, key.max,
+        key.outside == options::Outside::Default ? OutOfRange::Default : OutOfRange::Nearest);
+}
+
 bool RegistryIniFile::ReadBool(const QString& section, const QString& name, bool defaultValue) const
 {
     return ReadInteger(section, name, defaultValue ? 1 : 0) != 0;

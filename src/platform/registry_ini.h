@@ -17,6 +17,7 @@
 // Values that begin or end with blanks, hold control characters or begin with
 // a double quote are written quoted with backslash escapes; everything else is
 // written as it is, so an operator can read and edit the file.
+#include "platform/setting_catalogue.h"
 #include "platform/whole_file.h"
 
 #include <QHash>
@@ -63,6 +64,9 @@ public:
     enum class OutOfRange { Nearest, Default };
     int ReadIntegerInRange(const QString& section, const QString& name, int defaultValue, int min, int max,
         OutOfRange outside = OutOfRange::Nearest) const;
+    // An integer of the settings catalogue: its name and default, held to
+    // its limits as above when it has any.
+    int ReadInteger(const QString& section, const options::Key& key) const;
 
     // Reads the file: throws FileError when it exists but cannot be read.
     void CheckReadable() const;

@@ -17,7 +17,12 @@ namespace {
 
 const QStringList& portNames()
 {
-    static const QStringList names {"COM1", "COM2", "COM3", "COM4"};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const options::Key* key : serial_port_keys::All)
+            list << key->Name();
+        return list;
+    }();
     return names;
 }
 

@@ -9,6 +9,8 @@
 // (XON/XOFF) off; hardware flow control and modem line handling stay as the
 // driver has them. Writes never wait for the line (see SerialLine), and a line
 // that stops taking bytes gives the frame up within a bound.
+#include "platform/setting_catalogue.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QSocketNotifier>
@@ -25,7 +27,7 @@ QStringList SerialPortNames();
 class RegistryIniFile;
 // The section of the program's settings that points the port names at
 // devices (COM1=/dev/ttyUSB0, ...).
-inline const QString SerialPortsSection = QStringLiteral("SerialPorts");
+inline const QString SerialPortsSection = setting_catalogue::SerialPorts.Name();
 
 // The bound of one frame: the time from its first byte handed to the driver
 // until the driver has taken its last. At 19200 baud the driver's queue and

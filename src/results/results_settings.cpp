@@ -13,18 +13,12 @@ int EditInteger(const QString& text)
     return ok ? v : 0;
 }
 
-// A radio group index read back: one outside the group reads as the default.
-int ItemIndex(const RegistryIniFile& registry, const QString& name, int count, int defaultValue)
+// A radio group index or an edit's number read back: one outside its limits
+// reads as the default, without a word in the log (the window shows it).
+int ReadChoice(const RegistryIniFile& registry, const options::Key& key)
 {
-    const int v = registry.ReadInteger(ResultsCustomSettings::Section, name, defaultValue);
-    return v >= 0 && v < count ? v : defaultValue;
-}
-
-// An edit holds at most `digits` digits; anything else reads as 0.
-int EditValue(const RegistryIniFile& registry, const QString& name, int max)
-{
-    const int v = registry.ReadInteger(ResultsCustomSettings::Section, name, 0);
-    return v >= 0 && v <= max ? v : 0;
+    const int v = registry.ReadInteger(ResultsCustomSettings::Section, key.Name(), key.number);
+    return v >= key.min && v <= key.max ? v : key.number;
 }
 
 } // namespace
@@ -32,64 +26,65 @@ int EditValue(const RegistryIniFile& registry, const QString& name, int max)
 ResultsCustomSettings ResultsCustomSettings::Load(const RegistryIniFile& registry)
 {
     ResultsCustomSettings s;
-    s.TeamScoresCount = EditValue(registry, QStringLiteral("TeamScoresCount"), 999);
-    s.TeamScoresAA = EditValue(registry, QStringLiteral("TeamScoresAA"), 99);
-    s.TeamDesignate = ItemIndex(registry, QStringLiteral("TeamDesignate"), 3, 0);
-    s.TeamID = ItemIndex(registry, QStringLiteral("TeamID"), 4, 3);
+    s.TeamScoresCount = ReadChoice(registry, custom_keys::TeamScoresCount);
+    s.TeamScoresAA = ReadChoice(registry, custom_keys::TeamScoresAA);
+    s.TeamDesignate = ReadChoice(registry, custom_keys::TeamDesignate);
+    s.TeamID = ReadChoice(registry, custom_keys::TeamID);
     return s;
 }
 
 void ResultsCustomSettings::WriteTeamScoresCount(RegistryIniFile& registry, const QString& editText)
 {
-    registry.WriteInteger(Section, QStringLiteral("TeamScoresCount"), EditInteger(editText));
+    registry.WriteInteger(Section, custom_keys::TeamScoresCount.Name(), EditInteger(editText));
 }
 
 void ResultsCustomSettings::WriteTeamScoresAA(RegistryIniFile& registry, const QString& editText)
 {
-    registry.WriteInteger(Section, QStringLiteral("TeamScoresAA"), EditInteger(editText));
+    registry.WriteInteger(Section, custom_keys::TeamScoresAA.Name(), EditInteger(editText));
 }
 
 void ResultsCustomSettings::WriteTeamDesignate(RegistryIniFile& registry, int itemIndex)
 {
-    registry.WriteInteger(Section, QStringLiteral("TeamDesignate"), itemIndex);
+    registry.WriteInteger(Section, custom_keys::TeamDesignate.Name(), itemIndex);
 }
 
 void ResultsCustomSettings::WriteTeamID(RegistryIniFile& registry, int itemIndex)
 {
-    registry.WriteInteger(Section, QStringLiteral("TeamID"), itemIndex);
+    registry.WriteInteger(Section, custom_keys::TeamID.Name(), itemIndex);
 }
 
 void ResultsWindowState::Save(RegistryIniFile& registry, const QString& section) const
 {
+    namespace k = restart_results_keys;
     RegistryIniFile::UpdateScope once(registry);
-    registry.WriteInteger(section, QStringLiteral("Count"), int(queue.size()));
+    registry.WriteInteger(section, k::Count.Name(), int(queue.size()));
     for (qsizetype i = 0; i < queue.size(); ++i)
-        registry.WriteString(section, QStringLiteral("Line%1").arg(i + 1), queue[i]);
-    registry.WriteBool(section, QStringLiteral("Cycling"), cycling);
-    registry.WriteInteger(section, QStringLiteral("Interval"), intervalSeconds);
-    registry.WriteInteger(section, QStringLiteral("LeaderLines"), leaderLines);
-    registry.WriteInteger(section, QStringLiteral("NameFormat"), nameFormat);
+        registry.WriteString(section, k::Line.Name(int(i + 1)), queue[i]);
+    registry.WriteBool(section, k::Cycling.Name(), cycling);
+    registry.WriteInteger(section, k::Interval.Name(), intervalSeconds);
+    registry.WriteInteger(section, k::LeaderLines.Name(), leaderLines);
+    registry.WriteInteger(section, k::NameFormat.Name(), nameFormat);
 }
 
 std::optional<ResultsWindowState> ResultsWindowState::Load(const RegistryIniFile& registry, const QString& section)
 {
+    namespace k = restart_results_keys;
     const RegistryIniFile::ReadScope once(registry);
     if (!registry.SectionExists(section))
         return std::nullopt;
     ResultsWindowState s;
-    const int count = registry.ReadIntegerInRange(section, QStringLiteral("Count"), 0, 0, 100000);
+    const int count = registry.ReadInteger(section, k::Count);
     for (int i = 1; i <= count; ++i) {
-        const QString name = QStringLiteral("Line%1").arg(i);
+        const QString name = k::Line.Name(i);
         // A line that is not there is skipped rather than shown as an empty
         // screen.
         if (registry.ValueExists(section, name))
             s.queue << registry.ReadString(section, name);
     }
-    s.cycling = registry.ReadBool(section, QStringLiteral("Cycling"), false);
-    s.intervalSeconds = registry.ReadIntegerInRange(section, QStringLiteral("Interval"), s.intervalSeconds, 5, 99);
-    s.leaderLines = registry.ReadIntegerInRange(section, QStringLiteral("LeaderLines"), s.leaderLines, 4, 8);
-    s.nameFormat = registry.ReadIntegerInRange(
-        section, QStringLiteral("NameFormat"), 0, 0, 3, RegistryIniFile::OutOfRange::Default);
+    s.cycling = registry.ReadBool(section, k::Cycling.Name(), k::Cycling.DefaultBool());
+    s.intervalSeconds = registry.ReadInteger(section, k::Interval);
+    s.leaderLines = registry.ReadInteger(section, k::LeaderLines);
+    s.nameFormat = registry.ReadInteger(section, k::NameFormat);
     return s;
 }
 

@@ -2,6 +2,8 @@
 // The results window's own settings: the "Custom" section of the family key.
 // Each value is written when its control changes and read when the window
 // opens; an absent or unusable value reads as its default.
+#include "platform/setting_catalogue.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,12 +13,12 @@ namespace orvane {
 class RegistryIniFile;
 
 struct ResultsCustomSettings {
-    static inline const QString Section = QStringLiteral("Custom");
+    static inline const QString Section = setting_catalogue::Custom.Name();
 
-    int TeamScoresCount = 0; // EditCount
-    int TeamScoresAA = 0; // EditAA
-    int TeamDesignate = 0; // rgrpDesignate: 0 by Gym, 1 by ID, 2 by AA
-    int TeamID = 3; // rgrpTeam: 0..2 Team1..Team3, 3 None
+    int TeamScoresCount = custom_keys::TeamScoresCount.number; // EditCount
+    int TeamScoresAA = custom_keys::TeamScoresAA.number; // EditAA
+    int TeamDesignate = custom_keys::TeamDesignate.number; // rgrpDesignate: 0 by Gym, 1 by ID, 2 by AA
+    int TeamID = custom_keys::TeamID.number; // rgrpTeam: 0..2 Team1..Team3, 3 None
 
     static ResultsCustomSettings Load(const RegistryIniFile& registry);
 
@@ -34,9 +36,9 @@ struct ResultsCustomSettings {
 struct ResultsWindowState {
     QStringList queue; // the queue lines, in order
     bool cycling = false; // between "Start" and "Stop"
-    int intervalSeconds = 5; // "Time between result screens", 5 to 99
-    int leaderLines = 8; // "Leader Lines", 4 to 8
-    int nameFormat = 0; // "Name Display Format", 0 to 3
+    int intervalSeconds = restart_results_keys::Interval.number; // "Time between result screens"
+    int leaderLines = restart_results_keys::LeaderLines.number; // "Leader Lines"
+    int nameFormat = restart_results_keys::NameFormat.number; // "Name Display Format"
     bool operator==(const ResultsWindowState&) const = default;
 
     // Writes the state as the values of `section` (the section should be

@@ -1,54 +1,25 @@
 #include "database/ui/find_nx_server.h"
 
+#include "support/meet_responder.h"
+
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
-#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace orvane;
+using orvane::test::ClosedUdpPort;
+using orvane::test::Responder;
 
 namespace {
-
-// The responder program on 127.0.0.1 and a free port.
-class Responder {
-public:
-    Responder(const QString& name, const QString& address)
-    {
-        process_.setProgram(QStringLiteral(MEET_RESPONDER));
-        process_.setArguments({QStringLiteral("--name"), name, QStringLiteral("--address"), address,
-            QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
-        process_.start();
-        if (process_.waitForStarted() && process_.waitForReadyRead(30000))
-            port_ = QString::fromUtf8(process_.readLine()).trimmed().section(QLatin1Char(':'), -1).toUShort();
-    }
-    ~Responder()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    quint16 Port() const { return port_; }
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
 
 quint16 ClosedTcpPort()
 {
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
-}
-
-quint16 ClosedUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
 }
 
 QStringList Entries(QListWidget* list)

@@ -6,6 +6,7 @@
 #include "display/field_format.h"
 #include "display/vireon.h"
 #include "display/white_way.h"
+#include "support/meet_db.h"
 #include "support/testdb.h"
 
 #include <QSqlError>
@@ -38,9 +39,9 @@ protected:
     {
         ORVANE_REQUIRE_TESTDB();
         CompositionTest::SetUp();
-        scratch = std::make_unique<ScratchDatabase>(QStringLiteral("ncaa"));
-        db = scratch->connect();
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
+        OpenMeetScratch(QStringLiteral("ncaa"), scratch, db);
+        if (HasFatalFailure())
+            return;
         const QString events
             = QStringLiteral("INSERT INTO Events (EventID, `Group`, NumEvents, NCAAScores, Event1,"
                              " Event2, Event3, Event4, Event5, Event6) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");

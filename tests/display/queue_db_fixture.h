@@ -6,6 +6,7 @@
 #include "display/display_context.h"
 #include "display/generator_state.h"
 #include "display/score_poller.h"
+#include "support/meet_db.h"
 #include "support/testdb.h"
 
 #include <QSqlDatabase>
@@ -59,9 +60,9 @@ protected:
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<ScratchDatabase>(QStringLiteral("poll"));
-        db = scratch->connect();
-        CreateMeetTables(db, DatabaseVersion);
+        OpenMeetScratch(QStringLiteral("poll"), scratch, db);
+        if (HasFatalFailure())
+            return;
         for (int group : {Group1, Group2}) {
             exec(QStringLiteral("INSERT INTO Events (EventID, `Group`, NumEvents) VALUES (?, ?, 4)"),
                 {group, QStringLiteral("G%1").arg(group)});

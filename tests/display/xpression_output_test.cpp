@@ -5,6 +5,7 @@
 #include "display/generator_settings.h"
 #include "display/xpression_output.h"
 #include "platform/errors.h"
+#include "support/sql_script.h"
 #include "support/temp_env.h"
 #include "support/stalling_proxy.h"
 #include "support/testdb.h"
@@ -26,18 +27,7 @@ namespace {
 // The statements of the operators' script, comments dropped.
 QStringList tableStatements()
 {
-    QFile file(QStringLiteral(XPRESSION_TABLES_SQL));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.trimmed().startsWith("--"))
-            text += QString::fromUtf8(line) + '\n';
-    QStringList statements;
-    for (const QString& s : text.split(';'))
-        if (!s.trimmed().isEmpty())
-            statements.append(s.trimmed());
-    return statements;
+    return SqlScriptStatements(QStringLiteral(XPRESSION_TABLES_SQL));
 }
 
 // A value as the tests compare it: NULL, or its text.

@@ -1,50 +1,16 @@
 #include "platform/meet_client.h"
 #include "platform/server_discovery.h"
+#include "support/meet_responder.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace orvane;
+using orvane::test::ClosedUdpPort;
+using orvane::test::Responder;
 
 namespace {
-
-// The responder program, started on 127.0.0.1 and a free port.
-class Responder {
-public:
-    explicit Responder(const QStringList& args)
-    {
-        process_.setProgram(QStringLiteral(MEET_RESPONDER));
-        process_.setArguments(args
-            + QStringList {
-                QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
-        process_.start();
-        if (!process_.waitForStarted() || !process_.waitForReadyRead(30000))
-            return;
-        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-        port_ = line.section(QLatin1Char(':'), -1).toUShort();
-    }
-    ~Responder()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    quint16 Port() const { return port_; }
-
-private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
-
-// A UDP port on 127.0.0.1 where nothing listens.
-quint16 ClosedUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
 
 MeetServerSettings LocalDiscovery(quint16 port)
 {

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlQuery>
 #include <map>
 #include <memory>
@@ -22,6 +21,8 @@
 #include "results/queue_item.h"
 #include "results/result_cycle.h"
 #include "support/device_link_state.h"
+#include "support/sql_script.h"
+#include "support/suite_db.h"
 #include "support/test_app.h"
 #include "support/testdb.h"
 
@@ -354,27 +355,21 @@ TEST_F(CycleNoDb, ClearReportsEachFailedSend)
 
 // ---- With the meet database ------------------------------------------------
 
-class CycleTest : public ::testing::Test {
+class CycleTest : public test::SuiteDbTest<CycleTest> {
 protected:
-    static void TearDownTestSuite()
-    {
-        meetDb = QSqlDatabase();
-        scratch.reset();
-    }
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        if (!scratch) {
-            scratch = std::make_unique<test::ScratchDatabase>("cycle");
-            meetDb = scratch->connect();
-            ASSERT_TRUE(meetDb.isOpen());
+        OpenSuiteDb(QStringLiteral("cycle"), [](QSqlDatabase& meetDb) {
             ASSERT_NO_THROW(test::CreateMeetFixture(meetDb));
             QSqlQuery q(meetDb);
             ASSERT_TRUE(q.exec("UPDATE Events SET Event1 = 'Vault', Event2 = 'Bars', Event3 = 'beam', "
                                "Event4 = 'Floor', Event5 = 'Extra', Ev1Short = 'vt', Ev2Short = 'UB', "
                                "Ev3Short = 'bb', Ev4Short = 'fx', Ev5Short = 'ex' WHERE EventID = 1"));
-        }
-        ctx.meet = meetDb;
+        });
+        if (HasFatalFailure())
+            return;
+        ctx.meet = suiteDb;
         test::ResetMeetFixture(ctx.meet);
         ctx.local = test::OpenMemoryDb(QStringLiteral("cycle_local_%1").arg(++counter));
         engine = std::make_unique<ResultsEngine>(ctx);
@@ -385,12 +380,7 @@ protected:
     {
         cycle.reset();
         engine.reset();
-        if (ctx.local.isValid()) {
-            const QString name = ctx.local.connectionName();
-            ctx.local.close();
-            ctx.local = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
+        CloseConnection(ctx.local);
         ctx.meet = QSqlDatabase();
     }
     void add(int num, const QVariantMap& fields) { test::InsertRow(ctx.meet, "Gymnasts", Gymnast(num, fields)); }
@@ -402,8 +392,6 @@ protected:
     }
 
     static inline int counter = 0;
-    static inline std::unique_ptr<test::ScratchDatabase> scratch;
-    static inline QSqlDatabase meetDb;
     test::TestDisplayContext dc;
     TestContext ctx;
     FakeHost host {dc};
@@ -630,18 +618,7 @@ TEST_F(CycleTest, EachOutputTypeGetsItsSenders)
 // The Xpression tables of tools/xpression, one statement each.
 QStringList XpressionTableStatements()
 {
-    QFile file(QStringLiteral(XPRESSION_TABLES_SQL));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (!line.trimmed().startsWith("--"))
-            text += QString::fromUtf8(line) + '\n';
-    QStringList statements;
-    for (const QString& statement : text.split(';'))
-        if (!statement.trimmed().isEmpty())
-            statements << statement.trimmed();
-    return statements;
+    return test::SqlScriptStatements(QStringLiteral(XPRESSION_TABLES_SQL));
 }
 
 TEST_F(CycleTest, XpressionRowsFollowEveryStepButNotClear)

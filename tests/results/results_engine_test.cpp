@@ -20,6 +20,7 @@
 #include "results/local_copy.h"
 #include "database/query_rows.h"
 #include "results/result_lines.h"
+#include "support/suite_db.h"
 #include "support/testdb.h"
 
 using namespace orvane;
@@ -86,25 +87,18 @@ QStringList Describe(const QList<TResData>& lines)
     return out;
 }
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public test::SuiteDbTest<EngineTest> {
 protected:
-    static void TearDownTestSuite()
-    {
-        meetDb = QSqlDatabase();
-        scratch.reset();
-    }
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        // One meet database for the whole suite: creating every table takes
-        // a while; each test starts from the same base rows.
-        if (!scratch) {
-            scratch = std::make_unique<test::ScratchDatabase>("results");
-            meetDb = scratch->connect();
-            ASSERT_TRUE(meetDb.isOpen());
-            ASSERT_NO_THROW(test::CreateMeetFixture(meetDb));
-        }
-        ctx.meet = meetDb;
+        // One meet database for the whole suite; each test starts from the
+        // same base rows.
+        OpenSuiteDb(
+            QStringLiteral("results"), [](QSqlDatabase& meetDb) { ASSERT_NO_THROW(test::CreateMeetFixture(meetDb)); });
+        if (HasFatalFailure())
+            return;
+        ctx.meet = suiteDb;
         test::ResetMeetFixture(ctx.meet);
         ctx.local = test::OpenMemoryDb(QStringLiteral("engine_local_%1").arg(++counter));
         engine = std::make_unique<ResultsEngine>(ctx);
@@ -112,19 +106,12 @@ protected:
     void TearDown() override
     {
         engine.reset();
-        if (ctx.local.isValid()) {
-            const QString name = ctx.local.connectionName();
-            ctx.local.close();
-            ctx.local = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        }
+        CloseConnection(ctx.local);
         ctx.meet = QSqlDatabase();
     }
     void add(int num, const QVariantMap& fields) { test::InsertRow(ctx.meet, "Gymnasts", Gymnast(num, fields)); }
 
     static inline int counter = 0;
-    static inline std::unique_ptr<test::ScratchDatabase> scratch;
-    static inline QSqlDatabase meetDb;
     TestContext ctx;
     std::unique_ptr<ResultsEngine> engine;
 };

@@ -8,6 +8,7 @@
 #include "results/ui/hlv_checked_combo.h"
 #include "display/display_context.h"
 #include "results/ui/results_graphic.h"
+#include "support/meet_db.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
 
@@ -40,9 +41,9 @@ public:
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<test::ScratchDatabase>(QStringLiteral("rw"));
-        db = scratch->connect();
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
+        test::OpenMeetScratch(QStringLiteral("rw"), scratch, db);
+        if (HasFatalFailure())
+            return;
         ASSERT_NO_THROW(LoadSampleMeet(db));
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes << r.caption + ": " + r.text;

@@ -10,6 +10,7 @@
 #include "results/ui/hlv_checked_combo.h"
 #include "display/display_context.h"
 #include "results/ui/results_graphic.h"
+#include "support/meet_db.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
 
@@ -96,9 +97,9 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs a real X server (run through tests/support/x11-run.sh)";
         ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<test::ScratchDatabase>(QStringLiteral("rwx"));
-        db = scratch->connect();
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
+        test::OpenMeetScratch(QStringLiteral("rwx"), scratch, db);
+        if (HasFatalFailure())
+            return;
         ASSERT_NO_THROW(LoadSampleMeet(db));
         previousHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes << r.caption + ": " + r.text;

@@ -35,6 +35,18 @@ inline QVariant ScalarSql(QSqlDatabase& db, const QString& sql)
     return q.value(0);
 }
 
+// Makes `scratch`, a database of its own named after `prefix`, with every
+// meet table and one DBVersion row, and connects `db` to it. For a test's
+// SetUp after ORVANE_REQUIRE_TESTDB(); return when it failed
+// (HasFatalFailure()).
+inline void OpenMeetScratch(const QString& prefix, std::unique_ptr<ScratchDatabase>& scratch, QSqlDatabase& db)
+{
+    scratch = std::make_unique<ScratchDatabase>(prefix);
+    db = scratch->connect();
+    ASSERT_TRUE(db.isOpen());
+    ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
+}
+
 // A test with an empty meet database of its own (all tables, one DBVersion
 // row); skipped when the throwaway server is not there.
 class MeetDbTest : public ::testing::Test {
@@ -42,10 +54,7 @@ protected:
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        scratch = std::make_unique<ScratchDatabase>(QStringLiteral("meet"));
-        db = scratch->connect();
-        ASSERT_TRUE(db.isOpen());
-        ASSERT_NO_THROW(CreateMeetTables(db, DatabaseVersion));
+        OpenMeetScratch(QStringLiteral("meet"), scratch, db);
     }
     std::unique_ptr<ScratchDatabase> scratch;
     QSqlDatabase db;
