@@ -1,6 +1,10 @@
 #include "display/board_output.h"
+#include "display/output_types.h"
 
 #include "composition_fixture.h"
+
+#include <set>
+#include <string>
 
 namespace orvane::test {
 namespace {
@@ -19,6 +23,32 @@ TEST(BoardOutput, EachTypeHasItsOwnOutputAndNoneHasNone)
         EXPECT_EQ(output->UsesWholeImageTimer(), wholeImage) << static_cast<int>(type);
     }
     EXPECT_EQ(MakeBoardOutput(OutputType::None, dc), nullptr);
+}
+
+// The table holds each type once, with a button, a label and a flag of its
+// own, and exactly one flag set by default (the one button the window starts
+// with).
+TEST(OutputTypes, EachTypeHasOneRowOfItsOwn)
+{
+    ASSERT_EQ(OutputTypes().size(), std::size(AllTypes));
+    for (OutputType type : AllTypes) {
+        const OutputDescriptor* d = FindOutputType(type);
+        ASSERT_NE(d, nullptr) << static_cast<int>(type);
+        EXPECT_EQ(d->type, type);
+    }
+    EXPECT_EQ(FindOutputType(OutputType::None), nullptr);
+    std::set<std::string> buttons, labels, flags;
+    int checkedByDefault = 0;
+    for (const OutputDescriptor& d : OutputTypes()) {
+        buttons.insert(d.buttonName);
+        labels.insert(d.label);
+        flags.insert(QString::fromLatin1(d.flag.name).toLower().toStdString());
+        checkedByDefault += d.flag.DefaultBool() ? 1 : 0;
+    }
+    EXPECT_EQ(buttons.size(), std::size(AllTypes));
+    EXPECT_EQ(labels.size(), std::size(AllTypes));
+    EXPECT_EQ(flags.size(), std::size(AllTypes));
+    EXPECT_EQ(checkedByDefault, 1);
 }
 
 TEST(BoardOutput, ChoosingTheSameTypeKeepsTheOutputAnotherTypeMakesANewOne)
