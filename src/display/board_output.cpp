@@ -94,14 +94,8 @@ void ChooseOutput(DisplayContext& ctx, OutputType type)
 void ResendDisplay(DisplayContext& ctx)
 {
     BoardOutput& output = ctx.generator.Board();
-    switch (output.Type()) {
-    case OutputType::Vireon:
-    case OutputType::WhiteWay:
-    case OutputType::Barco:
-        break;
-    default:
+    if (!SendsOverDeviceLink(output.Type()))
         return;
-    }
     for (int slot = 1; slot <= layout::EventSlotCount; ++slot) {
         output.SendEventScore(slot, 1);
         output.SendNowUp(slot, 1);

@@ -25,16 +25,19 @@ const OutputDescriptor Table[] = {
         .flag = options::UseVireon,
         .buttonName = "rdoVireon",
         .label = "Vireon",
+        .deviceLink = true,
         .make = Make<VireonOutput>},
     {.type = OutputType::Barco,
         .flag = options::UseBarco,
         .buttonName = "rdoBarco",
         .label = "Barco",
+        .deviceLink = true,
         .make = Make<BarcoOutput>},
     {.type = OutputType::WhiteWay,
         .flag = options::UseWhiteWay,
         .buttonName = "rdoWhiteWay",
         .label = "White Way",
+        .deviceLink = true,
         .make = Make<WhiteWayOutput>},
     {.type = OutputType::File,
         .flag = options::UseFile,
@@ -75,6 +78,12 @@ bool WritesFile(OutputType type)
 {
     const OutputDescriptor* d = FindOutputType(type);
     return d && d->file;
+}
+
+bool SendsOverDeviceLink(OutputType type)
+{
+    const OutputDescriptor* d = FindOutputType(type);
+    return d && d->deviceLink;
 }
 
 } // namespace orvane

@@ -47,6 +47,9 @@ struct OutputDescriptor {
     const char* label; // the radio button's text
     const OutputFileKind* file = nullptr; // null: it writes no file
     bool stxEtx = false; // the "Include STX/ETX characters?" box applies
+    // It sends over the device link (serial line or UDP), so a board that
+    // was away is sent the whole display again when it is back.
+    bool deviceLink = false;
     // Its output, sending from (and holding) `ctx`.
     std::unique_ptr<BoardOutput> (*make)(DisplayContext& ctx) = nullptr;
 };
@@ -60,5 +63,8 @@ const OutputDescriptor* FindOutputType(OutputType type);
 
 // Whether `type` writes a file (text file and XML file).
 bool WritesFile(OutputType type);
+
+// Whether `type` sends over the device link.
+bool SendsOverDeviceLink(OutputType type);
 
 } // namespace orvane

@@ -3,6 +3,8 @@
 
 #include "composition_fixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <set>
 #include <string>
 
@@ -87,6 +89,35 @@ TEST_F(CompositionTest, WhatAnOutputDoesNotCarryReturnsSuccessAndSendsNothing)
         EXPECT_EQ(output.SendNcaaMatrix(), 0);
     }
     EXPECT_TRUE(capture.receiveAll().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// When a board link is back the whole display goes again to a board on that
+// link; the file outputs are left alone (their next write carries it).
+TEST_F(CompositionTest, ResendDisplayGoesOnlyOverTheDeviceLink)
+{
+    UdpFrameCapture capture(dc.link);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        OutputType type;
+        bool resent;
+    } cases[] = {{OutputType::Vireon, true}, {OutputType::WhiteWay, true}, {OutputType::Barco, true},
+        {OutputType::File, false}, {OutputType::Xml, false}, {OutputType::None, false}};
+    for (const auto& c : cases) {
+        ChooseOutput(dc, c.type);
+        dc.generator.OutputFileName = dir.filePath(QStringLiteral("board%1").arg(static_cast<int>(c.type)));
+        ResendDisplay(dc);
+        ASSERT_EQ(dc.link.SendToDisplay("end"), DeviceSuccess);
+        QList<QByteArray> received;
+        while (!received.contains("end")) {
+            const QList<QByteArray> more = capture.receive(1);
+            ASSERT_FALSE(more.isEmpty()) << "the marker never came";
+            received += more;
+        }
+        EXPECT_EQ(received.size() > 1, c.resent) << static_cast<int>(c.type);
+        EXPECT_FALSE(QFile::exists(dc.generator.OutputFileName)) << static_cast<int>(c.type);
+    }
     EXPECT_TRUE(messages.isEmpty());
 }
 
