@@ -57,7 +57,7 @@ std::optional<QString> OtherOutputsFileText(OutputType output, const QString& fi
             return QStringLiteral("The output file \"%1\" is %2: %3 %4 and would overwrite it.")
                        .arg(name, QLatin1String(other.file->called), QLatin1String(chosen->label),
                            QLatin1String(chosen->file->writes))
-            + choose;
+                + choose;
     }
     return std::nullopt;
 }

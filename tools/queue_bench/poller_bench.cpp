@@ -28,8 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "display/generator_state.h"
 #include "../benchmark_args.h"
+#include "display/generator_state.h"
 #include "queue_meet.h"
 
 using namespace orvane;

@@ -291,8 +291,8 @@ int latencyRepeats = 3;
 // given; anything else ends the program with its usage.
 QString TakeArguments(int& argc, char** argv)
 {
-    bench::CommandLine args(argc, argv,
-        "[--defaults-file=FILE | --sqlite] [--latency=D[,D...] [--repeats=N]] [--benchmark_* options]");
+    bench::CommandLine args(
+        argc, argv, "[--defaults-file=FILE | --sqlite] [--latency=D[,D...] [--repeats=N]] [--benchmark_* options]");
     const std::optional<QByteArray> given = args.Value("defaults-file");
     QString cnf = given ? QString::fromLocal8Bit(*given) : qEnvironmentVariable("ORVANE_BENCH_CNF");
     if (args.Switch("sqlite"))
