@@ -7,6 +7,7 @@
 #include "database/ui/server_connection_ui.h"
 #include "display/board_output.h"
 #include "display/device_link.h"
+#include "display/output_types.h"
 #include "display/slot_composition.h"
 #include "display/ui/elided_label.h"
 #include "display/ui/output_status_window.h"
@@ -364,22 +365,16 @@ QWidget* TfrmOVMain::buildRibbon()
     auto* outputBox = named(new QGroupBox(QStringLiteral("Output")), QStringLiteral("dxRibbonGroupOutput"));
     auto* outputLayout = new QGridLayout(outputBox);
     outputGroup = new QButtonGroup(this);
-    const std::pair<QRadioButton**, std::pair<const char*, const char*>> radios[] = {
-        {&rdoVireon, {"rdoVireon", "Vireon"}},
-        {&rdoBarco, {"rdoBarco", "Barco"}},
-        {&rdoWhiteWay, {"rdoWhiteWay", "White Way"}},
-        {&rdoFile, {"rdoFile", "File Output"}},
-        {&rdoXML, {"rdoXML", "XML File"}},
-        {&rdoXpression, {"rdoXpression", "Xpression"}},
-    };
     int i = 0;
-    for (const auto& [member, names] : radios) {
-        *member = named(new QRadioButton(QString::fromLatin1(names.second)), QString::fromLatin1(names.first));
-        outputGroup->addButton(*member);
-        outputLayout->addWidget(*member, i % 3, i / 3);
+    for (const OutputDescriptor& d : OutputTypes()) {
+        auto* radio = named(new QRadioButton(QString::fromLatin1(d.label)), QString::fromLatin1(d.buttonName));
+        outputGroup->addButton(radio);
+        outputLayout->addWidget(radio, i % 3, i / 3);
+        // Checked as the settings have it without any values.
+        radio->setChecked(d.flag.DefaultBool());
+        outputButtons.push_back(radio);
         ++i;
     }
-    rdoVireon->setChecked(true);
     chkNCAA = named(new QCheckBox(QStringLiteral("NCAA Mode")), QStringLiteral("chkNCAA"));
     outputLayout->addWidget(chkNCAA, 0, 2);
     chkDebugIO = named(new QCheckBox(QStringLiteral("Debug IO Output?")), QStringLiteral("chkDebugIO"));
@@ -1058,29 +1053,17 @@ void TfrmOVMain::selectLastMeet()
 
 OutputType TfrmOVMain::checkedOutput() const
 {
-    const std::pair<QRadioButton*, OutputType> buttons[] = {
-        {rdoVireon, OutputType::Vireon},
-        {rdoBarco, OutputType::Barco},
-        {rdoWhiteWay, OutputType::WhiteWay},
-        {rdoFile, OutputType::File},
-        {rdoXML, OutputType::Xml},
-        {rdoXpression, OutputType::Xpression},
-    };
-    for (const auto& [button, type] : buttons)
-        if (button->isChecked())
-            return type;
+    for (std::size_t k = 0; k < outputButtons.size(); ++k)
+        if (outputButtons[k]->isChecked())
+            return OutputTypes()[k].type;
     return OutputType::None;
 }
 
 void TfrmOVMain::applyOutputChoice(const OutputChoice& choice)
 {
     outputGroup->setExclusive(false);
-    rdoVireon->setChecked(choice.output == OutputType::Vireon);
-    rdoBarco->setChecked(choice.output == OutputType::Barco);
-    rdoWhiteWay->setChecked(choice.output == OutputType::WhiteWay);
-    rdoFile->setChecked(choice.output == OutputType::File);
-    rdoXML->setChecked(choice.output == OutputType::Xml);
-    rdoXpression->setChecked(choice.output == OutputType::Xpression);
+    for (std::size_t k = 0; k < outputButtons.size(); ++k)
+        outputButtons[k]->setChecked(choice.output == OutputTypes()[k].type);
     outputGroup->setExclusive(true);
     chkNCAA->setChecked(choice.NCAAMode);
     GeneratorSettings_.OutputFileName = choice.OutputFileName;
@@ -1186,7 +1169,7 @@ void TfrmOVMain::applyEditableChoices(const EditableChoices& editable)
     btnClear->setEnabled(editable.clearAndSample);
     btnShowTest->setEnabled(editable.clearAndSample);
     chkEventTest->setEnabled(editable.clearAndSample);
-    for (QRadioButton* radio : {rdoVireon, rdoBarco, rdoWhiteWay, rdoFile, rdoXML, rdoXpression})
+    for (QRadioButton* radio : outputButtons)
         radio->setEnabled(editable.output);
     chkNCAA->setEnabled(editable.ncaa);
 }

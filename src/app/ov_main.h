@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -233,12 +234,8 @@ private:
     QCheckBox* chkPause = nullptr;
     QLabel* grpStatus = nullptr;
     QButtonGroup* outputGroup = nullptr;
-    QRadioButton* rdoVireon = nullptr;
-    QRadioButton* rdoBarco = nullptr;
-    QRadioButton* rdoWhiteWay = nullptr;
-    QRadioButton* rdoFile = nullptr;
-    QRadioButton* rdoXML = nullptr;
-    QRadioButton* rdoXpression = nullptr;
+    // The output radio buttons, one per row of OutputTypes(), in its order.
+    std::vector<QRadioButton*> outputButtons;
     QCheckBox* chkNCAA = nullptr;
     QCheckBox* chkSTXETX = nullptr;
     QCheckBox* chkDebugIO = nullptr;

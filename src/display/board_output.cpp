@@ -1,14 +1,8 @@
 #include "display/board_output.h"
 
-#include "display/barco.h"
 #include "display/display_context.h"
 #include "display/display_image.h"
-
-#include "display/output_file.h"
-#include "display/vireon.h"
-#include "display/white_way.h"
-#include "display/xml_output.h"
-#include "display/xpression_output.h"
+#include "display/output_types.h"
 
 namespace orvane {
 
@@ -85,23 +79,8 @@ std::int32_t AreaOutput::SendNcaaMatrix()
 
 std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx)
 {
-    switch (type) {
-    case OutputType::Vireon:
-        return std::make_unique<VireonOutput>(ctx);
-    case OutputType::WhiteWay:
-        return std::make_unique<WhiteWayOutput>(ctx);
-    case OutputType::Barco:
-        return std::make_unique<BarcoOutput>(ctx);
-    case OutputType::File:
-        return std::make_unique<TextFileOutput>(ctx);
-    case OutputType::Xml:
-        return std::make_unique<XmlFileOutput>(ctx);
-    case OutputType::Xpression:
-        return std::make_unique<XpressionOutput>(ctx);
-    case OutputType::None:
-        break;
-    }
-    return nullptr;
+    const OutputDescriptor* d = FindOutputType(type);
+    return d ? d->make(ctx) : nullptr;
 }
 
 void ChooseOutput(DisplayContext& ctx, OutputType type)
@@ -115,14 +94,8 @@ void ChooseOutput(DisplayContext& ctx, OutputType type)
 void ResendDisplay(DisplayContext& ctx)
 {
     BoardOutput& output = ctx.generator.Board();
-    switch (output.Type()) {
-    case OutputType::Vireon:
-    case OutputType::WhiteWay:
-    case OutputType::Barco:
-        break;
-    default:
+    if (!SendsOverDeviceLink(output.Type()))
         return;
-    }
     for (int slot = 1; slot <= layout::EventSlotCount; ++slot) {
         output.SendEventScore(slot, 1);
         output.SendNowUp(slot, 1);

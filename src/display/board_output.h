@@ -11,8 +11,9 @@
 //   XML          the whole image as an XML file                   xml_output.h
 //   Xpression    event slots and leader boards as MySQL rows      xpression_output.h
 //
-// The output is made once, by MakeBoardOutput, when the output type is chosen
-// (ChooseOutput), and kept beside that choice in the generator state of the
+// The output is made once, by MakeBoardOutput from its type's row in the
+// table of output_types.h, when the output type is chosen (ChooseOutput), and
+// kept beside that choice in the generator state of the
 // display context it sends from. The senders return device-link result codes
 // (0 is success); what a code means to the operator is up to the caller.
 #include "display/generator_state.h"

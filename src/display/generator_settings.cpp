@@ -1,6 +1,7 @@
 #include "display/generator_settings.h"
 
 #include "display/device_link.h"
+#include "display/output_types.h"
 #include "platform/errors.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
@@ -69,10 +70,10 @@ OutputChoice LoadOutputChoice(const RegistryIniFile& key)
     OutputChoice choice;
     // The design state of the buttons: none checked until a flag checks one.
     choice.output = OutputType::None;
-    for (const OutputFlag& flag : OutputFlags) {
-        if (ReadFlag(key, flag.key))
-            choice.output = flag.type;
-        else if (choice.output == flag.type)
+    for (const OutputDescriptor& d : OutputTypes()) {
+        if (ReadFlag(key, d.flag))
+            choice.output = d.type;
+        else if (choice.output == d.type)
             choice.output = OutputType::None;
     }
     choice.NCAAMode = ReadFlag(key, options::NCAAMode);
@@ -84,8 +85,8 @@ OutputChoice LoadOutputChoice(const RegistryIniFile& key)
 void SaveOutputChoice(RegistryIniFile& key, const OutputChoice& choice)
 {
     RegistryIniFile::UpdateScope scope(key);
-    for (const OutputFlag& flag : OutputFlags)
-        key.WriteBool(OptionsSection, flag.key.Name(), choice.output == flag.type);
+    for (const OutputDescriptor& d : OutputTypes())
+        key.WriteBool(OptionsSection, d.flag.Name(), choice.output == d.type);
     key.WriteBool(OptionsSection, options::NCAAMode.Name(), choice.NCAAMode);
     key.WriteString(OptionsSection, options::OutputFileName.Name(), choice.OutputFileName);
     key.WriteBool(OptionsSection, options::STXETX.Name(), choice.STXETX);
@@ -291,32 +292,29 @@ QString GoneChoicesStatus(const QStringList& gone, bool scoringWasRunning)
 QStringList OutputChoiceValueNames()
 {
     QStringList names;
-    for (const OutputFlag& flag : OutputFlags)
-        names << flag.key.Name();
+    for (const OutputDescriptor& d : OutputTypes())
+        names << d.flag.Name();
     names << options::NCAAMode.Name() << options::OutputFileName.Name() << options::STXETX.Name();
     return names;
 }
 
 bool ShowsFileControls(OutputType type)
 {
-    return type == OutputType::File || type == OutputType::Xml;
+    return WritesFile(type);
 }
 
 bool ShowsStxEtx(OutputType type)
 {
-    return type == OutputType::File;
+    const OutputDescriptor* d = FindOutputType(type);
+    return d && d->stxEtx;
 }
 
 OutputFileDialog OutputFileDialogFor(OutputType type)
 {
-    switch (type) {
-    case OutputType::File:
-        return {QStringLiteral("txt"), QStringLiteral("Text Files|*.TXT")};
-    case OutputType::Xml:
-        return {QStringLiteral("xml"), QStringLiteral("XML Files|*.XML")};
-    default:
+    const OutputDescriptor* d = FindOutputType(type);
+    if (!d || !d->file)
         return {};
-    }
+    return {QString::fromLatin1(d->file->extension), QString::fromLatin1(d->file->filter)};
 }
 
 std::uint16_t PortBaseAddress(std::int32_t baseAddr)

@@ -73,23 +73,8 @@ struct OutputChoice {
     bool operator==(const OutputChoice&) const = default;
 };
 
-// The six output flags in the order they are read and written, with the
-// output type each stands for.
-struct OutputFlag {
-    const options::Key& key;
-    OutputType type;
-};
-inline constexpr OutputFlag OutputFlags[] = {
-    {options::UseVireon, OutputType::Vireon},
-    {options::UseBarco, OutputType::Barco},
-    {options::UseWhiteWay, OutputType::WhiteWay},
-    {options::UseFile, OutputType::File},
-    {options::UseXML, OutputType::Xml},
-    {options::UseXpression, OutputType::Xpression},
-};
-
-// Reads the output choice. The flags are applied in order as exclusive radio
-// buttons: a set flag checks its button and unchecks the others, so the last
+// Reads the output choice. The flags of the output types (OutputTypes()) are
+// applied in their order as exclusive radio buttons: a set flag checks its button and unchecks the others, so the last
 // set flag wins; with none set no button is checked (OutputType::None).
 // Without any values: Vireon, NCAA mode off, no file, no STX/ETX.
 OutputChoice LoadOutputChoice(const RegistryIniFile& programKey);
@@ -192,8 +177,8 @@ inline constexpr const char* GoneChoicesCaption = "Choices Gone After Restart";
 QString GoneChoicesText(const QStringList& gone, bool scoringWasRunning);
 QString GoneChoicesStatus(const QStringList& gone, bool scoringWasRunning);
 
-// The file controls (file select, file name, status label) show for the text
-// file and the XML file; the STX/ETX box for the text file only.
+// The file controls (file select, file name, status label) show for an output
+// that writes a file; the STX/ETX box for the one its row says.
 bool ShowsFileControls(OutputType type);
 bool ShowsStxEtx(OutputType type);
 

@@ -8,6 +8,7 @@
 //
 // Text held here is Windows-1252 bytes, like the image.
 #include "display/device_link.h"
+#include "display/output_types.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,18 +65,6 @@ struct EventGroupRecord {
     std::array<QByteArray, 6> EvShort; // Ev1Short..Ev6Short (two-letter names)
     // Scores that count per event in a team total; 0 counts all six.
     std::int32_t NCAAScores = 0;
-};
-
-// The output types of the main window's six exclusive radio buttons. None
-// stands for no button checked.
-enum class OutputType {
-    None,
-    Vireon, // rdoVireon
-    WhiteWay, // rdoWhiteWay
-    Barco, // rdoBarco
-    File, // rdoFile
-    Xml, // rdoXML
-    Xpression, // rdoXpression (MySQL)
 };
 
 struct GeneratorState {

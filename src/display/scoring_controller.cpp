@@ -3,6 +3,7 @@
 #include "display/board_output.h"
 #include "display/clear_sample.h"
 #include "display/display_context.h"
+#include "display/output_types.h"
 #include "display/xpression_output.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
@@ -47,15 +48,17 @@ std::optional<QString> OtherOutputsFileText(OutputType output, const QString& fi
 {
     const QString name = QFileInfo(fileName.trimmed()).fileName();
     const QString choose = QStringLiteral("\r\rChoose the output file with Select File, then press Start.");
-    if (output == OutputType::File && name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-        return QStringLiteral("The output file \"%1\" is an XML file: File Output writes a text file and would "
-                              "overwrite it.")
-                   .arg(name)
-            + choose;
-    if (output == OutputType::Xml && name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-        return QStringLiteral("The output file \"%1\" is a text file: XML File writes XML and would overwrite it.")
-                   .arg(name)
-            + choose;
+    const OutputDescriptor* chosen = FindOutputType(output);
+    if (!chosen || !chosen->file)
+        return std::nullopt;
+    for (const OutputDescriptor& other : OutputTypes()) {
+        if (other.file && &other != chosen
+            && name.endsWith(QLatin1Char('.') + QLatin1String(other.file->extension), Qt::CaseInsensitive))
+            return QStringLiteral("The output file \"%1\" is %2: %3 %4 and would overwrite it.")
+                       .arg(name, QLatin1String(other.file->called), QLatin1String(chosen->label),
+                           QLatin1String(chosen->file->writes))
+                + choose;
+    }
     return std::nullopt;
 }
 
@@ -79,8 +82,7 @@ std::optional<ValidationFailure> ValidateStart(const GeneratorState& state, cons
         return ValidationFailure {
             caption, QStringLiteral("A session number must be entered for NCAA Mode"), MissingChoice::Session1};
     // Without a file the whole-image timer would fail on every tick.
-    if ((state.output == OutputType::File || state.output == OutputType::Xml)
-        && state.OutputFileName.trimmed().isEmpty())
+    if (WritesFile(state.output) && state.OutputFileName.trimmed().isEmpty())
         return ValidationFailure {caption, QString::fromLatin1(NoOutputFileText), MissingChoice::OutputFile};
     // Both file outputs keep their file name in one setting: a name chosen
     // for the other output would overwrite a file another display reads.

@@ -165,6 +165,24 @@ TEST(StartValidation, FileOutputsNeedAFileName)
     }
 }
 
+// The refusal names the file and what the chosen output would do to it.
+TEST(StartValidation, OtherOutputsFileTextNamesTheFile)
+{
+    const QString choose = "\r\rChoose the output file with Select File, then press Start.";
+    const struct {
+        OutputType output;
+        const char* fileName;
+        const char* text;
+    } cases[] = {
+        {OutputType::File, " /tmp/board.xml ",
+            "The output file \"board.xml\" is an XML file: File Output writes a text file and would overwrite it."},
+        {OutputType::Xml, "/tmp/%2 Board.TXT",
+            "The output file \"%2 Board.TXT\" is a text file: XML File writes XML and would overwrite it."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OtherOutputsFileText(c.output, c.fileName), QString::fromLatin1(c.text) + choose) << c.fileName;
+}
+
 TEST_F(ControllerTest, RefusedStartStartsNothingButRegistersTheProgram)
 {
     dc.generator.chkDual = true;

@@ -377,8 +377,8 @@ TEST(SetupValues, EveryOptionWrittenIsReadBack)
                 continue;
             }
             expected << k->Name();
-            const bool outputFlag = std::any_of(std::begin(OutputFlags), std::end(OutputFlags),
-                [k](const OutputFlag& flag) { return &flag.key == k; });
+            const bool outputFlag = std::ranges::any_of(
+                OutputTypes(), [k](const OutputDescriptor& d) { return &d.flag == k; });
             if (outputFlag)
                 continue; // one of them is set, in turn
             const QString byDefault

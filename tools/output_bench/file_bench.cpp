@@ -14,22 +14,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "../bench_args.h"
 #include "display/output_file.h"
 
 using namespace orvane;
 
 int main(int argc, char** argv)
 {
+    bench::CommandLine args(argc, argv, "[--dir=DIR] [--writes=N]     (default: the temporary folder, 20)");
+    const std::optional<QByteArray> dirArgument = args.Value("dir");
+    const int writes = args.Int("writes", 20);
+    args.RefuseTheRest();
     QCoreApplication app(argc, argv);
-    QString dir = QDir::tempPath();
-    int writes = 20;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a.startsWith("--dir="))
-            dir = QString::fromLocal8Bit(a.mid(6));
-        else if (a.startsWith("--writes="))
-            writes = a.mid(9).toInt();
-    }
+    const QString dir = dirArgument ? QString::fromLocal8Bit(*dirArgument) : QDir::tempPath();
     const QString path = QDir(dir).filePath(QStringLiteral("board.txt"));
     const QByteArray content = '\x02' + QByteArray(5699, ' ') + "\x03\r\n";
     std::vector<double> ms;

@@ -112,9 +112,11 @@ struct Delay {
 
 int main(int argc, char** argv)
 {
+    bench::CommandLine args(argc, argv, "[--seconds=N]     (default 20)");
+    const int seconds = args.Int("seconds", 20);
+    args.RefuseTheRest();
     QCoreApplication app(argc, argv);
     DisplayContext dc;
-    const int seconds = bench::IntArgument(argc, argv, "seconds", 20);
 
     int master = -1;
     int slave = -1;

@@ -31,15 +31,13 @@ using namespace orvane;
 
 int main(int argc, char** argv)
 {
+    bench::CommandLine args(argc, argv, "--defaults-file=FILE [--samples=N] [--rows=N]");
+    const QString cnf = bench::OptionFileArgument(args);
+    const int samples = args.Int("samples", 2000);
+    const int rows = args.Int("rows", 100000);
+    args.RefuseTheRest();
     QCoreApplication app(argc, argv);
     DisplayContext dc;
-    const QString cnf = bench::OptionFileArgument(argc, argv);
-    if (cnf.isEmpty()) {
-        std::fprintf(stderr, "usage: %s --defaults-file=FILE [--samples=N] [--rows=N]\n", argv[0]);
-        return 2;
-    }
-    const int samples = bench::IntArgument(argc, argv, "samples", 2000);
-    const int rows = bench::IntArgument(argc, argv, "rows", 100000);
     QSqlDatabase db = bench::CreateScratch(bench::ReadOptionFile(cnf),
         QStringLiteral("nowup_latency_%1").arg(QCoreApplication::applicationPid()));
     bench::FillQueueMeet(db, rows);

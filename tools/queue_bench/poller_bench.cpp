@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../benchmark_args.h"
 #include "display/generator_state.h"
 #include "queue_meet.h"
 
@@ -321,23 +322,15 @@ BENCHMARK(BM_FirstTick)->Arg(1000)->Arg(100000)->ArgName("rows")->Unit(benchmark
 
 int main(int argc, char** argv)
 {
+    bench::CommandLine args(
+        argc, argv, "--defaults-file=FILE [--latency] [--benchmark_* options] (a MariaDB server to fill)");
+    const QString cnf = bench::OptionFileArgument(args);
+    const bool latency = args.Switch("latency");
+    if (latency)
+        args.RefuseTheRest();
+    else
+        bench::InitializeBenchmark(args);
     QCoreApplication app(argc, argv);
-    const QString cnf = bench::OptionFileArgument(argc, argv);
-    if (cnf.isEmpty()) {
-        std::fprintf(stderr,
-            "usage: %s --defaults-file=FILE [--latency] [benchmark options] (a MariaDB server to fill)\n", argv[0]);
-        return 2;
-    }
-    bool latency = false;
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--latency") {
-            latency = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    }
     account = bench::ReadOptionFile(cnf);
     const qint64 pid = QCoreApplication::applicationPid();
     const std::vector<int> sizes = latency ? std::vector<int> {1000, 100000} : std::vector<int> {1000, 10000, 100000};
@@ -350,7 +343,6 @@ int main(int argc, char** argv)
     if (latency) {
         rc = RunLatency();
     } else {
-        benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }

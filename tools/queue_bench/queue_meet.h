@@ -21,21 +21,14 @@
 
 namespace orvane::bench {
 
-// The option file given on the command line (removed from argv) or in
-// ORVANE_BENCH_CNF; empty when none is given.
-inline QString OptionFileArgument(int& argc, char** argv)
+// The option file given on the command line (taken out of it) or in
+// ORVANE_BENCH_CNF; the program ends with its usage when neither names one.
+inline QString OptionFileArgument(CommandLine& args)
 {
-    QString file = qEnvironmentVariable("ORVANE_BENCH_CNF");
-    const QByteArray prefix = "--defaults-file=";
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith(prefix)) {
-            file = QString::fromLocal8Bit(argv[i] + prefix.size());
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
-        }
-    }
+    const std::optional<QByteArray> given = args.Value("defaults-file");
+    const QString file = given ? QString::fromLocal8Bit(*given) : qEnvironmentVariable("ORVANE_BENCH_CNF");
+    if (file.isEmpty())
+        args.Refuse(QStringLiteral("--defaults-file=FILE is needed (a MariaDB server to fill)"));
     return file;
 }
 

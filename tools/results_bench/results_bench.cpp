@@ -48,7 +48,7 @@
 #include "database/database_version.h"
 #include "database/table_builders.h"
 #include "database/meet_schema.h"
-#include "../bench_args.h"
+#include "../benchmark_args.h"
 #include "results/local_copy.h"
 #include "results/result_lines.h"
 
@@ -285,32 +285,41 @@ bench::ServerAccount account;
 QList<int> latencyDelays;
 int latencyRepeats = 3;
 
-QSqlDatabase OpenMeet(int& argc, char** argv)
+// The meet server's option file: --defaults-file=FILE or ORVANE_BENCH_CNF;
+// empty for SQLite (--sqlite, or neither given). Takes --latency and
+// --repeats too, and hands the rest to Google Benchmark unless --latency is
+// given; anything else ends the program with its usage.
+QString TakeArguments(int& argc, char** argv)
 {
-    QString cnf = qEnvironmentVariable("ORVANE_BENCH_CNF");
-    bool sqlite = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        bool ours = true;
-        if (arg.startsWith("--defaults-file="))
-            cnf = QString::fromLocal8Bit(arg.mid(16));
-        else if (arg == "--sqlite")
-            sqlite = true;
-        else if (arg.startsWith("--latency=")) {
-            for (const QByteArray& d : arg.mid(10).split(','))
-                latencyDelays << d.toInt();
-        } else if (arg.startsWith("--repeats="))
-            latencyRepeats = std::max(1, arg.mid(10).toInt());
-        else
-            ours = false;
-        if (ours) {
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            --i;
+    bench::CommandLine args(
+        argc, argv, "[--defaults-file=FILE | --sqlite] [--latency=D[,D...] [--repeats=N]] [--benchmark_* options]");
+    const std::optional<QByteArray> given = args.Value("defaults-file");
+    QString cnf = given ? QString::fromLocal8Bit(*given) : qEnvironmentVariable("ORVANE_BENCH_CNF");
+    if (args.Switch("sqlite"))
+        cnf.clear();
+    if (const std::optional<QByteArray> delays = args.Value("latency")) {
+        for (const QByteArray& d : delays->split(',')) {
+            const std::optional<int> ms = bench::CommandLine::WholeNumber(d, 0, 60000);
+            if (!ms)
+                args.Refuse(QStringLiteral("--latency takes delays in ms from 0 to 60000, not \"%1\"")
+                                .arg(QString::fromLocal8Bit(*delays)));
+            latencyDelays << *ms;
         }
     }
-    if (cnf.isEmpty() || sqlite) {
+    latencyRepeats = args.Int("repeats", latencyRepeats);
+    if (!latencyDelays.isEmpty()) {
+        args.RefuseTheRest();
+        if (cnf.isEmpty())
+            args.Refuse(QStringLiteral("--latency needs a MariaDB server (--defaults-file=FILE)"));
+    } else {
+        bench::InitializeBenchmark(args);
+    }
+    return cnf;
+}
+
+QSqlDatabase OpenMeet(const QString& cnf)
+{
+    if (cnf.isEmpty()) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_meet"));
         db.setDatabaseName(QStringLiteral(":memory:"));
         db.open();
@@ -644,10 +653,11 @@ BENCHMARK(BM_Screen)
 
 int main(int argc, char** argv)
 {
+    const QString cnf = TakeArguments(argc, argv);
     QCoreApplication app(argc, argv);
     {
         BenchContext ctx;
-        ctx.meet = OpenMeet(argc, argv);
+        ctx.meet = OpenMeet(cnf);
         ctx.local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_local"));
         ctx.local.setDatabaseName(QStringLiteral(":memory:"));
         ctx.local.open();
@@ -655,13 +665,8 @@ int main(int argc, char** argv)
         context = &ctx;
         std::fprintf(stderr, "meet held in %s\n", scratchName.isEmpty() ? "SQLite" : "MariaDB");
         if (!latencyDelays.isEmpty()) {
-            if (scratchName.isEmpty()) {
-                std::fprintf(stderr, "--latency needs a MariaDB server (--defaults-file=FILE)\n");
-                return 1;
-            }
             RunLatency(ctx, latencyDelays, latencyRepeats);
         } else {
-            benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();
         }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../benchmark_args.h"
 #include "database/server_list.h"
 #include "platform/registry_ini.h"
 
@@ -61,8 +62,9 @@ BENCHMARK(ReadList)->Args({100000, 3})->Args({100, 100})->Args({1000, 1000})->Ar
 
 int main(int argc, char** argv)
 {
+    bench::CommandLine args(argc, argv, "[--benchmark_* options]");
+    bench::InitializeBenchmark(args);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

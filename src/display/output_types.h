@@ -1,0 +1,70 @@
+#pragma once
+// The output types the operator chooses among, each described once: its
+// settings flag, its radio button, the file it writes (if any), whether the
+// STX/ETX framing applies, and how its output is made. The settings, the
+// factory, the Start checks and the main window all read this table, so a
+// new board type is its output's own file and one row in output_types.cpp
+// (with its enumerator below and its flag in setting_keys.h).
+#include "display/setting_keys.h"
+
+#include <memory>
+#include <span>
+
+namespace orvane {
+
+class BoardOutput;
+struct DisplayContext;
+
+// The output types of the main window's six exclusive radio buttons. None
+// stands for no button checked.
+enum class OutputType {
+    None,
+    Vireon,
+    WhiteWay,
+    Barco,
+    File,
+    Xml,
+    Xpression, // MySQL
+};
+
+// The file an output writes, and what the texts around it call it.
+struct OutputFileKind {
+    // Without a dot: appended by the save dialog to a name typed without
+    // one; a file name ending in another file output's extension is refused
+    // at Start (both keep their name in one setting).
+    const char* extension;
+    const char* filter; // the save dialog's filter, "description|pattern"
+    const char* called; // such a file, in the refusal: "a text file"
+    const char* writes; // what the output writes, in the refusal: "writes a text file"
+};
+
+struct OutputDescriptor {
+    OutputType type;
+    // Its flag in the section "Options"; the flag that is set by default
+    // marks the button checked when the window is built.
+    const options::Key& flag;
+    const char* buttonName; // the radio button's object name
+    const char* label; // the radio button's text
+    const OutputFileKind* file = nullptr; // null: it writes no file
+    bool stxEtx = false; // the "Include STX/ETX characters?" box applies
+    // It sends over the device link (serial line or UDP), so a board that
+    // was away is sent the whole display again when it is back.
+    bool deviceLink = false;
+    // Its output, sending from (and holding) `ctx`.
+    std::unique_ptr<BoardOutput> (*make)(DisplayContext& ctx) = nullptr;
+};
+
+// Every output type, in the order the flags are read and written and the
+// window shows its buttons (three to a column).
+std::span<const OutputDescriptor> OutputTypes();
+
+// The row of `type`; null for OutputType::None.
+const OutputDescriptor* FindOutputType(OutputType type);
+
+// Whether `type` writes a file (text file and XML file).
+bool WritesFile(OutputType type);
+
+// Whether `type` sends over the device link.
+bool SendsOverDeviceLink(OutputType type);
+
+} // namespace orvane
