@@ -4,8 +4,8 @@
 // STX/ETX framing applies, and how its output is made. The settings, the
 // factory, the Start checks and the main window all read this table, so a
 // new board type is its output's own file and one row in output_types.cpp
-// (with its enumerator below and its flag in setting_keys.h).
-#include "display/setting_keys.h"
+// (with its enumerator below and its flag in the settings catalogue).
+#include "platform/setting_catalogue.h"
 
 #include <memory>
 #include <span>
