@@ -597,6 +597,7 @@ void ScorePoller::pass1(int side)
 
     struct EventRows {
         std::optional<std::int64_t> taken;
+        TDisplay_Data row; // the taken row, for the live record once it is marked
         std::optional<std::int64_t> lowestLeft; // the lowest unconsumed row not taken
         int joined = 0;
     };
@@ -619,10 +620,8 @@ void ScorePoller::pass1(int side)
         if (q.integer(int(C::Joined)) != 0) {
             ++e.joined;
             if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i)) {
-                TDisplay_Data& r = state_.liveRecord(i, side);
-                r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
-                r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
-                copyRow(q, r);
+                e.row = state_.liveRecord(i, side);
+                copyRow(q, e.row);
                 e.taken = dataID;
             }
         }
@@ -632,35 +631,48 @@ void ScorePoller::pass1(int side)
     if (!high)
         throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
 
-    // The taken rows are marked consumed together, in the order of their
-    // events.
-    QVariantList done;
-    QStringList tuples;
-    for (const EventRows& e : rows) {
-        if (e.taken) {
-            done << OrvaneAppID << qint64(*e.taken);
-            tuples << QStringLiteral("(?, ?)");
+    if (betweenReadAndWrite)
+        betweenReadAndWrite();
+
+    // A score goes to its live record, and so to the boards, only once its
+    // QueueDone row is written: a write that fails shows nothing and leaves
+    // the queue as it was for the next tick. A row deleted meanwhile, or
+    // consumed meanwhile by another copy of this program, is skipped alone.
+    std::vector<std::int64_t> taken;
+    for (const EventRows& e : rows)
+        if (e.taken)
+            taken.push_back(*e.taken);
+    std::exception_ptr failure;
+    const std::vector<std::int64_t> written = markConsumed(taken, failure);
+    for (int i = 1; i <= n; ++i) {
+        EventRows& e = rows[std::size_t(i - 1)];
+        if (!e.taken)
+            continue;
+        if (std::find(written.begin(), written.end(), *e.taken) == written.end()) {
+            e.taken.reset();
+            e.joined = 0;
+            continue;
         }
+        TDisplay_Data& r = state_.liveRecord(i, side);
+        r = e.row;
+        r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
+        r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
+        status_.set(i, side,
+            {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
+                QString::number(e.joined - 1)});
     }
-    if (!tuples.isEmpty()) {
-        PollStatement& insert = st.get(
-            QStringLiteral("insert into QueueDone (AppID, DataID) values ") + tuples.join(QStringLiteral(", ")),
-            QStringLiteral("QueueDone"));
-        insert.exec(done);
-    }
+    // The rows written before the failure are on their records; the next
+    // tick sends them.
+    if (failure)
+        std::rethrow_exception(failure);
 
     for (int i = 1; i <= n; ++i) {
         if (!read[std::size_t(i - 1)])
             continue;
         const EventRows& e = rows[std::size_t(i - 1)];
         const TDisplay_Data& r = state_.liveRecord(i, side);
-        if (e.taken) {
-            status_.set(i, side,
-                {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
-                    QString::number(e.joined - 1)});
-        } else if (r.BlankAt == 0) {
+        if (!e.taken && r.BlankAt == 0)
             status_.set(i, side, {});
-        }
         // Every row up to the settled high that is still unconsumed came back
         // (a row of another session or event is not the query's business).
         std::int64_t bound = settled;
@@ -735,6 +747,53 @@ void ScorePoller::sweep(int side)
         if (MarkHolds(m, choices_, group, side) && lowest <= m.above)
             m.above = lowest - 1;
     }
+}
+
+std::vector<std::int64_t> ScorePoller::markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure)
+{
+    if (dataIDs.empty())
+        return {};
+    Statements& st = statements();
+    const QString context = QStringLiteral("QueueDone");
+    auto insert = [&](std::size_t count) -> PollStatement& {
+        QStringList tuples;
+        for (std::size_t k = 0; k < count; ++k)
+            tuples << QStringLiteral("(?, ?)");
+        return st.get(
+            QStringLiteral("insert into QueueDone (AppID, DataID) values ") + tuples.join(QStringLiteral(", ")),
+            context);
+    };
+    // Another writer's row (1062) or a queue row that is gone (1452): a
+    // multi-row insert then writes none of its rows.
+    auto skipped = [](const DatabaseError& e) {
+        return e.code() == 0 && (e.nativeCode() == QLatin1String("1062") || e.nativeCode() == QLatin1String("1452"));
+    };
+    QVariantList values;
+    for (std::int64_t id : dataIDs)
+        values << OrvaneAppID << qint64(id);
+    try {
+        // The usual case: every row written in one statement.
+        insert(dataIDs.size()).exec(values);
+        return dataIDs;
+    } catch (const DatabaseError& e) {
+        if (!skipped(e))
+            throw QueueWriteError(e.message(), e.code(), e.nativeCode());
+    }
+    // Row by row, to tell which of them were not this tick's to take.
+    std::vector<std::int64_t> written;
+    PollStatement& one = insert(1);
+    for (std::int64_t id : dataIDs) {
+        try {
+            one.exec({OrvaneAppID, qint64(id)});
+            written.push_back(id);
+        } catch (const DatabaseError& e) {
+            if (skipped(e))
+                continue;
+            failure = std::make_exception_ptr(QueueWriteError(e.message(), e.code(), e.nativeCode()));
+            break;
+        }
+    }
+    return written;
 }
 
 void ScorePoller::pass2(int side)

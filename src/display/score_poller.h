@@ -9,6 +9,7 @@
 // The main window's timers drive Tick (Timer1Timer = side 1, Timer3Timer =
 // side 2); tests call it directly with a clock of their own.
 #include "display/generator_state.h"
+#include "platform/errors.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -17,6 +18,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -190,6 +192,13 @@ inline constexpr std::int64_t SweepCycleMs = 44000;
 QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     std::int64_t above, std::int64_t upTo);
 
+// A tick could not write the QueueDone rows of the scores it took; none of
+// those scores was shown.
+class QueueWriteError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.
 void EnsureScoreAppsRow(QSqlDatabase db);
@@ -224,6 +233,10 @@ public:
     // (main window creation; nothing else resets them).
     void ResetDisplayTimes();
 
+    // Runs in every tick between the queue's read and the QueueDone write
+    // (tests change the database there as another program would).
+    std::function<void()> betweenReadAndWrite;
+
 private:
     // Below `above`, every row the queue query of one side and event can
     // match is consumed. Valid for the conditions it was derived under.
@@ -238,6 +251,11 @@ private:
     struct Statements;
 
     void pass1(int side);
+    // Writes the QueueDone rows of `dataIDs` and returns those written:
+    // rows deleted or consumed meanwhile by another writer are left out. Any
+    // other failure raises QueueWriteError with nothing written, or, once
+    // some rows were written one by one, is left in `failure`.
+    std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure);
     void sweep(int side);
     std::pair<std::int64_t, std::int64_t> nextSweepRange(int side);
     void pass2(int side);

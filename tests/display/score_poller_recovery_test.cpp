@@ -8,6 +8,7 @@
 #include "support/stalling_proxy.h"
 
 #include <gmock/gmock.h>
+#include <map>
 
 namespace orvane::test {
 namespace {
@@ -163,9 +164,84 @@ struct MeetLink {
 
 TEST(LockWait, StaysBelowTheReadTimeOut)
 {
-    for (int read : {1, 2, 3, 10, 300})
+    for (int read : {1, 2, 3, 10, 300}) {
         EXPECT_LT(LockWaitSeconds(read), read) << read;
+        EXPECT_LE(LockWaitSeconds(read), 1) << read;
+    }
     EXPECT_GE(LockWaitSeconds(2), 1);
+}
+
+// Another program holds a lock for a while, on a connection made as the
+// program makes it: every tick that meets the lock ends with the server's
+// lock wait time-out (an ordinary error, after the session's wait of one
+// second at most), and once the lock goes every score queued meanwhile is
+// shown once.
+TEST_F(RecoveryTest, EachTickUnderAnotherProgramsLockEndsWithTheSessionsLockWait)
+{
+    struct Case {
+        const char* name;
+        QString take;
+    };
+    // Neither lets a station queue a score while it is held (the queue's
+    // rows are referred to by QueueDone): the scores are queued before.
+    const Case cases[] = {
+        {"tables locked", QStringLiteral("LOCK TABLES QueueDone WRITE")},
+        {"backup's read lock", QStringLiteral("FLUSH TABLES WITH READ LOCK")},
+    };
+    addScoreApp();
+    for (int num : {71, 72, 73, 74})
+        addGymnast(num);
+    MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+    QSqlQuery waits(link.db.Connection());
+    ASSERT_TRUE(waits.exec(QStringLiteral("SELECT @@session.lock_wait_timeout, @@session.innodb_lock_wait_timeout")));
+    ASSERT_TRUE(waits.next());
+    EXPECT_LE(waits.value(0).toInt(), MaxLockWaitSeconds);
+    EXPECT_LE(waits.value(1).toInt(), MaxLockWaitSeconds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
+        p.SetDatabase(link.db.Connection());
+        const int first = queue(Group1, 1, "1", 1, 71);
+        const int second = queue(Group1, 2, "1", 2, 72);
+        const int third = queue(Group1, 3, "1", 3, 73);
+
+        QSqlDatabase holder = scratch->connect();
+        QSqlQuery take(holder);
+        ASSERT_TRUE(take.exec(c.take)) << take.lastError().text().toStdString();
+        for (int i = 0; i < 3; ++i) {
+            try {
+                p.Tick(1);
+                ADD_FAILURE() << "a tick went through the lock";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.code(), 0) << e.what();
+                EXPECT_EQ(e.nativeCode(), "1205") << e.what();
+            }
+            clock += 4000;
+        }
+        EXPECT_THAT(only(writer.take(), "send"), IsEmpty());
+        QSqlQuery release(holder);
+        ASSERT_TRUE(release.exec(QStringLiteral("UNLOCK TABLES")));
+        const int after = queue(Group1, 4, "1", 9, 74);
+
+        // Four minutes of ticks.
+        std::map<int, int> shown; // times each competitor was sent
+        for (int i = 0; i < 60; ++i) {
+            try {
+                p.Tick(1);
+            } catch (const DatabaseError& e) {
+                // Another test's backup lock on the same server: tried again.
+                EXPECT_EQ(e.code(), 0) << e.what();
+            }
+            clock += 4000;
+            for (const QString& call : only(writer.take(), "send"))
+                ++shown[call.section(QLatin1Char(' '), 2).toInt()];
+        }
+        EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, third}, {4, after}}));
+        EXPECT_EQ(shown, (std::map<int, int> {{71, 1}, {72, 1}, {73, 1}, {74, 1}}));
+    }
 }
 
 // Another program holds a lock longer than the read time-out: each tick
@@ -178,13 +254,18 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
         const char* name;
         QStringList take; // statements of the lock holder
         QString release;
+        const char* problem; // how the status line names it
     };
+    const char* const cannotRead = "The score queue cannot be read (trying again): ";
+    const char* const cannotWrite = "The score queue cannot be written (trying again): ";
     const Case cases[] = {
-        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES")},
-        {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES")},
+        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES"),
+            cannotRead},
+        {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES"),
+            cannotWrite},
         {"queue rows held by a transaction",
             {QStringLiteral("START TRANSACTION"), QStringLiteral("SELECT DataID FROM ScoreQueue FOR UPDATE")},
-            QStringLiteral("ROLLBACK")},
+            QStringLiteral("ROLLBACK"), cannotWrite},
     };
     addScoreApp();
     for (int num : {41, 42, 43})
@@ -215,7 +296,7 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
             clock += 4000;
         }
         ASSERT_FALSE(problems.isEmpty());
-        EXPECT_FALSE(problems[0].isEmpty());
+        EXPECT_TRUE(problems[0].startsWith(QLatin1String(c.problem))) << problems[0].toStdString();
         // A score queued while the lock was held.
         QSqlQuery release(holder);
         ASSERT_TRUE(release.exec(c.release)) << release.lastError().text().toStdString();
