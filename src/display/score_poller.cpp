@@ -307,6 +307,7 @@ public:
 
     void exec(const QVariantList& values) override
     {
+        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
         mysql_stmt_free_result(stmt_); // the client's buffers only
         if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
             throw DatabaseError(context_ + QStringLiteral(": wrong number of values"));
@@ -343,6 +344,7 @@ private:
 
     void prepare(const QString& sql)
     {
+        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
         stmt_ = mysql_stmt_init(mysql_);
         if (!stmt_)
             fail();

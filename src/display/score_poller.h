@@ -199,6 +199,15 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// Seconds a statement of a tick waits for the meet server's answer before
+// the connection counts as lost (at most; the connection's own read
+// time-out when that is shorter). Ticks run on the window's thread, and a
+// tick's statements take milliseconds and wait for a lock one second at
+// most: a server that leaves them longer without an answer has stopped,
+// and the program's lost-server handling takes over sooner than with the
+// connection's read time-out, which other statements keep.
+inline constexpr int PollReadTimeoutSeconds = 2;
+
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.
 void EnsureScoreAppsRow(QSqlDatabase db);

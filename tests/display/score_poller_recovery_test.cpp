@@ -346,5 +346,46 @@ TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
     EXPECT_FALSE(proxy.WatchdogFired());
 }
 
+// A server that stops answering (stopped, not down) with the connection's
+// read time-out at its default: a tick's statement gives up well before that
+// time-out and goes to the lost-server handling, while the program's other
+// statements keep the connection's time-out.
+TEST_F(RecoveryTest, StoppedServerEndsATickAsALostConnectionBeforeTheReadTimeOut)
+{
+    addScoreApp();
+    addGymnast(81);
+    queue(Group1, 1, "1", 1, 81);
+    StallingProxy proxy(testDb().port);
+    ASSERT_NE(proxy.port(), 0);
+    const int read = MeetServerSettings::DefaultReadTimeoutSeconds;
+    ASSERT_GT(read, PollReadTimeoutSeconds + 4);
+    MeetLink link(proxy.port(), read, scratch->name());
+    ScoringController controller(dc.generator, choices, writer, [this] { return clock; });
+    controller.SetDatabase(link.db.Connection());
+    // (Another test's backup lock on the same server may hold up a tick.)
+    QStringList sent;
+    for (int i = 0; i < 10 && sent.isEmpty(); ++i) {
+        controller.Timer1Timer();
+        clock += 4000;
+        sent = only(writer.take(), "send");
+    }
+    EXPECT_THAT(sent, ElementsAre("send 1/1 81"));
+    // A statement longer than a tick's limit, outside a tick.
+    QSqlQuery slow(link.db.Connection());
+    EXPECT_TRUE(slow.exec(QStringLiteral("SELECT SLEEP(%1)").arg(PollReadTimeoutSeconds + 1)))
+        << slow.lastError().text().toStdString();
+
+    // The relay gives up on the client half-way to the connection's read
+    // time-out: only a tick that gave up first leaves it unfired.
+    proxy.Stall(std::chrono::seconds(read - 3));
+    try {
+        controller.Timer1Timer();
+        FAIL() << "the stopped server went unnoticed";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+    }
+    EXPECT_FALSE(proxy.WatchdogFired());
+}
+
 } // namespace
 } // namespace orvane::test
