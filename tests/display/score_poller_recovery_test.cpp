@@ -135,6 +135,48 @@ TEST_F(RecoveryTest, RowFarBelowTheLookBackAtStartIsTakenWithinAMinute)
     EXPECT_TRUE(queueDone().count({4, old}));
 }
 
+// In a long meet every tick sweeps a fixed number of ids, yet a score shown
+// again is taken within a minute among the newest ten thousand ids and
+// within a quarter of an hour anywhere.
+TEST_F(RecoveryTest, ScoreShownAgainInALongMeetIsTakenInTime)
+{
+    constexpr int rows = 100000; // more than the whole-queue sweep reads in a minute
+    ASSERT_GT(rows, 16 * FarSweepIds);
+    struct Case {
+        const char* name;
+        int fromTop; // ids below the queue's end
+        std::int64_t withinMs;
+    };
+    const Case cases[] = {
+        {"among the newest", 9000, 60000},
+        {"far below", rows - 10, 15 * 60000},
+    };
+    addScoreApp();
+    addGymnast(42);
+    exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed)"
+                        " SELECT ?, ?, 1 + seq MOD 4, '1', '2026-03-01 10:00:02', 42, '4', 9.0, 0"
+                        " FROM seq_1_to_%1")
+             .arg(rows),
+        {Meet, Group1});
+    exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue"));
+    QSqlQuery top = exec(QStringLiteral("SELECT MAX(DataID) FROM ScoreQueue"));
+    ASSERT_TRUE(top.next());
+    const int high = top.value(0).toInt();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        poller->Restart(); // both sweeps start again
+        idle(3);
+        const int again = high - c.fromTop;
+        QSqlQuery event = exec(QStringLiteral("SELECT Event FROM ScoreQueue WHERE DataID = ?"), {again});
+        ASSERT_TRUE(event.next());
+        exec(QStringLiteral("DELETE FROM QueueDone WHERE AppID = 4 AND DataID = ?"), {again});
+        const std::int64_t ms = msUntilSent(event.value(0).toInt(), c.withinMs + 60000);
+        EXPECT_GE(ms, 0);
+        EXPECT_LE(ms, c.withinMs);
+        EXPECT_TRUE(queueDone().count({4, again}));
+    }
+}
+
 // The meet connection as the program makes it (Transport and its
 // session settings), to `port`, on this test's database.
 struct MeetLink {

@@ -7,6 +7,14 @@
 //
 // BM_FirstTick is the first tick after Start (the queue marks found again).
 //
+// With --large, instead: ticks on queues of 100,000 and 1,000,000 rows, all
+// consumed by this program or half of them another event group's (never
+// consumed by it), over long enough a meet to include the work a tick does
+// only now and then: median, 99th percentile and longest tick, and the
+// server's counters per tick (statements executed, questions, rows and keys
+// the server read). --ticks=N sets the number of ticks (default 300, a
+// quarter of an hour of 4-second ticks).
+//
 // With --latency, instead: ticks through a relay on 127.0.0.1 that holds
 // every chunk for D ms in each direction (0, 50 and 200 ms), at 1,000 and
 // 100,000 rows, with the time of a tick and the server's statement counters
@@ -229,7 +237,7 @@ private:
 };
 
 struct Counters {
-    double execute = 0, reset = 0, questions = 0;
+    double execute = 0, reset = 0, questions = 0, rowsRead = 0;
 };
 
 Counters ReadCounters(QSqlDatabase& admin)
@@ -237,7 +245,8 @@ Counters ReadCounters(QSqlDatabase& admin)
     QSqlQuery q(admin);
     Counters c;
     if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN"
-                               " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions')"))) {
+                               " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions', 'Handler_read_key',"
+                               " 'Handler_read_next', 'Handler_read_rnd_next', 'Handler_read_first')"))) {
         std::fprintf(stderr, "status: %s\n", qPrintable(q.lastError().text()));
         std::exit(1);
     }
@@ -248,10 +257,62 @@ Counters ReadCounters(QSqlDatabase& admin)
             c.execute = v;
         else if (name == QLatin1String("Com_stmt_reset"))
             c.reset = v;
-        else
+        else if (name == QLatin1String("Questions"))
             c.questions = v;
+        else
+            c.rowsRead += v;
     }
     return c;
+}
+
+int RunLarge(int ticksPerCase)
+{
+    std::printf("%-8s %-15s %10s %10s %10s %9s %10s %12s\n", "rows", "queue", "median_ms", "p99_ms", "max_ms",
+        "executes", "questions", "rows_read");
+    QSqlDatabase admin = bench::Connect(account, QStringLiteral("large_admin"));
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (int rows : {100000, 1000000}) {
+        for (bool half : {false, true}) {
+            const QString name = QStringLiteral("poller_large_%1_%2_%3").arg(pid).arg(rows).arg(half ? 1 : 0);
+            {
+                QSqlDatabase db = bench::CreateScratch(account, name);
+                bench::FillQueueMeet(db, rows, half);
+                GeneratorState generator;
+                ScoringChoices choices;
+                GeneratorStatus status;
+                NoSlots writer;
+                MeetClock clock;
+                bench::SetUpSide1(generator, choices, QString());
+                ScorePoller poller(generator, choices, status, writer, clock.clock());
+                poller.SetDatabase(db);
+                poller.Restart();
+                poller.Tick(1);
+                clock.ms += 4000;
+                std::vector<double> ticks;
+                const Counters before = ReadCounters(admin);
+                for (int i = 0; i < ticksPerCase; ++i) {
+                    QElapsedTimer t;
+                    t.start();
+                    poller.Tick(1);
+                    ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+                    clock.ms += 4000;
+                }
+                const Counters after = ReadCounters(admin);
+                const double n = ticksPerCase;
+                // The counter read itself is one question and reads its own rows.
+                std::printf("%-8d %-15s %10.2f %10.2f %10.2f %9.2f %10.2f %12.0f\n", rows,
+                    half ? "half another's" : "all consumed", percentile(ticks, 0.5), percentile(ticks, 0.99),
+                    *std::max_element(ticks.begin(), ticks.end()), (after.execute - before.execute) / n,
+                    (after.questions - before.questions - 1) / n, (after.rowsRead - before.rowsRead) / n);
+                std::fflush(stdout);
+                bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(name));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    admin.close();
+    return 0;
 }
 
 int RunLatency()
@@ -325,7 +386,9 @@ int main(int argc, char** argv)
     const QString cnf = bench::OptionFileArgument(argc, argv);
     if (cnf.isEmpty()) {
         std::fprintf(stderr,
-            "usage: %s --defaults-file=FILE [--latency] [benchmark options] (a MariaDB server to fill)\n", argv[0]);
+            "usage: %s --defaults-file=FILE [--latency | --large [--ticks=N]] [benchmark options]"
+            " (a MariaDB server to fill)\n",
+            argv[0]);
         return 2;
     }
     bool latency = false;
@@ -339,6 +402,9 @@ int main(int argc, char** argv)
         }
     }
     account = bench::ReadOptionFile(cnf);
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == "--large")
+            return RunLarge(bench::IntArgument(argc, argv, "ticks", 300));
     const qint64 pid = QCoreApplication::applicationPid();
     const std::vector<int> sizes = latency ? std::vector<int> {1000, 100000} : std::vector<int> {1000, 10000, 100000};
     for (int rows : sizes) {
