@@ -746,8 +746,11 @@ std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
         return IdRange {from, std::min(top, from + ids)};
     };
     const std::int64_t nearBottom = std::max<std::int64_t>(top - NearSweepWindow, 0);
+    // A shorter queue is gone round in as many ticks with fewer ids.
+    const std::int64_t farIds
+        = std::clamp<std::int64_t>((top + FarSweepTicks - 1) / FarSweepTicks, NearSweepIds, FarSweepIds);
     return {next(nearNext_[std::size_t(side - 1)], nearBottom, NearSweepIds),
-        next(farNext_[std::size_t(side - 1)], 0, FarSweepIds)};
+        next(farNext_[std::size_t(side - 1)], 0, farIds)};
 }
 
 std::vector<std::int64_t> ScorePoller::markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure)

@@ -181,17 +181,19 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 //
 // A mark found afresh looks back over the newest MarkWindowRows ids only, so
 // that finding it stays cheap in a long meet. Below the marks the poller
-// sweeps the queue in the side's queue query, two ranges per tick of a fixed
-// number of ids each, whatever the queue's length: one goes round the newest
-// NearSweepWindow ids NearSweepIds at a time, the other round the whole
-// queue FarSweepIds at a time. A mark is lowered to every row the sweep
-// finds unconsumed below it (a late commit, a QueueDone row deleted to show
-// a score again, a row moved into a shown event), and the next tick takes
-// it: within 11 ticks among the newest ids, and within 200 ticks (about 13
-// minutes of 4-second ticks) anywhere in a queue of a million ids.
+// sweeps the queue in the side's queue query, two ranges per tick of a
+// bounded number of ids each, whatever the queue's length: one goes round
+// the newest NearSweepWindow ids NearSweepIds at a time, the other round the
+// whole queue in FarSweepTicks ticks, at most FarSweepIds at a time (a
+// longer queue takes longer). A mark is lowered to every row the sweep finds
+// unconsumed below it (a late commit, a QueueDone row deleted to show a
+// score again, a row moved into a shown event), and the next tick takes it:
+// within 11 ticks among the newest ids, and within 201 ticks (about 13
+// minutes of 4-second ticks) anywhere in a queue of up to a million ids.
 inline constexpr std::int64_t MarkWindowRows = 4096;
 inline constexpr std::int64_t NearSweepWindow = 10240;
 inline constexpr std::int64_t NearSweepIds = 1024;
+inline constexpr std::int64_t FarSweepTicks = 200;
 inline constexpr std::int64_t FarSweepIds = 5120;
 QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     std::int64_t above, std::int64_t upTo);

@@ -374,9 +374,18 @@ TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
     MeetLink link(proxy.port(), 1, scratch->name());
     ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
     p.SetDatabase(link.db.Connection());
-    p.Tick(1);
-    clock += 4000;
-    EXPECT_EQ(only(writer.take(), "send").size(), 4);
+    // (Another test's backup lock on the same server may hold up a tick.)
+    QStringList sent;
+    for (int i = 0; i < 10 && sent.size() < 4; ++i) {
+        try {
+            p.Tick(1);
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), 0) << e.what();
+        }
+        clock += 4000;
+        sent += only(writer.take(), "send");
+    }
+    EXPECT_EQ(sent.size(), 4);
 
     proxy.Stall();
     try {
