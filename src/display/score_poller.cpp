@@ -723,7 +723,6 @@ void ScorePoller::pass1(int side)
         farNext_[std::size_t(side - 1)] = swept[1].second;
 }
 
-
 std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
 {
     const EventGroupRecord& group = state_.eventDisp(side);
@@ -753,7 +752,8 @@ std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
         next(farNext_[std::size_t(side - 1)], 0, farIds)};
 }
 
-std::vector<std::int64_t> ScorePoller::markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure)
+std::vector<std::int64_t> ScorePoller::markConsumed(
+    const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure)
 {
     if (dataIDs.empty())
         return {};

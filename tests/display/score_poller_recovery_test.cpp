@@ -301,8 +301,7 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
     const char* const cannotRead = "The score queue cannot be read (trying again): ";
     const char* const cannotWrite = "The score queue cannot be written (trying again): ";
     const Case cases[] = {
-        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES"),
-            cannotRead},
+        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES"), cannotRead},
         {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES"),
             cannotWrite},
         {"queue rows held by a transaction",

@@ -15,6 +15,11 @@
 // the server read). --ticks=N sets the number of ticks (default 300, a
 // quarter of an hour of 4-second ticks).
 //
+// With --freeze, instead: how long the window's thread is held while another
+// program holds LOCK TABLES QueueDone WRITE or FLUSH TABLES WITH READ LOCK
+// for --hold=S seconds (default 40), and when the server stops answering:
+// the longest gap of a 100 ms timer on the thread the ticks run on.
+//
 // With --latency, instead: ticks through a relay on 127.0.0.1 that holds
 // every chunk for D ms in each direction (0, 50 and 200 ms), at 1,000 and
 // 100,000 rows, with the time of a tick and the server's statement counters
@@ -22,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -37,6 +43,7 @@
 #include <vector>
 
 #include "display/generator_state.h"
+#include "platform/meet_client.h"
 #include "queue_meet.h"
 
 using namespace orvane;
@@ -158,6 +165,8 @@ public:
         close(listen_);
     }
     int port() const { return port_; }
+    // Stops moving bytes, connections left open: a server stopped, not down.
+    void Stall() { stalled_ = true; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -200,6 +209,10 @@ private:
                 pipes_.push_back({client, server, {}, true});
                 pipes_.push_back({server, client, {}, true});
             }
+            if (stalled_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             for (std::size_t i = 0; i < pipes_.size(); ++i) {
                 Pipe& p = pipes_[i];
                 if (p.open && (fds[i + 1].revents & (POLLIN | POLLHUP))) {
@@ -232,6 +245,7 @@ private:
     int target_;
     int delay_;
     std::atomic<bool> stop_ {false};
+    std::atomic<bool> stalled_ {false};
     std::vector<Pipe> pipes_;
     std::thread thread_;
 };
@@ -369,6 +383,143 @@ int RunLatency()
     return 0;
 }
 
+// ---- Freeze mode -----------------------------------------------------------
+
+// How long the window's thread is held while another program holds a lock,
+// or while the server stops answering: side 1 ticks every 4 s on a
+// connection made as the program makes it (its session settings), with six
+// events taking a score on every tick, next to a 100 ms timer on the same
+// thread; reported are the timer's longest gap and what the ticks met.
+int RunFreeze(const QString& cnf, int holdSeconds)
+{
+    std::printf("%-22s %8s %12s %10s %s\n", "case", "hold_s", "max_gap_ms", "ticks", "tick errors");
+    struct Case {
+        const char* name;
+        const char* take; // statement of the other program; null: the server stops
+    };
+    const Case cases[] = {
+        {"LOCK TABLES QueueDone", "LOCK TABLES QueueDone WRITE"},
+        {"FLUSH TABLES READ LOCK", "FLUSH TABLES WITH READ LOCK"},
+        {"server stopped", nullptr},
+    };
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("poller_freeze_%1").arg(pid);
+        QSqlDatabase filled = bench::CreateScratch(account, name);
+        bench::FillQueueMeet(filled, 60000);
+        // Scores enough for every tick of the case.
+        bench::Exec(filled, QStringLiteral("DELETE FROM QueueDone WHERE DataID > 59000"));
+        DelayRelay relay(account.port, 0);
+        MeetServerSettings settings = MeetServerSettings::Defaults();
+        settings.port = relay.port();
+        settings.optionFile = cnf;
+        settings.optionGroup = QStringLiteral("client");
+        Transport transport(settings);
+        RemoteServerEngine engine;
+        Session session;
+        Database database;
+        engine.SetTransport(&transport);
+        session.SetServerEngine(&engine);
+        database.SetSession(&session);
+        database.SetAliasName(name);
+        transport.SetServerName(QStringLiteral("NexusDB@") + account.host);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                transport.SetActive(true);
+                break;
+            } catch (const TransportError& e) {
+                std::fprintf(stderr, "connecting (attempt %d): %s\n", attempt, qPrintable(e.message()));
+                if (attempt == 3)
+                    return 1;
+            }
+        }
+        engine.SetActive(true);
+        session.SetActive(true);
+        database.SetActive(true);
+
+        GeneratorState generator;
+        ScoringChoices choices;
+        GeneratorStatus status;
+        NoSlots writer;
+        bench::SetUpSide1(generator, choices, QString());
+        choices.side(1).paused.fill(false);
+        choices.Interval = 0; // every event takes its next score on every tick
+        ScorePoller poller(generator, choices, status, writer);
+        poller.SetDatabase(database.Connection());
+        poller.Restart();
+
+        QSqlDatabase other = bench::Connect(account, name + QStringLiteral("_other"), name);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastBeat = 0, maxGap = 0;
+        int ticks = 0;
+        std::map<QString, int> errors;
+        bool lost = false, held = false, released = false;
+        QTimer beat;
+        beat.setInterval(100);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 t = clock.elapsed();
+            if (lastBeat > 0)
+                maxGap = std::max(maxGap, t - lastBeat);
+            lastBeat = t;
+        });
+        QTimer tick;
+        tick.setInterval(4000);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            try {
+                poller.Tick(1);
+            } catch (const DatabaseError& e) {
+                ++errors[e.code() == DatabaseError::ConnectionLost ? QStringLiteral("lost connection")
+                                                                   : e.nativeCode()];
+                if (e.code() == DatabaseError::ConnectionLost) {
+                    lost = true; // the program restarts here
+                    QCoreApplication::exit(0);
+                }
+            }
+        });
+        QTimer::singleShot(2000, [&] {
+            held = true;
+            if (!c.take) {
+                relay.Stall();
+                return;
+            }
+            QSqlQuery q(other);
+            if (!q.exec(QString::fromLatin1(c.take)))
+                std::fprintf(stderr, "%s: %s\n", c.take, qPrintable(q.lastError().text()));
+        });
+        QTimer::singleShot(2000 + holdSeconds * 1000, [&] {
+            if (c.take) {
+                QSqlQuery(other).exec(QStringLiteral("UNLOCK TABLES"));
+                released = true;
+            }
+        });
+        QTimer::singleShot(2000 + holdSeconds * 1000 + 8000, [&] { QCoreApplication::exit(0); });
+        beat.start();
+        tick.start();
+        QCoreApplication::exec();
+        QString met;
+        for (const auto& [what, count] : errors)
+            met += QStringLiteral("%1 x%2 ").arg(what).arg(count);
+        std::printf("%-22s %8d %12lld %10d %s\n", c.name, holdSeconds, maxGap, ticks,
+            qPrintable(met.isEmpty() ? QStringLiteral("none") : met));
+        std::fflush(stdout);
+        (void)held;
+        (void)released;
+        (void)lost;
+        other.close();
+        bench::Exec(filled, QStringLiteral("DROP DATABASE `%1`").arg(name));
+        filled.close();
+        QSqlDatabase::removeDatabase(name + QStringLiteral("_other"));
+        QSqlDatabase::removeDatabase(name);
+        database.SetActive(false);
+        session.SetActive(false);
+        engine.SetActive(false);
+        transport.SetActive(false);
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_PollerTick)
@@ -386,7 +537,7 @@ int main(int argc, char** argv)
     const QString cnf = bench::OptionFileArgument(argc, argv);
     if (cnf.isEmpty()) {
         std::fprintf(stderr,
-            "usage: %s --defaults-file=FILE [--latency | --large [--ticks=N]] [benchmark options]"
+            "usage: %s --defaults-file=FILE [--latency | --large [--ticks=N] | --freeze [--hold=S]] [benchmark options]"
             " (a MariaDB server to fill)\n",
             argv[0]);
         return 2;
@@ -402,9 +553,12 @@ int main(int argc, char** argv)
         }
     }
     account = bench::ReadOptionFile(cnf);
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--large")
             return RunLarge(bench::IntArgument(argc, argv, "ticks", 300));
+        if (QByteArray(argv[i]) == "--freeze")
+            return RunFreeze(cnf, bench::IntArgument(argc, argv, "hold", 40));
+    }
     const qint64 pid = QCoreApplication::applicationPid();
     const std::vector<int> sizes = latency ? std::vector<int> {1000, 100000} : std::vector<int> {1000, 10000, 100000};
     for (int rows : sizes) {
