@@ -786,16 +786,34 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
     // Row by row, to tell which of them were not this tick's to take.
     std::vector<std::int64_t> written;
     PollStatement& one = insert(1);
+    PollStatement& exists
+        = st.get(QStringLiteral("select count(*) from ScoreQueue where DataID = ?"), QStringLiteral("ScoreQueue"));
     for (std::int64_t id : dataIDs) {
+        std::optional<DatabaseError> refused;
         try {
             one.exec({OrvaneAppID, qint64(id)});
             written.push_back(id);
+            continue;
         } catch (const DatabaseError& e) {
-            if (skipped(e))
-                continue;
-            failure = std::make_exception_ptr(QueueWriteError(e.message(), e.code(), e.nativeCode()));
-            break;
+            refused = e;
         }
+        try {
+            // A foreign-key refusal is the queue row's only when that row is
+            // gone; otherwise this program's ScoreApps row is, and no row
+            // can be written.
+            bool gone = refused->nativeCode() != QLatin1String("1452");
+            if (!gone) {
+                exists.exec({qint64(id)});
+                gone = exists.next() && exists.integer(0) == 0;
+                while (exists.next()) { }
+            }
+            if (skipped(*refused) && gone)
+                continue;
+        } catch (const DatabaseError& e) {
+            refused = e;
+        }
+        failure = std::make_exception_ptr(QueueWriteError(refused->message(), refused->code(), refused->nativeCode()));
+        break;
     }
     return written;
 }

@@ -226,6 +226,9 @@ TEST_F(PollerTest, EveryScoreOfATickIsShownOnceWhateverHappensToItsWrite)
                 QSqlQuery(other).exec(QStringLiteral("DELETE FROM ScoreQueue WHERE DataID = %1").arg(row));
             },
             {}, false, false},
+        {"this program's ScoreApps row deleted",
+            [](QSqlDatabase& other, int) { QSqlQuery(other).exec(QStringLiteral("DELETE FROM ScoreApps")); },
+            QStringLiteral("INSERT INTO ScoreApps (AppID, AppName) VALUES (4, 'Orvane')"), true, true},
         {"row consumed by another copy",
             [](QSqlDatabase& other, int row) {
                 QSqlQuery(other).exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) VALUES (4, %1)").arg(row));
