@@ -8,6 +8,8 @@
 
 #include "platform/meet_client.h"
 
+#include <ma_pvio.h>
+
 namespace orvane {
 
 MYSQL* MariaDbHandle(const QSqlDatabase& db)
@@ -28,6 +30,32 @@ void ThrowMariaDbError(MYSQL* mysql, MYSQL_STMT* stmt, const QString& what)
     const unsigned code = stmt ? mysql_stmt_errno(stmt) : mysql_errno(mysql);
     const QString text = QString::fromUtf8(stmt ? mysql_stmt_error(stmt) : mysql_error(mysql));
     ThrowDatabaseError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)), what);
+}
+
+ReadTimeoutLimit::ReadTimeoutLimit(MYSQL* mysql, int seconds)
+{
+    MARIADB_PVIO* pvio = mysql ? mysql->net.pvio : nullptr;
+    if (!pvio || !pvio->methods || !pvio->methods->set_timeout || seconds <= 0)
+        return;
+    const int current = pvio->timeout[PVIO_READ_TIMEOUT]; // milliseconds; not positive: none
+    if (current <= 0 || current <= seconds * 1000)
+        return;
+    // The option set on the handle applies at connect only; the live
+    // connection's time-out is its transport's.
+    if (pvio->methods->set_timeout(pvio, PVIO_READ_TIMEOUT, seconds) == 0) {
+        mysql_ = mysql;
+        savedSeconds_ = (current + 999) / 1000;
+    }
+}
+
+ReadTimeoutLimit::~ReadTimeoutLimit()
+{
+    // A connection lost meanwhile has let go of its transport.
+    if (!mysql_ || savedSeconds_ <= 0)
+        return;
+    MARIADB_PVIO* pvio = mysql_->net.pvio;
+    if (pvio && pvio->methods && pvio->methods->set_timeout)
+        pvio->methods->set_timeout(pvio, PVIO_READ_TIMEOUT, savedSeconds_);
 }
 
 void MariaDbParams::set(const QVariantList& values)

@@ -28,6 +28,23 @@ MYSQL* MariaDbHandle(const QSqlDatabase& db);
 // lost connection reads as one.
 [[noreturn]] void ThrowMariaDbError(MYSQL* mysql, MYSQL_STMT* stmt, const QString& what);
 
+// Shortens the connection's read time-out to at most `seconds` for as long
+// as it lives and then puts the connection's own back, so that a statement
+// that must not hold its caller long gives up sooner on a server that does
+// not answer (the failure reads as a lost connection). A connection made
+// without a read time-out is left as it is.
+class ReadTimeoutLimit {
+public:
+    ReadTimeoutLimit(MYSQL* mysql, int seconds);
+    ~ReadTimeoutLimit();
+    ReadTimeoutLimit(const ReadTimeoutLimit&) = delete;
+    ReadTimeoutLimit& operator=(const ReadTimeoutLimit&) = delete;
+
+private:
+    MYSQL* mysql_ = nullptr;
+    int savedSeconds_ = 0; // 0: nothing changed
+};
+
 // Parameter values bound in order: null, integers (and Booleans), doubles,
 // dates, and anything else as its text.
 class MariaDbParams {

@@ -153,7 +153,7 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
 }
 
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, std::pair<std::int64_t, std::int64_t> counted)
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
 {
     QueueQuery q;
     QStringList columns = {QStringLiteral("0 as RowKind"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
@@ -166,8 +166,6 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
         columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
     columns.append(QStringLiteral("g2.GymID is not null as Joined"));
     columns.append(QStringLiteral("null as High"));
-    columns.append(QStringLiteral("null as SweepQueued"));
-    columns.append(QStringLiteral("null as SweepDone"));
     // The lowest mark bounds the read along the queue's key; meet and group
     // are compared as values ("+ 0") so the server does not read the
     // group's whole index instead.
@@ -201,20 +199,34 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     QStringList end(columns.size(), QStringLiteral("null"));
     end.first() = QStringLiteral("1");
     end[int(SideQueueColumn::High)] = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
-    // Two counts along narrow keys, far cheaper than looking every row up.
-    // Where this program consumed every id of the range (the usual case),
-    // the queue's rows there are all consumed whatever they are, and the
-    // queue is not counted (the second count runs only on that condition).
-    end[int(SideQueueColumn::SweepQueued)]
-        = QStringLiteral("case when c.done = ? then c.done"
-                         " else (select count(*) from ScoreQueue where DataID > ? and DataID <= ?) end");
-    end[int(SideQueueColumn::SweepDone)] = QStringLiteral("c.done");
-    q.values << qint64(counted.second - counted.first) << qint64(counted.first) << qint64(counted.second);
-    QString endFrom = QStringLiteral(" from (select count(*) as done from QueueDone where AppID = %1"
-                                     " and DataID > ? and DataID <= ?) c")
-                          .arg(OrvaneAppID);
-    q.values << qint64(counted.first) << qint64(counted.second);
-    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")) + endFrom);
+    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
+    // The swept ranges, read along the queue's key over the range alone.
+    // Where this program consumed every id of a range (the usual case in a
+    // meet it shows alone) one count along a narrow key settles it, and its
+    // rows are not read (the server evaluates the count once, first).
+    for (const IdRange& range : swept) {
+        const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
+        QStringList found(columns.size(), QStringLiteral("null"));
+        found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
+        found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
+        found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
+        lines.append(QStringLiteral("union all select ") + found.join(QStringLiteral(", ")));
+        lines.append(QStringLiteral("from ScoreQueue s"));
+        lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
+                                    " and DataID > ? and DataID <= ?) < ?")
+                         .arg(OrvaneAppID));
+        q.values << qint64(lo) << qint64(hi) << qint64(hi - lo);
+        lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
+        lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+        lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+        q.values << qint64(lo) << qint64(hi) << meetID << eventID;
+        addSessionCondition(lines, q.values, sessions);
+        lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                    " and DataID > ? and DataID <= ?)")
+                         .arg(OrvaneAppID));
+        q.values << qint64(lo) << qint64(hi);
+        lines.append(QStringLiteral("group by s.Event"));
+    }
     // Rows stamped with the same time come in the order they were queued.
     lines.append(QStringLiteral("order by RowKind, Event, DT, DataID"));
     q.sql = lines.join(QLatin1Char('\n'));
@@ -307,6 +319,7 @@ public:
 
     void exec(const QVariantList& values) override
     {
+        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
         mysql_stmt_free_result(stmt_); // the client's buffers only
         if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
             throw DatabaseError(context_ + QStringLiteral(": wrong number of values"));
@@ -343,6 +356,7 @@ private:
 
     void prepare(const QString& sql)
     {
+        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
         stmt_ = mysql_stmt_init(mysql_);
         if (!stmt_)
             fail();
@@ -431,9 +445,8 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
     unjoined_ = {};
     marks_ = {};
     settledHigh_ = {};
-    sweepNext_ = {};
-    sweptAt_ = {};
-    counted_ = {};
+    nearNext_ = {};
+    farNext_ = {};
 }
 
 void ScorePoller::Restart()
@@ -442,9 +455,8 @@ void ScorePoller::Restart()
     statements_.reset();
     marks_ = {};
     settledHigh_ = {};
-    sweepNext_ = {};
-    sweptAt_ = {};
-    counted_ = {};
+    nearNext_ = {};
+    farNext_ = {};
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
     const std::int64_t high = readHigh();
@@ -551,6 +563,18 @@ void copyRow(const PollStatement& q, TDisplay_Data& r)
 
 } // namespace
 
+namespace {
+
+// The marks of a side that hold for the present choices; a paused event's
+// rows are read as any other's.
+bool MarkHolds(const auto& mark, const ScoringChoices& choices, const EventGroupRecord& group, int side)
+{
+    return mark.valid && mark.meetID == choices.MeetID && mark.eventID == group.EventID
+        && mark.sessions == choices.side(side).sessions;
+}
+
+} // namespace
+
 void ScorePoller::pass1(int side)
 {
     const EventGroupRecord& group = state_.eventDisp(side);
@@ -582,10 +606,6 @@ void ScorePoller::pass1(int side)
             marks[std::size_t(i - 1)] = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i),
                 std::max<std::int64_t>(above, 0)};
         }
-        // Counted again later, under the marks as they are now.
-        counted_[std::size_t(side - 1)].reset();
-    } else {
-        sweep(side);
     }
 
     // One statement for every free event of the side, which also reads the
@@ -596,30 +616,36 @@ void ScorePoller::pass1(int side)
         if (state_.liveRecord(i, side).DisplayUntil == 0)
             read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
     }
-    // A tick that looked back for marks has done its share of reading: its
-    // range of the sweep is counted on the next tick instead (the share
-    // follows the time since the last range).
-    const std::pair<std::int64_t, std::int64_t> range
-        = stale.empty() ? nextSweepRange(side) : std::pair<std::int64_t, std::int64_t> {0, 0};
-    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, range);
+    // A tick that looked back for marks has done its share of reading: the
+    // sweep goes on with the next tick.
+    const std::array<IdRange, 2> swept = stale.empty() ? nextSweepRanges(side) : std::array<IdRange, 2> {};
+    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept);
     PollStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
     struct EventRows {
         std::optional<std::int64_t> taken;
+        TDisplay_Data row; // the taken row, for the live record once it is marked
         std::optional<std::int64_t> lowestLeft; // the lowest unconsumed row not taken
         int joined = 0;
         std::vector<int> unjoined; // numbers of the rows no tick can take
     };
     std::array<EventRows, 6> rows {};
     std::optional<std::int64_t> high;
+    std::map<int, std::int64_t> sweptLowest; // per event, the lowest unconsumed row the sweep found
     using C = SideQueueColumn;
     while (q.next()) {
-        if (q.integer(int(C::RowKind)) != 0) {
+        const std::int64_t kind = q.integer(int(C::RowKind));
+        if (kind == 1) {
             high = q.integer(int(C::High));
-            if (range.second > range.first)
-                counted_[std::size_t(side - 1)] = CountedRange {
-                    range.first, range.second, q.integer(int(C::SweepQueued)), q.integer(int(C::SweepDone))};
+            continue;
+        }
+        if (kind == 2) {
+            const int i = int(q.integer(int(C::Event)));
+            const std::int64_t id = q.integer(int(C::DataID));
+            const auto it = sweptLowest.find(i);
+            if (it == sweptLowest.end() || id < it->second)
+                sweptLowest[i] = id;
             continue;
         }
         const int i = int(q.integer(int(C::Event)));
@@ -630,10 +656,8 @@ void ScorePoller::pass1(int side)
         if (q.integer(int(C::Joined)) != 0) {
             ++e.joined;
             if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i)) {
-                TDisplay_Data& r = state_.liveRecord(i, side);
-                r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
-                r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
-                copyRow(q, r);
+                e.row = state_.liveRecord(i, side);
+                copyRow(q, e.row);
                 e.taken = dataID;
             }
         } else {
@@ -645,22 +669,40 @@ void ScorePoller::pass1(int side)
     if (!high)
         throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
 
-    // The taken rows are marked consumed together, in the order of their
-    // events.
-    QVariantList done;
-    QStringList tuples;
-    for (const EventRows& e : rows) {
-        if (e.taken) {
-            done << OrvaneAppID << qint64(*e.taken);
-            tuples << QStringLiteral("(?, ?)");
+    if (betweenReadAndWrite)
+        betweenReadAndWrite();
+
+    // A score goes to its live record, and so to the boards, only once its
+    // QueueDone row is written: a write that fails shows nothing and leaves
+    // the queue as it was for the next tick. A row deleted meanwhile, or
+    // consumed meanwhile by another copy of this program, is skipped alone.
+    std::vector<std::int64_t> taken;
+    for (const EventRows& e : rows)
+        if (e.taken)
+            taken.push_back(*e.taken);
+    std::exception_ptr failure;
+    const std::vector<std::int64_t> written = markConsumed(taken, failure);
+    for (int i = 1; i <= n; ++i) {
+        EventRows& e = rows[std::size_t(i - 1)];
+        if (!e.taken)
+            continue;
+        if (std::find(written.begin(), written.end(), *e.taken) == written.end()) {
+            e.taken.reset();
+            e.joined = 0;
+            continue;
         }
+        TDisplay_Data& r = state_.liveRecord(i, side);
+        r = e.row;
+        r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
+        r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
+        status_.set(i, side,
+            {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
+                QString::number(e.joined - 1)});
     }
-    if (!tuples.isEmpty()) {
-        PollStatement& insert = st.get(
-            QStringLiteral("insert into QueueDone (AppID, DataID) values ") + tuples.join(QStringLiteral(", ")),
-            QStringLiteral("QueueDone"));
-        insert.exec(done);
-    }
+    // The rows written before the failure are on their records; the next
+    // tick sends them.
+    if (failure)
+        std::rethrow_exception(failure);
 
     for (int i = 1; i <= n; ++i) {
         if (!read[std::size_t(i - 1)])
@@ -668,13 +710,8 @@ void ScorePoller::pass1(int side)
         EventRows& e = rows[std::size_t(i - 1)];
         unjoined_[std::size_t(side - 1)][std::size_t(i - 1)] = std::move(e.unjoined);
         const TDisplay_Data& r = state_.liveRecord(i, side);
-        if (e.taken) {
-            status_.set(i, side,
-                {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
-                    QString::number(e.joined - 1)});
-        } else if (r.BlankAt == 0) {
+        if (!e.taken && r.BlankAt == 0)
             status_.set(i, side, {});
-        }
         // Every row up to the settled high that is still unconsumed came back
         // (a row of another session or event is not the query's business).
         std::int64_t bound = settled;
@@ -684,21 +721,23 @@ void ScorePoller::pass1(int side)
         mark.above = std::max(mark.above, bound);
     }
     settled = *high;
+
+    // Rows the sweep found unconsumed below a mark are read from the next
+    // tick on; the sweep goes on where this tick's ranges ended.
+    for (const auto& [event, lowest] : sweptLowest) {
+        if (event < 1 || event > n)
+            continue;
+        QueueMark& m = marks[std::size_t(event - 1)];
+        if (MarkHolds(m, choices_, group, side) && lowest <= m.above)
+            m.above = lowest - 1;
+    }
+    if (swept[0].second > swept[0].first)
+        nearNext_[std::size_t(side - 1)] = swept[0].second;
+    if (swept[1].second > swept[1].first)
+        farNext_[std::size_t(side - 1)] = swept[1].second;
 }
 
-namespace {
-
-// The marks of a side that hold for the present choices; a paused event's
-// rows are read as any other's.
-bool MarkHolds(const auto& mark, const ScoringChoices& choices, const EventGroupRecord& group, int side)
-{
-    return mark.valid && mark.meetID == choices.MeetID && mark.eventID == group.EventID
-        && mark.sessions == choices.side(side).sessions;
-}
-
-} // namespace
-
-std::pair<std::int64_t, std::int64_t> ScorePoller::nextSweepRange(int side)
+std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
 {
     const EventGroupRecord& group = state_.eventDisp(side);
     const int n = std::min(group.NumEvents, 6);
@@ -709,46 +748,88 @@ std::pair<std::int64_t, std::int64_t> ScorePoller::nextSweepRange(int side)
         if (MarkHolds(m, choices_, group, side))
             top = std::max(top, m.above);
     }
-    std::int64_t& next = sweepNext_[std::size_t(side - 1)];
-    std::optional<std::int64_t>& at = sweptAt_[std::size_t(side - 1)];
-    const std::int64_t t = now();
-    // A share of the swept span in proportion to the time since the last
-    // range, so that the whole span is read once per cycle whatever the tick
-    // rate, in ranges small enough to keep every tick short.
-    const std::int64_t elapsed = std::clamp<std::int64_t>(at ? t - *at : 4000, 0, SweepCycleMs);
-    at = t;
     if (top <= 0)
-        return {0, 0};
-    if (next >= top)
-        next = 0;
-    const std::int64_t slice = std::max<std::int64_t>(256, (top * elapsed + SweepCycleMs - 1) / SweepCycleMs);
-    return {next, std::min(top, next + slice)};
+        return {};
+    // A fixed number of ids per range, so a tick costs the same in a long
+    // meet as in a short one; a range that reaches the top starts the round
+    // again on the next tick.
+    auto next = [top](std::int64_t from, std::int64_t bottom, std::int64_t ids) {
+        if (from < bottom || from >= top)
+            from = bottom;
+        return IdRange {from, std::min(top, from + ids)};
+    };
+    const std::int64_t nearBottom = std::max<std::int64_t>(top - NearSweepWindow, 0);
+    // A shorter queue is gone round in as many ticks with fewer ids.
+    const std::int64_t farIds
+        = std::clamp<std::int64_t>((top + FarSweepTicks - 1) / FarSweepTicks, NearSweepIds, FarSweepIds);
+    return {next(nearNext_[std::size_t(side - 1)], nearBottom, NearSweepIds),
+        next(farNext_[std::size_t(side - 1)], 0, farIds)};
 }
 
-void ScorePoller::sweep(int side)
+std::vector<std::int64_t> ScorePoller::markConsumed(
+    const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure)
 {
-    std::optional<CountedRange>& counted = counted_[std::size_t(side - 1)];
-    if (!counted)
-        return;
-    const CountedRange range = *counted;
-    counted.reset();
-    sweepNext_[std::size_t(side - 1)] = range.hi;
-    // Every row of the range consumed (QueueDone rows always have their
-    // queue row): nothing there to find.
-    if (range.queued == range.done)
-        return;
-    const EventGroupRecord& group = state_.eventDisp(side);
-    const int n = std::min(group.NumEvents, 6);
-    auto& marks = marks_[std::size_t(side - 1)];
-    const QueueQuery sq
-        = BuildQueueMarkQuery(choices_.MeetID, group.EventID, choices_.side(side).sessions, range.lo, range.hi);
-    for (const auto& [event, lowest] : lowestPerEvent(statements().get(sq.sql, QStringLiteral("ScoreQueue")), sq)) {
-        if (event < 1 || event > n)
-            continue;
-        QueueMark& m = marks[std::size_t(event - 1)];
-        if (MarkHolds(m, choices_, group, side) && lowest <= m.above)
-            m.above = lowest - 1;
+    if (dataIDs.empty())
+        return {};
+    Statements& st = statements();
+    const QString context = QStringLiteral("QueueDone");
+    auto insert = [&](std::size_t count) -> PollStatement& {
+        QStringList tuples;
+        for (std::size_t k = 0; k < count; ++k)
+            tuples << QStringLiteral("(?, ?)");
+        return st.get(
+            QStringLiteral("insert into QueueDone (AppID, DataID) values ") + tuples.join(QStringLiteral(", ")),
+            context);
+    };
+    // Another writer's row (1062) or a queue row that is gone (1452): a
+    // multi-row insert then writes none of its rows.
+    auto skipped = [](const DatabaseError& e) {
+        return e.code() == 0 && (e.nativeCode() == QLatin1String("1062") || e.nativeCode() == QLatin1String("1452"));
+    };
+    QVariantList values;
+    for (std::int64_t id : dataIDs)
+        values << OrvaneAppID << qint64(id);
+    try {
+        // The usual case: every row written in one statement.
+        insert(dataIDs.size()).exec(values);
+        return dataIDs;
+    } catch (const DatabaseError& e) {
+        if (!skipped(e))
+            throw QueueWriteError(e.message(), e.code(), e.nativeCode());
     }
+    // Row by row, to tell which of them were not this tick's to take.
+    std::vector<std::int64_t> written;
+    PollStatement& one = insert(1);
+    PollStatement& exists
+        = st.get(QStringLiteral("select count(*) from ScoreQueue where DataID = ?"), QStringLiteral("ScoreQueue"));
+    for (std::int64_t id : dataIDs) {
+        std::optional<DatabaseError> refused;
+        try {
+            one.exec({OrvaneAppID, qint64(id)});
+            written.push_back(id);
+            continue;
+        } catch (const DatabaseError& e) {
+            refused = e;
+        }
+        try {
+            // A foreign-key refusal is the queue row's only when that row is
+            // gone; otherwise this program's ScoreApps row is, and no row
+            // can be written.
+            bool gone = refused->nativeCode() != QLatin1String("1452");
+            if (!gone) {
+                exists.exec({qint64(id)});
+                gone = exists.next() && exists.integer(0) == 0;
+                while (exists.next()) { }
+            }
+            if (skipped(*refused) && gone)
+                continue;
+        } catch (const DatabaseError& e) {
+            refused = e;
+        }
+        failure = std::make_exception_ptr(QueueWriteError(refused->message(), refused->code(), refused->nativeCode()));
+        break;
+    }
+    return written;
 }
 
 void ScorePoller::pass2(int side)

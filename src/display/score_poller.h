@@ -9,6 +9,7 @@
 // The main window's timers drive Tick (Timer1Timer = side 1, Timer3Timer =
 // side 2); tests call it directly with a clock of their own.
 #include "display/generator_state.h"
+#include "platform/errors.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -17,6 +18,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -141,11 +143,16 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
 // for every event with a mark in `above` (the free events), its unconsumed
 // rows above the mark, ordered by event, then DT, then DataID, with the
 // columns of SideQueueColumn (RowKind 0); then one more row (RowKind 1) whose
-// High is the highest DataID of the queue, read in the same statement.
-// Values bound in order: the lowest mark, meet, event group, the sessions,
-// then event number and mark of events 1 to 6.
+// High is the highest DataID of the queue, read in the same statement; then,
+// for each range of `swept`, one row per event (RowKind 2, with Event and
+// DataID) with the lowest DataID in the range this program has not consumed
+// under the session choice (gymnast or not). A range every id of which this
+// program consumed is not read at all. Values bound in order: the lowest
+// mark, meet, event group, the sessions, event number and mark of events 1
+// to 6; then per range its bounds and length, its bounds, meet, event group,
+// the sessions and its bounds again.
 enum class SideQueueColumn {
-    RowKind, // 0: a queue row; 1: the closing row with the queue's end and the sweep counts
+    RowKind, // 0: a queue row; 1: the closing row with the queue's end; 2: a swept range's lowest unconsumed row
     DataID,
     Event,
     EventID,
@@ -160,16 +167,11 @@ enum class SideQueueColumn {
     FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
     Joined = FirstSingle + 13,
     High,
-    SweepQueued, // the queue's rows in the counted range (SweepDone when that is every id in it)
-    SweepDone, // this program's QueueDone rows in it
 };
-// `counted` is the range of DataIDs (first, second] whose rows the closing row
-// counts in the queue and in this program's QueueDone rows: equal counts
-// mean every row of the range is consumed. The queue is counted only where
-// this program has not consumed every id of the range. Its bounds are bound
-// last.
+// A range of DataIDs (first, second]; empty when second <= first.
+using IdRange = std::pair<std::int64_t, std::int64_t>;
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, std::pair<std::int64_t, std::int64_t> counted = {0, 0});
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {});
 
 // The query that finds where the marks of a side's events belong within a
 // range of DataIDs (above, upTo]: per event of the group, the lowest DataID
@@ -178,17 +180,39 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 // range again.
 //
 // A mark found afresh looks back over the newest MarkWindowRows ids only, so
-// that finding it stays cheap in a long meet; below the marks the poller
-// sweeps the whole queue with the same query a range at a time, one range
-// per tick, all of it every SweepCycleMs, and lowers a mark to every row it
-// finds unconsumed there (a late commit, a QueueDone row deleted to show a
-// score again, a row moved into a shown event). A range is first counted
-// (cheaply, by the side's queue query) and read with this query only on the
-// next tick, and only when not every row in it is consumed.
+// that finding it stays cheap in a long meet. Below the marks the poller
+// sweeps the queue in the side's queue query, two ranges per tick of a
+// bounded number of ids each, whatever the queue's length: one goes round
+// the newest NearSweepWindow ids NearSweepIds at a time, the other round the
+// whole queue in FarSweepTicks ticks, at most FarSweepIds at a time (a
+// longer queue takes longer). A mark is lowered to every row the sweep finds
+// unconsumed below it (a late commit, a QueueDone row deleted to show a
+// score again, a row moved into a shown event), and the next tick takes it:
+// within 11 ticks among the newest ids, and within 201 ticks (about 13
+// minutes of 4-second ticks) anywhere in a queue of up to a million ids.
 inline constexpr std::int64_t MarkWindowRows = 4096;
-inline constexpr std::int64_t SweepCycleMs = 44000;
+inline constexpr std::int64_t NearSweepWindow = 10240;
+inline constexpr std::int64_t NearSweepIds = 1024;
+inline constexpr std::int64_t FarSweepTicks = 200;
+inline constexpr std::int64_t FarSweepIds = 5120;
 QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     std::int64_t above, std::int64_t upTo);
+
+// A tick could not write the QueueDone rows of the scores it took; none of
+// those scores was shown.
+class QueueWriteError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// Seconds a statement of a tick waits for the meet server's answer before
+// the connection counts as lost (at most; the connection's own read
+// time-out when that is shorter). Ticks run on the window's thread, and a
+// tick's statements take milliseconds and wait for a lock one second at
+// most: a server that leaves them longer without an answer has stopped,
+// and the program's lost-server handling takes over sooner than with the
+// connection's read time-out, which other statements keep.
+inline constexpr int PollReadTimeoutSeconds = 2;
 
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.
@@ -230,6 +254,10 @@ public:
     // reads only the events that are free). No tick takes such a row.
     const std::vector<int>& UnjoinedNumbers(int event, int side) const;
 
+    // Runs in every tick between the queue's read and the QueueDone write
+    // (tests change the database there as another program would).
+    std::function<void()> betweenReadAndWrite;
+
 private:
     // Below `above`, every row the queue query of one side and event can
     // match is consumed. Valid for the conditions it was derived under.
@@ -244,8 +272,13 @@ private:
     struct Statements;
 
     void pass1(int side);
-    void sweep(int side);
-    std::pair<std::int64_t, std::int64_t> nextSweepRange(int side);
+    // Writes the QueueDone rows of `dataIDs` and returns those written:
+    // rows deleted or consumed meanwhile by another writer are left out. Any
+    // other failure raises QueueWriteError with nothing written, or, once
+    // some rows were written one by one, is left in `failure`.
+    std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure);
+    // The ranges the side's sweep reads in this tick: near, far.
+    std::array<IdRange, 2> nextSweepRanges(int side);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     Statements& statements();
@@ -264,15 +297,10 @@ private:
     // The highest DataID of the queue at the side's previous tick: rows up
     // to it have had a whole tick to be committed, so a mark may pass them.
     std::array<std::int64_t, 2> settledHigh_ {};
-    // Where the sweep below the marks goes on, and when it last ran.
-    std::array<std::int64_t, 2> sweepNext_ {};
-    std::array<std::optional<std::int64_t>, 2> sweptAt_ {};
-    // The range the side's last queue query counted, with its counts.
-    struct CountedRange {
-        std::int64_t lo = 0, hi = 0;
-        std::int64_t queued = 0, done = 0;
-    };
-    std::array<std::optional<CountedRange>, 2> counted_ {};
+    // Where the side's sweeps below the marks go on: near the queue's end,
+    // and over the whole queue.
+    std::array<std::int64_t, 2> nearNext_ {};
+    std::array<std::int64_t, 2> farNext_ {};
     std::array<std::array<std::vector<int>, 6>, 2> unjoined_ {};
 };
 

@@ -260,7 +260,10 @@ void ScoringController::tick(int side)
         if (tickProblem_.isEmpty()) {
             // Once per run of failures: the timer keeps trying, and a box
             // per tick would stand in the operator's way.
-            tickProblem_ = QStringLiteral("The score queue cannot be read (trying again): ") + e.message();
+            const bool write = dynamic_cast<const QueueWriteError*>(&e) != nullptr;
+            tickProblem_ = (write ? QStringLiteral("The score queue cannot be written (trying again): ")
+                                  : QStringLiteral("The score queue cannot be read (trying again): "))
+                + e.message();
             qCWarning(lcQueue, "%s", qPrintable(tickProblem_));
             if (tickProblemChanged)
                 tickProblemChanged(tickProblem_);

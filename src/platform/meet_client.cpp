@@ -200,10 +200,12 @@ void ThrowDatabaseError(const QSqlError& error, const QString& context)
 
 int LockWaitSeconds(int readTimeoutSeconds)
 {
-    // A margin for the statement's own work and the way back; with a read
-    // time-out of one second nothing may wait.
+    // Every statement runs on the window's thread, so a lock wait is a
+    // frozen window: one second at most, and below the read time-out with a
+    // margin for the statement's own work and the way back (with a read
+    // time-out of one second nothing may wait).
     const int read = std::max(readTimeoutSeconds, 0);
-    return std::max(read - std::max(1, read / 4), 0);
+    return std::min(MaxLockWaitSeconds, std::max(read - std::max(1, read / 4), 0));
 }
 
 void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds)

@@ -78,7 +78,10 @@ struct MeetServerSettings {
 // read time-out: a statement that merely waits on another program's lock (a
 // backup's FLUSH TABLES WITH READ LOCK, LOCK TABLES, a long transaction)
 // then fails on the server with error 1205, an ordinary error, before the
-// client would take the silence for a lost connection.
+// client would take the silence for a lost connection. Never more than
+// MaxLockWaitSeconds: the statements run on the window's thread, and the
+// caller tries again later.
+inline constexpr int MaxLockWaitSeconds = 1;
 int LockWaitSeconds(int readTimeoutSeconds);
 // Sets those two session variables on an open connection. Raises
 // DatabaseError.

@@ -8,6 +8,7 @@
 #include "support/stalling_proxy.h"
 
 #include <gmock/gmock.h>
+#include <map>
 
 namespace orvane::test {
 namespace {
@@ -134,6 +135,48 @@ TEST_F(RecoveryTest, RowFarBelowTheLookBackAtStartIsTakenWithinAMinute)
     EXPECT_TRUE(queueDone().count({4, old}));
 }
 
+// In a long meet every tick sweeps a fixed number of ids, yet a score shown
+// again is taken within a minute among the newest ten thousand ids and
+// within a quarter of an hour anywhere.
+TEST_F(RecoveryTest, ScoreShownAgainInALongMeetIsTakenInTime)
+{
+    constexpr int rows = 100000; // more than the whole-queue sweep reads in a minute
+    ASSERT_GT(rows, 16 * FarSweepIds);
+    struct Case {
+        const char* name;
+        int fromTop; // ids below the queue's end
+        std::int64_t withinMs;
+    };
+    const Case cases[] = {
+        {"among the newest", 9000, 60000},
+        {"far below", rows - 10, 15 * 60000},
+    };
+    addScoreApp();
+    addGymnast(42);
+    exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed)"
+                        " SELECT ?, ?, 1 + seq MOD 4, '1', '2026-03-01 10:00:02', 42, '4', 9.0, 0"
+                        " FROM seq_1_to_%1")
+             .arg(rows),
+        {Meet, Group1});
+    exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue"));
+    QSqlQuery top = exec(QStringLiteral("SELECT MAX(DataID) FROM ScoreQueue"));
+    ASSERT_TRUE(top.next());
+    const int high = top.value(0).toInt();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        poller->Restart(); // both sweeps start again
+        idle(3);
+        const int again = high - c.fromTop;
+        QSqlQuery event = exec(QStringLiteral("SELECT Event FROM ScoreQueue WHERE DataID = ?"), {again});
+        ASSERT_TRUE(event.next());
+        exec(QStringLiteral("DELETE FROM QueueDone WHERE AppID = 4 AND DataID = ?"), {again});
+        const std::int64_t ms = msUntilSent(event.value(0).toInt(), c.withinMs + 60000);
+        EXPECT_GE(ms, 0);
+        EXPECT_LE(ms, c.withinMs);
+        EXPECT_TRUE(queueDone().count({4, again}));
+    }
+}
+
 // The meet connection as the program makes it (Transport and its
 // session settings), to `port`, on this test's database.
 struct MeetLink {
@@ -163,9 +206,84 @@ struct MeetLink {
 
 TEST(LockWait, StaysBelowTheReadTimeOut)
 {
-    for (int read : {1, 2, 3, 10, 300})
+    for (int read : {1, 2, 3, 10, 300}) {
         EXPECT_LT(LockWaitSeconds(read), read) << read;
+        EXPECT_LE(LockWaitSeconds(read), 1) << read;
+    }
     EXPECT_GE(LockWaitSeconds(2), 1);
+}
+
+// Another program holds a lock for a while, on a connection made as the
+// program makes it: every tick that meets the lock ends with the server's
+// lock wait time-out (an ordinary error, after the session's wait of one
+// second at most), and once the lock goes every score queued meanwhile is
+// shown once.
+TEST_F(RecoveryTest, EachTickUnderAnotherProgramsLockEndsWithTheSessionsLockWait)
+{
+    struct Case {
+        const char* name;
+        QString take;
+    };
+    // Neither lets a station queue a score while it is held (the queue's
+    // rows are referred to by QueueDone): the scores are queued before.
+    const Case cases[] = {
+        {"tables locked", QStringLiteral("LOCK TABLES QueueDone WRITE")},
+        {"backup's read lock", QStringLiteral("FLUSH TABLES WITH READ LOCK")},
+    };
+    addScoreApp();
+    for (int num : {71, 72, 73, 74})
+        addGymnast(num);
+    MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+    QSqlQuery waits(link.db.Connection());
+    ASSERT_TRUE(waits.exec(QStringLiteral("SELECT @@session.lock_wait_timeout, @@session.innodb_lock_wait_timeout")));
+    ASSERT_TRUE(waits.next());
+    EXPECT_LE(waits.value(0).toInt(), MaxLockWaitSeconds);
+    EXPECT_LE(waits.value(1).toInt(), MaxLockWaitSeconds);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
+        p.SetDatabase(link.db.Connection());
+        const int first = queue(Group1, 1, "1", 1, 71);
+        const int second = queue(Group1, 2, "1", 2, 72);
+        const int third = queue(Group1, 3, "1", 3, 73);
+
+        QSqlDatabase holder = scratch->connect();
+        QSqlQuery take(holder);
+        ASSERT_TRUE(take.exec(c.take)) << take.lastError().text().toStdString();
+        for (int i = 0; i < 3; ++i) {
+            try {
+                p.Tick(1);
+                ADD_FAILURE() << "a tick went through the lock";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.code(), 0) << e.what();
+                EXPECT_EQ(e.nativeCode(), "1205") << e.what();
+            }
+            clock += 4000;
+        }
+        EXPECT_THAT(only(writer.take(), "send"), IsEmpty());
+        QSqlQuery release(holder);
+        ASSERT_TRUE(release.exec(QStringLiteral("UNLOCK TABLES")));
+        const int after = queue(Group1, 4, "1", 9, 74);
+
+        // Four minutes of ticks.
+        std::map<int, int> shown; // times each competitor was sent
+        for (int i = 0; i < 60; ++i) {
+            try {
+                p.Tick(1);
+            } catch (const DatabaseError& e) {
+                // Another test's backup lock on the same server: tried again.
+                EXPECT_EQ(e.code(), 0) << e.what();
+            }
+            clock += 4000;
+            for (const QString& call : only(writer.take(), "send"))
+                ++shown[call.section(QLatin1Char(' '), 2).toInt()];
+        }
+        EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, third}, {4, after}}));
+        EXPECT_EQ(shown, (std::map<int, int> {{71, 1}, {72, 1}, {73, 1}, {74, 1}}));
+    }
 }
 
 // Another program holds a lock longer than the read time-out: each tick
@@ -178,13 +296,17 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
         const char* name;
         QStringList take; // statements of the lock holder
         QString release;
+        const char* problem; // how the status line names it
     };
+    const char* const cannotRead = "The score queue cannot be read (trying again): ";
+    const char* const cannotWrite = "The score queue cannot be written (trying again): ";
     const Case cases[] = {
-        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES")},
-        {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES")},
+        {"tables locked", {QStringLiteral("LOCK TABLES QueueDone WRITE")}, QStringLiteral("UNLOCK TABLES"), cannotRead},
+        {"backup's read lock", {QStringLiteral("FLUSH TABLES WITH READ LOCK")}, QStringLiteral("UNLOCK TABLES"),
+            cannotWrite},
         {"queue rows held by a transaction",
             {QStringLiteral("START TRANSACTION"), QStringLiteral("SELECT DataID FROM ScoreQueue FOR UPDATE")},
-            QStringLiteral("ROLLBACK")},
+            QStringLiteral("ROLLBACK"), cannotWrite},
     };
     addScoreApp();
     for (int num : {41, 42, 43})
@@ -215,7 +337,7 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
             clock += 4000;
         }
         ASSERT_FALSE(problems.isEmpty());
-        EXPECT_FALSE(problems[0].isEmpty());
+        EXPECT_TRUE(problems[0].startsWith(QLatin1String(c.problem))) << problems[0].toStdString();
         // A score queued while the lock was held.
         QSqlQuery release(holder);
         ASSERT_TRUE(release.exec(c.release)) << release.lastError().text().toStdString();
@@ -251,14 +373,64 @@ TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
     MeetLink link(proxy.port(), 1, scratch->name());
     ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
     p.SetDatabase(link.db.Connection());
-    p.Tick(1);
-    clock += 4000;
-    EXPECT_EQ(only(writer.take(), "send").size(), 4);
+    // (Another test's backup lock on the same server may hold up a tick.)
+    QStringList sent;
+    for (int i = 0; i < 10 && sent.size() < 4; ++i) {
+        try {
+            p.Tick(1);
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), 0) << e.what();
+        }
+        clock += 4000;
+        sent += only(writer.take(), "send");
+    }
+    EXPECT_EQ(sent.size(), 4);
 
     proxy.Stall();
     try {
         p.Tick(1);
         FAIL() << "the stalled server went unnoticed";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
+    }
+    EXPECT_FALSE(proxy.WatchdogFired());
+}
+
+// A server that stops answering (stopped, not down) with the connection's
+// read time-out at its default: a tick's statement gives up well before that
+// time-out and goes to the lost-server handling, while the program's other
+// statements keep the connection's time-out.
+TEST_F(RecoveryTest, StoppedServerEndsATickAsALostConnectionBeforeTheReadTimeOut)
+{
+    addScoreApp();
+    addGymnast(81);
+    queue(Group1, 1, "1", 1, 81);
+    StallingProxy proxy(testDb().port);
+    ASSERT_NE(proxy.port(), 0);
+    const int read = MeetServerSettings::DefaultReadTimeoutSeconds;
+    ASSERT_GT(read, PollReadTimeoutSeconds + 4);
+    MeetLink link(proxy.port(), read, scratch->name());
+    ScoringController controller(dc.generator, choices, writer, [this] { return clock; });
+    controller.SetDatabase(link.db.Connection());
+    // (Another test's backup lock on the same server may hold up a tick.)
+    QStringList sent;
+    for (int i = 0; i < 10 && sent.isEmpty(); ++i) {
+        controller.Timer1Timer();
+        clock += 4000;
+        sent = only(writer.take(), "send");
+    }
+    EXPECT_THAT(sent, ElementsAre("send 1/1 81"));
+    // A statement longer than a tick's limit, outside a tick.
+    QSqlQuery slow(link.db.Connection());
+    EXPECT_TRUE(slow.exec(QStringLiteral("SELECT SLEEP(%1)").arg(PollReadTimeoutSeconds + 1)))
+        << slow.lastError().text().toStdString();
+
+    // The relay gives up on the client half-way to the connection's read
+    // time-out: only a tick that gave up first leaves it unfired.
+    proxy.Stall(std::chrono::seconds(read - 3));
+    try {
+        controller.Timer1Timer();
+        FAIL() << "the stopped server went unnoticed";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
     }

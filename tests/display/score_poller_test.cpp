@@ -1,5 +1,6 @@
 #include "display/score_poller.h"
 #include "platform/errors.h"
+#include "platform/meet_client.h"
 #include "queue_db_fixture.h"
 
 #include <gmock/gmock.h>
@@ -204,7 +205,7 @@ TEST_F(PollerTest, QueueQueryBindsEveryValue)
     EXPECT_FALSE(BuildQueueQuery(3, 9, 2, {"", "B", "C", "D"}).sql.contains("Session"));
 }
 
-TEST_F(PollerTest, FailedQueueDoneInsertStillShowsTheScore)
+TEST_F(PollerTest, FailedQueueDoneWriteShowsNothingAndTheNextTickTakesTheScoreOnce)
 {
     addScoreApp();
     addGymnast(51);
@@ -214,21 +215,120 @@ TEST_F(PollerTest, FailedQueueDoneInsertStillShowsTheScore)
     try {
         poller->Tick(1);
         FAIL() << "the refused insert must raise";
-    } catch (const DatabaseError& e) {
+    } catch (const QueueWriteError& e) {
         EXPECT_EQ(e.code(), 0);
     }
     EXPECT_THAT(writer.take(), IsEmpty()); // the error ended the tick
+    EXPECT_EQ(status.row(1, 1), RowStatus {});
     clock += 4000;
     exec(QStringLiteral("DROP TRIGGER refuse_done"));
 
-    EXPECT_THAT(only(tick(), "send"), ElementsAre("send 1/1 51"));
-    EXPECT_THAT(queueDone(), IsEmpty());
-    // Not marked, so taken again once its display period is over.
-    int ticks = 1;
-    while (only(tick(), "send").isEmpty() && ticks < 30)
-        ++ticks;
-    EXPECT_EQ(ticks, 15); // 64 s after the tick that took it
+    // Nothing of the failed tick is sent; the score is taken afresh, once.
+    QStringList sent = only(tick(), "send");
+    EXPECT_THAT(sent, ElementsAre("send 1/1 51"));
     EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, id}}));
+    for (int i = 0; i < 60; ++i)
+        sent += only(tick(), "send");
+    EXPECT_THAT(sent, ElementsAre("send 1/1 51"));
+}
+
+// Something happens to the tick's QueueDone write after the queue was read:
+// every score of the tick reaches the boards once over the next four minutes,
+// and a score another copy of the program consumed never does.
+TEST_F(PollerTest, EveryScoreOfATickIsShownOnceWhateverHappensToItsWrite)
+{
+    struct Case {
+        const char* name;
+        // Run between the read and the write, on the tick's second row.
+        std::function<void(QSqlDatabase& other, int row)> during;
+        QString release; // statement of `other` after the tick
+        bool rowShown; // the second row is shown
+        bool tickFails;
+    };
+    const Case cases[] = {
+        {"backup's read lock",
+            [](QSqlDatabase& other, int) { QSqlQuery(other).exec(QStringLiteral("FLUSH TABLES WITH READ LOCK")); },
+            QStringLiteral("UNLOCK TABLES"), true, true},
+        {"queue row held by a station",
+            [](QSqlDatabase& other, int row) {
+                QSqlQuery(other).exec(QStringLiteral("START TRANSACTION"));
+                QSqlQuery(other).exec(
+                    QStringLiteral("SELECT DataID FROM ScoreQueue WHERE DataID = %1 FOR UPDATE").arg(row));
+            },
+            QStringLiteral("ROLLBACK"), true, true},
+        {"queue row deleted",
+            [](QSqlDatabase& other, int row) {
+                QSqlQuery(other).exec(QStringLiteral("DELETE FROM ScoreQueue WHERE DataID = %1").arg(row));
+            },
+            {}, false, false},
+        {"this program's ScoreApps row deleted",
+            [](QSqlDatabase& other, int) { QSqlQuery(other).exec(QStringLiteral("DELETE FROM ScoreApps")); },
+            QStringLiteral("INSERT INTO ScoreApps (AppID, AppName) VALUES (4, 'Orvane')"), true, true},
+        {"row consumed by another copy",
+            [](QSqlDatabase& other, int row) {
+                QSqlQuery(other).exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) VALUES (4, %1)").arg(row));
+            },
+            {}, false, false},
+    };
+    // The program's session: a lock wait ends as an ordinary error. (A
+    // backup's lock held by another test on the same server may end a tick
+    // too: such a tick is tried again, as the program does.)
+    QSqlDatabase session = scratch->connect();
+    LimitLockWaits(session, MeetServerSettings::DefaultReadTimeoutSeconds);
+    poller->SetDatabase(session);
+    auto tickOrRetry = [&] {
+        try {
+            poller->Tick(1);
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.code(), 0) << e.what();
+        }
+        clock += 4000;
+        return only(writer.take(), "send");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        exec(QStringLiteral("DELETE FROM Gymnasts"));
+        exec(QStringLiteral("DELETE FROM Gyms"));
+        exec(QStringLiteral("DELETE FROM ScoreApps"));
+        poller->ResetDisplayTimes();
+        addScoreApp();
+        for (int num : {61, 62, 63})
+            addGymnast(num);
+        const int first = queue(Group1, 1, "1", 1, 61);
+        const int second = queue(Group1, 2, "1", 2, 62);
+        const int third = queue(Group1, 3, "1", 3, 63);
+        QSqlDatabase other = scratch->connect();
+        poller->betweenReadAndWrite = [&] { c.during(other, second); };
+        bool failed = false;
+        try {
+            poller->Tick(1);
+        } catch (const QueueWriteError& e) {
+            failed = true;
+            EXPECT_EQ(e.code(), 0) << e.what();
+        }
+        poller->betweenReadAndWrite = nullptr;
+        if (c.tickFails) {
+            EXPECT_TRUE(failed);
+        }
+        if (!c.release.isEmpty()) {
+            EXPECT_TRUE(QSqlQuery(other).exec(c.release));
+        }
+        clock += 4000;
+        QStringList sent = only(writer.take(), "send");
+        for (int i = 0; i < 60; ++i) // four minutes
+            sent += tickOrRetry();
+        sent.sort();
+        if (c.rowShown) {
+            EXPECT_THAT(sent, ElementsAre("send 1/1 61", "send 2/1 62", "send 3/1 63"));
+            EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, third}}));
+        } else {
+            EXPECT_THAT(sent, ElementsAre("send 1/1 61", "send 3/1 63"));
+        }
+        EXPECT_TRUE(queueDone().count({4, first}));
+        EXPECT_TRUE(queueDone().count({4, third}));
+    }
 }
 
 TEST_F(PollerTest, LostConnectionRaisesConnectionLost)

@@ -7,6 +7,19 @@
 //
 // BM_FirstTick is the first tick after Start (the queue marks found again).
 //
+// With --large, instead: ticks on queues of 100,000 and 1,000,000 rows, all
+// consumed by this program or half of them another event group's (never
+// consumed by it), over long enough a meet to include the work a tick does
+// only now and then: median, 99th percentile and longest tick, and the
+// server's counters per tick (statements executed, questions, rows and keys
+// the server read). --ticks=N sets the number of ticks (default 300, a
+// quarter of an hour of 4-second ticks).
+//
+// With --freeze, instead: how long the window's thread is held while another
+// program holds LOCK TABLES QueueDone WRITE or FLUSH TABLES WITH READ LOCK
+// for --hold=S seconds (default 40), and when the server stops answering:
+// the longest gap of a 100 ms timer on the thread the ticks run on.
+//
 // With --latency, instead: ticks through a relay on 127.0.0.1 that holds
 // every chunk for D ms in each direction (0, 50 and 200 ms), at 1,000 and
 // 100,000 rows, with the time of a tick and the server's statement counters
@@ -14,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -30,6 +44,7 @@
 
 #include "../benchmark_args.h"
 #include "display/generator_state.h"
+#include "platform/meet_client.h"
 #include "queue_meet.h"
 
 using namespace orvane;
@@ -151,6 +166,8 @@ public:
         close(listen_);
     }
     int port() const { return port_; }
+    // Stops moving bytes, connections left open: a server stopped, not down.
+    void Stall() { stalled_ = true; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -193,6 +210,10 @@ private:
                 pipes_.push_back({client, server, {}, true});
                 pipes_.push_back({server, client, {}, true});
             }
+            if (stalled_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
             for (std::size_t i = 0; i < pipes_.size(); ++i) {
                 Pipe& p = pipes_[i];
                 if (p.open && (fds[i + 1].revents & (POLLIN | POLLHUP))) {
@@ -225,12 +246,13 @@ private:
     int target_;
     int delay_;
     std::atomic<bool> stop_ {false};
+    std::atomic<bool> stalled_ {false};
     std::vector<Pipe> pipes_;
     std::thread thread_;
 };
 
 struct Counters {
-    double execute = 0, reset = 0, questions = 0;
+    double execute = 0, reset = 0, questions = 0, rowsRead = 0;
 };
 
 Counters ReadCounters(QSqlDatabase& admin)
@@ -238,7 +260,8 @@ Counters ReadCounters(QSqlDatabase& admin)
     QSqlQuery q(admin);
     Counters c;
     if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN"
-                               " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions')"))) {
+                               " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions', 'Handler_read_key',"
+                               " 'Handler_read_next', 'Handler_read_rnd_next', 'Handler_read_first')"))) {
         std::fprintf(stderr, "status: %s\n", qPrintable(q.lastError().text()));
         std::exit(1);
     }
@@ -249,10 +272,62 @@ Counters ReadCounters(QSqlDatabase& admin)
             c.execute = v;
         else if (name == QLatin1String("Com_stmt_reset"))
             c.reset = v;
-        else
+        else if (name == QLatin1String("Questions"))
             c.questions = v;
+        else
+            c.rowsRead += v;
     }
     return c;
+}
+
+int RunLarge(int ticksPerCase)
+{
+    std::printf("%-8s %-15s %10s %10s %10s %9s %10s %12s\n", "rows", "queue", "median_ms", "p99_ms", "max_ms",
+        "executes", "questions", "rows_read");
+    QSqlDatabase admin = bench::Connect(account, QStringLiteral("large_admin"));
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (int rows : {100000, 1000000}) {
+        for (bool half : {false, true}) {
+            const QString name = QStringLiteral("poller_large_%1_%2_%3").arg(pid).arg(rows).arg(half ? 1 : 0);
+            {
+                QSqlDatabase db = bench::CreateScratch(account, name);
+                bench::FillQueueMeet(db, rows, half);
+                GeneratorState generator;
+                ScoringChoices choices;
+                GeneratorStatus status;
+                NoSlots writer;
+                MeetClock clock;
+                bench::SetUpSide1(generator, choices, QString());
+                ScorePoller poller(generator, choices, status, writer, clock.clock());
+                poller.SetDatabase(db);
+                poller.Restart();
+                poller.Tick(1);
+                clock.ms += 4000;
+                std::vector<double> ticks;
+                const Counters before = ReadCounters(admin);
+                for (int i = 0; i < ticksPerCase; ++i) {
+                    QElapsedTimer t;
+                    t.start();
+                    poller.Tick(1);
+                    ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+                    clock.ms += 4000;
+                }
+                const Counters after = ReadCounters(admin);
+                const double n = ticksPerCase;
+                // The counter read itself is one question and reads its own rows.
+                std::printf("%-8d %-15s %10.2f %10.2f %10.2f %9.2f %10.2f %12.0f\n", rows,
+                    half ? "half another's" : "all consumed", percentile(ticks, 0.5), percentile(ticks, 0.99),
+                    *std::max_element(ticks.begin(), ticks.end()), (after.execute - before.execute) / n,
+                    (after.questions - before.questions - 1) / n, (after.rowsRead - before.rowsRead) / n);
+                std::fflush(stdout);
+                bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(name));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+    admin.close();
+    return 0;
 }
 
 int RunLatency()
@@ -309,6 +384,143 @@ int RunLatency()
     return 0;
 }
 
+// ---- Freeze mode -----------------------------------------------------------
+
+// How long the window's thread is held while another program holds a lock,
+// or while the server stops answering: side 1 ticks every 4 s on a
+// connection made as the program makes it (its session settings), with six
+// events taking a score on every tick, next to a 100 ms timer on the same
+// thread; reported are the timer's longest gap and what the ticks met.
+int RunFreeze(const QString& cnf, int holdSeconds)
+{
+    std::printf("%-22s %8s %12s %10s %s\n", "case", "hold_s", "max_gap_ms", "ticks", "tick errors");
+    struct Case {
+        const char* name;
+        const char* take; // statement of the other program; null: the server stops
+    };
+    const Case cases[] = {
+        {"LOCK TABLES QueueDone", "LOCK TABLES QueueDone WRITE"},
+        {"FLUSH TABLES READ LOCK", "FLUSH TABLES WITH READ LOCK"},
+        {"server stopped", nullptr},
+    };
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("poller_freeze_%1").arg(pid);
+        QSqlDatabase filled = bench::CreateScratch(account, name);
+        bench::FillQueueMeet(filled, 60000);
+        // Scores enough for every tick of the case.
+        bench::Exec(filled, QStringLiteral("DELETE FROM QueueDone WHERE DataID > 59000"));
+        DelayRelay relay(account.port, 0);
+        MeetServerSettings settings = MeetServerSettings::Defaults();
+        settings.port = relay.port();
+        settings.optionFile = cnf;
+        settings.optionGroup = QStringLiteral("client");
+        Transport transport(settings);
+        RemoteServerEngine engine;
+        Session session;
+        Database database;
+        engine.SetTransport(&transport);
+        session.SetServerEngine(&engine);
+        database.SetSession(&session);
+        database.SetAliasName(name);
+        transport.SetServerName(QStringLiteral("NexusDB@") + account.host);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                transport.SetActive(true);
+                break;
+            } catch (const TransportError& e) {
+                std::fprintf(stderr, "connecting (attempt %d): %s\n", attempt, qPrintable(e.message()));
+                if (attempt == 3)
+                    return 1;
+            }
+        }
+        engine.SetActive(true);
+        session.SetActive(true);
+        database.SetActive(true);
+
+        GeneratorState generator;
+        ScoringChoices choices;
+        GeneratorStatus status;
+        NoSlots writer;
+        bench::SetUpSide1(generator, choices, QString());
+        choices.side(1).paused.fill(false);
+        choices.Interval = 0; // every event takes its next score on every tick
+        ScorePoller poller(generator, choices, status, writer);
+        poller.SetDatabase(database.Connection());
+        poller.Restart();
+
+        QSqlDatabase other = bench::Connect(account, name + QStringLiteral("_other"), name);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastBeat = 0, maxGap = 0;
+        int ticks = 0;
+        std::map<QString, int> errors;
+        bool lost = false, held = false, released = false;
+        QTimer beat;
+        beat.setInterval(100);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 t = clock.elapsed();
+            if (lastBeat > 0)
+                maxGap = std::max(maxGap, t - lastBeat);
+            lastBeat = t;
+        });
+        QTimer tick;
+        tick.setInterval(4000);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            try {
+                poller.Tick(1);
+            } catch (const DatabaseError& e) {
+                ++errors[e.code() == DatabaseError::ConnectionLost ? QStringLiteral("lost connection")
+                                                                   : e.nativeCode()];
+                if (e.code() == DatabaseError::ConnectionLost) {
+                    lost = true; // the program restarts here
+                    QCoreApplication::exit(0);
+                }
+            }
+        });
+        QTimer::singleShot(2000, [&] {
+            held = true;
+            if (!c.take) {
+                relay.Stall();
+                return;
+            }
+            QSqlQuery q(other);
+            if (!q.exec(QString::fromLatin1(c.take)))
+                std::fprintf(stderr, "%s: %s\n", c.take, qPrintable(q.lastError().text()));
+        });
+        QTimer::singleShot(2000 + holdSeconds * 1000, [&] {
+            if (c.take) {
+                QSqlQuery(other).exec(QStringLiteral("UNLOCK TABLES"));
+                released = true;
+            }
+        });
+        QTimer::singleShot(2000 + holdSeconds * 1000 + 8000, [&] { QCoreApplication::exit(0); });
+        beat.start();
+        tick.start();
+        QCoreApplication::exec();
+        QString met;
+        for (const auto& [what, count] : errors)
+            met += QStringLiteral("%1 x%2 ").arg(what).arg(count);
+        std::printf("%-22s %8d %12lld %10d %s\n", c.name, holdSeconds, maxGap, ticks,
+            qPrintable(met.isEmpty() ? QStringLiteral("none") : met));
+        std::fflush(stdout);
+        (void)held;
+        (void)released;
+        (void)lost;
+        other.close();
+        bench::Exec(filled, QStringLiteral("DROP DATABASE `%1`").arg(name));
+        filled.close();
+        QSqlDatabase::removeDatabase(name + QStringLiteral("_other"));
+        QSqlDatabase::removeDatabase(name);
+        database.SetActive(false);
+        session.SetActive(false);
+        engine.SetActive(false);
+        transport.SetActive(false);
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_PollerTick)
@@ -322,16 +534,25 @@ BENCHMARK(BM_FirstTick)->Arg(1000)->Arg(100000)->ArgName("rows")->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    bench::CommandLine args(
-        argc, argv, "--defaults-file=FILE [--latency] [--benchmark_* options] (a MariaDB server to fill)");
+    bench::CommandLine args(argc, argv,
+        "--defaults-file=FILE [--latency | --large [--ticks=N] | --freeze [--hold=S]] [--benchmark_* options]"
+        " (a MariaDB server to fill)");
     const QString cnf = bench::OptionFileArgument(args);
     const bool latency = args.Switch("latency");
-    if (latency)
+    const bool large = args.Switch("large");
+    const bool freeze = args.Switch("freeze");
+    const int ticks = args.Int("ticks", 300);
+    const int hold = args.Int("hold", 40);
+    if (latency || large || freeze)
         args.RefuseTheRest();
     else
         bench::InitializeBenchmark(args);
     QCoreApplication app(argc, argv);
     account = bench::ReadOptionFile(cnf);
+    if (large)
+        return RunLarge(ticks);
+    if (freeze)
+        return RunFreeze(cnf, hold);
     const qint64 pid = QCoreApplication::applicationPid();
     const std::vector<int> sizes = latency ? std::vector<int> {1000, 100000} : std::vector<int> {1000, 10000, 100000};
     for (int rows : sizes) {

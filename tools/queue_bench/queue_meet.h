@@ -75,8 +75,11 @@ inline constexpr int BenchGymnasts = 600;
 inline constexpr int UnconsumedPerEvent = 2;
 
 // The meet, its gymnasts and a queue of `rows` rows over the six events and
-// four sessions, every row but the last two of each event consumed.
-inline void FillQueueMeet(QSqlDatabase& db, int rows)
+// four sessions, every row but the last two of each event consumed. With
+// `halfOtherGroup`, every other row belongs to another event group (whose
+// scores another display generator shows): this program consumed only its
+// own group's rows.
+inline void FillQueueMeet(QSqlDatabase& db, int rows, bool halfOtherGroup = false)
 {
     CreateMeetTables(db, DatabaseVersion);
     Exec(db,
@@ -105,7 +108,7 @@ inline void FillQueueMeet(QSqlDatabase& db, int rows)
         QStringLiteral(
             "INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed, FName, LName,"
             " Judge1, Judge2, Judge3, Judge4, Adjust, Start, BScore, DBonus, EBonus)"
-            " SELECT %1, %2, 1 + seq MOD 6, 1 + (1 + (seq DIV 6) MOD %3) MOD 4,"
+            " SELECT %1, IF(%5 AND seq MOD 12 >= 6, %2 + 1, %2), 1 + seq MOD 6, 1 + (1 + (seq DIV 6) MOD %3) MOD 4,"
             " TIMESTAMP '2026-03-01 08:00:00' + INTERVAL seq SECOND, 1 + (seq DIV 6) MOD %3, '4',"
             " 8.5 + (seq MOD 1000) / 1000, 0, CONCAT('First', 1 + (seq DIV 6) MOD %3),"
             " CONCAT('Last', 1 + (seq DIV 6) MOD %3), 8.5, 8.6, 8.55, 8.45, 0, 5.4, 8.5, -99, -99"
@@ -113,10 +116,15 @@ inline void FillQueueMeet(QSqlDatabase& db, int rows)
             .arg(BenchMeet)
             .arg(BenchGroup)
             .arg(BenchGymnasts)
-            .arg(rows - 1));
+            .arg(rows - 1)
+            .arg(halfOtherGroup ? 1 : 0));
+    // Of this program's group, all but the newest rows of each event.
+    const int unconsumed = 6 * UnconsumedPerEvent * (halfOtherGroup ? 2 : 1);
     Exec(db,
-        QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue WHERE DataID <= %1")
-            .arg(rows - 6 * UnconsumedPerEvent));
+        QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue"
+                       " WHERE DataID <= %1 AND EventID = %2")
+            .arg(rows - unconsumed)
+            .arg(BenchGroup));
     Exec(db, QStringLiteral("ANALYZE TABLE ScoreQueue, QueueDone, Gymnasts, Gyms"));
 }
 
