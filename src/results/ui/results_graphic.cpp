@@ -385,9 +385,8 @@ void TfrmResultsGraphic::buildWindow()
             if (index >= 0)
                 moveMeet(m + 1, dblcboMeet[m]->itemData(index).toInt());
         });
-    ConnectGuarded(chkMeet[1], &QCheckBox::toggled, this, [this] { chkMeet2Click(); });
-    ConnectGuarded(chkMeet[2], &QCheckBox::toggled, this, [this] { chkMeet3Click(); });
-    ConnectGuarded(chkMeet[3], &QCheckBox::toggled, this, [this] { chkMeet4Click(); });
+    for (int m = 1; m < 4; ++m)
+        ConnectGuarded(chkMeet[m], &QCheckBox::toggled, this, [this, m] { chkMeetClick(m + 1); });
     ConnectGuarded(dblcboEvents, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
@@ -722,31 +721,19 @@ void TfrmResultsGraphic::dblcboMeet1Change()
     moveEvents(Meet1.IntField(QStringLiteral("Def_EventID")));
 }
 
-void TfrmResultsGraphic::chkMeet2Click()
+void TfrmResultsGraphic::chkMeetClick(int n)
 {
-    const bool on = chkMeet[1]->isChecked();
-    dblcboMeet[1]->setEnabled(on);
-    EditPct[1]->setEnabled(on);
-    chkMeet[2]->setEnabled(on);
-    if (!on)
-        chkMeet[2]->setChecked(false);
-}
-
-void TfrmResultsGraphic::chkMeet3Click()
-{
-    const bool on = chkMeet[2]->isChecked();
-    dblcboMeet[2]->setEnabled(on);
-    EditPct[2]->setEnabled(on);
-    chkMeet[3]->setEnabled(on);
-    if (!on)
-        chkMeet[3]->setChecked(false);
-}
-
-void TfrmResultsGraphic::chkMeet4Click()
-{
-    const bool on = chkMeet[3]->isChecked();
-    dblcboMeet[3]->setEnabled(on);
-    EditPct[3]->setEnabled(on);
+    // Meet n's box and weight follow its check; meet n + 1 may be checked
+    // only while meet n is, and is unchecked with it.
+    const int m = n - 1;
+    const bool on = chkMeet[m]->isChecked();
+    dblcboMeet[m]->setEnabled(on);
+    EditPct[m]->setEnabled(on);
+    if (m + 1 < 4) {
+        chkMeet[m + 1]->setEnabled(on);
+        if (!on)
+            chkMeet[m + 1]->setChecked(false);
+    }
 }
 
 // ---- Event group and event ---------------------------------------------------------------

@@ -89,9 +89,8 @@ public:
 
     // Handlers (public so tests can run them as the operator would).
     void dblcboMeet1Change();
-    void chkMeet2Click();
-    void chkMeet3Click();
-    void chkMeet4Click();
+    // "Meet #n" (n from 2 to 4) checked or unchecked.
+    void chkMeetClick(int n);
     void dblcboEventsChange();
     void cboEventsChange();
     void dsEventsDataChange();
