@@ -3,7 +3,6 @@
 #include "display/display_context.h"
 #include "platform/registry_ini.h"
 #include "platform/slot_guard.h"
-#include "results/filter_queries.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 #include "results/results_settings.h"
@@ -44,7 +43,7 @@ template<typename W> W* named(W* widget, const QString& name)
     return widget;
 }
 
-constexpr int TeamNone = 3;
+constexpr int TeamNone = ResultsSelection::TeamNone;
 constexpr int DesignateByAA = 2;
 
 QLineEdit* digitsEdit(const QString& name, int digits)
@@ -92,11 +91,7 @@ TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
     setWindowTitle(QStringLiteral("Display Results"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setModal(false);
-    // Unique among the windows alive: the destructor removes the connection.
-    localConnection_ = QStringLiteral("orvane_results_local_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
-    local_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localConnection_);
-    local_.setDatabaseName(QStringLiteral(":memory:"));
-    local_.open();
+    selection_ = std::make_unique<ResultsSelection>(env_.meetDatabase);
     engine_ = std::make_unique<ResultsEngine>(static_cast<ResultsContext&>(*this));
     cycle_ = std::make_unique<ResultCycle>(
         *engine_, static_cast<ResultsContext&>(*this), static_cast<ResultCycleHost&>(*this), *env_.display);
@@ -109,18 +104,12 @@ TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
 TfrmResultsGraphic::~TfrmResultsGraphic()
 {
     // Nothing may call back into the window while its parts go.
-    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
-        q->afterScroll = {};
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
-        d->afterScroll = {};
-    for (THLVcxCheckedCombo* combo : {chkcboSession, chkcboLevels, chkcboAges, chkcboGyms, chkcboTeamID}) {
+    selection_->Unbind();
+    for (THLVcxCheckedCombo* combo : {chkcboSession, chkcboLevels, chkcboAges, chkcboGyms, chkcboTeamID})
         combo->disconnect(this);
-        combo->Model().SetRecords(nullptr);
-    }
     cycle_.reset();
     engine_.reset();
-    local_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(localConnection_);
+    selection_.reset();
 }
 
 // ---- The controls ------------------------------------------------------------------
@@ -390,7 +379,7 @@ void TfrmResultsGraphic::buildWindow()
     ConnectGuarded(dblcboEvents, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        Events.Locate(QStringLiteral("EventID"), dblcboEvents->itemData(index));
+        selection_->Events.Locate(QStringLiteral("EventID"), dblcboEvents->itemData(index));
         dblcboEventsChange();
     });
     ConnectGuarded(cboEvents, &QComboBox::currentIndexChanged, this, [this] { cboEventsChange(); });
@@ -399,11 +388,11 @@ void TfrmResultsGraphic::buildWindow()
     ConnectGuarded(teamGroup, &QButtonGroup::idClicked, this, [this] { rgrpTeamClick(); });
     ConnectGuarded(designateGroup, &QButtonGroup::idClicked, this, [this] { rgrpDesignateClick(); });
     ConnectGuarded(EditAA, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Updating)
+        if (!selection_->Updating)
             ResultsCustomSettings::WriteTeamScoresAA(*Registry, text);
     });
     ConnectGuarded(EditCount, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Updating)
+        if (!selection_->Updating)
             ResultsCustomSettings::WriteTeamScoresCount(*Registry, text);
     });
     ConnectGuarded(chkNCAA, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
@@ -427,49 +416,9 @@ void TfrmResultsGraphic::buildWindow()
 
 void TfrmResultsGraphic::bindDatasets()
 {
-    const QSqlDatabase db = env_.meetDatabase;
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
-        d->SetConnection(db);
-    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
-        q->SetConnection(db);
-    ageDates_ = std::make_unique<SqlAgeDateLookup>(db);
-    Sessions.SetMasterLink(&Meet1, {QStringLiteral("MeetID")}, {QStringLiteral("MeetID")});
-    GymAttend.SetMasterLink(&Meet1, {QStringLiteral("MeetID")}, {QStringLiteral("MeetID")});
-
-    sessionRecords_ = std::make_unique<DatasetRecords>(Sessions);
-    gymRecords_ = std::make_unique<DatasetRecords>(GymAttend);
-    chkcboSession->Model().SetRecords(sessionRecords_.get());
-    chkcboSession->Model().SetDataField(QStringLiteral("Session"));
-    chkcboLevels->Model().SetRecords(&Levels);
-    chkcboLevels->Model().SetDataField(QStringLiteral("Level"));
-    chkcboGyms->Model().SetRecords(gymRecords_.get());
-    chkcboGyms->Model().SetDataField(QStringLiteral("Short_Name"));
-    chkcboTeamID->Model().SetRecords(&TeamID);
-    bindAges(false);
-
-    // The data-change handlers: a combo follows its data set unless the
-    // window is being set up or the combo itself is walking the data set.
-    const auto follow = [this](THLVcxCheckedCombo* combo) {
-        return [this, combo] {
-            if (Updating || combo->Model().Rebuilding())
-                return;
-            combo->Model().RefreshItems(true);
-        };
-    };
-    Sessions.afterScroll = follow(chkcboSession);
-    GymAttend.afterScroll = follow(chkcboGyms);
-    Levels.afterScroll = follow(chkcboLevels);
-    TeamID.afterScroll = follow(chkcboTeamID);
-    const auto ages = follow(chkcboAges);
-    AgeGrp.afterScroll = [this, ages] {
-        if (!UseSessAgeGroups_)
-            ages();
-    };
-    SessAgeGrp.afterScroll = [this, ages] {
-        if (UseSessAgeGroups_)
-            ages();
-    };
-    Events.afterScroll = [this] { dsEventsDataChange(); };
+    selection_->Bind({&chkcboSession->Model(), &chkcboLevels->Model(), &chkcboAges->Model(), &chkcboGyms->Model(),
+        &chkcboTeamID->Model()});
+    selection_->Events.afterScroll = [this] { dsEventsDataChange(); };
 }
 
 void TfrmResultsGraphic::fillMeetBox(QComboBox* box, Dataset& meets)
@@ -484,8 +433,7 @@ void TfrmResultsGraphic::fillMeetBox(QComboBox* box, Dataset& meets)
 
 void TfrmResultsGraphic::moveMeet(int n, std::int32_t meetID)
 {
-    Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
-    meets[n - 1]->Locate(QStringLiteral("MeetID"), meetID);
+    selection_->Meet(n).Locate(QStringLiteral("MeetID"), meetID);
     QComboBox* box = dblcboMeet[n - 1];
     const QSignalBlocker block(box);
     box->setCurrentIndex(box->findData(meetID));
@@ -493,7 +441,7 @@ void TfrmResultsGraphic::moveMeet(int n, std::int32_t meetID)
 
 void TfrmResultsGraphic::moveEvents(std::int32_t eventID)
 {
-    Events.Locate(QStringLiteral("EventID"), eventID);
+    selection_->Events.Locate(QStringLiteral("EventID"), eventID);
     {
         const QSignalBlocker block(dblcboEvents);
         dblcboEvents->setCurrentIndex(dblcboEvents->findData(eventID));
@@ -509,7 +457,7 @@ void TfrmResultsGraphic::FormCreate()
     MaxExtent_ = 0;
     chkNCAA->setChecked(main.NCAAMode);
 
-    Updating = true;
+    selection_->Updating = true;
     const ResultsCustomSettings custom = ResultsCustomSettings::Load(*Registry);
     EditPlaces->setText(QStringLiteral("0"));
     EditCount->setText(QString::number(custom.TeamScoresCount));
@@ -518,21 +466,18 @@ void TfrmResultsGraphic::FormCreate()
     setIndex(teamGroup, custom.TeamID);
 
     bindDatasets();
-    Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
+    selection_->OpenMeets();
     for (int m = 0; m < 4; ++m) {
-        meets[m]->Open();
-        fillMeetBox(dblcboMeet[m], *meets[m]);
+        fillMeetBox(dblcboMeet[m], selection_->Meet(m + 1));
         moveMeet(m + 1, main.MeetID);
     }
-    UseSessAgeGroups_ = false;
-    GymAttend.Open();
-    Sessions.Open();
-    Events.Open();
+    selection_->OpenEventLists();
     {
+        const Dataset& events = selection_->Events;
         const QSignalBlocker block(dblcboEvents);
         dblcboEvents->clear();
-        for (int i = 0; i < Events.RecordCount(); ++i) {
-            const QSqlRecord& r = Events.Record(i);
+        for (int i = 0; i < events.RecordCount(); ++i) {
+            const QSqlRecord& r = events.Record(i);
             dblcboEvents->addItem(r.value(QStringLiteral("Group")).toString(), r.value(QStringLiteral("EventID")));
         }
     }
@@ -540,16 +485,12 @@ void TfrmResultsGraphic::FormCreate()
     spinLeaderLines->setValue(8);
     for (QSpinBox* pct : EditPct)
         pct->setValue(100);
-    Updating = false;
+    selection_->Updating = false;
     RereadHost();
 
-    chkcboGyms->Model().RefreshItems(true);
-    chkcboAges->Model().RefreshItems(true);
-    chkcboSession->Model().RefreshItems(true);
-    if (!main.UseAgeDiv) {
-        chkcboAges->Model().CheckAll(true);
+    selection_->FillLists(main.UseAgeDiv);
+    if (!main.UseAgeDiv)
         chkcboAges->setEnabled(false);
-    }
 }
 
 void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
@@ -687,21 +628,7 @@ void TfrmResultsGraphic::FormClose()
     closed_ = true;
     cycle_->Timer1()->stop();
     cycle_->btnClearClick();
-    Updating = true;
-    // Closing the data sets must not set off their data-change handling
-    // (which would query again with half of them closed).
-    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
-        q->afterScroll = {};
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
-        d->afterScroll = {};
-    GymAttend.Close();
-    Sessions.Close();
-    Levels.Close();
-    AgeGrp.Close();
-    SessAgeGrp.Close();
-    Events.Close();
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4})
-        d->Close();
+    selection_->Close();
 }
 
 void TfrmResultsGraphic::SetMeet(std::int32_t MeetID)
@@ -716,9 +643,9 @@ void TfrmResultsGraphic::SetMeet(std::int32_t MeetID)
 
 void TfrmResultsGraphic::dblcboMeet1Change()
 {
-    if (Updating)
+    if (selection_->Updating)
         return;
-    moveEvents(Meet1.IntField(QStringLiteral("Def_EventID")));
+    moveEvents(selection_->Meet1.IntField(QStringLiteral("Def_EventID")));
 }
 
 void TfrmResultsGraphic::chkMeetClick(int n)
@@ -743,9 +670,10 @@ void TfrmResultsGraphic::dblcboEventsChange()
     {
         const QSignalBlocker block(cboEvents);
         cboEvents->clear();
-        const int n = Events.HasRecord() ? Events.IntField(QStringLiteral("NumEvents")) : 0;
+        const Dataset& events = selection_->Events;
+        const int n = events.HasRecord() ? events.IntField(QStringLiteral("NumEvents")) : 0;
         for (int e = 1; e <= n; ++e)
-            cboEvents->addItem(Events.FieldByName(QStringLiteral("Event%1").arg(e)).toString());
+            cboEvents->addItem(events.FieldByName(QStringLiteral("Event%1").arg(e)).toString());
         cboEvents->addItem(QStringLiteral("AA"));
         cboEvents->addItem(QStringLiteral("Team"));
         cboEvents->setCurrentIndex(0);
@@ -770,13 +698,17 @@ int TfrmResultsGraphic::designateIndex() const
     return id < 0 ? 0 : id;
 }
 
+int TfrmResultsGraphic::shownTeam() const
+{
+    return isTeam() ? teamIndex() : TeamNone;
+}
+
 void TfrmResultsGraphic::dsEventsDataChange()
 {
-    RefreshLevels();
-    if (teamIndex() != TeamNone && isTeam())
-        RefreshTeamIDs();
-    lblLevel->setText(Events.RecordCount() > 0
-            ? Events.FieldByName(QStringLiteral("Level_Name")).toString() + QLatin1Char(':')
+    selection_->EventGroupChanged(shownTeam());
+    const Dataset& events = selection_->Events;
+    lblLevel->setText(events.RecordCount() > 0
+            ? events.FieldByName(QStringLiteral("Level_Name")).toString() + QLatin1Char(':')
             : QStringLiteral("Level:"));
 }
 
@@ -796,7 +728,8 @@ void TfrmResultsGraphic::cboEventsChange()
         w->setEnabled(ids);
     if (ids)
         RefreshTeamIDs();
-    const int twoScore = Events.HasRecord() ? Events.IntField(QStringLiteral("TwoScore")) : 0;
+    const Dataset& events = selection_->Events;
+    const int twoScore = events.HasRecord() ? events.IntField(QStringLiteral("TwoScore")) : 0;
     chk2Attempt->setEnabled(cboEvents->currentIndex() + 1 == twoScore);
     chkNCAAClick();
 }
@@ -810,97 +743,29 @@ void TfrmResultsGraphic::chkNCAAClick()
 
 // ---- Filters ----------------------------------------------------------------------------------
 
-QVariantList TfrmResultsGraphic::filterValues(THLVcxCheckedCombo* combo, const QString& field)
-{
-    QVariantList values;
-    const int state = combo->Model().SelState();
-    if (state == 1 || state == 2)
-        for (const QString& v : combo->Model().GetCheckedValues(field))
-            values << v;
-    return values;
-}
-
 void TfrmResultsGraphic::RefreshLevels()
 {
-    // Without any value to match (the sessions' data set already closed),
-    // no session clause.
-    Levels.SetSql(LevelsFilterQuery(Meet1.FieldByName(QStringLiteral("MeetID")),
-        Events.FieldByName(QStringLiteral("EventID")), filterValues(chkcboSession, QStringLiteral("Session"))));
-    Levels.Open();
+    selection_->RefreshLevels();
 }
 
 void TfrmResultsGraphic::RefreshTeamIDs()
 {
-    const int team = teamIndex();
-    if (team == TeamNone)
-        return;
-    const QString column = TeamIdColumn(team);
-    chkcboTeamID->Model().SetDataField(QString());
-    TeamID.SetSql(TeamIdsFilterQuery(column, Meet1.FieldByName(QStringLiteral("MeetID")),
-        Events.FieldByName(QStringLiteral("EventID")), filterValues(chkcboSession, QStringLiteral("Session")),
-        filterValues(chkcboLevels, QStringLiteral("Level"))));
-    // The combo's field is set again once the query stands, so the query's
-    // opening rebuilds nothing on its own.
-    TeamID.Close();
-    TeamID.Open();
-    chkcboTeamID->Model().SetDataField(column);
-    if (!Updating)
-        chkcboTeamID->Model().RefreshItems(true);
-}
-
-void TfrmResultsGraphic::openAgeGroups(QueryDataset& ages, bool bySession)
-{
-    // The age groups of the current level of the current event group, of
-    // meet 1 (and, for the session's own groups, of the current session).
-    ages.SetSql(AgeGroupsFilterQuery(bySession, Levels.FieldByName(QStringLiteral("Events")),
-        Levels.FieldByName(QStringLiteral("Level")), Meet1.FieldByName(QStringLiteral("MeetID")),
-        bySession ? Sessions.FieldByName(QStringLiteral("Session")) : QVariant()));
-    ages.Open();
-}
-
-void TfrmResultsGraphic::bindAges(bool sessionGroups)
-{
-    UseSessAgeGroups_ = sessionGroups;
-    chkcboAges->Model().SetRecords(sessionGroups ? &SessAgeGrp : &AgeGrp);
-    chkcboAges->Model().SetDataField(QStringLiteral("Name"));
-}
-
-void TfrmResultsGraphic::rereadBoundAgeGroups()
-{
-    openAgeGroups(UseSessAgeGroups_ ? SessAgeGrp : AgeGrp, UseSessAgeGroups_);
+    selection_->RefreshTeamIDs(teamIndex());
 }
 
 void TfrmResultsGraphic::chkcboSessionChange()
 {
     if (closed_)
         return;
-    RefreshLevels();
-    if (teamIndex() != TeamNone && isTeam())
-        RefreshTeamIDs();
-    bool sessionGroups = false;
-    if (chkcboSession->Model().SelState() == 1) {
-        openAgeGroups(SessAgeGrp, true);
-        sessionGroups = !SessAgeGrp.IsEmpty();
-    }
-    bindAges(sessionGroups);
-    rereadBoundAgeGroups();
+    selection_->SessionsChanged(shownTeam());
 }
 
 void TfrmResultsGraphic::chkcboLevelsChange()
 {
     if (closed_)
         return;
-    if (teamIndex() != TeamNone && isTeam())
-        RefreshTeamIDs();
     const ResultsMainMeet main = env_.mainMeet ? env_.mainMeet() : ResultsMainMeet {};
-    const bool usable = chkcboLevels->Model().SelState() == 1 && main.UseAgeDiv;
-    chkcboAges->Model().CheckAll(!usable);
-    chkcboAges->setEnabled(usable);
-    if (chkcboSession->Model().SelState() == 1) {
-        openAgeGroups(SessAgeGrp, true);
-        bindAges(!SessAgeGrp.IsEmpty());
-    }
-    rereadBoundAgeGroups();
+    chkcboAges->setEnabled(selection_->LevelsChanged(shownTeam(), main.UseAgeDiv));
 }
 
 // ---- Team settings ------------------------------------------------------------------------
@@ -954,32 +819,19 @@ ItemControls TfrmResultsGraphic::ReadControls()
     c.LeaderBoard = rdoLeader[0]->isChecked() ? 1 : rdoLeader[1]->isChecked() ? 2 : 3;
     c.EventText = cboEvents->currentText();
     c.EventIndex = cboEvents->currentIndex();
-    c.EventID = Events.FieldByName(QStringLiteral("EventID")).toString();
-    c.TwoScore = Events.IntField(QStringLiteral("TwoScore"));
-    c.NumEvents = Events.IntField(QStringLiteral("NumEvents"));
+    const Dataset& events = selection_->Events;
+    c.EventID = events.FieldByName(QStringLiteral("EventID")).toString();
+    c.TwoScore = events.IntField(QStringLiteral("TwoScore"));
+    c.NumEvents = events.IntField(QStringLiteral("NumEvents"));
     c.Levels = choice(chkcboLevels, QStringLiteral("Level"));
     c.Gyms = choice(chkcboGyms, QStringLiteral("GymID"));
     c.Sessions = choice(chkcboSession, QStringLiteral("Session"));
     if (!chkcboTeamID->Model().DataField().isEmpty())
         c.TeamIDs = choice(chkcboTeamID, chkcboTeamID->Model().DataField());
-    CheckedComboModel& ages = chkcboAges->Model();
-    c.AgesSelState = ages.SelState();
-    if (c.AgesSelState == 1 || c.AgesSelState == 2) {
-        QueryDataset& rows = UseSessAgeGroups_ ? SessAgeGrp : AgeGrp;
-        for (int i = 0; i < ages.ItemCount(); ++i) {
-            if (!ages.IsItemChecked(i))
-                continue;
-            ages.LocateItemRecord(i);
-            AgeGroupRow g;
-            g.Use_Dates = rows.FieldByName(QStringLiteral("Use_Dates")).toBool();
-            g.Start_Date = rows.FieldByName(QStringLiteral("Start_Date")).toDate();
-            g.End_Date = rows.FieldByName(QStringLiteral("End_Date")).toDate();
-            g.Low_Age = rows.FieldByName(QStringLiteral("Low_Age")).toInt();
-            g.High_Age = rows.FieldByName(QStringLiteral("High_Age")).toInt();
-            c.CheckedAgeGroups << g;
-        }
-    }
-    c.AgeLevel = Levels.FieldByName(QStringLiteral("Level")).toString();
+    c.AgesSelState = chkcboAges->Model().SelState();
+    if (c.AgesSelState == 1 || c.AgesSelState == 2)
+        c.CheckedAgeGroups = selection_->CheckedAgeGroups();
+    c.AgeLevel = selection_->Levels.FieldByName(QStringLiteral("Level")).toString();
     c.Places = EditPlaces->text();
     c.Count = EditCount->text();
     c.AA = EditAA->text();
@@ -988,14 +840,13 @@ ItemControls TfrmResultsGraphic::ReadControls()
     c.NCAAGrid = chkNCAAGrid->isChecked();
     c.IncExhib = chkIncExhib->isChecked();
     c.TwoAttempt = chk2Attempt->isChecked();
-    const Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
     for (int m = 0; m < 4; ++m) {
-        c.MeetIDs[m] = meets[m]->FieldByName(QStringLiteral("MeetID")).toString();
+        c.MeetIDs[m] = selection_->Meet(m + 1).FieldByName(QStringLiteral("MeetID")).toString();
         c.MeetChecked[m] = m == 0 || chkMeet[m]->isChecked();
         c.Pct[m] = EditPct[m]->value();
     }
-    c.ScoreMethod = Meet1.IntField(QStringLiteral("ScoreMethod"));
-    c.InternationalStyle = Meet1.BoolField(QStringLiteral("InternationalStyle"));
+    c.ScoreMethod = selection_->Meet1.IntField(QStringLiteral("ScoreMethod"));
+    c.InternationalStyle = selection_->Meet1.BoolField(QStringLiteral("InternationalStyle"));
     c.TeamIndex = teamIndex();
     c.DesignateIndex = designateIndex();
     return c;
@@ -1006,10 +857,10 @@ bool TfrmResultsGraphic::ValidateInputs()
     for (QLineEdit* edit : {EditPlaces, EditCount, EditAA})
         if (edit->text().isEmpty())
             edit->setText(QStringLiteral("0"));
-    const QVariant m1 = Meet1.FieldByName(QStringLiteral("MeetID"));
-    const QVariant m2 = Meet2.FieldByName(QStringLiteral("MeetID"));
-    const QVariant m3 = Meet3.FieldByName(QStringLiteral("MeetID"));
-    const QVariant m4 = Meet4.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m1 = selection_->Meet1.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m2 = selection_->Meet2.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m3 = selection_->Meet3.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m4 = selection_->Meet4.FieldByName(QStringLiteral("MeetID"));
     const bool clash = (chkMeet[1]->isChecked() && m2 == m1) || (chkMeet[2]->isChecked() && (m3 == m1 || m3 == m2))
         || (chkMeet[3]->isChecked() && (m4 == m1 || m4 == m2 || m4 == m3));
     if (clash) {
@@ -1031,7 +882,7 @@ void TfrmResultsGraphic::btnAddClick()
 {
     if (!ValidateInputs())
         return;
-    addQueueLine(BuildQueueItem(ReadControls(), *ageDates_, *this));
+    addQueueLine(BuildQueueItem(ReadControls(), selection_->AgeDates(), *this));
     UpdateMoveButtons();
 }
 
@@ -1042,7 +893,7 @@ void TfrmResultsGraphic::btnAddEventClick()
     const int remembered = cboEvents->currentIndex();
     for (int i = 0; i < cboEvents->count(); ++i) {
         cboEvents->setCurrentIndex(i);
-        addQueueLine(BuildQueueItem(ReadControls(), *ageDates_, *this));
+        addQueueLine(BuildQueueItem(ReadControls(), selection_->AgeDates(), *this));
     }
     cboEvents->setCurrentIndex(remembered);
     UpdateMoveButtons();
