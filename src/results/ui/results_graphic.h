@@ -143,6 +143,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The team choice "None" and the designation "by AA".
+    static constexpr int TeamNone = ResultsSelection::TeamNone;
+    static constexpr int DesignateByAA = 2;
+    static void setIndex(QButtonGroup* group, int index);
+
     void ShowError(const QString& caption, const QString& text) override;
     // ResultCycleHost.
     int QueueCount() override;
@@ -155,7 +160,9 @@ private:
     QSqlDatabase MeetDatabase() override { return env_.meetDatabase; }
     QSqlDatabase LocalDatabase() override { return selection_->LocalDatabase(); }
 
+    // The controls, made in the layout file.
     void buildWindow();
+    void bindControls();
     void PlaceOnScreen();
     // Asks before the queued lines go (true: they may go).
     bool MayDropQueue();
