@@ -2,6 +2,7 @@
 // texts and places. The window's own file binds them.
 #include "results/ui/results_graphic.h"
 
+#include "platform/ui/object_name.h"
 #include "results/ui/hlv_checked_combo.h"
 
 #include <QButtonGroup>
@@ -23,12 +24,6 @@
 namespace orvane {
 
 namespace {
-
-template<typename W> W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QLineEdit* digitsEdit(const QString& name, int digits)
 {
