@@ -140,7 +140,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The controls, made in ov_main_layout.cpp (the output group here).
+    // The controls, made in ov_main_layout.cpp (the output group in
+    // ov_main.cpp, beside its bindings).
     void buildWindow();
     QWidget* buildDisplayTestGroup();
     void bindNcaaAndSample();
