@@ -141,11 +141,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The controls, made in ov_main_layout.cpp (the output group in
+    // ov_main.cpp, beside its bindings).
     void buildWindow();
     QWidget* buildDisplayTestGroup();
     void bindNcaaAndSample();
     QWidget* buildRibbon();
+    QWidget* buildOutputGroup();
     QWidget* buildSide(int side);
+    // The window's first size, once the controls are bound and set.
+    void sizeWindow();
+    void bindControls();
     void FormShow();
     void FormClose();
     void openTables();

@@ -3,7 +3,6 @@
 #include "display/display_context.h"
 #include "platform/registry_ini.h"
 #include "platform/slot_guard.h"
-#include "results/filter_queries.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen_centre.h"
 #include "results/results_settings.h"
@@ -15,73 +14,28 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace orvane {
 
-namespace {
-
-template<typename W> W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-constexpr int TeamNone = 3;
-constexpr int DesignateByAA = 2;
-
-QLineEdit* digitsEdit(const QString& name, int digits)
-{
-    auto* edit = named(new QLineEdit, name);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(digits)), edit));
-    edit->setMaxLength(digits);
-    edit->setMaximumWidth(40);
-    return edit;
-}
-
-QGroupBox* radioGroup(const QString& name, const QString& title, const QStringList& items, int columns,
-    QButtonGroup*& group, QObject* owner)
-{
-    auto* box = named(new QGroupBox(title), name);
-    auto* layout = new QGridLayout(box);
-    // Narrow side margins: the window's fixed width holds three groups and
-    // their neighbours side by side, with every caption whole.
-    const QMargins margins = layout->contentsMargins();
-    layout->setContentsMargins(6, margins.top(), 6, margins.bottom());
-    group = new QButtonGroup(owner);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* radio = named(new QRadioButton(items[i]), QStringLiteral("%1Item%2").arg(name).arg(i));
-        group->addButton(radio, i);
-        layout->addWidget(radio, i / columns, i % columns);
-    }
-    return box;
-}
-
-void setIndex(QButtonGroup* group, int index)
+void TfrmResultsGraphic::setIndex(QButtonGroup* group, int index)
 {
     if (auto* button = group->button(index))
         button->setChecked(true);
 }
-
-} // namespace
 
 TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
     : QDialog(parent)
@@ -92,15 +46,12 @@ TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
     setWindowTitle(QStringLiteral("Display Results"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setModal(false);
-    // Unique among the windows alive: the destructor removes the connection.
-    localConnection_ = QStringLiteral("orvane_results_local_%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
-    local_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localConnection_);
-    local_.setDatabaseName(QStringLiteral(":memory:"));
-    local_.open();
+    selection_ = std::make_unique<ResultsSelection>(env_.meetDatabase);
     engine_ = std::make_unique<ResultsEngine>(static_cast<ResultsContext&>(*this));
     cycle_ = std::make_unique<ResultCycle>(
         *engine_, static_cast<ResultsContext&>(*this), static_cast<ResultCycleHost&>(*this), *env_.display);
     buildWindow();
+    bindControls();
     if (env_.addTimer)
         env_.addTimer(cycle_->Timer1());
     FormCreate();
@@ -109,272 +60,18 @@ TfrmResultsGraphic::TfrmResultsGraphic(ResultsWindowEnv env, QWidget* parent)
 TfrmResultsGraphic::~TfrmResultsGraphic()
 {
     // Nothing may call back into the window while its parts go.
-    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
-        q->afterScroll = {};
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
-        d->afterScroll = {};
-    for (THLVcxCheckedCombo* combo : {chkcboSession, chkcboLevels, chkcboAges, chkcboGyms, chkcboTeamID}) {
+    selection_->Unbind();
+    for (THLVcxCheckedCombo* combo : {chkcboSession, chkcboLevels, chkcboAges, chkcboGyms, chkcboTeamID})
         combo->disconnect(this);
-        combo->Model().SetRecords(nullptr);
-    }
     cycle_.reset();
     engine_.reset();
-    local_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(localConnection_);
+    selection_.reset();
 }
 
-// ---- The controls ------------------------------------------------------------------
+// ---- The controls' bindings ---------------------------------------------------------
 
-void TfrmResultsGraphic::buildWindow()
+void TfrmResultsGraphic::bindControls()
 {
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSize(8);
-    setFont(tahoma);
-    auto* layout = new QVBoxLayout(this);
-
-    // Meets and their weights.
-    auto* meets = new QGridLayout;
-    for (int m = 0; m < 4; ++m) {
-        const QString n = QString::number(m + 1);
-        if (m == 0) {
-            meets->addWidget(new QLabel(QStringLiteral("Meet #1")), 0, 0);
-        } else {
-            chkMeet[m] = named(new QCheckBox(QStringLiteral("Meet #") + n), QStringLiteral("chkMeet") + n);
-            meets->addWidget(chkMeet[m], m, 0);
-        }
-        dblcboMeet[m] = named(new QComboBox, QStringLiteral("dblcboMeet") + n);
-        dblcboMeet[m]->setMaxVisibleItems(20);
-        meets->addWidget(dblcboMeet[m], m, 1);
-        EditPct[m] = named(new QSpinBox, QStringLiteral("EditPct") + n);
-        EditPct[m]->setRange(1, 100);
-        EditPct[m]->setValue(100);
-        meets->addWidget(EditPct[m], m, 2);
-        if (m > 0) {
-            dblcboMeet[m]->setEnabled(false);
-            EditPct[m]->setEnabled(false);
-        }
-    }
-    meets->setColumnStretch(1, 1);
-    chkMeet[2]->setEnabled(false);
-    chkMeet[3]->setEnabled(false);
-    layout->addLayout(meets);
-
-    // Event group, event and the filters.
-    auto* filters = new QGridLayout;
-    int row = 0;
-    filters->addWidget(new QLabel(QStringLiteral("Event Group:")), row, 0);
-    dblcboEvents = named(new QComboBox, QStringLiteral("dblcboEvents"));
-    filters->addWidget(dblcboEvents, row, 1);
-    filters->addWidget(new QLabel(QStringLiteral("Event:")), row, 2);
-    cboEvents = named(new QComboBox, QStringLiteral("cboEvents"));
-    cboEvents->setMaxVisibleItems(20);
-    filters->addWidget(cboEvents, row, 3);
-    ++row;
-    // Made without a parent like the other controls: each joins the
-    // window's Tab order where its layout puts it on the screen.
-    const auto combo = [](const QString& name) { return named(new THLVcxCheckedCombo, name); };
-    filters->addWidget(new QLabel(QStringLiteral("Session:")), row, 0);
-    chkcboSession = combo(QStringLiteral("chkcboSession"));
-    filters->addWidget(chkcboSession, row, 1);
-    lblLevel = named(new QLabel(QStringLiteral("Level:")), QStringLiteral("lblLevel"));
-    filters->addWidget(lblLevel, row, 2);
-    chkcboLevels = combo(QStringLiteral("chkcboLevels"));
-    filters->addWidget(chkcboLevels, row, 3);
-    ++row;
-    lblAgeDiv = named(new QLabel(QStringLiteral("Age Group:")), QStringLiteral("lblAgeDiv"));
-    filters->addWidget(lblAgeDiv, row, 0);
-    chkcboAges = combo(QStringLiteral("chkcboAges"));
-    filters->addWidget(chkcboAges, row, 1);
-    lblGym = named(new QLabel(QStringLiteral("Gym:")), QStringLiteral("lblGym"));
-    filters->addWidget(lblGym, row, 2);
-    chkcboGyms = combo(QStringLiteral("chkcboGyms"));
-    filters->addWidget(chkcboGyms, row, 3);
-    ++row;
-    btnAddEvent = named(new QPushButton(QStringLiteral("Add Each Event")), QStringLiteral("btnAddEvent"));
-    filters->addWidget(btnAddEvent, row, 3);
-    filters->setColumnStretch(1, 1);
-    filters->setColumnStretch(3, 1);
-    layout->addLayout(filters);
-
-    // Team settings.
-    auto* team = new QHBoxLayout;
-    team->setSpacing(4);
-    rgrpTeam = radioGroup(QStringLiteral("rgrpTeam"), QStringLiteral("Team ID to use"),
-        {QStringLiteral("Team1"), QStringLiteral("Team2"), QStringLiteral("Team3"), QStringLiteral("None")}, 2,
-        teamGroup, this);
-    rgrpTeam->setEnabled(false);
-    team->addWidget(rgrpTeam);
-    auto* ids = new QVBoxLayout;
-    lblSpecific = named(new QLabel(QStringLiteral("Specific")), QStringLiteral("lblSpecific"));
-    lblTeamID = named(new QLabel(QStringLiteral("ID to use:")), QStringLiteral("lblTeamID"));
-    chkcboTeamID = combo(QStringLiteral("chkcboTeamID"));
-    chkcboTeamID->setMinimumWidth(75); // room for a team id or "Multiple"
-    for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID}) {
-        w->setEnabled(false);
-        ids->addWidget(w);
-    }
-    team->addLayout(ids, 1);
-    rgrpDesignate = radioGroup(QStringLiteral("rgrpDesignate"), QStringLiteral("Designate Teams"),
-        {QStringLiteral("by Gym"), QStringLiteral("by ID"), QStringLiteral("by AA")}, 1, designateGroup, this);
-    rgrpDesignate->setEnabled(false);
-    team->addWidget(rgrpDesignate);
-    // The all-around count belongs to "by AA": it sits on that choice's row.
-    EditAA = digitsEdit(QStringLiteral("EditAA"), 2);
-    EditAA->setEnabled(false);
-    EditAA->setToolTip(QStringLiteral("All-around gymnasts counted per gym when teams are designated by AA"));
-    lblAA = named(new QLabel(QStringLiteral("(0 = all)")), QStringLiteral("lblAA"));
-    lblAA->setEnabled(false);
-    lblAA->setBuddy(EditAA);
-    auto* designateRows = static_cast<QGridLayout*>(rgrpDesignate->layout());
-    designateRows->addWidget(EditAA, DesignateByAA, 1);
-    designateRows->addWidget(lblAA, DesignateByAA, 2);
-    designateRows->setColumnStretch(2, 1);
-    // Two digits and "(0 = all)" beside "by AA" leave the choices' captions
-    // their room in the window's fixed width.
-    designateRows->setHorizontalSpacing(4);
-    EditAA->setMaximumWidth(EditAA->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 16);
-    auto* counts = new QGridLayout;
-    lblCount = named(new QLabel(QStringLiteral("# Scores to count:")), QStringLiteral("lblCount"));
-    EditCount = digitsEdit(QStringLiteral("EditCount"), 3);
-    lblCountAll = named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblCountAll"));
-    for (QWidget* w : std::initializer_list<QWidget*> {lblCount, EditCount, lblCountAll})
-        w->setEnabled(false);
-    counts->addWidget(lblCount, 0, 0, 1, 2);
-    counts->addWidget(EditCount, 1, 0);
-    counts->addWidget(lblCountAll, 1, 1);
-    counts->setRowStretch(2, 1);
-    team->addLayout(counts);
-    layout->addLayout(team);
-
-    // The screen's own settings.
-    auto* screen = new QGridLayout;
-    screen->addWidget(named(new QLabel(QStringLiteral("Places to show:")), QStringLiteral("lblPlaces")), 0, 0);
-    EditPlaces = digitsEdit(QStringLiteral("EditPlaces"), 3);
-    screen->addWidget(EditPlaces, 0, 1);
-    screen->addWidget(named(new QLabel(QStringLiteral("(0 for all)")), QStringLiteral("lblPlacesAll")), 0, 2);
-    auto* leaders = new QHBoxLayout;
-    leaders->addWidget(new QLabel(QStringLiteral("Leader Board:")));
-    for (int b = 0; b < 3; ++b) {
-        rdoLeader[b] = named(new QRadioButton(QString::number(b + 1)), QStringLiteral("rdoLeader%1").arg(b + 1));
-        leaders->addWidget(rdoLeader[b]);
-    }
-    rdoLeader[0]->setChecked(true);
-    screen->addLayout(leaders, 0, 3, 1, 3);
-    auto* lines = new QHBoxLayout;
-    lines->addWidget(new QLabel(QStringLiteral("Leader Lines")));
-    spinLeaderLines = named(new QSpinBox, QStringLiteral("spinLeaderLines"));
-    spinLeaderLines->setRange(4, 8);
-    spinLeaderLines->setValue(8);
-    lines->addWidget(spinLeaderLines);
-    lines->addStretch(1);
-    screen->addLayout(lines, 1, 4, 1, 2);
-    chkNCAA = named(new QCheckBox(QStringLiteral("NCAA Mode")), QStringLiteral("chkNCAA"));
-    chkNCAA->setToolTip(QStringLiteral("NCAA Mode only counts scores for gymnasts whose event flags are checked"));
-    chkNCAAGrid = named(new QCheckBox(QStringLiteral("NCAA Grid")), QStringLiteral("chkNCAAGrid"));
-    chkNCAAGrid->setEnabled(false);
-    chkIncExhib = named(new QCheckBox(QStringLiteral("Inc exhib athletes?")), QStringLiteral("chkIncExhib"));
-    chkIncExhib->setChecked(true);
-    chkIncExhib->setEnabled(false);
-    chkFACannot = named(new QCheckBox(QStringLiteral("FA's can't take a place")), QStringLiteral("chkFACannot"));
-    chk2Attempt = named(new QCheckBox(QStringLiteral("Only 2 attempts")), QStringLiteral("chk2Attempt"));
-    screen->addWidget(chkNCAA, 1, 0);
-    screen->addWidget(chkNCAAGrid, 1, 1, 1, 2);
-    screen->addWidget(chkIncExhib, 1, 3);
-    screen->addWidget(chkFACannot, 2, 0, 1, 3);
-    screen->addWidget(chk2Attempt, 2, 3);
-    screen->addWidget(new QLabel(QStringLiteral("Title:")), 3, 0);
-    EditTitle = named(new QLineEdit, QStringLiteral("EditTitle"));
-    EditTitle->setMaxLength(18);
-    // Brackets would end or shift the fields of the queue item the title
-    // goes into, and the screen would be misread when its turn comes.
-    EditTitle->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\[\\]]{0,18}")), EditTitle));
-    screen->addWidget(EditTitle, 3, 1, 1, 3);
-    btnAdd = named(new QPushButton(QStringLiteral("Add")), QStringLiteral("btnAdd"));
-    btnRemove = named(new QPushButton(QStringLiteral("Remove")), QStringLiteral("btnRemove"));
-    screen->addWidget(btnAdd, 3, 4);
-    screen->addWidget(btnRemove, 3, 5);
-    layout->addLayout(screen);
-
-    // The queue.
-    auto* queue = new QHBoxLayout;
-    lstQueue = named(new QListWidget, QStringLiteral("lstQueue"));
-    lstQueue->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstQueue->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    {
-        // The list is disabled while the cycle runs and its selected lines
-        // are the screens on the boards: they stay as readable as when the
-        // list is enabled.
-        QPalette palette = lstQueue->palette();
-        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
-        lstQueue->setPalette(palette);
-    }
-    queue->addWidget(lstQueue, 1);
-    auto* moves = new QVBoxLayout;
-    sbtnUp = named(new QToolButton, QStringLiteral("sbtnUp"));
-    sbtnUp->setArrowType(Qt::UpArrow);
-    sbtnDown = named(new QToolButton, QStringLiteral("sbtnDown"));
-    sbtnDown->setArrowType(Qt::DownArrow);
-    sbtnUp->setEnabled(false);
-    sbtnDown->setEnabled(false);
-    moves->addWidget(sbtnUp);
-    moves->addWidget(sbtnDown);
-    moves->addStretch(1);
-    queue->addLayout(moves);
-    layout->addLayout(queue, 1);
-
-    // The cycle.
-    auto* cycle = new QHBoxLayout;
-    btnStart = named(new QPushButton(QStringLiteral("Start")), QStringLiteral("btnStart"));
-    btnStop = named(new QPushButton(QStringLiteral("Stop")), QStringLiteral("btnStop"));
-    btnStop->setEnabled(false);
-    cycle->addWidget(btnStart);
-    cycle->addWidget(btnStop);
-    btnClear = named(new QPushButton(QStringLiteral("Clear")), QStringLiteral("btnClear"));
-    cycle->addWidget(btnClear);
-    // Says why a close request is refused while the screens cycle.
-    lblStatus = named(new QLabel, QStringLiteral("lblStatus"));
-    cycle->addWidget(lblStatus, 1);
-    layout->addLayout(cycle);
-    auto* interval = new QHBoxLayout;
-    interval->addWidget(new QLabel(QStringLiteral("Time between result screens:")));
-    spinTime = named(new QSpinBox, QStringLiteral("spinTime"));
-    spinTime->setRange(5, 99);
-    spinTime->setValue(5);
-    interval->addWidget(spinTime);
-    interval->addWidget(new QLabel(QStringLiteral("(5-99 seconds)")));
-    interval->addStretch(1);
-    layout->addLayout(interval);
-
-    auto* bottom = new QHBoxLayout;
-    rgrpNameFormat = radioGroup(QStringLiteral("rgrpNameFormat"), QStringLiteral("Name Display Format"),
-        {QStringLiteral("First Last"), QStringLiteral("Last, First"), QStringLiteral("F Last"), QStringLiteral("Last")},
-        4, nameFormatGroup, this);
-    setIndex(nameFormatGroup, 0);
-    bottom->addWidget(rgrpNameFormat, 1);
-    btnClose = named(new QPushButton(QStringLiteral("Close")), QStringLiteral("btnClose"));
-    bottom->addWidget(btnClose);
-    layout->addLayout(bottom);
-
-    // A hidden marker whose far corner fixes the design size of the window.
-    btnWindowSize = named(new QPushButton(this), QStringLiteral("btnWindowSize"));
-    btnWindowSize->setGeometry(512, 680, 9, 9);
-    btnWindowSize->hide();
-
-    // "Leader Lines" sits right of the check boxes of its row.
-    setTabOrder(chkIncExhib, spinLeaderLines);
-    setTabOrder(spinLeaderLines, chkFACannot);
-
-    // No button is the window's default: Return in a field (the title, say)
-    // presses nothing and opens no filter. A focused button still takes
-    // Return (keyPressEvent) and Space.
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-
-    // Bindings.
     ConnectGuarded(dblcboMeet[0], &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             moveMeet(1, dblcboMeet[0]->itemData(index).toInt());
@@ -385,13 +82,12 @@ void TfrmResultsGraphic::buildWindow()
             if (index >= 0)
                 moveMeet(m + 1, dblcboMeet[m]->itemData(index).toInt());
         });
-    ConnectGuarded(chkMeet[1], &QCheckBox::toggled, this, [this] { chkMeet2Click(); });
-    ConnectGuarded(chkMeet[2], &QCheckBox::toggled, this, [this] { chkMeet3Click(); });
-    ConnectGuarded(chkMeet[3], &QCheckBox::toggled, this, [this] { chkMeet4Click(); });
+    for (int m = 1; m < 4; ++m)
+        ConnectGuarded(chkMeet[m], &QCheckBox::toggled, this, [this, m] { chkMeetClick(m + 1); });
     ConnectGuarded(dblcboEvents, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        Events.Locate(QStringLiteral("EventID"), dblcboEvents->itemData(index));
+        selection_->Events.Locate(QStringLiteral("EventID"), dblcboEvents->itemData(index));
         dblcboEventsChange();
     });
     ConnectGuarded(cboEvents, &QComboBox::currentIndexChanged, this, [this] { cboEventsChange(); });
@@ -400,11 +96,11 @@ void TfrmResultsGraphic::buildWindow()
     ConnectGuarded(teamGroup, &QButtonGroup::idClicked, this, [this] { rgrpTeamClick(); });
     ConnectGuarded(designateGroup, &QButtonGroup::idClicked, this, [this] { rgrpDesignateClick(); });
     ConnectGuarded(EditAA, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Updating)
+        if (!selection_->Updating)
             ResultsCustomSettings::WriteTeamScoresAA(*Registry, text);
     });
     ConnectGuarded(EditCount, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!Updating)
+        if (!selection_->Updating)
             ResultsCustomSettings::WriteTeamScoresCount(*Registry, text);
     });
     ConnectGuarded(chkNCAA, &QCheckBox::clicked, this, [this] { chkNCAAClick(); });
@@ -419,58 +115,13 @@ void TfrmResultsGraphic::buildWindow()
     ConnectGuarded(btnStart, &QPushButton::clicked, this, [this] { cycle_->btnStartClick(); });
     ConnectGuarded(btnStop, &QPushButton::clicked, this, [this] { cycle_->btnStopClick(); });
     ConnectGuarded(btnClear, &QPushButton::clicked, this, [this] { cycle_->btnClearClick(); });
-
-    const QRect marker = btnWindowSize->geometry();
-    resize(marker.left() + marker.width() + 8, marker.top() + marker.height() + 8);
-    setFixedWidth(width());
-    setMinimumHeight(520);
 }
 
 void TfrmResultsGraphic::bindDatasets()
 {
-    const QSqlDatabase db = env_.meetDatabase;
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
-        d->SetConnection(db);
-    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
-        q->SetConnection(db);
-    ageDates_ = std::make_unique<SqlAgeDateLookup>(db);
-    Sessions.SetMasterLink(&Meet1, {QStringLiteral("MeetID")}, {QStringLiteral("MeetID")});
-    GymAttend.SetMasterLink(&Meet1, {QStringLiteral("MeetID")}, {QStringLiteral("MeetID")});
-
-    sessionRecords_ = std::make_unique<DatasetRecords>(Sessions);
-    gymRecords_ = std::make_unique<DatasetRecords>(GymAttend);
-    chkcboSession->Model().SetRecords(sessionRecords_.get());
-    chkcboSession->Model().SetDataField(QStringLiteral("Session"));
-    chkcboLevels->Model().SetRecords(&Levels);
-    chkcboLevels->Model().SetDataField(QStringLiteral("Level"));
-    chkcboGyms->Model().SetRecords(gymRecords_.get());
-    chkcboGyms->Model().SetDataField(QStringLiteral("Short_Name"));
-    chkcboTeamID->Model().SetRecords(&TeamID);
-    bindAges(false);
-
-    // The data-change handlers: a combo follows its data set unless the
-    // window is being set up or the combo itself is walking the data set.
-    const auto follow = [this](THLVcxCheckedCombo* combo) {
-        return [this, combo] {
-            if (Updating || combo->Model().Rebuilding())
-                return;
-            combo->Model().RefreshItems(true);
-        };
-    };
-    Sessions.afterScroll = follow(chkcboSession);
-    GymAttend.afterScroll = follow(chkcboGyms);
-    Levels.afterScroll = follow(chkcboLevels);
-    TeamID.afterScroll = follow(chkcboTeamID);
-    const auto ages = follow(chkcboAges);
-    AgeGrp.afterScroll = [this, ages] {
-        if (!UseSessAgeGroups_)
-            ages();
-    };
-    SessAgeGrp.afterScroll = [this, ages] {
-        if (UseSessAgeGroups_)
-            ages();
-    };
-    Events.afterScroll = [this] { dsEventsDataChange(); };
+    selection_->Bind({&chkcboSession->Model(), &chkcboLevels->Model(), &chkcboAges->Model(), &chkcboGyms->Model(),
+        &chkcboTeamID->Model()});
+    selection_->Events.afterScroll = [this] { dsEventsDataChange(); };
 }
 
 void TfrmResultsGraphic::fillMeetBox(QComboBox* box, Dataset& meets)
@@ -485,8 +136,7 @@ void TfrmResultsGraphic::fillMeetBox(QComboBox* box, Dataset& meets)
 
 void TfrmResultsGraphic::moveMeet(int n, std::int32_t meetID)
 {
-    Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
-    meets[n - 1]->Locate(QStringLiteral("MeetID"), meetID);
+    selection_->Meet(n).Locate(QStringLiteral("MeetID"), meetID);
     QComboBox* box = dblcboMeet[n - 1];
     const QSignalBlocker block(box);
     box->setCurrentIndex(box->findData(meetID));
@@ -494,7 +144,7 @@ void TfrmResultsGraphic::moveMeet(int n, std::int32_t meetID)
 
 void TfrmResultsGraphic::moveEvents(std::int32_t eventID)
 {
-    Events.Locate(QStringLiteral("EventID"), eventID);
+    selection_->Events.Locate(QStringLiteral("EventID"), eventID);
     {
         const QSignalBlocker block(dblcboEvents);
         dblcboEvents->setCurrentIndex(dblcboEvents->findData(eventID));
@@ -510,7 +160,7 @@ void TfrmResultsGraphic::FormCreate()
     MaxExtent_ = 0;
     chkNCAA->setChecked(main.NCAAMode);
 
-    Updating = true;
+    selection_->Updating = true;
     const ResultsCustomSettings custom = ResultsCustomSettings::Load(*Registry);
     EditPlaces->setText(QStringLiteral("0"));
     EditCount->setText(QString::number(custom.TeamScoresCount));
@@ -519,21 +169,18 @@ void TfrmResultsGraphic::FormCreate()
     setIndex(teamGroup, custom.TeamID);
 
     bindDatasets();
-    Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
+    selection_->OpenMeets();
     for (int m = 0; m < 4; ++m) {
-        meets[m]->Open();
-        fillMeetBox(dblcboMeet[m], *meets[m]);
+        fillMeetBox(dblcboMeet[m], selection_->Meet(m + 1));
         moveMeet(m + 1, main.MeetID);
     }
-    UseSessAgeGroups_ = false;
-    GymAttend.Open();
-    Sessions.Open();
-    Events.Open();
+    selection_->OpenEventLists();
     {
+        const Dataset& events = selection_->Events;
         const QSignalBlocker block(dblcboEvents);
         dblcboEvents->clear();
-        for (int i = 0; i < Events.RecordCount(); ++i) {
-            const QSqlRecord& r = Events.Record(i);
+        for (int i = 0; i < events.RecordCount(); ++i) {
+            const QSqlRecord& r = events.Record(i);
             dblcboEvents->addItem(r.value(QStringLiteral("Group")).toString(), r.value(QStringLiteral("EventID")));
         }
     }
@@ -541,16 +188,12 @@ void TfrmResultsGraphic::FormCreate()
     spinLeaderLines->setValue(8);
     for (QSpinBox* pct : EditPct)
         pct->setValue(100);
-    Updating = false;
+    selection_->Updating = false;
     RereadHost();
 
-    chkcboGyms->Model().RefreshItems(true);
-    chkcboAges->Model().RefreshItems(true);
-    chkcboSession->Model().RefreshItems(true);
-    if (!main.UseAgeDiv) {
-        chkcboAges->Model().CheckAll(true);
+    selection_->FillLists(main.UseAgeDiv);
+    if (!main.UseAgeDiv)
         chkcboAges->setEnabled(false);
-    }
 }
 
 void TfrmResultsGraphic::closeEvent(QCloseEvent* event)
@@ -688,21 +331,7 @@ void TfrmResultsGraphic::FormClose()
     closed_ = true;
     cycle_->Timer1()->stop();
     cycle_->btnClearClick();
-    Updating = true;
-    // Closing the data sets must not set off their data-change handling
-    // (which would query again with half of them closed).
-    for (QueryDataset* q : {&Levels, &TeamID, &AgeGrp, &SessAgeGrp})
-        q->afterScroll = {};
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4, &Events, &Sessions, &GymAttend})
-        d->afterScroll = {};
-    GymAttend.Close();
-    Sessions.Close();
-    Levels.Close();
-    AgeGrp.Close();
-    SessAgeGrp.Close();
-    Events.Close();
-    for (Dataset* d : {&Meet1, &Meet2, &Meet3, &Meet4})
-        d->Close();
+    selection_->Close();
 }
 
 void TfrmResultsGraphic::SetMeet(std::int32_t MeetID)
@@ -717,36 +346,24 @@ void TfrmResultsGraphic::SetMeet(std::int32_t MeetID)
 
 void TfrmResultsGraphic::dblcboMeet1Change()
 {
-    if (Updating)
+    if (selection_->Updating)
         return;
-    moveEvents(Meet1.IntField(QStringLiteral("Def_EventID")));
+    moveEvents(selection_->Meet1.IntField(QStringLiteral("Def_EventID")));
 }
 
-void TfrmResultsGraphic::chkMeet2Click()
+void TfrmResultsGraphic::chkMeetClick(int n)
 {
-    const bool on = chkMeet[1]->isChecked();
-    dblcboMeet[1]->setEnabled(on);
-    EditPct[1]->setEnabled(on);
-    chkMeet[2]->setEnabled(on);
-    if (!on)
-        chkMeet[2]->setChecked(false);
-}
-
-void TfrmResultsGraphic::chkMeet3Click()
-{
-    const bool on = chkMeet[2]->isChecked();
-    dblcboMeet[2]->setEnabled(on);
-    EditPct[2]->setEnabled(on);
-    chkMeet[3]->setEnabled(on);
-    if (!on)
-        chkMeet[3]->setChecked(false);
-}
-
-void TfrmResultsGraphic::chkMeet4Click()
-{
-    const bool on = chkMeet[3]->isChecked();
-    dblcboMeet[3]->setEnabled(on);
-    EditPct[3]->setEnabled(on);
+    // Meet n's box and weight follow its check; meet n + 1 may be checked
+    // only while meet n is, and is unchecked with it.
+    const int m = n - 1;
+    const bool on = chkMeet[m]->isChecked();
+    dblcboMeet[m]->setEnabled(on);
+    EditPct[m]->setEnabled(on);
+    if (m + 1 < 4) {
+        chkMeet[m + 1]->setEnabled(on);
+        if (!on)
+            chkMeet[m + 1]->setChecked(false);
+    }
 }
 
 // ---- Event group and event ---------------------------------------------------------------
@@ -756,9 +373,10 @@ void TfrmResultsGraphic::dblcboEventsChange()
     {
         const QSignalBlocker block(cboEvents);
         cboEvents->clear();
-        const int n = Events.HasRecord() ? Events.IntField(QStringLiteral("NumEvents")) : 0;
+        const Dataset& events = selection_->Events;
+        const int n = events.HasRecord() ? events.IntField(QStringLiteral("NumEvents")) : 0;
         for (int e = 1; e <= n; ++e)
-            cboEvents->addItem(Events.FieldByName(QStringLiteral("Event%1").arg(e)).toString());
+            cboEvents->addItem(events.FieldByName(QStringLiteral("Event%1").arg(e)).toString());
         cboEvents->addItem(QStringLiteral("AA"));
         cboEvents->addItem(QStringLiteral("Team"));
         cboEvents->setCurrentIndex(0);
@@ -783,13 +401,17 @@ int TfrmResultsGraphic::designateIndex() const
     return id < 0 ? 0 : id;
 }
 
+int TfrmResultsGraphic::shownTeam() const
+{
+    return isTeam() ? teamIndex() : TeamNone;
+}
+
 void TfrmResultsGraphic::dsEventsDataChange()
 {
-    RefreshLevels();
-    if (teamIndex() != TeamNone && isTeam())
-        RefreshTeamIDs();
-    lblLevel->setText(Events.RecordCount() > 0
-            ? Events.FieldByName(QStringLiteral("Level_Name")).toString() + QLatin1Char(':')
+    selection_->EventGroupChanged(shownTeam());
+    const Dataset& events = selection_->Events;
+    lblLevel->setText(events.RecordCount() > 0
+            ? events.FieldByName(QStringLiteral("Level_Name")).toString() + QLatin1Char(':')
             : QStringLiteral("Level:"));
 }
 
@@ -809,7 +431,8 @@ void TfrmResultsGraphic::cboEventsChange()
         w->setEnabled(ids);
     if (ids)
         RefreshTeamIDs();
-    const int twoScore = Events.HasRecord() ? Events.IntField(QStringLiteral("TwoScore")) : 0;
+    const Dataset& events = selection_->Events;
+    const int twoScore = events.HasRecord() ? events.IntField(QStringLiteral("TwoScore")) : 0;
     chk2Attempt->setEnabled(cboEvents->currentIndex() + 1 == twoScore);
     chkNCAAClick();
 }
@@ -823,97 +446,29 @@ void TfrmResultsGraphic::chkNCAAClick()
 
 // ---- Filters ----------------------------------------------------------------------------------
 
-QVariantList TfrmResultsGraphic::filterValues(THLVcxCheckedCombo* combo, const QString& field)
-{
-    QVariantList values;
-    const int state = combo->Model().SelState();
-    if (state == 1 || state == 2)
-        for (const QString& v : combo->Model().GetCheckedValues(field))
-            values << v;
-    return values;
-}
-
 void TfrmResultsGraphic::RefreshLevels()
 {
-    // Without any value to match (the sessions' data set already closed),
-    // no session clause.
-    Levels.SetSql(LevelsFilterQuery(Meet1.FieldByName(QStringLiteral("MeetID")),
-        Events.FieldByName(QStringLiteral("EventID")), filterValues(chkcboSession, QStringLiteral("Session"))));
-    Levels.Open();
+    selection_->RefreshLevels();
 }
 
 void TfrmResultsGraphic::RefreshTeamIDs()
 {
-    const int team = teamIndex();
-    if (team == TeamNone)
-        return;
-    const QString column = TeamIdColumn(team);
-    chkcboTeamID->Model().SetDataField(QString());
-    TeamID.SetSql(TeamIdsFilterQuery(column, Meet1.FieldByName(QStringLiteral("MeetID")),
-        Events.FieldByName(QStringLiteral("EventID")), filterValues(chkcboSession, QStringLiteral("Session")),
-        filterValues(chkcboLevels, QStringLiteral("Level"))));
-    // The combo's field is set again once the query stands, so the query's
-    // opening rebuilds nothing on its own.
-    TeamID.Close();
-    TeamID.Open();
-    chkcboTeamID->Model().SetDataField(column);
-    if (!Updating)
-        chkcboTeamID->Model().RefreshItems(true);
-}
-
-void TfrmResultsGraphic::openAgeGroups(QueryDataset& ages, bool bySession)
-{
-    // The age groups of the current level of the current event group, of
-    // meet 1 (and, for the session's own groups, of the current session).
-    ages.SetSql(AgeGroupsFilterQuery(bySession, Levels.FieldByName(QStringLiteral("Events")),
-        Levels.FieldByName(QStringLiteral("Level")), Meet1.FieldByName(QStringLiteral("MeetID")),
-        bySession ? Sessions.FieldByName(QStringLiteral("Session")) : QVariant()));
-    ages.Open();
-}
-
-void TfrmResultsGraphic::bindAges(bool sessionGroups)
-{
-    UseSessAgeGroups_ = sessionGroups;
-    chkcboAges->Model().SetRecords(sessionGroups ? &SessAgeGrp : &AgeGrp);
-    chkcboAges->Model().SetDataField(QStringLiteral("Name"));
-}
-
-void TfrmResultsGraphic::rereadBoundAgeGroups()
-{
-    openAgeGroups(UseSessAgeGroups_ ? SessAgeGrp : AgeGrp, UseSessAgeGroups_);
+    selection_->RefreshTeamIDs(teamIndex());
 }
 
 void TfrmResultsGraphic::chkcboSessionChange()
 {
     if (closed_)
         return;
-    RefreshLevels();
-    if (teamIndex() != TeamNone && isTeam())
-        RefreshTeamIDs();
-    bool sessionGroups = false;
-    if (chkcboSession->Model().SelState() == 1) {
-        openAgeGroups(SessAgeGrp, true);
-        sessionGroups = !SessAgeGrp.IsEmpty();
-    }
-    bindAges(sessionGroups);
-    rereadBoundAgeGroups();
+    selection_->SessionsChanged(shownTeam());
 }
 
 void TfrmResultsGraphic::chkcboLevelsChange()
 {
     if (closed_)
         return;
-    if (teamIndex() != TeamNone && isTeam())
-        RefreshTeamIDs();
     const ResultsMainMeet main = env_.mainMeet ? env_.mainMeet() : ResultsMainMeet {};
-    const bool usable = chkcboLevels->Model().SelState() == 1 && main.UseAgeDiv;
-    chkcboAges->Model().CheckAll(!usable);
-    chkcboAges->setEnabled(usable);
-    if (chkcboSession->Model().SelState() == 1) {
-        openAgeGroups(SessAgeGrp, true);
-        bindAges(!SessAgeGrp.IsEmpty());
-    }
-    rereadBoundAgeGroups();
+    chkcboAges->setEnabled(selection_->LevelsChanged(shownTeam(), main.UseAgeDiv));
 }
 
 // ---- Team settings ------------------------------------------------------------------------
@@ -967,32 +522,19 @@ ItemControls TfrmResultsGraphic::ReadControls()
     c.LeaderBoard = rdoLeader[0]->isChecked() ? 1 : rdoLeader[1]->isChecked() ? 2 : 3;
     c.EventText = cboEvents->currentText();
     c.EventIndex = cboEvents->currentIndex();
-    c.EventID = Events.FieldByName(QStringLiteral("EventID")).toString();
-    c.TwoScore = Events.IntField(QStringLiteral("TwoScore"));
-    c.NumEvents = Events.IntField(QStringLiteral("NumEvents"));
+    const Dataset& events = selection_->Events;
+    c.EventID = events.FieldByName(QStringLiteral("EventID")).toString();
+    c.TwoScore = events.IntField(QStringLiteral("TwoScore"));
+    c.NumEvents = events.IntField(QStringLiteral("NumEvents"));
     c.Levels = choice(chkcboLevels, QStringLiteral("Level"));
     c.Gyms = choice(chkcboGyms, QStringLiteral("GymID"));
     c.Sessions = choice(chkcboSession, QStringLiteral("Session"));
     if (!chkcboTeamID->Model().DataField().isEmpty())
         c.TeamIDs = choice(chkcboTeamID, chkcboTeamID->Model().DataField());
-    CheckedComboModel& ages = chkcboAges->Model();
-    c.AgesSelState = ages.SelState();
-    if (c.AgesSelState == 1 || c.AgesSelState == 2) {
-        QueryDataset& rows = UseSessAgeGroups_ ? SessAgeGrp : AgeGrp;
-        for (int i = 0; i < ages.ItemCount(); ++i) {
-            if (!ages.IsItemChecked(i))
-                continue;
-            ages.LocateItemRecord(i);
-            AgeGroupRow g;
-            g.Use_Dates = rows.FieldByName(QStringLiteral("Use_Dates")).toBool();
-            g.Start_Date = rows.FieldByName(QStringLiteral("Start_Date")).toDate();
-            g.End_Date = rows.FieldByName(QStringLiteral("End_Date")).toDate();
-            g.Low_Age = rows.FieldByName(QStringLiteral("Low_Age")).toInt();
-            g.High_Age = rows.FieldByName(QStringLiteral("High_Age")).toInt();
-            c.CheckedAgeGroups << g;
-        }
-    }
-    c.AgeLevel = Levels.FieldByName(QStringLiteral("Level")).toString();
+    c.AgesSelState = chkcboAges->Model().SelState();
+    if (c.AgesSelState == 1 || c.AgesSelState == 2)
+        c.CheckedAgeGroups = selection_->CheckedAgeGroups();
+    c.AgeLevel = selection_->Levels.FieldByName(QStringLiteral("Level")).toString();
     c.Places = EditPlaces->text();
     c.Count = EditCount->text();
     c.AA = EditAA->text();
@@ -1001,14 +543,13 @@ ItemControls TfrmResultsGraphic::ReadControls()
     c.NCAAGrid = chkNCAAGrid->isChecked();
     c.IncExhib = chkIncExhib->isChecked();
     c.TwoAttempt = chk2Attempt->isChecked();
-    const Dataset* meets[] = {&Meet1, &Meet2, &Meet3, &Meet4};
     for (int m = 0; m < 4; ++m) {
-        c.MeetIDs[m] = meets[m]->FieldByName(QStringLiteral("MeetID")).toString();
+        c.MeetIDs[m] = selection_->Meet(m + 1).FieldByName(QStringLiteral("MeetID")).toString();
         c.MeetChecked[m] = m == 0 || chkMeet[m]->isChecked();
         c.Pct[m] = EditPct[m]->value();
     }
-    c.ScoreMethod = Meet1.IntField(QStringLiteral("ScoreMethod"));
-    c.InternationalStyle = Meet1.BoolField(QStringLiteral("InternationalStyle"));
+    c.ScoreMethod = selection_->Meet1.IntField(QStringLiteral("ScoreMethod"));
+    c.InternationalStyle = selection_->Meet1.BoolField(QStringLiteral("InternationalStyle"));
     c.TeamIndex = teamIndex();
     c.DesignateIndex = designateIndex();
     return c;
@@ -1019,10 +560,10 @@ bool TfrmResultsGraphic::ValidateInputs()
     for (QLineEdit* edit : {EditPlaces, EditCount, EditAA})
         if (edit->text().isEmpty())
             edit->setText(QStringLiteral("0"));
-    const QVariant m1 = Meet1.FieldByName(QStringLiteral("MeetID"));
-    const QVariant m2 = Meet2.FieldByName(QStringLiteral("MeetID"));
-    const QVariant m3 = Meet3.FieldByName(QStringLiteral("MeetID"));
-    const QVariant m4 = Meet4.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m1 = selection_->Meet1.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m2 = selection_->Meet2.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m3 = selection_->Meet3.FieldByName(QStringLiteral("MeetID"));
+    const QVariant m4 = selection_->Meet4.FieldByName(QStringLiteral("MeetID"));
     const bool clash = (chkMeet[1]->isChecked() && m2 == m1) || (chkMeet[2]->isChecked() && (m3 == m1 || m3 == m2))
         || (chkMeet[3]->isChecked() && (m4 == m1 || m4 == m2 || m4 == m3));
     if (clash) {
@@ -1044,7 +585,7 @@ void TfrmResultsGraphic::btnAddClick()
 {
     if (!ValidateInputs())
         return;
-    addQueueLine(BuildQueueItem(ReadControls(), *ageDates_, *this));
+    addQueueLine(BuildQueueItem(ReadControls(), selection_->AgeDates(), *this));
     UpdateMoveButtons();
 }
 
@@ -1055,7 +596,7 @@ void TfrmResultsGraphic::btnAddEventClick()
     const int remembered = cboEvents->currentIndex();
     for (int i = 0; i < cboEvents->count(); ++i) {
         cboEvents->setCurrentIndex(i);
-        addQueueLine(BuildQueueItem(ReadControls(), *ageDates_, *this));
+        addQueueLine(BuildQueueItem(ReadControls(), selection_->AgeDates(), *this));
     }
     cboEvents->setCurrentIndex(remembered);
     UpdateMoveButtons();

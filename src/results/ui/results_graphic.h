@@ -17,9 +17,9 @@
 #include "database/datasets.h"
 #include "display/board_output.h"
 #include "results/item_builders.h"
-#include "results/query_dataset.h"
 #include "results/result_cycle.h"
 #include "results/result_lines.h"
+#include "results/results_selection.h"
 #include "results/results_settings.h"
 
 class QButtonGroup;
@@ -82,16 +82,15 @@ public:
     // The queue lines, in order.
     QStringList QueueLines() const;
     int MaxExtent() const { return MaxExtent_; }
-    bool UseSessAgeGroups() const { return UseSessAgeGroups_; }
+    bool UseSessAgeGroups() const { return selection_->UseSessAgeGroups(); }
 
     // The controls as the item builders read them.
     ItemControls ReadControls();
 
     // Handlers (public so tests can run them as the operator would).
     void dblcboMeet1Change();
-    void chkMeet2Click();
-    void chkMeet3Click();
-    void chkMeet4Click();
+    // "Meet #n" (n from 2 to 4) checked or unchecked.
+    void chkMeetClick(int n);
     void dblcboEventsChange();
     void cboEventsChange();
     void dsEventsDataChange();
@@ -144,6 +143,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The team choice "None" and the designation "by AA".
+    static constexpr int TeamNone = ResultsSelection::TeamNone;
+    static constexpr int DesignateByAA = 2;
+    static void setIndex(QButtonGroup* group, int index);
+
     void ShowError(const QString& caption, const QString& text) override;
     // ResultCycleHost.
     int QueueCount() override;
@@ -154,9 +158,11 @@ private:
     void SetCycleRunning(bool running) override;
     // ResultsContext.
     QSqlDatabase MeetDatabase() override { return env_.meetDatabase; }
-    QSqlDatabase LocalDatabase() override { return local_; }
+    QSqlDatabase LocalDatabase() override { return selection_->LocalDatabase(); }
 
+    // The controls, made in the layout file.
     void buildWindow();
+    void bindControls();
     void PlaceOnScreen();
     // Asks before the queued lines go (true: they may go).
     bool MayDropQueue();
@@ -167,47 +173,28 @@ private:
     void fillMeetBox(QComboBox* box, Dataset& meets);
     void moveMeet(int n, std::int32_t meetID);
     void moveEvents(std::int32_t eventID);
-    void openAgeGroups(QueryDataset& ages, bool bySession);
-    void rereadBoundAgeGroups();
-    void bindAges(bool sessionGroups);
     void addQueueLine(const QString& line);
     void widen(const QString& line);
     bool isTeam() const;
     int teamIndex() const;
     int designateIndex() const;
+    // The team choice whose ids the team-id list shows: none unless the
+    // event is "Team".
+    int shownTeam() const;
     ComboChoice choice(THLVcxCheckedCombo* combo, const QString& field);
-    // The checked values of a combo that filters (some but not all checked).
-    static QVariantList filterValues(THLVcxCheckedCombo* combo, const QString& field);
 
     ResultsWindowEnv env_;
     std::unique_ptr<RegistryIniFile> Registry;
-    std::unique_ptr<SqlAgeDateLookup> ageDates_;
-    bool Updating = false;
-    bool UseSessAgeGroups_ = false;
     int MaxExtent_ = 0;
     bool closed_ = false;
     bool centred_ = false;
     bool cycleRunning_ = false;
     QString hostTieBreak_;
-    // The local in-memory database the rankings copy the meet's gymnasts to.
-    QString localConnection_;
-    QSqlDatabase local_;
+    // The meets, event groups and filter lists, and the local in-memory
+    // database the rankings copy the meet's gymnasts to.
+    std::unique_ptr<ResultsSelection> selection_;
     std::unique_ptr<ResultsEngine> engine_;
     std::unique_ptr<ResultCycle> cycle_;
-
-    Dataset Meet1 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
-    Dataset Meet2 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
-    Dataset Meet3 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
-    Dataset Meet4 {QStringLiteral("Meets"), {QStringLiteral("MeetID")}};
-    Dataset Events {QStringLiteral("Events"), {QStringLiteral("EventID")}};
-    Dataset Sessions {QStringLiteral("Sessions"), {QStringLiteral("MeetID"), QStringLiteral("Session")}};
-    Dataset GymAttend {QStringLiteral("Attend"), {QStringLiteral("MeetID"), QStringLiteral("Short_Name")}};
-    QueryDataset Levels;
-    QueryDataset TeamID;
-    QueryDataset AgeGrp;
-    QueryDataset SessAgeGrp;
-    std::unique_ptr<DatasetRecords> sessionRecords_;
-    std::unique_ptr<DatasetRecords> gymRecords_;
 
     QComboBox* dblcboMeet[4] = {};
     QCheckBox* chkMeet[4] = {}; // [0] unused
