@@ -404,7 +404,6 @@ void TfrmOVMain::FormCreate()
     // The Xpression connection reads the MySQL settings each time it connects.
     display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
     display_.xpression.retryAfterMs = XpressionRetryMs;
-    display_.UseGeneratorMeetFlags();
     // Output failures come from timer ticks, pollers and datagrams: shown
     // without holding them, each in the status line.
     display_.link.SetOutputErrorReporter([this](const QString& captionText, const QString& text) {

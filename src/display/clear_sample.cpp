@@ -155,7 +155,7 @@ void ShowSampleEvents(DisplayContext& ctx, int event, int side, bool testMode)
             PutImageField(ctx.image, At(slotBase, slot::Final), score(v.final1, slot::Final.width));
             PutImageField(ctx.image, At(slotBase, slot::D), FormatFixed(v.d, 2));
             PutImageField(ctx.image, At(slotBase, slot::E), FormatFixed(v.e, 3));
-            const bool bonuses = ctx.link.MeetUsesDBonus() || ctx.link.MeetUsesJNBonus();
+            const bool bonuses = ctx.generator.MeetUsesDBonus() || ctx.generator.MeetUsesJNBonus();
             PutImageField(ctx.image, dBonusCell, bonuses ? FormatFixed(v.dBonus, 3) : QByteArray());
             PutImageField(ctx.image, eBonusCell, bonuses ? FormatFixed(v.eBonus, 1) : QByteArray());
         } else {

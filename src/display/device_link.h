@@ -43,14 +43,6 @@ QString DebugStateFolder();
 // `programFolder` when it is writable, DebugStateFolder() otherwise.
 QString ChooseDebugFileFolder(const QString& programFolder);
 
-// The selected meet's flags, read by the senders at the moment of the call;
-// the window installs a source that reads the selected meet (false while no
-// meet is selected).
-struct SelectedMeetFlags {
-    bool useDBonus = false;
-    bool useJNBonus = false;
-};
-
 // How often a serial device that failed is opened again.
 inline constexpr int DefaultReopenIntervalMs = 2000;
 
@@ -154,12 +146,6 @@ public:
     bool UdpClientConnected() const { return udp_.isConnected(); }
     qintptr UdpSocketDescriptor() const { return udp_.socketDescriptor(); }
 
-    // ---- The selected meet's flags ---------------------------------------------
-
-    void SetSelectedMeetFlagsSource(std::function<SelectedMeetFlags()> source) { meetFlags_ = std::move(source); }
-    bool MeetUsesDBonus() const { return selectedMeetFlags().useDBonus; }
-    bool MeetUsesJNBonus() const { return selectedMeetFlags().useJNBonus; }
-
 private:
     std::int32_t sendSerial(const QByteArray& frame, SerialFrame kind);
     std::int32_t failed(std::int32_t code);
@@ -167,12 +153,9 @@ private:
     void reopen();
     void closeHandle();
 
-    SelectedMeetFlags selectedMeetFlags() const { return meetFlags_ ? meetFlags_() : SelectedMeetFlags {}; }
-
     OutputErrorReporter reporter_;
     std::function<bool()> debugIOEnabled_;
     QString debugFolder_;
-    std::function<SelectedMeetFlags()> meetFlags_;
     SerialSettings serial_;
     // The line of the open port (PortHandle), made with the first send to it.
     std::unique_ptr<SerialLine> line_;

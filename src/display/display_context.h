@@ -36,13 +36,6 @@ struct DisplayContext {
     // clears it before live scores go out, so no sample competitor stays on
     // a public board.
     bool sampleShown = false;
-
-    // Makes the link's meet flags (MeetUsesDBonus, MeetUsesJNBonus) read
-    // generator.meetFlags.
-    void UseGeneratorMeetFlags()
-    {
-        link.SetSelectedMeetFlagsSource([this] { return generator.meetFlags; });
-    }
 };
 
 } // namespace orvane

@@ -26,6 +26,7 @@
 
 namespace orvane {
 
+class DeviceLink;
 class RegistryIniFile;
 
 inline const QString OptionsSection = setting_catalogue::Options.Name();

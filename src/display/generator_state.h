@@ -7,7 +7,6 @@
 // write.
 //
 // Text held here is Windows-1252 bytes, like the image.
-#include "display/device_link.h"
 #include "display/output_types.h"
 
 #include <QByteArray>
@@ -67,6 +66,13 @@ struct EventGroupRecord {
     std::int32_t NCAAScores = 0;
 };
 
+// The selected meet's flags, read by the senders at the moment of the call
+// (all false while no meet is selected).
+struct SelectedMeetFlags {
+    bool useDBonus = false;
+    bool useJNBonus = false;
+};
+
 struct GeneratorState {
     // chkEvent<i><k>: event i (1..6) of side k (1 or 2) is displayed.
     std::array<std::array<bool, 2>, 6> eventChecked {};
@@ -89,6 +95,10 @@ struct GeneratorState {
     int rotationItemIndex = -1;
     // The twelve live records, [event - 1][side - 1].
     std::array<std::array<TDisplay_Data, 2>, 6> liveRecords {};
+
+    // Whether the selected meet shows the D bonus / the E (JN) bonus cells.
+    bool MeetUsesDBonus() const { return meetFlags.useDBonus; }
+    bool MeetUsesJNBonus() const { return meetFlags.useJNBonus; }
 
     bool chkEvent(int event, int side) const;
     void setChkEvent(int event, int side, bool checked);

@@ -32,10 +32,9 @@ struct SelectedMeet {
 // Reads them from a Meets record (fields matched without regard to case; a
 // null reads as 0 / false).
 SelectedMeet SelectedMeetFromRecord(const QSqlRecord& record);
-// Makes `meet` the selected one: the state's meet flags (which the device
-// link's MeetUsesDBonus and MeetUsesJNBonus read) and scoreMethodIsOne come
-// from it and the pollers read its MeetID. No meet (the Meets table closed or
-// empty): all three are false.
+// Makes `meet` the selected one: the state's meet flags (which the senders
+// read) and scoreMethodIsOne come from it and the pollers read its MeetID.
+// No meet (the Meets table closed or empty): all three are false.
 void ApplySelectedMeet(GeneratorState& state, ScoringChoices& choices, const std::optional<SelectedMeet>& meet);
 
 // ---- What Start, Stop and Pause show -------------------------------------------

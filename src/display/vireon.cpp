@@ -87,8 +87,8 @@ QByteArray VireonPacket(DisplayContext& ctx, int offset, int length)
 std::int32_t VireonSendEventScore(DisplayContext& ctx, std::int32_t slot)
 {
     checkNumber(slot, layout::EventSlotCount, "event slot");
-    const bool jnBonus = ctx.link.MeetUsesJNBonus();
-    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.generator.MeetUsesJNBonus();
+    const bool dBonus = ctx.generator.MeetUsesDBonus() || jnBonus;
     QList<QByteArray> packets {
         VireonPacket(ctx, layout::EventSlot(slot), layout::EventSlotSize),
         VireonPacket(ctx, layout::EventTeamCell(slot), layout::EventTeamCellSize),

@@ -124,8 +124,8 @@ QByteArray WhiteWayNcaaMatrixRecord(DisplayContext& ctx)
 
 std::int32_t WhiteWaySendEventScore(DisplayContext& ctx, int slot)
 {
-    const bool jnBonus = ctx.link.MeetUsesJNBonus();
-    return send(ctx, WhiteWayEventScoreRecord(ctx, slot, ctx.link.MeetUsesDBonus() || jnBonus, jnBonus));
+    const bool jnBonus = ctx.generator.MeetUsesJNBonus();
+    return send(ctx, WhiteWayEventScoreRecord(ctx, slot, ctx.generator.MeetUsesDBonus() || jnBonus, jnBonus));
 }
 
 std::int32_t WhiteWaySendNowUp(DisplayContext& ctx, int slot)

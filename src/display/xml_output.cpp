@@ -79,8 +79,8 @@ Attributes& teamTotals(Attributes& a, int k)
 
 void events(DisplayContext& ctx)
 {
-    const bool jnBonus = ctx.link.MeetUsesJNBonus();
-    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.generator.MeetUsesJNBonus();
+    const bool dBonus = ctx.generator.MeetUsesDBonus() || jnBonus;
     XmlStartElement(ctx, "events", {}, 3);
     for (int s = 1; s <= EventSlotCount; ++s) {
         const int base = EventSlot(s);

@@ -261,8 +261,8 @@ QByteArray XpressionProgramLetter(DisplayContext& ctx, int side)
 QByteArray XpressionEventDebugLine(DisplayContext& ctx, int slot, int side)
 {
     checkNumber(slot, EventSlotCount, "event slot");
-    const bool jnBonus = ctx.link.MeetUsesJNBonus();
-    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.generator.MeetUsesJNBonus();
+    const bool dBonus = ctx.generator.MeetUsesDBonus() || jnBonus;
     const int base = EventSlot(slot);
     QByteArray line = QByteArray::number(slot) + ',' + XpressionProgramLetter(ctx, side);
     for (ImageField field : {slot::Title, slot::Number, slot::Name, slot::Final, slot::D, slot::E})
@@ -311,8 +311,8 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side)
     connectForWrite(ctx.xpression);
 
     const int base = EventSlot(slot);
-    const bool jnBonus = ctx.link.MeetUsesJNBonus();
-    const bool dBonus = ctx.link.MeetUsesDBonus() || jnBonus;
+    const bool jnBonus = ctx.generator.MeetUsesJNBonus();
+    const bool dBonus = ctx.generator.MeetUsesDBonus() || jnBonus;
     QList<Assignment> row {
         {"event", columnText(ctx, At(base, slot::Title))},
         {"program", columnValue(letter)},

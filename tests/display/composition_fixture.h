@@ -69,7 +69,6 @@ class CompositionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dc.UseGeneratorMeetFlags();
         dc.link.SetOutputErrorReporter(
             [this](const QString& caption, const QString& message) { messages.append(caption + "|" + message); });
         dc.generator.EventDisp1 = group(4, {"Vault", "Bars", "beam", "Floor"});

@@ -696,16 +696,4 @@ TEST_F(DeviceLinkTest, ADebugFileErrorStopsTheCallBeforeAnyFrameLeaves)
     }
 }
 
-TEST_F(DeviceLinkTest, SelectedMeetFlagsComeFromTheInstalledSource)
-{
-    EXPECT_FALSE(dc.link.MeetUsesDBonus());
-    EXPECT_FALSE(dc.link.MeetUsesJNBonus());
-    dc.link.SetSelectedMeetFlagsSource([&] { return SelectedMeetFlags {true, false}; });
-    EXPECT_TRUE(dc.link.MeetUsesDBonus());
-    EXPECT_FALSE(dc.link.MeetUsesJNBonus());
-    dc.link.SetSelectedMeetFlagsSource([&] { return SelectedMeetFlags {false, true}; });
-    EXPECT_FALSE(dc.link.MeetUsesDBonus());
-    EXPECT_TRUE(dc.link.MeetUsesJNBonus());
-}
-
 } // namespace

@@ -705,7 +705,6 @@ TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
         {7, "1, 1, 0", true, true, false},
         {8, "NULL, NULL, NULL", false, false, false},
     };
-    dc.UseGeneratorMeetFlags();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values);
         exec(QStringLiteral("INSERT INTO Meets (MeetID, Name, Def_EventID, UseDBonus, UseJNBonus, ScoreMethod)"
@@ -717,15 +716,15 @@ TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)
         ApplySelectedMeet(dc.generator, choices, SelectedMeetFromRecord(q.record()));
         EXPECT_TRUE(choices.meetSelected);
         EXPECT_EQ(choices.MeetID, c.meetID);
-        EXPECT_EQ(dc.link.MeetUsesDBonus(), c.dBonus);
-        EXPECT_EQ(dc.link.MeetUsesJNBonus(), c.jnBonus);
+        EXPECT_EQ(dc.generator.MeetUsesDBonus(), c.dBonus);
+        EXPECT_EQ(dc.generator.MeetUsesJNBonus(), c.jnBonus);
         EXPECT_EQ(dc.generator.scoreMethodIsOne, c.methodOne);
 
         // No meet (the table closed or empty): all false.
         ApplySelectedMeet(dc.generator, choices, std::nullopt);
         EXPECT_FALSE(choices.meetSelected);
-        EXPECT_FALSE(dc.link.MeetUsesDBonus());
-        EXPECT_FALSE(dc.link.MeetUsesJNBonus());
+        EXPECT_FALSE(dc.generator.MeetUsesDBonus());
+        EXPECT_FALSE(dc.generator.MeetUsesJNBonus());
         EXPECT_FALSE(dc.generator.scoreMethodIsOne);
     }
 }

@@ -1,5 +1,8 @@
+#include "display/board_output.h"
 #include "display/device_link.h"
+#include "display/display_context.h"
 #include "display/display_image.h"
+#include "display/scoring_controller.h"
 #include "display/vireon.h"
 #include "platform/errors.h"
 #include "support/device_link_state.h"
@@ -26,7 +29,7 @@ protected:
 
     void useMeetFlags(bool dBonus, bool jnBonus)
     {
-        dc.link.SetSelectedMeetFlagsSource([=] { return SelectedMeetFlags {dBonus, jnBonus}; });
+        dc.generator.meetFlags = SelectedMeetFlags {dBonus, jnBonus};
     }
     // Every image byte differs from its neighbours, so a packet carrying the
     // wrong range shows.
@@ -80,6 +83,48 @@ TEST_F(VireonTest, PacketsByteForByte)
     // A checksum below 16 keeps its leading zero.
     PutImageField(dc.image, {layout::EBonusCell(1), layout::EBonusCellSize}, std::string_view("..."));
     EXPECT_EQ(VireonPacket(dc, layout::EBonusCell(1), layout::EBonusCellSize), packet("05681", "...", "0A"));
+}
+
+TEST_F(VireonTest, SelectedMeetFlagsComeFromTheGeneratorState)
+{
+    EXPECT_FALSE(dc.generator.MeetUsesDBonus());
+    EXPECT_FALSE(dc.generator.MeetUsesJNBonus());
+    useMeetFlags(true, false);
+    EXPECT_TRUE(dc.generator.MeetUsesDBonus());
+    EXPECT_FALSE(dc.generator.MeetUsesJNBonus());
+    useMeetFlags(false, true);
+    EXPECT_FALSE(dc.generator.MeetUsesDBonus());
+    EXPECT_TRUE(dc.generator.MeetUsesJNBonus());
+}
+
+// A context set up only by selecting a meet and choosing the output sends
+// the bonus cells that meet shows: nothing else has to be wired first.
+TEST(VireonMeetFlags, APlainContextSendsTheBonusCellsOfTheSelectedMeet)
+{
+    const struct {
+        const char* label;
+        bool useDBonus, useJNBonus;
+        qsizetype packets;
+    } cases[] = {
+        {"no bonus", false, false, 2},
+        {"D bonus", true, false, 3},
+        {"both bonuses", true, true, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DisplayContext ctx;
+        ScoringChoices choices;
+        SelectedMeet meet;
+        meet.MeetID = 1;
+        meet.UseDBonus = c.useDBonus;
+        meet.UseJNBonus = c.useJNBonus;
+        ApplySelectedMeet(ctx.generator, choices, meet);
+        ChooseOutput(ctx, OutputType::Vireon);
+        UdpFrameCapture capture(ctx.link);
+
+        EXPECT_EQ(ctx.generator.Board().SendEventScore(1, 1), 0);
+        EXPECT_EQ(capture.receive(c.packets).size(), c.packets);
+    }
 }
 
 struct SenderCase {

@@ -46,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<QByteArray> lines = orvane::fuzz::Bytes(data, size).split('\n');
     // No port is named: frames are built, then refused by the link.
     DisplayContext dc;
-    dc.UseGeneratorMeetFlags();
     GeneratorState& g = dc.generator;
     const QList<QByteArray> s = lines.first().split('|');
     g.chkDual = Int(s, 0) != 0;
