@@ -123,7 +123,7 @@ TfrmOVMain::~TfrmOVMain()
     // The core must not call back into a window that is gone; the display
     // context (and its link) goes with the window.
     SetErrorStatusSink({});
-    XpressionDisconnect();
+    display_.generator.Board().Close();
     // The status window shows this window's image.
     delete outputStatus_.data();
 }
@@ -807,7 +807,7 @@ void TfrmOVMain::FormClose()
     datasets_.CloseTables();
     SaveOutputChoice(*AppRegistry, outputChoice());
     display_.link.DisconnectUdpClient();
-    XpressionDisconnect();
+    display_.generator.Board().Close();
     feeds_->StopListen();
 }
 

@@ -26,9 +26,6 @@ namespace {
 
 using namespace layout;
 
-// Qt keeps named database connections process-wide; this name is the one
-// Xpression connection among them.
-const QString ConnectionName = QString::fromLatin1(XpressionConnectionName);
 const QString DriverName = QStringLiteral("QMYSQL");
 
 void checkNumber(int value, int count, const char* what)
@@ -39,24 +36,19 @@ void checkNumber(int value, int count, const char* what)
         throw std::out_of_range(std::string("Xpression output: no ") + what + " " + std::to_string(value));
 }
 
-QSqlDatabase connection()
-{
-    return QSqlDatabase::database(ConnectionName, false);
-}
-
 // A connection found lost is closed (the connection step then connects
 // again instead of failing for good). It stays registered until then: the
 // caller still holds a handle on it.
-void closeIfLost(const QSqlError& error)
+void closeIfLost(XpressionConnection& connection, const QSqlError& error)
 {
     if (IsConnectionLostError(error))
-        connection().close();
+        connection.Database().close();
 }
 
 // A failure the senders do not catch.
-[[noreturn]] void raise(const QSqlError& error, const QString& context)
+[[noreturn]] void raise(XpressionConnection& connection, const QSqlError& error, const QString& context)
 {
-    closeIfLost(error);
+    closeIfLost(connection, error);
     // Never the meet server's lost-connection code: losing the graphics
     // system's server must not restart the program.
     throw XpressionError(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
@@ -70,44 +62,20 @@ std::int64_t nowMs(const XpressionSettings& settings)
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The last failed connect of the senders, and when it ended.
-struct ConnectFailure {
-    std::int64_t at;
-    XpressionError error;
-};
-std::optional<ConnectFailure> lastConnectFailure;
-
-// The connection step of the senders: a graphics server that could not be
-// reached a moment ago is not tried again until retryAfterMs passed.
-void connectForWrite(const XpressionSettings& settings)
-{
-    if (XpressionConnected())
-        return;
-    if (lastConnectFailure && settings.retryAfterMs > 0
-        && nowMs(settings) - lastConnectFailure->at < settings.retryAfterMs)
-        throw lastConnectFailure->error;
-    try {
-        XpressionConnect(settings);
-    } catch (const XpressionError& e) {
-        lastConnectFailure = ConnectFailure {nowMs(settings), e};
-        throw;
-    }
-}
-
 // Gets a write on `table` going: the connection step, a look at the table
 // (a missing table is a set-up fault that the operator must see) and the
 // start of the transaction. A connection that turns out lost here (the
 // server ended it after its idle time-out, or restarted) is opened again
 // once and the step repeated, so the write goes through; when that fails too
 // (the server is really down) the error goes to the caller once.
-void startWrite(DisplayContext& ctx, const char* table)
+void startWrite(DisplayContext& ctx, XpressionConnection& connection, const char* table)
 {
     for (int attempt = 1;; ++attempt) {
-        connectForWrite(ctx.xpression);
+        connection.ConnectForWrite(ctx.xpression);
         QSqlError error;
         QString context;
         {
-            QSqlDatabase db = connection();
+            QSqlDatabase db = connection.Database();
             QSqlQuery query(db);
             if (!query.exec(QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(QLatin1String(table)))) {
                 error = query.lastError();
@@ -120,10 +88,10 @@ void startWrite(DisplayContext& ctx, const char* table)
             }
         }
         if (attempt == 1 && IsConnectionLostError(error)) {
-            XpressionDisconnect(); // every handle on it is gone by now
+            connection.Disconnect(); // every handle on it is gone by now
             continue;
         }
-        raise(error, context);
+        raise(connection, error, context);
     }
 }
 
@@ -137,13 +105,13 @@ void commit(QSqlDatabase& db)
 // message alone): rolled back, not reported. The operator is not troubled
 // with a failed row (the next send writes the slot again), but the log keeps
 // why the graphics system did not change.
-void rollBackQuietly(QSqlDatabase& db, const DatabaseError& failure)
+void rollBackQuietly(XpressionConnection& connection, QSqlDatabase& db, const DatabaseError& failure)
 {
     qCWarning(lcOutput).noquote() << "Xpression write rolled back:" << failure.message();
     db.rollback();
     if (failure.code() == DatabaseError::ConnectionLost)
-        connection().close();
-    closeIfLost(db.lastError());
+        connection.Database().close();
+    closeIfLost(connection, db.lastError());
 }
 
 // Text for a column: never a null string, which the driver would store as
@@ -208,24 +176,54 @@ void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account)
         db.setPassword(account.password);
 }
 
-bool XpressionConnected()
+XpressionConnection::XpressionConnection()
+    : name_(QStringLiteral("%1-%2").arg(QLatin1String(XpressionConnectionName)).arg(quintptr(this), 0, 16))
 {
-    return QSqlDatabase::contains(ConnectionName) && connection().isOpen();
 }
 
-void XpressionConnect(const XpressionSettings& settings)
+XpressionConnection::~XpressionConnection()
 {
-    if (XpressionConnected())
+    Disconnect();
+}
+
+QSqlDatabase XpressionConnection::Database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+bool XpressionConnection::Connected() const
+{
+    return QSqlDatabase::contains(name_) && Database().isOpen();
+}
+
+void XpressionConnection::ConnectForWrite(const XpressionSettings& settings)
+{
+    if (Connected())
         return;
-    XpressionDisconnect();
+    if (lastConnectFailure_ && settings.retryAfterMs > 0
+        && nowMs(settings) - lastConnectFailure_->at < settings.retryAfterMs)
+        throw lastConnectFailure_->error;
+    try {
+        Connect(settings);
+    } catch (const XpressionError& e) {
+        lastConnectFailure_ = ConnectFailure {nowMs(settings), e};
+        throw;
+    }
+}
+
+void XpressionConnection::Connect(const XpressionSettings& settings)
+{
+    if (Connected())
+        return;
+    Disconnect();
     const auto& source = settings.accountSource;
     const XpressionAccount account = source ? source() : XpressionAccount {};
     QSqlError error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, ConnectionName);
+        QSqlDatabase db = QSqlDatabase::addDatabase(DriverName, name_);
         if (!db.isValid()) {
             db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(ConnectionName);
+            QSqlDatabase::removeDatabase(name_);
             throw XpressionError(QStringLiteral("The MySQL driver of Qt (QMYSQL) is not available."));
         }
         ApplyXpressionAccount(db, account);
@@ -234,23 +232,23 @@ void XpressionConnect(const XpressionSettings& settings)
                 .arg(XpressionConnectTimeoutSeconds)
                 .arg(settings.readTimeoutSeconds));
         if (db.open()) {
-            lastConnectFailure.reset();
+            lastConnectFailure_.reset();
             return;
         }
         error = db.lastError();
     }
     // Nothing of the account stays behind after a failed connect.
-    QSqlDatabase::removeDatabase(ConnectionName);
+    QSqlDatabase::removeDatabase(name_);
     throw XpressionError(QStringLiteral("Cannot connect to the Xpression MySQL server: ") + DriverMessage(error), 0,
         error.nativeErrorCode());
 }
 
-void XpressionDisconnect()
+void XpressionConnection::Disconnect()
 {
-    if (!QSqlDatabase::contains(ConnectionName))
+    if (!QSqlDatabase::contains(name_))
         return;
-    connection().close();
-    QSqlDatabase::removeDatabase(ConnectionName);
+    Database().close();
+    QSqlDatabase::removeDatabase(name_);
 }
 
 QByteArray XpressionProgramLetter(DisplayContext& ctx, int side)
@@ -302,13 +300,13 @@ QByteArray XpressionLeaderBoardDebugText(DisplayContext& ctx)
     return text;
 }
 
-std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side)
+std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& connection, int slot, int side)
 {
     const QByteArray line = XpressionEventDebugLine(ctx, slot, side);
     const QByteArray letter = XpressionProgramLetter(ctx, side);
     if (ctx.link.DebugIOEnabled())
         ctx.link.WriteDebugCopy({line});
-    connectForWrite(ctx.xpression);
+    connection.ConnectForWrite(ctx.xpression);
 
     const int base = EventSlot(slot);
     const bool jnBonus = ctx.generator.MeetUsesJNBonus();
@@ -330,8 +328,8 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side)
     row.append({"total", columnText(ctx, At(base, slot::Final))});
     row.append({"level", columnValue({})});
 
-    startWrite(ctx, "scoreboard");
-    QSqlDatabase db = connection();
+    startWrite(ctx, connection, "scoreboard");
+    QSqlDatabase db = connection.Database();
     try {
         QSqlQuery query(db);
         RunSql(query, QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"), {slot}, {});
@@ -359,28 +357,28 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side)
         ExecPrepared(query, {}, {});
         commit(db);
     } catch (const DatabaseError& failure) {
-        rollBackQuietly(db, failure);
+        rollBackQuietly(connection, db, failure);
     }
     return 0;
 }
 
-std::int32_t XpressionSendNowUp(DisplayContext& ctx, int slot, int side)
+std::int32_t XpressionSendNowUp(DisplayContext& ctx, XpressionConnection& connection, int slot, int side)
 {
     const QByteArray line = XpressionNowUpDebugLine(ctx, slot, side);
     if (ctx.link.DebugIOEnabled())
         ctx.link.WriteDebugCopy({line});
-    connectForWrite(ctx.xpression);
+    connection.ConnectForWrite(ctx.xpression);
     return 0;
 }
 
-std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx)
+std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx, XpressionConnection& connection)
 {
     const QByteArray text = XpressionLeaderBoardDebugText(ctx);
     if (ctx.link.DebugIOEnabled())
         ctx.link.WriteDebugCopy({text});
 
-    startWrite(ctx, "leaderboard");
-    QSqlDatabase db = connection();
+    startWrite(ctx, connection, "leaderboard");
+    QSqlDatabase db = connection.Database();
     try {
         QSqlQuery remove(db);
         PrepareSql(remove, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"), {});
@@ -408,7 +406,7 @@ std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx)
         }
         commit(db);
     } catch (const DatabaseError& failure) {
-        rollBackQuietly(db, failure);
+        rollBackQuietly(connection, db, failure);
     }
     return 0;
 }
@@ -417,35 +415,35 @@ std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx)
 
 bool XpressionOutput::Open()
 {
-    if (XpressionConnected())
+    if (connection_.Connected())
         return false;
-    XpressionConnect(ctx_.xpression);
+    connection_.Connect(ctx_.xpression);
     return true;
 }
 
 void XpressionOutput::Close()
 {
-    XpressionDisconnect();
+    connection_.Disconnect();
 }
 
 std::int32_t XpressionOutput::SendEventScore(int slot, int side)
 {
-    return XpressionSendEventScore(ctx_, slot, side);
+    return XpressionSendEventScore(ctx_, connection_, slot, side);
 }
 
 std::int32_t XpressionOutput::SendNowUp(int slot, int side)
 {
-    return XpressionSendNowUp(ctx_, slot, side);
+    return XpressionSendNowUp(ctx_, connection_, slot, side);
 }
 
 std::int32_t XpressionOutput::SendLeaderBoard(int)
 {
-    return XpressionSendLeaderBoard(ctx_);
+    return XpressionSendLeaderBoard(ctx_, connection_);
 }
 
 void XpressionOutput::SendLeaderBoards()
 {
-    XpressionSendLeaderBoard(ctx_);
+    XpressionSendLeaderBoard(ctx_, connection_);
 }
 
 std::int32_t XpressionOutput::SendClearedLeaderBoard(int)

@@ -6,8 +6,9 @@
 // output expects them and never creates or alters them
 // (tools/xpression/xpression_tables.sql has their shape).
 //
-// One process-wide connection, opened lazily by Start or by the first send
-// while it is closed, and closed when the main window closes. Every write
+// Each output has a connection of its own (XpressionConnection), opened
+// lazily by Start or by the first send while it is closed, and closed when
+// the main window closes or the output goes. Every write
 // runs in one transaction: a failure while finding, writing, deleting or
 // committing rolls it back without a word, and the sender still returns 0.
 // A failure to connect, to reach a table or to start the transaction raises
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -57,6 +59,8 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The names of the Xpression connections among Qt's named connections begin
+// with this.
 inline constexpr const char* XpressionConnectionName = "orvane-xpression";
 inline constexpr int XpressionConnectTimeoutSeconds = 5;
 // How long a connected graphics server may leave a read or write unanswered
@@ -93,24 +97,51 @@ struct XpressionSettings {
 // value sets nothing, so the driver's default applies.
 void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account);
 
-// Whether the connection is open.
-bool XpressionConnected();
-// The connection step: when the connection is not open, read the account and
-// connect. A failure raises XpressionError; the next call tries again.
-void XpressionConnect(const XpressionSettings& settings);
-// Closes the connection (the main window closing). Harmless when closed.
-void XpressionDisconnect();
+// One connection to the graphics system's server. Qt keeps named
+// connections process-wide, so each one carries a name of its own; it is
+// closed and given up when it goes.
+class XpressionConnection {
+public:
+    XpressionConnection();
+    ~XpressionConnection();
+    XpressionConnection(const XpressionConnection&) = delete;
+    XpressionConnection& operator=(const XpressionConnection&) = delete;
+
+    // Whether the connection is open.
+    bool Connected() const;
+    // The connection step: when the connection is not open, read the account
+    // and connect. A failure raises XpressionError; the next call tries
+    // again.
+    void Connect(const XpressionSettings& settings);
+    // The connection step of the senders: a graphics server that could not
+    // be reached a moment ago is not tried again until
+    // settings.retryAfterMs passed (the failure is raised again at once).
+    void ConnectForWrite(const XpressionSettings& settings);
+    // Closes the connection. Harmless when closed.
+    void Disconnect();
+    // A handle on the connection (invalid while none is made).
+    QSqlDatabase Database() const;
+
+private:
+    // The last failed connect of the senders, and when it ended.
+    struct ConnectFailure {
+        std::int64_t at;
+        XpressionError error;
+    };
+    const QString name_;
+    std::optional<ConnectFailure> lastConnectFailure_;
+};
 
 // Writes the "scoreboard" row of event slot `slot` (1..6), whose events
-// belong to generator side `side` (1 or 2), after the event debug line.
-// Always returns 0.
-std::int32_t XpressionSendEventScore(DisplayContext& ctx, int slot, int side);
+// belong to generator side `side` (1 or 2), after the event debug line, over
+// `connection`. Always returns 0.
+std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& connection, int slot, int side);
 // Writes the now-up debug line and runs the connection step; writes no
 // table. Always returns 0.
-std::int32_t XpressionSendNowUp(DisplayContext& ctx, int slot, int side);
+std::int32_t XpressionSendNowUp(DisplayContext& ctx, XpressionConnection& connection, int slot, int side);
 // Rewrites the 24 "leaderboard" rows of program "A" (8 per board, boards 1
 // to 3) after the leader board debug text. Always returns 0.
-std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx);
+std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx, XpressionConnection& connection);
 
 // The debug copies the senders write (when the debug box is checked) in
 // place of a frame, each as one line of "DebugIOOutput.txt".
@@ -151,8 +182,12 @@ public:
     std::int32_t SendClearedLeaderBoard(int board) override;
     // There is no NCAA matrix or lineup on this side.
 
+    // Whether its connection is open.
+    bool Connected() const { return connection_.Connected(); }
+
 private:
     DisplayContext& ctx_;
+    XpressionConnection connection_;
 };
 
 } // namespace orvane

@@ -549,14 +549,18 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLDatabase"), xpression.name());
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
+    const auto xpressionConnected = [this] {
+        const auto* output = dynamic_cast<const XpressionOutput*>(window->Display().generator.board.get());
+        return output && output->Connected();
+    };
     start();
     ASSERT_NE(window->Display().generator.board, nullptr);
     EXPECT_EQ(window->Display().generator.board->Type(), OutputType::Xpression);
-    EXPECT_FALSE(XpressionConnected());
+    EXPECT_FALSE(xpressionConnected());
 
     control<QPushButton>("btnScoreStart")->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    EXPECT_TRUE(XpressionConnected());
+    EXPECT_TRUE(xpressionConnected());
 
     // The first tick blanks every checked slot, which shows its event title.
     window->Scoring().Timer1Timer();
@@ -572,7 +576,7 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
 
     control<QPushButton>("btnScoreStop")->click();
     window->close();
-    EXPECT_FALSE(XpressionConnected());
+    EXPECT_FALSE(xpressionConnected());
     // The output goes with the window's display context.
     window.reset();
 }

@@ -648,7 +648,7 @@ TEST_F(ControllerTest, AGraphicsServerThatGoesDownIsNamedAndScoringGoesOn)
     EXPECT_TRUE(real.OutputProblem().isEmpty());
     EXPECT_EQ(compNums(), (QStringList {"1:11", "2:12", "3:13", "4:"}));
     real.btnScoreStopClick();
-    XpressionDisconnect();
+    dc.generator.Board().Close();
 }
 
 TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
@@ -689,7 +689,7 @@ TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
     real.Timer1Timer();
     EXPECT_EQ(problems, (QStringList {problems[0], QString()}));
     real.btnScoreStopClick();
-    XpressionDisconnect();
+    dc.generator.Board().Close();
 }
 
 TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)

@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        XpressionDisconnect();
+        xp.Disconnect();
         dc.xpression.SetReadTimeoutSeconds(0);
         dc.xpression.accountSource = {};
         db = QSqlDatabase();
@@ -149,6 +149,7 @@ public:
     }
 
     QTemporaryDir dir;
+    XpressionConnection xp;
     bool debugOn = false;
     std::unique_ptr<ScratchDatabase> scratch;
     QSqlDatabase db;
@@ -237,7 +238,7 @@ TEST_F(XpressionOutputTest, EventSlotRows)
         dc.generator.meetFlags = {c.dBonus, c.jnBonus};
         slotFields(
             c.slot, "Vault ", c.number, "Emma Lopez", " 9.350", "5.40", "8.950", "0.3", c.dBonusCell, c.eBonusCell);
-        EXPECT_EQ(XpressionSendEventScore(dc, c.slot, c.side), 0);
+        EXPECT_EQ(XpressionSendEventScore(dc, xp, c.slot, c.side), 0);
         EXPECT_EQ(scoreboard(), QStringList {c.row});
     }
     EXPECT_TRUE(messages.isEmpty());
@@ -253,7 +254,7 @@ TEST_F(XpressionOutputTest, ProgramLetterIsTheGroupsFirstCharacter)
         SCOPED_TRACE(c.group.toStdString());
         dc.generator.EventDisp1.Group = c.group;
         EXPECT_EQ(XpressionProgramLetter(dc, 1), c.group.left(1));
-        XpressionSendEventScore(dc, 1, 1);
+        XpressionSendEventScore(dc, xp, 1, 1);
         const auto r = rows("SELECT program FROM scoreboard WHERE position = 1");
         ASSERT_EQ(r.size(), 1);
         EXPECT_EQ(r[0].value(0).toString(), QString::fromUtf8(c.program));
@@ -264,18 +265,18 @@ TEST_F(XpressionOutputTest, SecondSendOfASlotUpdatesItsRowAndBonusesStayWithoutT
 {
     dc.generator.meetFlags = {true, true};
     slotFields(3, "Beam  ", " 204", "Ana Silva", " 9.100", "5.00", "8.500", "", "0.200", "0.1");
-    XpressionSendEventScore(dc, 3, 1);
+    XpressionSendEventScore(dc, xp, 3, 1);
     EXPECT_EQ(scoreboard(), QStringList {"3:W|204|Ana Silva|NULL|8.500|5.00||9.100|Beam||0.200|0.1"});
 
     // The meet no longer uses bonuses: their columns keep what was written.
     dc.generator.meetFlags = {false, false};
     slotFields(3, "Beam  ", " 310", "Mia Chen", " 8.800", "4.80", "8.000", "0.1");
-    XpressionSendEventScore(dc, 3, 1);
+    XpressionSendEventScore(dc, xp, 3, 1);
     EXPECT_EQ(scoreboard(), QStringList {"3:W|310|Mia Chen|NULL|8.000|4.80|0.1|8.800|Beam||0.200|0.1"});
 
     // A blank slot updates the row to empty strings; the row stays.
     BlankImageRange(dc.image, EventSlot(3), EventSlotSize);
-    XpressionSendEventScore(dc, 3, 1);
+    XpressionSendEventScore(dc, xp, 3, 1);
     EXPECT_EQ(scoreboard(), QStringList {"3:W|NULL||NULL|||||||0.200|0.1"});
 }
 
@@ -283,11 +284,29 @@ TEST_F(XpressionOutputTest, NowUpWritesNoTable)
 {
     run("INSERT INTO scoreboard (position, name) VALUES (1, 'kept')");
     PutImageField(dc.image, At(NowUpSlot(1), nowup::Name), "Next Up");
-    EXPECT_FALSE(XpressionConnected());
-    EXPECT_EQ(XpressionSendNowUp(dc, 1, 1), 0);
-    EXPECT_TRUE(XpressionConnected()); // the connection step ran
+    EXPECT_FALSE(xp.Connected());
+    EXPECT_EQ(XpressionSendNowUp(dc, xp, 1, 1), 0);
+    EXPECT_TRUE(xp.Connected()); // the connection step ran
     EXPECT_EQ(scoreboard(), QStringList {"1:NULL|NULL|kept|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"});
     EXPECT_TRUE(leaderboard().isEmpty());
+}
+
+TEST_F(XpressionOutputTest, EachOutputHasAConnectionOfItsOwn)
+{
+    XpressionOutput first(dc);
+    auto second = std::make_unique<XpressionOutput>(dc);
+    EXPECT_TRUE(first.Open());
+    EXPECT_TRUE(second->Open());
+    EXPECT_FALSE(second->Open()); // already open
+    first.Close();
+    EXPECT_FALSE(first.Connected());
+    EXPECT_TRUE(second->Connected());
+    EXPECT_FALSE(xp.Connected());
+    // An output that goes takes its connection with it; the other one
+    // connects again by itself.
+    second.reset();
+    EXPECT_EQ(first.SendEventScore(1, 1), 0);
+    EXPECT_TRUE(first.Connected());
 }
 
 TEST_F(XpressionOutputTest, TheSlotSinkServesTheXpressionOutput)
@@ -310,7 +329,7 @@ TEST_F(XpressionOutputTest, LeaderBoardRowsReplaceProgramAOnly)
     boardFields(2, "  Vault  ", "", 3);
     // Board 3 stays blank.
 
-    EXPECT_EQ(XpressionSendLeaderBoard(dc), 0);
+    EXPECT_EQ(XpressionSendLeaderBoard(dc, xp), 0);
     const QStringList rowsA = leaderboard("program = 'A' AND position BETWEEN 1 AND 3");
     ASSERT_EQ(rowsA.size(), 24);
     EXPECT_EQ(rowsA[0], "1|A|1|1|Name 11|39.125|All Around|Level 4");
@@ -325,7 +344,7 @@ TEST_F(XpressionOutputTest, LeaderBoardRowsReplaceProgramAOnly)
 
     // Sent again: the same 24 rows under new ids.
     const QStringList before = leaderIds();
-    XpressionSendLeaderBoard(dc);
+    XpressionSendLeaderBoard(dc, xp);
     EXPECT_EQ(leaderboard("program = 'A' AND position BETWEEN 1 AND 3"), rowsA);
     const QStringList after = leaderIds();
     ASSERT_EQ(after.size(), 26);
@@ -368,26 +387,26 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
         {"scoreboard update", "ALTER TABLE scoreboard ADD CONSTRAINT fail CHECK (name <> 'FAIL')",
             [this] {
                 slotFields(1, "Vault ", "  12", "FAIL", " 9.350", "5.40", "8.950", "");
-                XpressionSendEventScore(dc, 1, 1);
+                XpressionSendEventScore(dc, xp, 1, 1);
             },
             scores},
         {"scoreboard insert", "ALTER TABLE scoreboard ADD CONSTRAINT fail CHECK (name <> 'FAIL')",
             [this] {
                 slotFields(5, "Vault ", "  12", "FAIL", " 9.350", "5.40", "8.950", "");
-                XpressionSendEventScore(dc, 5, 1);
+                XpressionSendEventScore(dc, xp, 5, 1);
             },
             scores},
         {"value too long for its column", "ALTER TABLE scoreboard MODIFY name VARCHAR(5)",
             [this] {
                 slotFields(1, "Vault ", "  12", "Much Too Long", " 9.350", "5.40", "8.950", "");
-                XpressionSendEventScore(dc, 1, 1);
+                XpressionSendEventScore(dc, xp, 1, 1);
             },
             scores},
         {"last leader board insert", "ALTER TABLE leaderboard ADD CONSTRAINT fail CHECK (name <> 'FAIL')",
             [this] {
                 boardFields(1, "New", "", 8);
                 PutImageField(dc.image, At(LeaderBoardBlock(3) + board::Line(8), board::Name), "FAIL");
-                XpressionSendLeaderBoard(dc);
+                XpressionSendLeaderBoard(dc, xp);
             },
             leaders},
     };
@@ -398,10 +417,10 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
         // What is there before: slot 1 and three boards of an earlier write.
         ResetDisplayImage(dc.image);
         slotFields(1, "Bars  ", "   7", "Old", " 9.000", "5.00", "8.000", "");
-        XpressionSendEventScore(dc, 1, 1);
+        XpressionSendEventScore(dc, xp, 1, 1);
         boardFields(1, "Old", "Board", 8);
         boardFields(2, "Old", "Board", 8);
-        XpressionSendLeaderBoard(dc);
+        XpressionSendLeaderBoard(dc, xp);
         const QStringList before = c.table(*this);
         ASSERT_FALSE(before.isEmpty());
 
@@ -419,12 +438,12 @@ TEST_F(XpressionOutputTest, AFailedWriteIsRolledBackWithoutAWord)
             << LoggedWarnings::lines()[0].toStdString();
 
         // The connection goes on serving.
-        EXPECT_TRUE(XpressionConnected());
+        EXPECT_TRUE(xp.Connected());
         run("ALTER TABLE scoreboard DROP CONSTRAINT IF EXISTS fail");
         run("ALTER TABLE scoreboard MODIFY name VARCHAR(45)");
         run("ALTER TABLE leaderboard DROP CONSTRAINT IF EXISTS fail");
         slotFields(1, "Bars  ", "   8", "Next", " 9.000", "5.00", "8.000", "");
-        XpressionSendEventScore(dc, 1, 1);
+        XpressionSendEventScore(dc, xp, 1, 1);
         EXPECT_EQ(scoreboard().first(), "1:W|8|Next|NULL|8.000|5.00||9.000|Bars||NULL|NULL");
     }
 }
@@ -441,10 +460,10 @@ TEST_F(XpressionOutputTest, ConnectFailuresRaiseAndTheNextCallTriesAgain)
         std::function<void()> send;
     };
     const Case cases[] = {
-        {"event score", [&] { XpressionSendEventScore(dc, 1, 1); }},
-        {"now-up", [&] { XpressionSendNowUp(dc, 1, 1); }},
-        {"leader boards", [&] { XpressionSendLeaderBoard(dc); }},
-        {"connection step", [&] { XpressionConnect(dc.xpression); }},
+        {"event score", [&] { XpressionSendEventScore(dc, xp, 1, 1); }},
+        {"now-up", [&] { XpressionSendNowUp(dc, xp, 1, 1); }},
+        {"leader boards", [&] { XpressionSendLeaderBoard(dc, xp); }},
+        {"connection step", [&] { xp.Connect(dc.xpression); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -456,7 +475,7 @@ TEST_F(XpressionOutputTest, ConnectFailuresRaiseAndTheNextCallTriesAgain)
             EXPECT_EQ(e.nativeCode(), "1045");
             EXPECT_FALSE(e.message().contains(account.password));
         }
-        EXPECT_FALSE(XpressionConnected());
+        EXPECT_FALSE(xp.Connected());
     }
     // Each sender wrote its debug line before it tried to connect.
     const QByteArray file = debugFile();
@@ -466,13 +485,13 @@ TEST_F(XpressionOutputTest, ConnectFailuresRaiseAndTheNextCallTriesAgain)
 
     // The account is read again at the next connect.
     account.password = rightPassword;
-    XpressionSendEventScore(dc, 1, 1);
-    EXPECT_TRUE(XpressionConnected());
+    XpressionSendEventScore(dc, xp, 1, 1);
+    EXPECT_TRUE(xp.Connected());
     EXPECT_EQ(scoreboard().size(), 1);
 
     // Settings changed while connected do not touch the open connection.
     account.password = QStringLiteral("Wr0ng-Xpr-Pass");
-    EXPECT_NO_THROW(XpressionSendEventScore(dc, 1, 1));
+    EXPECT_NO_THROW(XpressionSendEventScore(dc, xp, 1, 1));
 }
 
 TEST_F(XpressionOutputTest, AMissingTableRaisesAndKeepsTheConnection)
@@ -481,8 +500,8 @@ TEST_F(XpressionOutputTest, AMissingTableRaisesAndKeepsTheConnection)
         const char* table;
         std::function<void()> send;
     } cases[] = {
-        {"scoreboard", [&] { XpressionSendEventScore(dc, 1, 1); }},
-        {"leaderboard", [&] { XpressionSendLeaderBoard(dc); }},
+        {"scoreboard", [&] { XpressionSendEventScore(dc, xp, 1, 1); }},
+        {"leaderboard", [&] { XpressionSendLeaderBoard(dc, xp); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
@@ -494,7 +513,7 @@ TEST_F(XpressionOutputTest, AMissingTableRaisesAndKeepsTheConnection)
             EXPECT_EQ(e.code(), 0);
             EXPECT_EQ(e.nativeCode(), "1146");
         }
-        EXPECT_TRUE(XpressionConnected());
+        EXPECT_TRUE(xp.Connected());
         run(QStringLiteral("RENAME TABLE %1_gone TO %1").arg(c.table));
         EXPECT_NO_THROW(c.send());
     }
@@ -512,21 +531,21 @@ TEST_F(XpressionOutputTest, AConnectionLostBeforeAWriteIsOpenedAgainAndTheWriteG
         const char* count;
         int rows;
     } cases[] = {
-        {"event score", [&] { XpressionSendEventScore(dc, 1, 1); }, "SELECT COUNT(*) FROM scoreboard", 1},
-        {"leader boards", [&] { XpressionSendLeaderBoard(dc); }, "SELECT COUNT(*) FROM leaderboard", 24},
+        {"event score", [&] { XpressionSendEventScore(dc, xp, 1, 1); }, "SELECT COUNT(*) FROM scoreboard", 1},
+        {"leader boards", [&] { XpressionSendLeaderBoard(dc, xp); }, "SELECT COUNT(*) FROM leaderboard", 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        XpressionConnect(dc.xpression);
+        xp.Connect(dc.xpression);
         QString id;
         {
-            QSqlQuery q(QSqlDatabase::database(QString::fromLatin1(XpressionConnectionName)));
+            QSqlQuery q(xp.Database());
             ASSERT_TRUE(q.exec("SELECT CONNECTION_ID()") && q.next());
             id = q.value(0).toString();
         }
         run("KILL CONNECTION " + id);
         EXPECT_NO_THROW(c.send());
-        EXPECT_TRUE(XpressionConnected());
+        EXPECT_TRUE(xp.Connected());
         const QList<QSqlRecord> counted = rows(QString::fromLatin1(c.count));
         ASSERT_EQ(counted.size(), 1);
         EXPECT_EQ(counted.first().value(0).toInt(), c.rows);
@@ -540,14 +559,14 @@ TEST_F(XpressionOutputTest, AServerThatIsDownIsReportedOncePerWrite)
     auto relay = std::make_unique<StallingProxy>(testDb().port);
     ASSERT_NE(relay->port(), 0);
     account.server = QStringLiteral("127.0.0.1:%1").arg(relay->port());
-    XpressionConnect(dc.xpression);
-    ASSERT_TRUE(XpressionConnected());
+    xp.Connect(dc.xpression);
+    ASSERT_TRUE(xp.Connected());
     relay.reset(); // the connection drops and nothing listens there any more
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
     const std::function<void()> sends[] = {
-        [&] { XpressionSendEventScore(dc, 1, 1); },
-        [&] { XpressionSendLeaderBoard(dc); },
-        [&] { XpressionSendEventScore(dc, 1, 1); },
+        [&] { XpressionSendEventScore(dc, xp, 1, 1); },
+        [&] { XpressionSendLeaderBoard(dc, xp); },
+        [&] { XpressionSendEventScore(dc, xp, 1, 1); },
     };
     for (const auto& send : sends) {
         try {
@@ -558,7 +577,7 @@ TEST_F(XpressionOutputTest, AServerThatIsDownIsReportedOncePerWrite)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot connect to the Xpression MySQL server")))
                 << e.what();
         }
-        EXPECT_FALSE(XpressionConnected());
+        EXPECT_FALSE(xp.Connected());
     }
     EXPECT_TRUE(scoreboard().isEmpty());
 }
@@ -571,12 +590,12 @@ TEST_F(XpressionOutputTest, AServerThatStopsAnsweringIsReportedNotWaitedFor)
     ASSERT_NE(relay.port(), 0);
     account.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
     dc.xpression.SetReadTimeoutSeconds(1);
-    XpressionConnect(dc.xpression);
-    ASSERT_TRUE(XpressionConnected());
+    xp.Connect(dc.xpression);
+    ASSERT_TRUE(xp.Connected());
     relay.Stall();
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
     try {
-        XpressionSendEventScore(dc, 1, 1);
+        XpressionSendEventScore(dc, xp, 1, 1);
         ADD_FAILURE() << "the stalled server took the write";
     } catch (const DatabaseError& e) {
         EXPECT_EQ(e.code(), 0) << e.what(); // the meet server's restart code is not used
@@ -606,7 +625,7 @@ TEST_F(XpressionOutputTest, EventDebugLineFieldsFollowTheBonuses)
         dc.generator.meetFlags = {c.dBonus, c.jnBonus};
         EXPECT_EQ(XpressionEventDebugLine(dc, 1, 1), c.line);
         EXPECT_EQ(c.line.count(',') + 1, c.fields);
-        XpressionSendEventScore(dc, 1, 1);
+        XpressionSendEventScore(dc, xp, 1, 1);
         expected += c.line + "\r\n";
     }
     EXPECT_EQ(debugFile(), expected);
@@ -620,13 +639,13 @@ TEST_F(XpressionOutputTest, NowUpAndLeaderBoardDebugText)
     PutImageField(dc.image, At(n, nowup::Number), " 301");
     PutImageField(dc.image, At(n, nowup::Name), "Next Up");
     PutImageField(dc.image, At(n, nowup::Team), "Aces");
-    XpressionSendNowUp(dc, 2, 2);
+    XpressionSendNowUp(dc, xp, 2, 2);
     const QByteArray nowUpLine
         = "2,M,Beam  , 301," + QByteArray("Next Up").leftJustified(40) + ',' + QByteArray("Aces").leftJustified(20);
     EXPECT_EQ(XpressionNowUpDebugLine(dc, 2, 2), nowUpLine);
 
     boardFields(1, " All Around ", "Lvl 4", 2);
-    XpressionSendLeaderBoard(dc);
+    XpressionSendLeaderBoard(dc, xp);
     QByteArray boards = "1,A,All Around,Lvl 4,1,Name 11,39.125\r\n,2,Name 12,38.125\r\n";
     for (int k = 3; k <= 8; ++k)
         boards += ",,,\r\n";
@@ -644,9 +663,9 @@ TEST_F(XpressionOutputTest, WithoutTheDebugBoxNoLinesAndTheTablesGoOn)
 {
     debugOn = false;
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
-    XpressionSendEventScore(dc, 1, 1);
-    XpressionSendNowUp(dc, 1, 1);
-    XpressionSendLeaderBoard(dc);
+    XpressionSendEventScore(dc, xp, 1, 1);
+    XpressionSendNowUp(dc, xp, 1, 1);
+    XpressionSendLeaderBoard(dc, xp);
     EXPECT_FALSE(QFile::exists(dc.link.DebugFilePath()));
     EXPECT_EQ(scoreboard().size(), 1);
     EXPECT_EQ(leaderboard().size(), 24);
@@ -664,10 +683,10 @@ TEST_F(XpressionOutputTest, ThePasswordNeverReachesTheDebugFile)
     debugOn = true;
     slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
     boardFields(1, "All Around", "", 8);
-    XpressionSendEventScore(dc, 1, 1);
-    XpressionSendNowUp(dc, 1, 1);
-    XpressionSendLeaderBoard(dc);
-    XpressionDisconnect();
+    XpressionSendEventScore(dc, xp, 1, 1);
+    XpressionSendNowUp(dc, xp, 1, 1);
+    XpressionSendLeaderBoard(dc, xp);
+    xp.Disconnect();
     run(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
     EXPECT_EQ(scoreboard().size(), 1);
     const QByteArray file = debugFile();

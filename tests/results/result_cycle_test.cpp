@@ -634,8 +634,9 @@ TEST_F(CycleTest, XpressionRowsFollowEveryStepButNotClear)
             scratch->name(), test::testDb().user, test::testDb().password};
     };
     struct Reset {
-        ~Reset() { XpressionDisconnect(); }
-    } reset;
+        DisplayContext& dc;
+        ~Reset() { dc.generator.Board().Close(); }
+    } reset {dc};
     const auto rows = [&] {
         QStringList out;
         QSqlQuery r(ctx.meet);
