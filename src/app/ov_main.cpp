@@ -99,9 +99,7 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOVMain"));
     feeds_ = std::make_unique<NowUpFeeds>(
-        [this](std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name,
-            const QByteArray& team) { SendNowUpLine(display_, event, side, number, name, team); },
-        [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
+        nowUpWriter_, [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
     ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this,
         [](const QString& problem) { SetOngoingProblem(QStringLiteral("now-up feeds"), problem); });

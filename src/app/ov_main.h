@@ -14,6 +14,7 @@
 #include "display/meet_selection.h"
 #include "display/ncaa_lineups.h"
 #include "display/now_up_feeds.h"
+#include "display/score_poller.h"
 #include "display/scoring_controller.h"
 #include "display/ui/output_status_window.h"
 #include "results/ui/results_graphic.h"
@@ -202,6 +203,8 @@ private:
     // raised again inside the creation guard, so that it is shown there.
     std::exception_ptr linkError_;
     DisplayContext display_;
+    // Where the now-up feeds put their lines: the composition of display_.
+    CompositionWriter nowUpWriter_ {display_};
     QPointer<TfrmOutputStatus> outputStatus_;
     std::unique_ptr<NowUpFeeds> feeds_;
     bool closing_ = false;

@@ -140,18 +140,18 @@ void NowUpListener::handOn()
     }
 }
 
-NowUpFeeds::NowUpFeeds(NowUpAction action, NameFormatSource nameFormat, NowUpFeedsConfig config, QObject* parent)
+NowUpFeeds::NowUpFeeds(EventSlotWriter& writer, NameFormatSource nameFormat, NowUpFeedsConfig config, QObject* parent)
     : QObject(parent)
     , RtcUdpServer1(new NowUpListener(
           QStringLiteral("Now-up feed 1 (XML)"), config.bindAddress, config.xmlPort, config.retryIntervalMs, this))
     , RtcUdpServer2(new NowUpListener(
           QStringLiteral("Now-up feed 2 (text)"), config.bindAddress, config.textPort, config.retryIntervalMs, this))
-    , action_(std::move(action))
+    , writer_(writer)
     , nameFormat_(std::move(nameFormat))
     , logIntervalMs_(qMax(1, config.logIntervalMs))
 {
     clock_.start();
-    // What the now-up operation throws ends the handling of that datagram
+    // What the writer throws ends the handling of that datagram
     // and goes to the application's handler.
     ConnectGuarded(RtcUdpServer1, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer1DataReceived);
     ConnectGuarded(RtcUdpServer2, &NowUpListener::dataReceived, this, &NowUpFeeds::RtcUdpServer2DataReceived);
@@ -306,8 +306,7 @@ NowUpFeeds::Outcome NowUpFeeds::carryOut(int feed, const QNetworkDatagram& datag
     switch (decision.kind) {
     case NowUpDecision::Send: {
         const NowUpCommand& c = decision.command;
-        if (action_)
-            action_(c.event, NowUpFeedSide, c.number, c.name, c.team);
+        writer_.SendNowUpLine(c.event, NowUpFeedSide, c.number, c.name, c.team);
         outcome = Sent;
         break;
     }

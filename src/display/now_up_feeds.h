@@ -1,8 +1,9 @@
 #pragma once
 // The two UDP now-up feeds: other stations at the meet announce who is up
 // next on an event and when that competitor's score arrives. Each datagram
-// becomes one call of the now-up operation for generator side 1, which fills
-// or blanks the event's now-up slot and sends it.
+// becomes one now-up line for generator side 1 on the slot writer the pollers
+// use too (EventSlotWriter::SendNowUpLine), which fills or blanks the event's
+// now-up slot and sends it.
 //
 //  - `RtcUdpServer1`, UDP 51521: one XML document per datagram;
 //  - `RtcUdpServer2`, UDP 23467: one "QUORVANE," / "QUORVANE-LAST," line.
@@ -13,6 +14,7 @@
 // first such datagram in full, then a summary of the ones after it. The
 // feeds run on the thread that owns them (the GUI thread), whether or not
 // scoring has been started.
+#include "display/event_slot_writer.h"
 #include "display/now_up_messages.h"
 #include "platform/log_categories.h"
 
@@ -32,12 +34,6 @@ namespace orvane {
 inline constexpr std::uint16_t NowUpXmlPort = 51521;
 inline constexpr std::uint16_t NowUpTextPort = 23467;
 
-// The now-up operation: (event, side, number, name, team), the texts in
-// Windows-1252. The window binds it to SendNowUpLine. Whatever it throws
-// (a file error of the debug copy) is not caught here: it ends the handling
-// of that datagram and goes on to the application's handler.
-using NowUpAction = std::function<void(
-    std::int32_t event, std::int32_t side, const QByteArray& number, const QByteArray& name, const QByteArray& team)>;
 // The `NameFormat` setting, read anew for every XML datagram.
 using NameFormatSource = std::function<std::int32_t()>;
 
@@ -113,14 +109,18 @@ class NowUpFeeds : public QObject {
     Q_OBJECT
 public:
     enum Outcome {
-        Sent, // the now-up operation ran
+        Sent, // the now-up line went to the writer
         Ignored, // nothing addressed to the board
         Dropped, // malformed; logged
     };
     Q_ENUM(Outcome)
 
-    NowUpFeeds(
-        NowUpAction action, NameFormatSource nameFormat, NowUpFeedsConfig config = {}, QObject* parent = nullptr);
+    // The now-up lines go to `writer` (event, side, number, name, team; the
+    // texts in Windows-1252), which must outlive the feeds. Whatever it
+    // throws (a file error of the debug copy) is not caught here: it ends the
+    // handling of that datagram and goes on to the application's handler.
+    NowUpFeeds(EventSlotWriter& writer, NameFormatSource nameFormat, NowUpFeedsConfig config = {},
+        QObject* parent = nullptr);
 
     // Feed 1 first, then feed 2.
     void StartListen();
@@ -165,7 +165,7 @@ private:
         QTimer* summary = nullptr;
     };
 
-    NowUpAction action_;
+    EventSlotWriter& writer_;
     NameFormatSource nameFormat_;
     int logIntervalMs_;
     QElapsedTimer clock_;

@@ -8,6 +8,7 @@
 //
 // The main window's timers drive Tick (Timer1Timer = side 1, Timer3Timer =
 // side 2); tests call it directly with a clock of their own.
+#include "display/event_slot_writer.h"
 #include "display/generator_state.h"
 #include "platform/errors.h"
 
@@ -36,17 +37,6 @@ using TickClock = std::function<std::int64_t()>;
 // The steady clock of the machine.
 std::int64_t SteadyTickCount();
 
-// What the pollers call to put a slot on the boards. Production uses the
-// composition rules of the display image; tests count the calls.
-class EventSlotWriter {
-public:
-    virtual ~EventSlotWriter() = default;
-    virtual void SendEventScore(const TDisplay_Data& record, int side) = 0;
-    virtual void BlankEventScore(int event, int side) = 0;
-    virtual void SendNowUpLine(
-        int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
-        = 0;
-};
 struct DisplayContext;
 
 // The writer that composes into a context's display image and sends the slot.

@@ -17,7 +17,7 @@ TEST(NowUpDefaultPorts, FeedsListenOnTheirOwnPortsUnlessConfigured)
     EXPECT_EQ(defaults.textPort, NowUpTextPort);
 
     std::vector<std::int32_t> events;
-    NowUpFeeds feeds([&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&,
+    test::ActionFeeds feeds([&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&,
                          const QByteArray&) { events.push_back(e); },
         [] { return 0; }, {.bindAddress = QHostAddress(QHostAddress::LocalHost), .retryIntervalMs = 60000});
     feeds.StartListen();

@@ -2,6 +2,7 @@
 // Runs the now-up feeds on 127.0.0.1 with a recording now-up action, and
 // sends them real datagrams.
 #include "display/now_up_feeds.h"
+#include "support/action_feeds.h"
 
 #include <QSignalSpy>
 #include <QUdpSocket>
@@ -28,7 +29,7 @@ protected:
     void startFeeds(NowUpFeedsConfig config)
     {
         config.bindAddress = QHostAddress(QHostAddress::LocalHost);
-        feeds = std::make_unique<NowUpFeeds>(
+        feeds = std::make_unique<test::ActionFeeds>(
             [this](std::int32_t e, std::int32_t side, const QByteArray& number, const QByteArray& name,
                 const QByteArray& team) {
                 calls.push_back({e, side, number, name, team});

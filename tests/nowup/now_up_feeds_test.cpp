@@ -63,7 +63,7 @@ TEST_F(NowUpFeedsOnFreePorts, NothingIsHandledAfterStopListen)
     // Two datagrams arrive together; the first one's handling stops the feeds
     // (the window closing), so the second, already received, is not handled.
     std::vector<std::int32_t> events;
-    feeds = std::make_unique<NowUpFeeds>(
+    feeds = std::make_unique<test::ActionFeeds>(
         [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
             events.push_back(e);
             feeds->StopListen();
@@ -110,7 +110,7 @@ TEST_F(NowUpFeedsOnFreePorts, HandlerWaitingInAModalLoopDoesNotHoldUpTheNextData
     // a datagram arriving meanwhile is handled inside it.
     bool nested = false;
     std::vector<std::int32_t> events;
-    feeds = std::make_unique<NowUpFeeds>(
+    feeds = std::make_unique<test::ActionFeeds>(
         [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
             events.push_back(e);
             if (e == 1 && !nested) {
@@ -137,7 +137,7 @@ TEST_F(NowUpFeedsOnFreePorts, AFailingNowUpOperationReachesTheHandlerAndTheFeedG
         [&](QObject* sender, std::exception_ptr e) { handled.append({sender, ExceptionMessage(e)}); });
     const int before = testApp().ExceptionsThroughDelivery();
     std::vector<std::int32_t> events;
-    feeds = std::make_unique<NowUpFeeds>(
+    feeds = std::make_unique<test::ActionFeeds>(
         [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
             events.push_back(e);
             if (e == 1)

@@ -89,7 +89,7 @@ TEST_F(NowUpFlood, AValidDatagramGetsThroughWhileTheFloodGoesOn)
 {
     std::atomic<bool> floodRunning {true};
     bool seenDuringFlood = false;
-    feeds = std::make_unique<NowUpFeeds>(
+    feeds = std::make_unique<test::ActionFeeds>(
         [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
             if (e == 3 && !seenDuringFlood)
                 seenDuringFlood = floodRunning;
@@ -131,7 +131,7 @@ TEST_F(NowUpFlood, AValidDatagramGetsThroughWhileTheFloodGoesOn)
 TEST_F(NowUpFlood, AFloodedFeedDoesNotHoldUpTheOtherFeed)
 {
     std::vector<std::int32_t> events;
-    feeds = std::make_unique<NowUpFeeds>(
+    feeds = std::make_unique<test::ActionFeeds>(
         [&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&, const QByteArray&) {
             events.push_back(e);
         },

@@ -84,7 +84,7 @@ TEST(TextFeedPortTaken, ListensOnceThePortIsFree)
     ASSERT_TRUE(blocker->bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
     const quint16 port = blocker->localPort();
     std::vector<std::int32_t> events;
-    NowUpFeeds feeds([&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&,
+    test::ActionFeeds feeds([&](std::int32_t e, std::int32_t, const QByteArray&, const QByteArray&,
                          const QByteArray&) { events.push_back(e); },
         [] { return 0; },
         {.bindAddress = QHostAddress(QHostAddress::LocalHost), .xmlPort = 0, .textPort = port, .retryIntervalMs = 50});

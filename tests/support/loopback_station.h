@@ -5,6 +5,7 @@
 // tools/ set things up the same way as the tests.
 #include "display/display_context.h"
 #include "display/now_up_feeds.h"
+#include "support/action_feeds.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -27,7 +28,7 @@ inline std::unique_ptr<NowUpFeeds> StartLoopbackFeeds(NowUpAction action, NameFo
     config.bindAddress = QHostAddress(QHostAddress::LocalHost);
     config.xmlPort = 0;
     config.textPort = 0;
-    auto feeds = std::make_unique<NowUpFeeds>(std::move(action), std::move(nameFormat), config);
+    auto feeds = std::make_unique<ActionFeeds>(std::move(action), std::move(nameFormat), config);
     feeds->StartListen();
     return feeds;
 }
