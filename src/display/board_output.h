@@ -12,11 +12,12 @@
 //   Xpression    event slots and leader boards as MySQL rows      xpression_output.h
 //
 // The output is made once, by MakeBoardOutput from its type's row in the
-// table of output_types.h, when the output type is chosen (ChooseOutput), and
+// table of output_types.h, when the output type is chosen (ChooseOutput
+// there), and
 // kept beside that choice in the generator state of the
 // display context it sends from. The senders return device-link result codes
 // (0 is success); what a code means to the operator is up to the caller.
-#include "display/generator_state.h"
+#include "display/output_type.h"
 
 #include <QString>
 #include <cstdint>
@@ -111,20 +112,6 @@ private:
     const OutputType type_;
     const AreaSenders senders_;
 };
-
-// The output of board type `type`, sending from (and holding) `ctx`; nullptr
-// for OutputType::None.
-std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx);
-
-// Makes `type` the chosen output of `ctx`: when it differs from the output
-// held now the output is made afresh, otherwise the one held stays (with what
-// it remembers).
-void ChooseOutput(DisplayContext& ctx, OutputType type);
-
-// Sends every area of the image as it is now through the chosen output, when
-// that output goes over the device link (a board that was away missed what
-// was sent meanwhile); nothing for the file and graphics outputs.
-void ResendDisplay(DisplayContext& ctx);
 
 // The output that sends nothing, for no output chosen.
 BoardOutput& NoBoardOutput();

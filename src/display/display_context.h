@@ -7,7 +7,7 @@
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
-#include "display/xpression_output.h"
+#include "display/xpression_settings.h"
 #include "platform/whole_file.h"
 
 #include <QByteArray>

@@ -331,4 +331,9 @@ void ApplyLinkSettings(DeviceLink& link, const GeneratorSettings& s)
         link.ConnectUdpClient();
 }
 
+XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings)
+{
+    return {settings.MySQLServer, settings.MySQLDatabase, settings.MySQLUser, settings.MySQLPass};
+}
+
 } // namespace orvane

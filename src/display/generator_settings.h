@@ -14,6 +14,7 @@
 // itself after the connection to the meet server was lost (section
 // "Restart").
 #include "display/generator_state.h"
+#include "display/xpression_settings.h"
 #include "platform/setting_catalogue.h"
 #include "results/results_settings.h"
 
@@ -198,5 +199,9 @@ std::uint16_t PortBaseAddress(std::int32_t baseAddr);
 // Gives the device link the port, base address and UDP target of the
 // settings, and connects the UDP display client when the port is "UDP".
 void ApplyLinkSettings(DeviceLink& link, const GeneratorSettings& settings);
+
+// The account of the Xpression output from the MySQL settings (MySQLServer,
+// MySQLDatabase, MySQLUser, MySQLPass).
+XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings);
 
 } // namespace orvane

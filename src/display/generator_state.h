@@ -7,7 +7,7 @@
 // write.
 //
 // Text held here is Windows-1252 bytes, like the image.
-#include "display/output_types.h"
+#include "display/output_type.h"
 
 #include <QByteArray>
 #include <QString>
@@ -81,7 +81,7 @@ struct GeneratorState {
     EventGroupRecord EventDisp2;
     OutputType output = OutputType::None;
     // The output of that type, made when it was chosen (ChooseOutput in
-    // board_output.h); null while none is made.
+    // output_types.h); null while none is made.
     std::shared_ptr<BoardOutput> board;
     // 0 "First Last", 1 "Last, First", 2 "F Last", 3 "Last"; other values
     // give an empty name.

@@ -2,6 +2,8 @@
 
 #include "display/barco.h"
 #include "display/board_output.h"
+#include "display/display_context.h"
+#include "display/display_image.h"
 #include "display/output_file.h"
 #include "display/vireon.h"
 #include "display/white_way.h"
@@ -84,6 +86,35 @@ bool SendsOverDeviceLink(OutputType type)
 {
     const OutputDescriptor* d = FindOutputType(type);
     return d && d->deviceLink;
+}
+
+std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx)
+{
+    const OutputDescriptor* d = FindOutputType(type);
+    return d ? d->make(ctx) : nullptr;
+}
+
+void ChooseOutput(DisplayContext& ctx, OutputType type)
+{
+    GeneratorState& state = ctx.generator;
+    state.output = type;
+    if (!state.board || state.board->Type() != type)
+        state.board = MakeBoardOutput(type, ctx);
+}
+
+void ResendDisplay(DisplayContext& ctx)
+{
+    BoardOutput& output = ctx.generator.Board();
+    if (!SendsOverDeviceLink(output.Type()))
+        return;
+    for (int slot = 1; slot <= layout::EventSlotCount; ++slot) {
+        output.SendEventScore(slot, 1);
+        output.SendNowUp(slot, 1);
+    }
+    output.SendLeaderBoards();
+    output.SendNcaaLineups();
+    output.SendNcaaMatrix();
+    output.SendWholeImage();
 }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 // factory, the Start checks and the main window all read this table, so a
 // new board type is its output's own file and one row in output_types.cpp
 // (with its enumerator below and its flag in the settings catalogue).
+#include "display/output_type.h"
 #include "platform/setting_catalogue.h"
 
 #include <memory>
@@ -14,18 +15,6 @@ namespace orvane {
 
 class BoardOutput;
 struct DisplayContext;
-
-// The output types of the main window's six exclusive radio buttons. None
-// stands for no button checked.
-enum class OutputType {
-    None,
-    Vireon,
-    WhiteWay,
-    Barco,
-    File,
-    Xml,
-    Xpression, // MySQL
-};
 
 // The file an output writes, and what the texts around it call it.
 struct OutputFileKind {
@@ -66,5 +55,21 @@ bool WritesFile(OutputType type);
 
 // Whether `type` sends over the device link.
 bool SendsOverDeviceLink(OutputType type);
+
+// ---- Making and choosing the output ------------------------------------------
+
+// The output of board type `type`, sending from (and holding) `ctx`; nullptr
+// for OutputType::None.
+std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ctx);
+
+// Makes `type` the chosen output of `ctx`: when it differs from the output
+// held now the output is made afresh, otherwise the one held stays (with what
+// it remembers).
+void ChooseOutput(DisplayContext& ctx, OutputType type);
+
+// Sends every area of the image as it is now through the chosen output, when
+// that output goes over the device link (a board that was away missed what
+// was sent meanwhile); nothing for the file and graphics outputs.
+void ResendDisplay(DisplayContext& ctx);
 
 } // namespace orvane

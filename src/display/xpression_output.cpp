@@ -5,7 +5,6 @@
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
-#include "display/generator_settings.h"
 #include "display/generator_state.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -152,11 +151,6 @@ struct Assignment {
 };
 
 } // namespace
-
-XpressionAccount XpressionAccountFromSettings(const GeneratorSettings& settings)
-{
-    return {settings.MySQLServer, settings.MySQLDatabase, settings.MySQLUser, settings.MySQLPass};
-}
 
 void ApplyXpressionAccount(QSqlDatabase& db, const XpressionAccount& account)
 {

@@ -3,6 +3,7 @@
 // their own (blank image, fresh generator state with no output made, whose
 // meet flags feed the device link), and captured operator messages.
 #include "display/board_output.h"
+#include "display/output_types.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"

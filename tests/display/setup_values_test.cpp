@@ -1,4 +1,5 @@
 #include "display/generator_settings.h"
+#include "display/output_types.h"
 #include "display/setup_values.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"

@@ -1,4 +1,5 @@
 #include "display/board_output.h"
+#include "display/output_types.h"
 #include "display/device_link.h"
 #include "display/display_context.h"
 #include "display/display_image.h"

@@ -13,6 +13,7 @@
 
 #include "display/display_image.h"
 #include "display/board_output.h"
+#include "display/output_types.h"
 #include "display/vireon.h"
 #include "display/white_way.h"
 #include "display/xpression_output.h"

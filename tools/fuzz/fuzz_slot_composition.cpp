@@ -14,6 +14,7 @@
 // output: 0 none, 1 Vireon, 2 White Way, 3 text file. A number that does not
 // read reads as 0, as the driver's conversion gives it.
 #include "display/board_output.h"
+#include "display/output_types.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"

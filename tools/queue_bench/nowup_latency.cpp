@@ -19,6 +19,7 @@
 
 #include "../bench_args.h"
 #include "display/board_output.h"
+#include "display/output_types.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/generator_state.h"
