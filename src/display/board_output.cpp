@@ -1,6 +1,7 @@
 #include "display/board_output.h"
 
 #include "display/display_image.h"
+#include "display/generator_state.h"
 
 namespace orvane {
 
@@ -87,6 +88,11 @@ BoardOutput& NoBoardOutput()
     // Holds nothing: every call is a default that sends nothing.
     static NoOutput none;
     return none;
+}
+
+BoardOutput& GeneratorState::Board() const
+{
+    return board ? *board : NoBoardOutput();
 }
 
 } // namespace orvane

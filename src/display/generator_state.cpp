@@ -1,7 +1,5 @@
 #include "display/generator_state.h"
 
-#include "display/board_output.h"
-
 namespace orvane {
 
 namespace {
@@ -20,11 +18,6 @@ void GeneratorState::setChkEvent(int event, int side, bool checked)
 {
     if (validRow(event, side))
         eventChecked[event - 1][side - 1] = checked;
-}
-
-BoardOutput& GeneratorState::Board() const
-{
-    return board ? *board : NoBoardOutput();
 }
 
 } // namespace orvane

@@ -102,7 +102,8 @@ struct GeneratorState {
 
     bool chkEvent(int event, int side) const;
     void setChkEvent(int event, int side, bool checked);
-    // The output the senders use: the one made, or one that sends nothing.
+    // The output the senders use: the one made, or one that sends nothing
+    // (defined beside that output, in board_output.cpp).
     BoardOutput& Board() const;
     const EventGroupRecord& eventDisp(int side) const { return side == 2 ? EventDisp2 : EventDisp1; }
     TDisplay_Data& liveRecord(int event, int side) { return liveRecords[event - 1][side - 1]; }
