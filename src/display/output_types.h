@@ -2,9 +2,10 @@
 // The output types the operator chooses among, each described once: its
 // settings flag, its radio button, the file it writes (if any), whether the
 // STX/ETX framing applies, and how its output is made. The settings, the
-// factory, the Start checks and the main window all read this table, so a
-// new board type is its output's own file and one row in output_types.cpp
-// (with its enumerator below and its flag in the settings catalogue).
+// factory (declared below; it sits above every output), the Start checks and
+// the main window all read this table, so a new board type is its output's
+// own file and one row in output_types.cpp (with its enumerator in
+// output_type.h and its flag in the settings catalogue).
 #include "display/output_type.h"
 #include "platform/setting_catalogue.h"
 
