@@ -1,23 +1,17 @@
 #include "display/score_poller.h"
 
 #include "display/display_context.h"
+#include "database/prepared_statements.h"
 #include "database/sql_text.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <chrono>
 #include <limits>
-#ifdef ORVANE_HAVE_MARIADB
-#include "database/mariadb_rows.h"
-#endif
 
 namespace orvane {
 
@@ -245,187 +239,6 @@ void EnsureScoreAppsRow(QSqlDatabase db)
         {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
 }
 
-namespace {
-
-// A prepared statement of the pollers. Each tick runs its statements once
-// and reads every row; columns are read by position.
-class PollStatement {
-public:
-    virtual ~PollStatement() = default;
-    // Runs it with `values` bound in order (integers and texts).
-    virtual void exec(const QVariantList& values) = 0;
-    virtual bool next() = 0;
-    virtual bool isNull(int i) const = 0;
-    virtual std::int64_t integer(int i) const = 0; // a null reads as 0
-    virtual double real(int i) const = 0; // a null reads as 0
-    virtual QString text(int i) const = 0; // a null reads as empty
-};
-
-// Through Qt's driver, which the connection of any other driver takes.
-class QtPollStatement : public PollStatement {
-public:
-    QtPollStatement(const QSqlDatabase& db, const QString& sql, const QString& context)
-        : q_(db)
-        , context_(context)
-    {
-        PrepareSql(q_, sql, context);
-    }
-    void exec(const QVariantList& values) override
-    {
-        q_.finish();
-        ExecPrepared(q_, values, context_);
-    }
-    bool next() override
-    {
-        if (q_.next())
-            return true;
-        if (q_.lastError().isValid())
-            ThrowDatabaseError(q_.lastError(), context_);
-        q_.finish();
-        return false;
-    }
-    bool isNull(int i) const override { return q_.isNull(i); }
-    std::int64_t integer(int i) const override { return q_.value(i).toLongLong(); }
-    double real(int i) const override { return q_.value(i).toDouble(); }
-    QString text(int i) const override { return q_.value(i).toString(); }
-
-private:
-    QSqlQuery q_;
-    QString context_;
-};
-
-#ifdef ORVANE_HAVE_MARIADB
-// Through the MariaDB client library on the connection behind Qt's driver,
-// with binary results: Qt's driver follows every execute with a reset, a
-// round trip of its own, which a statement whose rows are all read does not
-// need.
-class MariaDbPollStatement : public PollStatement {
-public:
-    static std::unique_ptr<PollStatement> Make(MYSQL* mysql, const QString& sql, const QString& context)
-    {
-        std::unique_ptr<MariaDbPollStatement> st(new MariaDbPollStatement(mysql, context));
-        st->prepare(sql);
-        return st;
-    }
-    ~MariaDbPollStatement() override
-    {
-        // A connection closed meanwhile has let go of the statement; this
-        // then only frees it.
-        if (stmt_)
-            mysql_stmt_close(stmt_);
-    }
-    MariaDbPollStatement(const MariaDbPollStatement&) = delete;
-    MariaDbPollStatement& operator=(const MariaDbPollStatement&) = delete;
-
-    void exec(const QVariantList& values) override
-    {
-        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
-        mysql_stmt_free_result(stmt_); // the client's buffers only
-        if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
-            throw DatabaseError(context_ + QStringLiteral(": wrong number of values"));
-        params_.set(values);
-        if (params_.count() > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
-            fail();
-        if (mysql_stmt_execute(stmt_) != 0)
-            fail();
-        if (!columns_.empty()) {
-            if (!columns_.bind(stmt_))
-                fail();
-            // All rows at once: the next statement may then run at any time.
-            if (mysql_stmt_store_result(stmt_) != 0)
-                fail();
-        }
-    }
-    bool next() override
-    {
-        if (columns_.empty())
-            return false;
-        return columns_.fetch(mysql_, stmt_, context_);
-    }
-    bool isNull(int i) const override { return columns_.isNull(i); }
-    std::int64_t integer(int i) const override { return columns_.integer(i); }
-    double real(int i) const override { return columns_.real(i); }
-    QString text(int i) const override { return columns_.text(i); }
-
-private:
-    MariaDbPollStatement(MYSQL* mysql, const QString& context)
-        : mysql_(mysql)
-        , context_(context)
-    {
-    }
-
-    void prepare(const QString& sql)
-    {
-        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
-        stmt_ = mysql_stmt_init(mysql_);
-        if (!stmt_)
-            fail();
-        const QByteArray text = sql.toUtf8();
-        if (mysql_stmt_prepare(stmt_, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-            fail();
-        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
-        if (!meta) {
-            if (mysql_stmt_errno(stmt_) != 0)
-                fail();
-            return; // no rows (an insert)
-        }
-        columns_.describe(meta);
-        mysql_free_result(meta);
-    }
-
-    [[noreturn]] void fail() const { ThrowMariaDbError(mysql_, stmt_, context_); }
-
-    MYSQL* mysql_;
-    MYSQL_STMT* stmt_ = nullptr;
-    QString context_;
-    MariaDbParams params_;
-    MariaDbColumns columns_;
-};
-#endif
-
-} // namespace
-
-// The statements of the pollers, prepared once per shape and run every tick.
-struct ScorePoller::Statements {
-    explicit Statements(const QSqlDatabase& db)
-        : db(db)
-#ifdef ORVANE_HAVE_MARIADB
-        , mysql(MariaDbHandle(db))
-#endif
-    {
-    }
-    PollStatement& get(const QString& sql, const QString& context)
-    {
-        auto it = cache.find(sql);
-        if (it == cache.end()) {
-            std::unique_ptr<PollStatement> st;
-#ifdef ORVANE_HAVE_MARIADB
-            if (mysql)
-                st = MariaDbPollStatement::Make(mysql, sql, context);
-#endif
-            if (!st)
-                st = std::make_unique<QtPollStatement>(db, sql, context);
-            it = cache.emplace(sql, std::move(st)).first;
-        }
-        return *it->second;
-    }
-    // True while the connection is the one the statements were made on.
-    bool current() const
-    {
-#ifdef ORVANE_HAVE_MARIADB
-        return MariaDbHandle(db) == mysql;
-#else
-        return true;
-#endif
-    }
-
-    QSqlDatabase db;
-#ifdef ORVANE_HAVE_MARIADB
-    MYSQL* mysql = nullptr;
-#endif
-    std::map<QString, std::unique_ptr<PollStatement>> cache;
-};
-
 ScorePoller::ScorePoller(
     GeneratorState& state, ScoringChoices& choices, GeneratorStatus& status, EventSlotWriter& writer, TickClock clock)
     : state_(state)
@@ -465,7 +278,7 @@ void ScorePoller::Restart()
 
 std::int64_t ScorePoller::readHigh()
 {
-    PollStatement& st = statements().get(
+    PreparedStatement& st = statements().get(
         QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
     st.exec({});
     std::int64_t high = 0;
@@ -474,13 +287,13 @@ std::int64_t ScorePoller::readHigh()
     return high;
 }
 
-ScorePoller::Statements& ScorePoller::statements()
+PreparedStatements& ScorePoller::statements()
 {
     // A connection opened again has let go of the statements made on it.
     if (statements_ && !statements_->current())
         statements_.reset();
     if (!statements_)
-        statements_ = std::make_unique<Statements>(db_);
+        statements_ = std::make_unique<PreparedStatements>(db_, PollReadTimeoutSeconds);
     return *statements_;
 }
 
@@ -522,7 +335,7 @@ void ScorePoller::Tick(int side)
 namespace {
 
 // Reads the marks' query: the lowest unconsumed DataID per event.
-std::map<int, std::int64_t> lowestPerEvent(PollStatement& st, const QueueQuery& q)
+std::map<int, std::int64_t> lowestPerEvent(PreparedStatement& st, const QueueQuery& q)
 {
     st.exec(q.values);
     std::map<int, std::int64_t> lowest;
@@ -531,7 +344,7 @@ std::map<int, std::int64_t> lowestPerEvent(PollStatement& st, const QueueQuery& 
     return lowest;
 }
 
-void copyRow(const PollStatement& q, TDisplay_Data& r)
+void copyRow(const PreparedStatement& q, TDisplay_Data& r)
 {
     using C = SideQueueColumn;
     auto text = [&](C c) { return ToWin1252(q.text(int(c))); };
@@ -582,7 +395,7 @@ void ScorePoller::pass1(int side)
     const int n = std::min(group.NumEvents, 6);
     std::int64_t& settled = settledHigh_[std::size_t(side - 1)];
     auto& marks = marks_[std::size_t(side - 1)];
-    Statements& st = statements();
+    PreparedStatements& st = statements();
     // A mark holds only for the conditions it was found under (a row skipped
     // under other ones may be below it): found again for every free event
     // whose conditions changed, from the lowest unconsumed row of its event
@@ -620,7 +433,7 @@ void ScorePoller::pass1(int side)
     // sweep goes on with the next tick.
     const std::array<IdRange, 2> swept = stale.empty() ? nextSweepRanges(side) : std::array<IdRange, 2> {};
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept);
-    PollStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
+    PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
     struct EventRows {
@@ -771,9 +584,9 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
 {
     if (dataIDs.empty())
         return {};
-    Statements& st = statements();
+    PreparedStatements& st = statements();
     const QString context = QStringLiteral("QueueDone");
-    auto insert = [&](std::size_t count) -> PollStatement& {
+    auto insert = [&](std::size_t count) -> PreparedStatement& {
         QStringList tuples;
         for (std::size_t k = 0; k < count; ++k)
             tuples << QStringLiteral("(?, ?)");
@@ -799,8 +612,8 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
     }
     // Row by row, to tell which of them were not this tick's to take.
     std::vector<std::int64_t> written;
-    PollStatement& one = insert(1);
-    PollStatement& exists
+    PreparedStatement& one = insert(1);
+    PreparedStatement& exists
         = st.get(QStringLiteral("select count(*) from ScoreQueue where DataID = ?"), QStringLiteral("ScoreQueue"));
     for (std::int64_t id : dataIDs) {
         std::optional<DatabaseError> refused;

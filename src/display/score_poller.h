@@ -27,6 +27,8 @@
 
 namespace orvane {
 
+class PreparedStatements;
+
 // This program's number in the queue tables, and its ScoreApps name.
 inline constexpr std::int32_t OrvaneAppID = 4;
 inline constexpr const char* OrvaneAppName = "Orvane";
@@ -269,8 +271,6 @@ private:
         bool paused = false;
         std::int64_t above = 0;
     };
-    struct Statements;
-
     void pass1(int side);
     // Writes the QueueDone rows of `dataIDs` and returns those written:
     // rows deleted or consumed meanwhile by another writer are left out. Any
@@ -281,7 +281,7 @@ private:
     std::array<IdRange, 2> nextSweepRanges(int side);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
-    Statements& statements();
+    PreparedStatements& statements();
     std::int64_t readHigh();
 
 
@@ -292,7 +292,7 @@ private:
     TickClock clock_;
     QSqlDatabase db_;
     std::array<bool, 2> ticking_ {};
-    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<PreparedStatements> statements_;
     std::array<std::array<QueueMark, 6>, 2> marks_ {};
     // The highest DataID of the queue at the side's previous tick: rows up
     // to it have had a whole tick to be committed, so a mark may pass them.
