@@ -108,44 +108,6 @@ QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const 
     return q;
 }
 
-QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
-    const std::array<QString, 4>& sessions, std::optional<std::int64_t> above)
-{
-    QueueQuery q;
-    QStringList columns = {QStringLiteral("s.*"), QStringLiteral("g2.`Short Name`")};
-    // The driver hands FLOAT columns over as six-digit text; the cast gives
-    // the stored value, which server arithmetic and the rankings use too.
-    for (const char* c : SingleColumns)
-        columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
-    columns.append(QStringLiteral("g2.GymID is not null as Joined"));
-    // A row is taken only with its gymnast and gym (the joined rows); one
-    // gymnast per meet and number and one gym per id keep one row per score.
-    QStringList lines = {
-        QStringLiteral("select ") + columns.join(QStringLiteral(", ")),
-        QStringLiteral("from ScoreQueue s"),
-        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
-        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
-        // Rows this program consumed, as an anti-join: looked up by key for
-        // the few rows above the mark (an in-list of every consumed row would
-        // be read whole on every query).
-        QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
-        QStringLiteral("where s.MeetID = ?"),
-        QStringLiteral("and s.EventID = ?"),
-        QStringLiteral("and s.Event = ?"),
-    };
-    q.values = {meetID, eventID, event};
-    addSessionCondition(lines, q.values, sessions);
-    if (above) {
-        lines.append(QStringLiteral("and s.DataID > ?"));
-        q.values.append(qint64(*above));
-    }
-    lines.append(QStringLiteral("and d.DataID is null"));
-    // Rows stamped with the same time come in the order they were queued.
-    lines.append(QStringLiteral("order by s.DT, s.DataID"));
-    q.sql = lines.join(QLatin1Char('\n'));
-    return q;
-}
-
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
 {

@@ -120,26 +120,11 @@ private:
     std::array<std::array<RowStatus, 6>, 2> rows_;
 };
 
-// The queue query of one event of one side, with its values to bind in order
-// (meet, event group, event number, then each session text, then the mark
-// when one is given). The session condition is there only when the primary
-// session is not empty; it then holds the primary and every non-empty
-// additional session.
-//
-// The query also returns the event's unconsumed rows whose gymnast or gym is
-// missing (column Joined 0): they are never taken, but they hold the mark
-// below them. Scores come back as the stored single-precision values.
-//
-// With a mark, only rows with a DataID above it are read: the poller keeps a
-// mark per side and event below which every row the query can match is
-// already consumed, so a long meet's consumed rows are not read again (and
-// a sweep below the marks lowers a mark again where that stops being so).
+// A statement of the pollers with its values to bind in order.
 struct QueueQuery {
     QString sql;
     QVariantList values;
 };
-QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
-    const std::array<QString, 4>& sessions, std::optional<std::int64_t> above = std::nullopt);
 
 // The queue query of all events of a side at once, as the pollers run it:
 // for every event with a mark in `above` (the free events), its unconsumed
@@ -153,6 +138,17 @@ QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
 // mark, meet, event group, the sessions, event number and mark of events 1
 // to 6; then per range its bounds and length, its bounds, meet, event group,
 // the sessions and its bounds again.
+//
+// The session condition is there only when the primary session is not
+// empty; it then holds the primary and every non-empty additional session.
+// Rows whose gymnast or gym is missing come back too (column Joined 0):
+// they are never taken, but they hold the mark below them. Scores come back
+// as the stored single-precision values.
+//
+// Only rows above a mark are read: the poller keeps a mark per side and
+// event below which every row the query can match is already consumed, so
+// a long meet's consumed rows are not read again (and a sweep below the
+// marks lowers a mark again where that stops being so).
 enum class SideQueueColumn {
     RowKind, // 0: a queue row; 1: the closing row with the queue's end; 2: a swept range's lowest unconsumed row
     DataID,
