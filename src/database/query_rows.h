@@ -56,6 +56,8 @@ public:
     QString text(int i) const;
     // As Qt's driver gives values: integers, doubles, texts.
     QVariant value(int i) const;
+    // The number of the column named `name` (in any case), or -1.
+    int column(const QString& name) const;
 
     // A text column's value as UTF-8 bytes, valid until next(); false for a
     // null or for a value that is not such a text (a number, or the values

@@ -279,6 +279,8 @@ TEST(Database, TablesAndQueriesOnTheAlias)
             QStringLiteral("DBVersion"), path);
         ASSERT_TRUE(select.next());
         EXPECT_EQ(select.integer(0), 1);
+        EXPECT_EQ(select.column(QStringLiteral("N")), 0);
+        EXPECT_EQ(select.column(QStringLiteral("Version")), -1);
     }
 
     Table missing(&chain.database, QStringLiteral("NoSuchTable"));
