@@ -28,7 +28,8 @@
 namespace orvane {
 
 // How a statement's rows are read: the fastest way the build has (above), or
-// through Qt's driver in any build, so tests can compare the two.
+// through Qt's driver in any build (for statements that keep the driver's
+// way with the server, and so tests can compare the two).
 enum class RowPath { Fastest, ThroughQt };
 
 class QueryRows {
