@@ -48,6 +48,8 @@ private:
 };
 
 #ifdef ORVANE_HAVE_MARIADB
+// Through the MariaDB client library on the connection behind Qt's driver,
+// with binary results, and with no reset after each execute.
 class MariaDbPreparedStatement : public PreparedStatement {
 public:
     static std::unique_ptr<PreparedStatement> Make(
