@@ -2,8 +2,8 @@
 // Statements through the MariaDB client library on the connection behind
 // Qt's driver, with binary results: the parameter values as the library
 // reads them and the columns of a row decoded, for the statements run once
-// (QueryRows) and for the pollers' statements prepared once and executed on
-// every tick alike. How a statement is prepared and executed stays with its
+// (QueryRows) and for the statements prepared once and executed many times
+// (PreparedStatements) alike. How a statement is prepared and executed stays with its
 // user; only the values' way in and out is here.
 //
 // Only in a build with the server's client library.

@@ -4,6 +4,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 #include <algorithm>
 #include <vector>
 
@@ -27,6 +29,7 @@ public:
     virtual qint64 integer(int i) const = 0;
     virtual QString text(int i) const = 0;
     virtual QVariant value(int i) const = 0;
+    virtual int column(const QString& name) const = 0;
     virtual bool utf8(int, const char*&, qsizetype&) const { return false; }
     virtual bool binaryInteger(int) const { return false; }
     virtual bool binaryReal(int) const { return false; }
@@ -59,6 +62,7 @@ public:
     }
     QString text(int i) const override { return query_.value(i).toString(); }
     QVariant value(int i) const override { return query_.value(i); }
+    int column(const QString& name) const override { return query_.record().indexOf(name); }
 
 private:
     QSqlQuery query_;
@@ -92,6 +96,13 @@ public:
     qint64 integer(int i) const override { return columns_.integer(i); }
     QString text(int i) const override { return columns_.text(i); }
     QVariant value(int i) const override { return columns_.value(i); }
+    int column(const QString& name) const override
+    {
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
     bool utf8(int i, const char*& data, qsizetype& size) const override { return columns_.utf8(i, data, size); }
     bool binaryInteger(int i) const override { return columns_.binaryInteger(i); }
     bool binaryReal(int i) const override { return columns_.binaryReal(i); }
@@ -113,6 +124,9 @@ private:
         if (!meta)
             fail();
         columns_.describe(meta);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+        for (unsigned k = 0; k < mysql_num_fields(meta); ++k)
+            names_ << QString::fromUtf8(fields[k].name, fields[k].name_length);
         mysql_free_result(meta);
         if (!columns_.bind(stmt_))
             fail();
@@ -134,6 +148,7 @@ private:
     MYSQL_STMT* stmt_ = nullptr;
     MariaDbParams params_;
     MariaDbColumns columns_;
+    QStringList names_;
 };
 #endif
 
@@ -254,6 +269,13 @@ public:
             return QVariant();
         }
     }
+    int column(const QString& name) const override
+    {
+        for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
+            if (QString::fromUtf8(sqlite3_column_name(stmt_, i)).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
 
 private:
     [[noreturn]] void fail() const
@@ -341,6 +363,11 @@ bool QueryRows::boolean(int i) const
 QString QueryRows::text(int i) const
 {
     return source_->text(i);
+}
+
+int QueryRows::column(const QString& name) const
+{
+    return source_->column(name);
 }
 
 QVariant QueryRows::value(int i) const

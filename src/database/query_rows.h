@@ -28,7 +28,8 @@
 namespace orvane {
 
 // How a statement's rows are read: the fastest way the build has (above), or
-// through Qt's driver in any build, so tests can compare the two.
+// through Qt's driver in any build (for statements that keep the driver's
+// way with the server, and so tests can compare the two).
 enum class RowPath { Fastest, ThroughQt };
 
 class QueryRows {
@@ -56,6 +57,8 @@ public:
     QString text(int i) const;
     // As Qt's driver gives values: integers, doubles, texts.
     QVariant value(int i) const;
+    // The number of the column named `name` (in any case), or -1.
+    int column(const QString& name) const;
 
     // A text column's value as UTF-8 bytes, valid until next(); false for a
     // null or for a value that is not such a text (a number, or the values

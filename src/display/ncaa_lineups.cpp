@@ -1,6 +1,7 @@
 #include "display/ncaa_lineups.h"
 
 #include "display/display_context.h"
+#include "database/query_rows.h"
 #include "database/sql_text.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -9,11 +10,9 @@
 #include "platform/codepage.h"
 #include "platform/meet_client.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace orvane {
 
@@ -21,9 +20,16 @@ namespace {
 
 using namespace layout;
 
-QByteArray textOf(const QSqlQuery& q, const QString& column)
+// The line-ups' statements go through Qt's driver, as every statement of
+// a tick always has.
+QueryRows rowsOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& what)
 {
-    return ToWin1252(q.value(column).toString());
+    return QueryRows(db, SqlText {{sql}, values}, what, RowPath::ThroughQt);
+}
+
+QByteArray textOf(const QueryRows& q, int column)
+{
+    return ToWin1252(q.text(column));
 }
 
 QString eventColumn(int event, const char* suffix)
@@ -144,39 +150,46 @@ void NcaaLineups::addSideTeams(int side, int& n)
 {
     const NcaaQuery query = BuildTeamListQuery(
         choices_.MeetID, state_.eventDisp(side).EventID, settings_.NCAATeam, choices_.side(side).sessions);
-    QSqlQuery q(db_);
-    RunSql(q, query.sql, query.values, QStringLiteral("NCAA teams"));
+    QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA teams"));
+    // Columns: Gym, Short Name, Official Name.
     while (q.next() && n < NcaaTeamCount) {
         ++n;
         TNCAATeamGridRec& team = Team(n);
-        team.GymID = q.value(QStringLiteral("Gym")).toInt();
-        team.ShortName = textOf(q, QStringLiteral("Short Name"));
+        team.GymID = int(q.integer(0));
+        team.ShortName = textOf(q, 1);
         team.Side = side;
     }
 }
 
 void NcaaLineups::BuildSquadList()
 {
-    // The rotation texts of each side's primary session, read once per tick.
-    std::map<int, QSqlRecord> rotations;
-    const auto rotationOf = [&](int side) -> const QSqlRecord& {
+    // The rotation texts of each side's primary session, read once per tick:
+    // the squad fields by name, none when the session has no rotation.
+    using SquadTexts = std::map<QString, QByteArray>;
+    std::map<int, std::optional<SquadTexts>> rotations;
+    const auto rotationOf = [&](int side) -> const std::optional<SquadTexts>& {
         auto found = rotations.find(side);
         if (found != rotations.end())
             return found->second;
-        QSqlRecord record;
+        std::optional<SquadTexts> record;
         const QString session = choices_.side(side).sessions[0];
         if (!session.isEmpty()) {
-            QSqlQuery q(db_);
-            RunSql(q,
+            QueryRows q = rowsOf(db_,
                 QStringLiteral("select r.* from Sessions s, Rotations r\n"
                                "where s.MeetID = ?\n"
                                "and s.Session = ?\n"
                                "and r.RotationID = s.RotationID"),
                 {choices_.MeetID, session}, QStringLiteral("Rotations"));
-            if (q.next())
-                record = q.record();
+            if (q.next()) {
+                record.emplace();
+                for (char letter = 'A'; letter <= 'I'; ++letter) {
+                    const QString field = SquadField(QByteArray(1, letter));
+                    const int column = q.column(field);
+                    (*record)[field] = column < 0 ? QByteArray() : textOf(q, column);
+                }
+            }
         }
-        return rotations.emplace(side, record).first->second;
+        return rotations.emplace(side, std::move(record)).first->second;
     };
 
     for (TNCAATeamGridRec& team : NcaaTeams) {
@@ -185,21 +198,23 @@ void NcaaLineups::BuildSquadList()
         const EventGroupRecord& group = state_.eventDisp(team.Side);
         team.RotationEvent = -1;
 
-        QSqlQuery q(db_);
         // Members of several squads: the first squad in letter order counts.
         NcaaQuery query = memberQuery(QStringLiteral("select distinct Squad from Gymnasts"), choices_.MeetID,
             team.GymID, group.EventID, settings_.NCAATeam, QStringLiteral("and coalesce(Squad, '') <> ''"));
         query.sql += QStringLiteral("\norder by Squad");
-        RunSql(q, query.sql, query.values, QStringLiteral("NCAA squads"));
-        const QByteArray squad = q.next() ? textOf(q, QStringLiteral("Squad")) : QByteArray();
-        q.finish();
+        QByteArray squad;
+        {
+            QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA squads"));
+            if (q.next())
+                squad = textOf(q, 0);
+        }
         const QString field = SquadField(squad);
         if (field.isEmpty())
             continue;
-        const QSqlRecord& rotation = rotationOf(team.Side);
-        if (rotation.isEmpty())
+        const std::optional<SquadTexts>& rotation = rotationOf(team.Side);
+        if (!rotation)
             continue;
-        const QByteArray text = ToWin1252(rotation.value(field).toString());
+        const QByteArray text = rotation->at(field);
         const std::int32_t v = RotationEventOf(text, state_.rotation(), clampedEvents(group));
         team.RotationEvent = v;
     }
@@ -237,19 +252,18 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
             choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam,
             QStringLiteral("and %1 = true").arg(eventColumn(r, "Flag")));
         query.sql += QStringLiteral("\norder by %1").arg(eventColumn(r, "Order"));
-        QSqlQuery q(db_);
-        RunSql(q, query.sql, query.values, QStringLiteral("NCAA lineup"));
+        QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA lineup"));
         BestScores& list = NcaaTopScores[static_cast<std::size_t>(r - 1)];
+        // Columns: First_Name, Last_Name, the final score, the first judge's.
         while (team.LineupCount < 6 && q.next()) {
-            const double score = q.value(eventColumn(r, "Final")).toDouble();
-            const QByteArray name = FormatNowUpName(
-                state_.NameFormat, textOf(q, QStringLiteral("First_Name")), textOf(q, QStringLiteral("Last_Name")));
+            const double score = q.real(2);
+            const QByteArray name = FormatNowUpName(state_.NameFormat, textOf(q, 0), textOf(q, 1));
             InsertTopScore(list, score);
             ++team.LineupCount;
             TNCAATeamGymnasts& entry = team.Lineup[static_cast<std::size_t>(team.LineupCount - 1)];
             entry.Name = name;
             // No first judge's score yet: the gymnast has not competed.
-            entry.Score = q.value(eventColumn(r, "S1")).isNull()
+            entry.Score = q.isNull(3)
                 ? QByteArray()
                 : RightAligned(FormatFixed(score, 3), ncaa::LineupScore.width);
         }
@@ -265,15 +279,14 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
                     << QStringLiteral("cast(%1 as double) as %1").arg(eventColumn(e, "Final"));
         const NcaaQuery query = memberQuery(QStringLiteral("select %1 from Gymnasts").arg(columns.join(QStringLiteral(", "))),
             choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam);
-        QSqlQuery q(db_);
-        RunSql(q, query.sql, query.values, QStringLiteral("NCAA event scores"));
+        QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA event scores"));
         for (BestScores& list : NcaaTopScores)
             list.fill(0);
+        // Columns: per event its flag, then its final score.
         while (q.next()) {
             for (int e = 1; e <= numEvents; ++e)
-                if (q.value(eventColumn(e, "Flag")).toBool())
-                    InsertTopScore(
-                        NcaaTopScores[static_cast<std::size_t>(e - 1)], q.value(eventColumn(e, "Final")).toDouble());
+                if (q.boolean(2 * (e - 1)))
+                    InsertTopScore(NcaaTopScores[static_cast<std::size_t>(e - 1)], q.real(2 * (e - 1) + 1));
         }
     }
     double total = 0;
@@ -285,10 +298,10 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
 
     // The neutral deduction, added with its stored sign.
     {
-        QSqlQuery q(db_);
-        RunSql(q, QStringLiteral("select cast(TeamND as double) as TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
+        QueryRows q = rowsOf(db_,
+            QStringLiteral("select cast(TeamND as double) as TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
             {choices_.MeetID, team.GymID}, QStringLiteral("Attend"));
-        const double nd = q.next() ? FormatFixed(q.value(QStringLiteral("TeamND")).toDouble(), 1).toDouble() : 0.0;
+        const double nd = q.next() ? FormatFixed(q.real(0), 1).toDouble() : 0.0;
         if (nd != 0)
             total = round3(total + nd);
     }

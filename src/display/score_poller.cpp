@@ -1,23 +1,14 @@
 #include "display/score_poller.h"
 
 #include "display/display_context.h"
-#include "database/sql_text.h"
+#include "database/prepared_statements.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <chrono>
-#include <limits>
-#ifdef ORVANE_HAVE_MARIADB
-#include "database/mariadb_rows.h"
-#endif
 
 namespace orvane {
 
@@ -26,16 +17,6 @@ std::int64_t SteadyTickCount()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-
-namespace {
-
-// The FLOAT columns of a queue row, which the query also returns cast to
-// double as "stored_<name>".
-const char* const SingleColumns[]
-    = {"Score", "Judge1", "Judge2", "Judge3", "Judge4", "Judge5", "Judge6", "Judge7", "Adjust", "Start", "BScore",
-          "DBonus", "EBonus"};
-
-} // namespace
 
 void CompositionWriter::SendEventScore(const TDisplay_Data& record, int side)
 {
@@ -67,364 +48,6 @@ void GeneratorStatus::clearSide(int side)
     for (int i = 1; i <= 6; ++i)
         set(i, side, {});
 }
-
-namespace {
-
-// The additional sessions widen the primary one; without a primary session
-// every session's scores are shown.
-void addSessionCondition(QStringList& lines, QVariantList& values, const std::array<QString, 4>& sessions)
-{
-    if (sessions[0].isEmpty())
-        return;
-    QString condition = QStringLiteral("and (s.Session = ?");
-    values.append(sessions[0]);
-    for (std::size_t j = 1; j < sessions.size(); ++j) {
-        if (sessions[j].isEmpty())
-            continue;
-        condition += QStringLiteral(" or s.Session = ?");
-        values.append(sessions[j]);
-    }
-    lines.append(condition + QLatin1Char(')'));
-}
-
-} // namespace
-
-QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    std::int64_t above, std::int64_t upTo)
-{
-    QueueQuery q;
-    // Read along the queue's key over the range alone: given the meet and
-    // group as plain columns the server would read the group's whole index
-    // instead, which grows with the meet ("+ 0" keeps it off that index).
-    QStringList lines = {
-        QStringLiteral("select s.Event, min(s.DataID) from ScoreQueue s"),
-        QStringLiteral("where s.DataID > ? and s.DataID <= ?"),
-        QStringLiteral("and s.MeetID + 0 = ?"),
-        QStringLiteral("and s.EventID + 0 = ?"),
-    };
-    q.values = {qint64(above), qint64(upTo), meetID, eventID};
-    addSessionCondition(lines, q.values, sessions);
-    lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
-                                " and DataID > ? and DataID <= ?)")
-                     .arg(OrvaneAppID));
-    q.values.append(qint64(above));
-    q.values.append(qint64(upTo));
-    lines.append(QStringLiteral("group by s.Event"));
-    q.sql = lines.join(QLatin1Char('\n'));
-    return q;
-}
-
-QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
-    const std::array<QString, 4>& sessions, std::optional<std::int64_t> above)
-{
-    QueueQuery q;
-    QStringList columns = {QStringLiteral("s.*"), QStringLiteral("g2.`Short Name`")};
-    // The driver hands FLOAT columns over as six-digit text; the cast gives
-    // the stored value, which server arithmetic and the rankings use too.
-    for (const char* c : SingleColumns)
-        columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
-    columns.append(QStringLiteral("g2.GymID is not null as Joined"));
-    // A row is taken only with its gymnast and gym (the joined rows); one
-    // gymnast per meet and number and one gym per id keep one row per score.
-    QStringList lines = {
-        QStringLiteral("select ") + columns.join(QStringLiteral(", ")),
-        QStringLiteral("from ScoreQueue s"),
-        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
-        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
-        // Rows this program consumed, as an anti-join: looked up by key for
-        // the few rows above the mark (an in-list of every consumed row would
-        // be read whole on every query).
-        QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
-        QStringLiteral("where s.MeetID = ?"),
-        QStringLiteral("and s.EventID = ?"),
-        QStringLiteral("and s.Event = ?"),
-    };
-    q.values = {meetID, eventID, event};
-    addSessionCondition(lines, q.values, sessions);
-    if (above) {
-        lines.append(QStringLiteral("and s.DataID > ?"));
-        q.values.append(qint64(*above));
-    }
-    lines.append(QStringLiteral("and d.DataID is null"));
-    // Rows stamped with the same time come in the order they were queued.
-    lines.append(QStringLiteral("order by s.DT, s.DataID"));
-    q.sql = lines.join(QLatin1Char('\n'));
-    return q;
-}
-
-QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
-{
-    QueueQuery q;
-    QStringList columns = {QStringLiteral("0 as RowKind"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
-        QStringLiteral("s.EventID"), QStringLiteral("s.Num"), QStringLiteral("s.FName"), QStringLiteral("s.LName"),
-        QStringLiteral("s.Level"), QStringLiteral("s.Session"), QStringLiteral("s.Changed"),
-        QStringLiteral("g2.`Short Name` as ShortName"), QStringLiteral("s.DT")};
-    // The stored single-precision values (the driver's text of a FLOAT
-    // column has six digits only).
-    for (const char* c : SingleColumns)
-        columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
-    columns.append(QStringLiteral("g2.GymID is not null as Joined"));
-    columns.append(QStringLiteral("null as High"));
-    // The lowest mark bounds the read along the queue's key; meet and group
-    // are compared as values ("+ 0") so the server does not read the
-    // group's whole index instead.
-    std::int64_t lowest = std::numeric_limits<std::int32_t>::max();
-    for (const auto& a : above)
-        if (a)
-            lowest = std::min(lowest, *a);
-    QStringList lines = {
-        QStringLiteral("select ") + columns.join(QStringLiteral(", ")),
-        QStringLiteral("from ScoreQueue s"),
-        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
-        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
-        QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
-        QStringLiteral("where s.DataID > ?"),
-        QStringLiteral("and s.MeetID + 0 = ?"),
-        QStringLiteral("and s.EventID + 0 = ?"),
-    };
-    q.values = {qint64(lowest), meetID, eventID};
-    addSessionCondition(lines, q.values, sessions);
-    // Each event above its own mark; an event that is not read binds an
-    // event number no row has.
-    QStringList perEvent;
-    for (std::size_t i = 0; i < above.size(); ++i) {
-        perEvent << QStringLiteral("(s.Event = ? and s.DataID > ?)");
-        q.values << (above[i] ? int(i + 1) : -1) << qint64(above[i].value_or(0));
-    }
-    lines.append(QStringLiteral("and (") + perEvent.join(QStringLiteral(" or ")) + QLatin1Char(')'));
-    lines.append(QStringLiteral("and d.DataID is null"));
-    // The queue's end, in the same statement (one consistent read): every
-    // row up to it that was committed then is among the rows.
-    QStringList end(columns.size(), QStringLiteral("null"));
-    end.first() = QStringLiteral("1");
-    end[int(SideQueueColumn::High)] = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
-    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
-    // The swept ranges, read along the queue's key over the range alone.
-    // Where this program consumed every id of a range (the usual case in a
-    // meet it shows alone) one count along a narrow key settles it, and its
-    // rows are not read (the server evaluates the count once, first).
-    for (const IdRange& range : swept) {
-        const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
-        QStringList found(columns.size(), QStringLiteral("null"));
-        found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
-        found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
-        found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
-        lines.append(QStringLiteral("union all select ") + found.join(QStringLiteral(", ")));
-        lines.append(QStringLiteral("from ScoreQueue s"));
-        lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
-                                    " and DataID > ? and DataID <= ?) < ?")
-                         .arg(OrvaneAppID));
-        q.values << qint64(lo) << qint64(hi) << qint64(hi - lo);
-        lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
-        lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
-        lines.append(QStringLiteral("and s.EventID + 0 = ?"));
-        q.values << qint64(lo) << qint64(hi) << meetID << eventID;
-        addSessionCondition(lines, q.values, sessions);
-        lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
-                                    " and DataID > ? and DataID <= ?)")
-                         .arg(OrvaneAppID));
-        q.values << qint64(lo) << qint64(hi);
-        lines.append(QStringLiteral("group by s.Event"));
-    }
-    // Rows stamped with the same time come in the order they were queued.
-    lines.append(QStringLiteral("order by RowKind, Event, DT, DataID"));
-    q.sql = lines.join(QLatin1Char('\n'));
-    return q;
-}
-
-void EnsureScoreAppsRow(QSqlDatabase db)
-{
-    QSqlQuery q(db);
-    RunSql(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
-        QStringLiteral("ScoreApps"));
-    if (q.next() && q.value(0).toInt() > 0)
-        return;
-    QSqlQuery insert(db);
-    RunSql(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
-        {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
-}
-
-namespace {
-
-// A prepared statement of the pollers. Each tick runs its statements once
-// and reads every row; columns are read by position.
-class PollStatement {
-public:
-    virtual ~PollStatement() = default;
-    // Runs it with `values` bound in order (integers and texts).
-    virtual void exec(const QVariantList& values) = 0;
-    virtual bool next() = 0;
-    virtual bool isNull(int i) const = 0;
-    virtual std::int64_t integer(int i) const = 0; // a null reads as 0
-    virtual double real(int i) const = 0; // a null reads as 0
-    virtual QString text(int i) const = 0; // a null reads as empty
-};
-
-// Through Qt's driver, which the connection of any other driver takes.
-class QtPollStatement : public PollStatement {
-public:
-    QtPollStatement(const QSqlDatabase& db, const QString& sql, const QString& context)
-        : q_(db)
-        , context_(context)
-    {
-        PrepareSql(q_, sql, context);
-    }
-    void exec(const QVariantList& values) override
-    {
-        q_.finish();
-        ExecPrepared(q_, values, context_);
-    }
-    bool next() override
-    {
-        if (q_.next())
-            return true;
-        if (q_.lastError().isValid())
-            ThrowDatabaseError(q_.lastError(), context_);
-        q_.finish();
-        return false;
-    }
-    bool isNull(int i) const override { return q_.isNull(i); }
-    std::int64_t integer(int i) const override { return q_.value(i).toLongLong(); }
-    double real(int i) const override { return q_.value(i).toDouble(); }
-    QString text(int i) const override { return q_.value(i).toString(); }
-
-private:
-    QSqlQuery q_;
-    QString context_;
-};
-
-#ifdef ORVANE_HAVE_MARIADB
-// Through the MariaDB client library on the connection behind Qt's driver,
-// with binary results: Qt's driver follows every execute with a reset, a
-// round trip of its own, which a statement whose rows are all read does not
-// need.
-class MariaDbPollStatement : public PollStatement {
-public:
-    static std::unique_ptr<PollStatement> Make(MYSQL* mysql, const QString& sql, const QString& context)
-    {
-        std::unique_ptr<MariaDbPollStatement> st(new MariaDbPollStatement(mysql, context));
-        st->prepare(sql);
-        return st;
-    }
-    ~MariaDbPollStatement() override
-    {
-        // A connection closed meanwhile has let go of the statement; this
-        // then only frees it.
-        if (stmt_)
-            mysql_stmt_close(stmt_);
-    }
-    MariaDbPollStatement(const MariaDbPollStatement&) = delete;
-    MariaDbPollStatement& operator=(const MariaDbPollStatement&) = delete;
-
-    void exec(const QVariantList& values) override
-    {
-        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
-        mysql_stmt_free_result(stmt_); // the client's buffers only
-        if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
-            throw DatabaseError(context_ + QStringLiteral(": wrong number of values"));
-        params_.set(values);
-        if (params_.count() > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
-            fail();
-        if (mysql_stmt_execute(stmt_) != 0)
-            fail();
-        if (!columns_.empty()) {
-            if (!columns_.bind(stmt_))
-                fail();
-            // All rows at once: the next statement may then run at any time.
-            if (mysql_stmt_store_result(stmt_) != 0)
-                fail();
-        }
-    }
-    bool next() override
-    {
-        if (columns_.empty())
-            return false;
-        return columns_.fetch(mysql_, stmt_, context_);
-    }
-    bool isNull(int i) const override { return columns_.isNull(i); }
-    std::int64_t integer(int i) const override { return columns_.integer(i); }
-    double real(int i) const override { return columns_.real(i); }
-    QString text(int i) const override { return columns_.text(i); }
-
-private:
-    MariaDbPollStatement(MYSQL* mysql, const QString& context)
-        : mysql_(mysql)
-        , context_(context)
-    {
-    }
-
-    void prepare(const QString& sql)
-    {
-        const ReadTimeoutLimit limit(mysql_, PollReadTimeoutSeconds);
-        stmt_ = mysql_stmt_init(mysql_);
-        if (!stmt_)
-            fail();
-        const QByteArray text = sql.toUtf8();
-        if (mysql_stmt_prepare(stmt_, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-            fail();
-        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
-        if (!meta) {
-            if (mysql_stmt_errno(stmt_) != 0)
-                fail();
-            return; // no rows (an insert)
-        }
-        columns_.describe(meta);
-        mysql_free_result(meta);
-    }
-
-    [[noreturn]] void fail() const { ThrowMariaDbError(mysql_, stmt_, context_); }
-
-    MYSQL* mysql_;
-    MYSQL_STMT* stmt_ = nullptr;
-    QString context_;
-    MariaDbParams params_;
-    MariaDbColumns columns_;
-};
-#endif
-
-} // namespace
-
-// The statements of the pollers, prepared once per shape and run every tick.
-struct ScorePoller::Statements {
-    explicit Statements(const QSqlDatabase& db)
-        : db(db)
-#ifdef ORVANE_HAVE_MARIADB
-        , mysql(MariaDbHandle(db))
-#endif
-    {
-    }
-    PollStatement& get(const QString& sql, const QString& context)
-    {
-        auto it = cache.find(sql);
-        if (it == cache.end()) {
-            std::unique_ptr<PollStatement> st;
-#ifdef ORVANE_HAVE_MARIADB
-            if (mysql)
-                st = MariaDbPollStatement::Make(mysql, sql, context);
-#endif
-            if (!st)
-                st = std::make_unique<QtPollStatement>(db, sql, context);
-            it = cache.emplace(sql, std::move(st)).first;
-        }
-        return *it->second;
-    }
-    // True while the connection is the one the statements were made on.
-    bool current() const
-    {
-#ifdef ORVANE_HAVE_MARIADB
-        return MariaDbHandle(db) == mysql;
-#else
-        return true;
-#endif
-    }
-
-    QSqlDatabase db;
-#ifdef ORVANE_HAVE_MARIADB
-    MYSQL* mysql = nullptr;
-#endif
-    std::map<QString, std::unique_ptr<PollStatement>> cache;
-};
 
 ScorePoller::ScorePoller(
     GeneratorState& state, ScoringChoices& choices, GeneratorStatus& status, EventSlotWriter& writer, TickClock clock)
@@ -465,7 +88,7 @@ void ScorePoller::Restart()
 
 std::int64_t ScorePoller::readHigh()
 {
-    PollStatement& st = statements().get(
+    PreparedStatement& st = statements().get(
         QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
     st.exec({});
     std::int64_t high = 0;
@@ -474,13 +97,13 @@ std::int64_t ScorePoller::readHigh()
     return high;
 }
 
-ScorePoller::Statements& ScorePoller::statements()
+PreparedStatements& ScorePoller::statements()
 {
     // A connection opened again has let go of the statements made on it.
     if (statements_ && !statements_->current())
         statements_.reset();
     if (!statements_)
-        statements_ = std::make_unique<Statements>(db_);
+        statements_ = std::make_unique<PreparedStatements>(db_, PollReadTimeoutSeconds);
     return *statements_;
 }
 
@@ -522,7 +145,7 @@ void ScorePoller::Tick(int side)
 namespace {
 
 // Reads the marks' query: the lowest unconsumed DataID per event.
-std::map<int, std::int64_t> lowestPerEvent(PollStatement& st, const QueueQuery& q)
+std::map<int, std::int64_t> lowestPerEvent(PreparedStatement& st, const QueueQuery& q)
 {
     st.exec(q.values);
     std::map<int, std::int64_t> lowest;
@@ -531,7 +154,7 @@ std::map<int, std::int64_t> lowestPerEvent(PollStatement& st, const QueueQuery& 
     return lowest;
 }
 
-void copyRow(const PollStatement& q, TDisplay_Data& r)
+void copyRow(const PreparedStatement& q, TDisplay_Data& r)
 {
     using C = SideQueueColumn;
     auto text = [&](C c) { return ToWin1252(q.text(int(c))); };
@@ -545,7 +168,7 @@ void copyRow(const PollStatement& q, TDisplay_Data& r)
     r.EventID = int(q.integer(int(C::EventID)));
     r.Event = int(q.integer(int(C::Event)));
     r.Changed = q.integer(int(C::Changed)) != 0;
-    // In the order of SingleColumns.
+    // In the order of SideQueueColumn's stored single-precision columns.
     r.Score = number(0);
     r.Judge1 = number(1);
     r.Judge2 = number(2);
@@ -582,7 +205,7 @@ void ScorePoller::pass1(int side)
     const int n = std::min(group.NumEvents, 6);
     std::int64_t& settled = settledHigh_[std::size_t(side - 1)];
     auto& marks = marks_[std::size_t(side - 1)];
-    Statements& st = statements();
+    PreparedStatements& st = statements();
     // A mark holds only for the conditions it was found under (a row skipped
     // under other ones may be below it): found again for every free event
     // whose conditions changed, from the lowest unconsumed row of its event
@@ -620,7 +243,7 @@ void ScorePoller::pass1(int side)
     // sweep goes on with the next tick.
     const std::array<IdRange, 2> swept = stale.empty() ? nextSweepRanges(side) : std::array<IdRange, 2> {};
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept);
-    PollStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
+    PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
     struct EventRows {
@@ -771,9 +394,9 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
 {
     if (dataIDs.empty())
         return {};
-    Statements& st = statements();
+    PreparedStatements& st = statements();
     const QString context = QStringLiteral("QueueDone");
-    auto insert = [&](std::size_t count) -> PollStatement& {
+    auto insert = [&](std::size_t count) -> PreparedStatement& {
         QStringList tuples;
         for (std::size_t k = 0; k < count; ++k)
             tuples << QStringLiteral("(?, ?)");
@@ -799,8 +422,8 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
     }
     // Row by row, to tell which of them were not this tick's to take.
     std::vector<std::int64_t> written;
-    PollStatement& one = insert(1);
-    PollStatement& exists
+    PreparedStatement& one = insert(1);
+    PreparedStatement& exists
         = st.get(QStringLiteral("select count(*) from ScoreQueue where DataID = ?"), QStringLiteral("ScoreQueue"));
     for (std::int64_t id : dataIDs) {
         std::optional<DatabaseError> refused;

@@ -8,6 +8,7 @@
 //
 // The main window's timers drive Tick (Timer1Timer = side 1, Timer3Timer =
 // side 2); tests call it directly with a clock of their own.
+#include "database/score_queue_sql.h"
 #include "display/event_slot_writer.h"
 #include "display/generator_state.h"
 #include "platform/errors.h"
@@ -28,9 +29,7 @@
 
 namespace orvane {
 
-// This program's number in the queue tables, and its ScoreApps name.
-inline constexpr std::int32_t OrvaneAppID = 4;
-inline constexpr const char* OrvaneAppName = "Orvane";
+class PreparedStatements;
 
 // Milliseconds of a monotonic clock, as a 64-bit count that does not wrap.
 using TickClock = std::function<std::int64_t()>;
@@ -108,67 +107,6 @@ private:
     std::array<std::array<RowStatus, 6>, 2> rows_;
 };
 
-// The queue query of one event of one side, with its values to bind in order
-// (meet, event group, event number, then each session text, then the mark
-// when one is given). The session condition is there only when the primary
-// session is not empty; it then holds the primary and every non-empty
-// additional session.
-//
-// The query also returns the event's unconsumed rows whose gymnast or gym is
-// missing (column Joined 0): they are never taken, but they hold the mark
-// below them. Scores come back as the stored single-precision values.
-//
-// With a mark, only rows with a DataID above it are read: the poller keeps a
-// mark per side and event below which every row the query can match is
-// already consumed, so a long meet's consumed rows are not read again (and
-// a sweep below the marks lowers a mark again where that stops being so).
-struct QueueQuery {
-    QString sql;
-    QVariantList values;
-};
-QueueQuery BuildQueueQuery(std::int32_t meetID, std::int32_t eventID, int event,
-    const std::array<QString, 4>& sessions, std::optional<std::int64_t> above = std::nullopt);
-
-// The queue query of all events of a side at once, as the pollers run it:
-// for every event with a mark in `above` (the free events), its unconsumed
-// rows above the mark, ordered by event, then DT, then DataID, with the
-// columns of SideQueueColumn (RowKind 0); then one more row (RowKind 1) whose
-// High is the highest DataID of the queue, read in the same statement; then,
-// for each range of `swept`, one row per event (RowKind 2, with Event and
-// DataID) with the lowest DataID in the range this program has not consumed
-// under the session choice (gymnast or not). A range every id of which this
-// program consumed is not read at all. Values bound in order: the lowest
-// mark, meet, event group, the sessions, event number and mark of events 1
-// to 6; then per range its bounds and length, its bounds, meet, event group,
-// the sessions and its bounds again.
-enum class SideQueueColumn {
-    RowKind, // 0: a queue row; 1: the closing row with the queue's end; 2: a swept range's lowest unconsumed row
-    DataID,
-    Event,
-    EventID,
-    Num,
-    FName,
-    LName,
-    Level,
-    Session,
-    Changed,
-    ShortName,
-    DT,
-    FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
-    Joined = FirstSingle + 13,
-    High,
-};
-// A range of DataIDs (first, second]; empty when second <= first.
-using IdRange = std::pair<std::int64_t, std::int64_t>;
-QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {});
-
-// The query that finds where the marks of a side's events belong within a
-// range of DataIDs (above, upTo]: per event of the group, the lowest DataID
-// in it this program has not consumed under the session choice (gymnast or
-// not); values bound in order: the range, meet, event group, sessions, the
-// range again.
-//
 // A mark found afresh looks back over the newest MarkWindowRows ids only, so
 // that finding it stays cheap in a long meet. Below the marks the poller
 // sweeps the queue in the side's queue query, two ranges per tick of a
@@ -185,8 +123,6 @@ inline constexpr std::int64_t NearSweepWindow = 10240;
 inline constexpr std::int64_t NearSweepIds = 1024;
 inline constexpr std::int64_t FarSweepTicks = 200;
 inline constexpr std::int64_t FarSweepIds = 5120;
-QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    std::int64_t above, std::int64_t upTo);
 
 // A tick could not write the QueueDone rows of the scores it took; none of
 // those scores was shown.
@@ -203,10 +139,6 @@ public:
 // and the program's lost-server handling takes over sooner than with the
 // connection's read time-out, which other statements keep.
 inline constexpr int PollReadTimeoutSeconds = 2;
-
-// Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
-// can refer to it. Raises DatabaseError on failure.
-void EnsureScoreAppsRow(QSqlDatabase db);
 
 class ScorePoller {
 public:
@@ -259,8 +191,6 @@ private:
         bool paused = false;
         std::int64_t above = 0;
     };
-    struct Statements;
-
     void pass1(int side);
     // Writes the QueueDone rows of `dataIDs` and returns those written:
     // rows deleted or consumed meanwhile by another writer are left out. Any
@@ -271,7 +201,7 @@ private:
     std::array<IdRange, 2> nextSweepRanges(int side);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
-    Statements& statements();
+    PreparedStatements& statements();
     std::int64_t readHigh();
 
 
@@ -282,7 +212,7 @@ private:
     TickClock clock_;
     QSqlDatabase db_;
     std::array<bool, 2> ticking_ {};
-    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<PreparedStatements> statements_;
     std::array<std::array<QueueMark, 6>, 2> marks_ {};
     // The highest DataID of the queue at the side's previous tick: rows up
     // to it have had a whole tick to be committed, so a mark may pass them.

@@ -11,7 +11,8 @@
 //   session answers the path of an alias, which exists exactly when the
 //   server holds a database of that name.
 // - Database: opened by alias on the session's connection.
-// - Table and Query: result sets on an open database.
+// - Table: a whole table as a result set on an open database (statements
+//   run through the database layer, on the database's connection).
 //
 // An established connection that is lost (the server went away, or the
 // connection broke during a query) raises DatabaseError with the code
@@ -238,37 +239,6 @@ private:
     Database* database_;
     QString tableName_;
     std::unique_ptr<QSqlQuery> query_;
-    bool eof_ = true;
-};
-
-// A statement with bound parameters on an open database.
-class Query {
-public:
-    explicit Query(Database* database);
-    ~Query();
-    void SetSQL(const QString& sql);
-    void BindValue(const QString& placeholder, const QVariant& value);
-    void AddBindValue(const QVariant& value);
-    // Runs a statement that returns rows and moves to the first one.
-    void Open();
-    // Runs a statement without rows; returns the number of affected rows.
-    int ExecSQL();
-    void Close();
-    bool Active() const { return open_; }
-    bool Eof() const { return eof_; }
-    void Next();
-    QVariant Value(const QString& field) const;
-    QVariant Value(int index) const;
-
-private:
-    void Prepare();
-
-    Database* database_;
-    QString sql_;
-    std::unique_ptr<QSqlQuery> query_;
-    QList<std::pair<QString, QVariant>> named_;
-    QVariantList positional_;
-    bool open_ = false;
     bool eof_ = true;
 };
 

@@ -2,44 +2,16 @@
 // (what the close box sends) ends the program's event loop, also while the
 // results window is open and cycles its screens.
 #include "main_window_fixture.h"
+#include "support/window_manager.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
-#include <QtGui/qguiapplication_platform.h>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace orvane::test {
 namespace {
 
 constexpr int Patience = 20000; // milliseconds; a busy machine may be slow
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-// What a window manager sends when the operator clicks a window's close box.
-void WindowManagerClose(QWidget* window)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_NE(x11, nullptr);
-    xcb_connection_t* connection = x11->connection();
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = Atom(connection, "WM_PROTOCOLS");
-    event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
-}
 
 void Click(QWidget* widget)
 {

@@ -2,6 +2,8 @@
 
 #include "database/database_version.h"
 #include "database/meet_schema.h"
+#include "database/query_rows.h"
+#include "database/sql_text.h"
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
@@ -535,11 +537,15 @@ TEST_F(Connection, LostConnectionRestartsThroughAppException)
 
     Table scores(&connection.nxdbRemote(), QStringLiteral("DBVersion"));
     scores.Open();
-    Query id(&connection.nxdbRemote());
-    id.SetSQL(QStringLiteral("SELECT CONNECTION_ID()"));
-    id.Open();
+    qulonglong connectionId = 0;
+    {
+        QueryRows id(connection.nxdbRemote().Connection(), SqlText {{QStringLiteral("SELECT CONNECTION_ID()")}, {}},
+            QStringLiteral("CONNECTION_ID"));
+        ASSERT_TRUE(id.next());
+        connectionId = qulonglong(id.integer(0));
+    }
     QSqlQuery kill(tallyra.Admin());
-    ASSERT_TRUE(kill.exec(QStringLiteral("KILL %1").arg(id.Value(0).toULongLong())));
+    ASSERT_TRUE(kill.exec(QStringLiteral("KILL %1").arg(connectionId)));
 
     std::exception_ptr caught;
     try {
@@ -608,13 +614,13 @@ TEST_F(Connection, ServerThatStopsAnsweringRestartsThroughAppException)
     poller.start(60000);
     connection.AddTimer(&poller);
 
-    Query scores(&connection.nxdbRemote());
-    scores.SetSQL(QStringLiteral("SELECT Version FROM DBVersion WHERE Version > ?"));
-    scores.AddBindValue(0);
     proxy.Stall();
     std::exception_ptr caught;
     try {
-        scores.Open();
+        QueryRows scores(connection.nxdbRemote().Connection(),
+            SqlText {{QStringLiteral("SELECT Version FROM DBVersion WHERE Version > ?")}, {0}},
+            QStringLiteral("DBVersion"));
+        scores.next();
     } catch (...) {
         caught = std::current_exception();
     }

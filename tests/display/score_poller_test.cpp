@@ -198,11 +198,20 @@ TEST_F(PollerTest, PrimarySessionBoxDecidesWhetherSessionsFilter)
 
 TEST_F(PollerTest, QueueQueryBindsEveryValue)
 {
-    const QueueQuery q = BuildQueueQuery(3, 9, 2, {"A'B", "", "C", ""});
+    const std::array<std::optional<std::int64_t>, 6> above = {std::nullopt, 7};
+    const QueueQuery q = BuildSideQueueQuery(3, 9, {"A'B", "", "C", ""}, above, {IdRange {10, 20}, IdRange {}});
     EXPECT_FALSE(q.sql.contains("A'B"));
-    EXPECT_EQ(q.sql.count('?'), 5);
-    EXPECT_EQ(q.values, (QVariantList {3, 9, 2, "A'B", "C"}));
-    EXPECT_FALSE(BuildQueueQuery(3, 9, 2, {"", "B", "C", "D"}).sql.contains("Session"));
+    EXPECT_EQ(q.sql.count('?'), q.values.size());
+    const QVariantList perEvent = {-1, qint64(0), 2, qint64(7), -1, qint64(0), -1, qint64(0), -1, qint64(0), -1,
+        qint64(0)};
+    EXPECT_EQ(q.values,
+        QVariantList({qint64(7), 3, 9, "A'B", "C"}) + perEvent
+            + QVariantList({qint64(10), qint64(20), qint64(10), qint64(10), qint64(20), 3, 9, "A'B", "C", qint64(10),
+                qint64(20)})
+            + QVariantList({qint64(0), qint64(0), qint64(0), qint64(0), qint64(0), 3, 9, "A'B", "C", qint64(0),
+                qint64(0)}));
+    EXPECT_FALSE(BuildSideQueueQuery(3, 9, {"", "B", "C", "D"}, above).sql.contains("s.Session ="));
+    EXPECT_FALSE(BuildQueueMarkQuery(3, 9, {"", "B", "C", "D"}, 0, 5).sql.contains("Session"));
 }
 
 TEST_F(PollerTest, FailedQueueDoneWriteShowsNothingAndTheNextTickTakesTheScoreOnce)

@@ -1,5 +1,7 @@
 #include "platform/meet_client.h"
 
+#include "database/query_rows.h"
+#include "database/sql_text.h"
 #include "platform/registry_ini.h"
 #include "support/temp_env.h"
 #include "support/stalling_proxy.h"
@@ -267,16 +269,19 @@ TEST(Database, TablesAndQueriesOnTheAlias)
     EXPECT_EQ(table.FieldByName(QStringLiteral("Version")).toUInt(), 0x050A0500u);
     table.Close();
 
-    Query insert(&chain.database);
-    insert.SetSQL(QStringLiteral("INSERT INTO DBVersion (Version) VALUES (:v)"));
-    insert.BindValue(QStringLiteral(":v"), 7);
-    EXPECT_EQ(insert.ExecSQL(), 1);
+    QSqlQuery insert(chain.database.Connection());
+    ExecSql(insert, QStringLiteral("INSERT INTO DBVersion (Version) VALUES (?)"), {7});
+    EXPECT_EQ(insert.numRowsAffected(), 1);
 
-    Query select(&chain.database);
-    select.SetSQL(QStringLiteral("SELECT COUNT(*) AS n FROM DBVersion WHERE Version = ?"));
-    select.AddBindValue(7);
-    select.Open();
-    EXPECT_EQ(select.Value(QStringLiteral("n")).toInt(), 1);
+    for (RowPath path : {RowPath::Fastest, RowPath::ThroughQt}) {
+        QueryRows select(chain.database.Connection(),
+            SqlText {{QStringLiteral("SELECT COUNT(*) AS n FROM DBVersion WHERE Version = ?")}, {7}},
+            QStringLiteral("DBVersion"), path);
+        ASSERT_TRUE(select.next());
+        EXPECT_EQ(select.integer(0), 1);
+        EXPECT_EQ(select.column(QStringLiteral("N")), 0);
+        EXPECT_EQ(select.column(QStringLiteral("Version")), -1);
+    }
 
     Table missing(&chain.database, QStringLiteral("NoSuchTable"));
     try {
@@ -309,11 +314,13 @@ TEST(Database, KilledConnectionUnderAnOpenTableRaisesConnectionLost)
     Table table(&chain.database, QStringLiteral("DBVersion"));
     table.Open();
 
-    Query id(&chain.database);
-    id.SetSQL(QStringLiteral("SELECT CONNECTION_ID()"));
-    id.Open();
-    const qulonglong connectionId = id.Value(0).toULongLong();
-    id.Close();
+    qulonglong connectionId = 0;
+    {
+        QueryRows id(chain.database.Connection(), SqlText {{QStringLiteral("SELECT CONNECTION_ID()")}, {}},
+            QStringLiteral("CONNECTION_ID"));
+        ASSERT_TRUE(id.next());
+        connectionId = qulonglong(id.integer(0));
+    }
     QSqlQuery kill(admin);
     ASSERT_TRUE(kill.exec(QStringLiteral("KILL %1").arg(connectionId)));
 
@@ -369,15 +376,18 @@ TEST(Database, ServerThatStopsAnsweringRaisesConnectionLost)
     table.Open();
 
     proxy.Stall();
-    // Both ways the program reads: a table and a prepared statement.
+    // Every way the program reads: a table and a statement with bound
+    // values, through the client library and through Qt's driver.
+    auto statement = [&](RowPath path) {
+        QueryRows q(chain.database.Connection(),
+            SqlText {{QStringLiteral("SELECT Version FROM DBVersion WHERE Version = ?")}, {1}},
+            QStringLiteral("DBVersion"), path);
+        q.next();
+    };
     const std::function<void()> reads[] = {
         [&] { table.Refresh(); },
-        [&] {
-            Query q(&chain.database);
-            q.SetSQL(QStringLiteral("SELECT Version FROM DBVersion WHERE Version = ?"));
-            q.AddBindValue(1);
-            q.Open();
-        },
+        [&] { statement(RowPath::Fastest); },
+        [&] { statement(RowPath::ThroughQt); },
     };
     for (const auto& read : reads) {
         try {

@@ -13,12 +13,11 @@
 #include "support/meet_db.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
+#include "support/window_manager.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -62,32 +61,6 @@ void Key(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (!target)
         target = fallback->window()->windowHandle();
     QTest::keyClick(target, key, modifiers);
-}
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-// What a window manager sends when the operator clicks a window's close box.
-void WindowManagerClose(QWidget* window)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_NE(x11, nullptr);
-    xcb_connection_t* connection = x11->connection();
-    xcb_client_message_event_t event {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window->winId());
-    event.type = Atom(connection, "WM_PROTOCOLS");
-    event.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(connection);
 }
 
 class ResultsWindowOnX11 : public ::testing::Test {
@@ -262,7 +235,7 @@ TEST_F(ResultsWindowOnX11, AStrayEscapeOrTheCloseBoxKeepsTheQueue)
     Key(window.data(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 1; }, Patience));
     EXPECT_TRUE(boxes[0].contains("7 result screens")) << boxes[0].toStdString();
-    WindowManagerClose(window.data());
+    test::WindowManagerClose(window.data());
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2; }, Patience));
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(window->isVisible());
@@ -272,7 +245,7 @@ TEST_F(ResultsWindowOnX11, AStrayEscapeOrTheCloseBoxKeepsTheQueue)
     c<QPushButton>("btnStart")->click();
     ASSERT_TRUE(window->Timer1()->isActive());
     auto* status = c<QLabel>("lblStatus");
-    WindowManagerClose(window.data());
+    test::WindowManagerClose(window.data());
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == TfrmResultsGraphic::StopFirstText(); }, Patience));
     c<QPushButton>("btnStop")->click();
     EXPECT_TRUE(status->text().isEmpty());
@@ -285,7 +258,7 @@ TEST_F(ResultsWindowOnX11, AStrayEscapeOrTheCloseBoxKeepsTheQueue)
 
     // Answered yes, the close box closes it.
     answer = QMessageBox::Yes;
-    WindowManagerClose(window.data());
+    test::WindowManagerClose(window.data());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, Patience));
 }
 

@@ -1,0 +1,157 @@
+#include "database/score_queue_sql.h"
+
+#include "database/sql_text.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+// The FLOAT columns of a queue row, which the query also returns cast to
+// double as "stored_<name>".
+const char* const SingleColumns[]
+    = {"Score", "Judge1", "Judge2", "Judge3", "Judge4", "Judge5", "Judge6", "Judge7", "Adjust", "Start", "BScore",
+          "DBonus", "EBonus"};
+
+// The additional sessions widen the primary one; without a primary session
+// every session's scores are shown.
+void addSessionCondition(QStringList& lines, QVariantList& values, const std::array<QString, 4>& sessions)
+{
+    if (sessions[0].isEmpty())
+        return;
+    QString condition = QStringLiteral("and (s.Session = ?");
+    values.append(sessions[0]);
+    for (std::size_t j = 1; j < sessions.size(); ++j) {
+        if (sessions[j].isEmpty())
+            continue;
+        condition += QStringLiteral(" or s.Session = ?");
+        values.append(sessions[j]);
+    }
+    lines.append(condition + QLatin1Char(')'));
+}
+
+} // namespace
+
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    std::int64_t above, std::int64_t upTo)
+{
+    QueueQuery q;
+    // Read along the queue's key over the range alone: given the meet and
+    // group as plain columns the server would read the group's whole index
+    // instead, which grows with the meet ("+ 0" keeps it off that index).
+    QStringList lines = {
+        QStringLiteral("select s.Event, min(s.DataID) from ScoreQueue s"),
+        QStringLiteral("where s.DataID > ? and s.DataID <= ?"),
+        QStringLiteral("and s.MeetID + 0 = ?"),
+        QStringLiteral("and s.EventID + 0 = ?"),
+    };
+    q.values = {qint64(above), qint64(upTo), meetID, eventID};
+    addSessionCondition(lines, q.values, sessions);
+    lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?)")
+                     .arg(OrvaneAppID));
+    q.values.append(qint64(above));
+    q.values.append(qint64(upTo));
+    lines.append(QStringLiteral("group by s.Event"));
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
+{
+    QueueQuery q;
+    QStringList columns = {QStringLiteral("0 as RowKind"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
+        QStringLiteral("s.EventID"), QStringLiteral("s.Num"), QStringLiteral("s.FName"), QStringLiteral("s.LName"),
+        QStringLiteral("s.Level"), QStringLiteral("s.Session"), QStringLiteral("s.Changed"),
+        QStringLiteral("g2.`Short Name` as ShortName"), QStringLiteral("s.DT")};
+    // The stored single-precision values (the driver's text of a FLOAT
+    // column has six digits only).
+    for (const char* c : SingleColumns)
+        columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
+    columns.append(QStringLiteral("g2.GymID is not null as Joined"));
+    columns.append(QStringLiteral("null as High"));
+    // The lowest mark bounds the read along the queue's key; meet and group
+    // are compared as values ("+ 0") so the server does not read the
+    // group's whole index instead.
+    std::int64_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (const auto& a : above)
+        if (a)
+            lowest = std::min(lowest, *a);
+    QStringList lines = {
+        QStringLiteral("select ") + columns.join(QStringLiteral(", ")),
+        QStringLiteral("from ScoreQueue s"),
+        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
+        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
+        QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
+        QStringLiteral("where s.DataID > ?"),
+        QStringLiteral("and s.MeetID + 0 = ?"),
+        QStringLiteral("and s.EventID + 0 = ?"),
+    };
+    q.values = {qint64(lowest), meetID, eventID};
+    addSessionCondition(lines, q.values, sessions);
+    // Each event above its own mark; an event that is not read binds an
+    // event number no row has.
+    QStringList perEvent;
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        perEvent << QStringLiteral("(s.Event = ? and s.DataID > ?)");
+        q.values << (above[i] ? int(i + 1) : -1) << qint64(above[i].value_or(0));
+    }
+    lines.append(QStringLiteral("and (") + perEvent.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    lines.append(QStringLiteral("and d.DataID is null"));
+    // The queue's end, in the same statement (one consistent read): every
+    // row up to it that was committed then is among the rows.
+    QStringList end(columns.size(), QStringLiteral("null"));
+    end.first() = QStringLiteral("1");
+    end[int(SideQueueColumn::High)] = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
+    lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
+    // The swept ranges, read along the queue's key over the range alone.
+    // Where this program consumed every id of a range (the usual case in a
+    // meet it shows alone) one count along a narrow key settles it, and its
+    // rows are not read (the server evaluates the count once, first).
+    for (const IdRange& range : swept) {
+        const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
+        QStringList found(columns.size(), QStringLiteral("null"));
+        found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
+        found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
+        found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
+        lines.append(QStringLiteral("union all select ") + found.join(QStringLiteral(", ")));
+        lines.append(QStringLiteral("from ScoreQueue s"));
+        lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
+                                    " and DataID > ? and DataID <= ?) < ?")
+                         .arg(OrvaneAppID));
+        q.values << qint64(lo) << qint64(hi) << qint64(hi - lo);
+        lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
+        lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+        lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+        q.values << qint64(lo) << qint64(hi) << meetID << eventID;
+        addSessionCondition(lines, q.values, sessions);
+        lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                    " and DataID > ? and DataID <= ?)")
+                         .arg(OrvaneAppID));
+        q.values << qint64(lo) << qint64(hi);
+        lines.append(QStringLiteral("group by s.Event"));
+    }
+    // Rows stamped with the same time come in the order they were queued.
+    lines.append(QStringLiteral("order by RowKind, Event, DT, DataID"));
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+void EnsureScoreAppsRow(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    RunSql(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
+        QStringLiteral("ScoreApps"));
+    if (q.next() && q.value(0).toInt() > 0)
+        return;
+    QSqlQuery insert(db);
+    RunSql(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
+        {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
+}
+
+} // namespace orvane

@@ -1,0 +1,82 @@
+#pragma once
+// The statements this program runs on the meet server's score queue
+// (ScoreQueue, QueueDone, ScoreApps): what the pollers read and write, with
+// every value bound.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace orvane {
+
+// This program's number in the queue tables, and its ScoreApps name.
+inline constexpr std::int32_t OrvaneAppID = 4;
+inline constexpr const char* OrvaneAppName = "Orvane";
+
+// A statement of the score queue with its values to bind in order.
+struct QueueQuery {
+    QString sql;
+    QVariantList values;
+};
+
+// The queue query of all events of a side at once, as the pollers run it:
+// for every event with a mark in `above` (the free events), its unconsumed
+// rows above the mark, ordered by event, then DT, then DataID, with the
+// columns of SideQueueColumn (RowKind 0); then one more row (RowKind 1) whose
+// High is the highest DataID of the queue, read in the same statement; then,
+// for each range of `swept`, one row per event (RowKind 2, with Event and
+// DataID) with the lowest DataID in the range this program has not consumed
+// under the session choice (gymnast or not). A range every id of which this
+// program consumed is not read at all. Values bound in order: the lowest
+// mark, meet, event group, the sessions, event number and mark of events 1
+// to 6; then per range its bounds and length, its bounds, meet, event group,
+// the sessions and its bounds again.
+//
+// The session condition is there only when the primary session is not
+// empty; it then holds the primary and every non-empty additional session.
+// Rows whose gymnast or gym is missing come back too (column Joined 0):
+// they are never taken, but they hold the mark below them. Scores come back
+// as the stored single-precision values.
+//
+// Only rows above a mark are read: the poller keeps a mark per side and
+// event below which every row the query can match is already consumed, so
+// a long meet's consumed rows are not read again (and a sweep below the
+// marks lowers a mark again where that stops being so).
+enum class SideQueueColumn {
+    RowKind, // 0: a queue row; 1: the closing row with the queue's end; 2: a swept range's lowest unconsumed row
+    DataID,
+    Event,
+    EventID,
+    Num,
+    FName,
+    LName,
+    Level,
+    Session,
+    Changed,
+    ShortName,
+    DT,
+    FirstSingle, // Score, Judge1..7, Adjust, Start, BScore, DBonus, EBonus as stored
+    Joined = FirstSingle + 13,
+    High,
+};
+// A range of DataIDs (first, second]; empty when second <= first.
+using IdRange = std::pair<std::int64_t, std::int64_t>;
+QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {});
+
+// The query that finds where the marks of a side's events belong within a
+// range of DataIDs (above, upTo]: per event of the group, the lowest DataID
+// in it this program has not consumed under the session choice (gymnast or
+// not); values bound in order: the range, meet, event group, sessions, the
+// range again.
+QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    std::int64_t above, std::int64_t upTo);
+
+// Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
+// can refer to it. Raises DatabaseError on failure.
+void EnsureScoreAppsRow(QSqlDatabase db);
+
+} // namespace orvane
