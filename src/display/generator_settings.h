@@ -14,9 +14,9 @@
 // itself after the connection to the meet server was lost (section
 // "Restart").
 #include "display/generator_state.h"
+#include "display/results_window_state.h"
 #include "display/xpression_settings.h"
 #include "platform/setting_catalogue.h"
-#include "results/results_settings.h"
 
 #include <QDateTime>
 #include <QString>
