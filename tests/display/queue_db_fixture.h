@@ -114,6 +114,13 @@ protected:
     }
 
     void addScoreApp() { exec(QStringLiteral("INSERT INTO ScoreApps (AppID, AppName) VALUES (4, 'Orvane')")); }
+    // Empties the queue and what its rows refer to, for the next case of a
+    // table that starts afresh.
+    void emptyQueueTables()
+    {
+        for (const char* table : {"QueueDone", "ScoreQueue", "Gymnasts", "Gyms", "ScoreApps"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
 
     // A competitor of the meet in a gym of its own (gym id = 100 + num).
     // Without the gym, the competitor's row is stored past the foreign key,

@@ -296,11 +296,7 @@ TEST_F(PollerTest, EveryScoreOfATickIsShownOnceWhateverHappensToItsWrite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM QueueDone"));
-        exec(QStringLiteral("DELETE FROM ScoreQueue"));
-        exec(QStringLiteral("DELETE FROM Gymnasts"));
-        exec(QStringLiteral("DELETE FROM Gyms"));
-        exec(QStringLiteral("DELETE FROM ScoreApps"));
+        emptyQueueTables();
         poller->ResetDisplayTimes();
         addScoreApp();
         for (int num : {61, 62, 63})
@@ -422,11 +418,7 @@ TEST_F(PollerTest, RowSkippedUnderOneSessionChoiceIsTakenOnceTheChoiceIncludesIt
     const std::array<QString, 4> widened[] = {{"1", "", "2", ""}, {"", "", "", ""}};
     for (const auto& boxes : widened) {
         SCOPED_TRACE(boxes[2].isEmpty() ? "primary box emptied" : "session added");
-        exec(QStringLiteral("DELETE FROM QueueDone"));
-        exec(QStringLiteral("DELETE FROM ScoreQueue"));
-        exec(QStringLiteral("DELETE FROM Gymnasts"));
-        exec(QStringLiteral("DELETE FROM Gyms"));
-        exec(QStringLiteral("DELETE FROM ScoreApps"));
+        emptyQueueTables();
         poller->ResetDisplayTimes();
         addScoreApp();
         addGymnast(91);
@@ -463,11 +455,7 @@ TEST_F(PollerTest, HeldOrUnjoinableRowsAreTakenOnceTheyMayBe)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM QueueDone"));
-        exec(QStringLiteral("DELETE FROM ScoreQueue"));
-        exec(QStringLiteral("DELETE FROM Gymnasts"));
-        exec(QStringLiteral("DELETE FROM Gyms"));
-        exec(QStringLiteral("DELETE FROM ScoreApps"));
+        emptyQueueTables();
         poller->ResetDisplayTimes();
         addScoreApp();
         addGymnast(93);

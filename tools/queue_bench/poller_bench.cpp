@@ -70,6 +70,26 @@ struct MeetClock {
     }
 };
 
+// Side 1's poller on a meet database, started as Start leaves it: its first
+// tick (which finds where the queue stands) is done and the clock moved on.
+struct StartedPoller {
+    GeneratorState generator;
+    ScoringChoices choices;
+    GeneratorStatus status;
+    NoSlots writer;
+    MeetClock clock;
+    ScorePoller poller {generator, choices, status, writer, clock.clock()};
+
+    StartedPoller(QSqlDatabase db, const QString& session)
+    {
+        bench::SetUpSide1(generator, choices, session);
+        poller.SetDatabase(db);
+        poller.Restart();
+        poller.Tick(1);
+        clock.ms += 4000;
+    }
+};
+
 double percentile(std::vector<double> v, double p)
 {
     if (v.empty())
@@ -83,17 +103,9 @@ void BM_PollerTick(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     const QString session = state.range(1) ? QStringLiteral("1") : QString();
-    GeneratorState generator;
-    ScoringChoices choices;
-    GeneratorStatus status;
-    NoSlots writer;
-    MeetClock clock;
-    bench::SetUpSide1(generator, choices, session);
-    ScorePoller poller(generator, choices, status, writer, clock.clock());
-    poller.SetDatabase(meets.at(rows));
-    poller.Restart();
-    poller.Tick(1); // the first tick after Start finds where the queue stands
-    clock.ms += 4000;
+    StartedPoller side(meets.at(rows), session);
+    ScorePoller& poller = side.poller;
+    MeetClock& clock = side.clock;
     std::vector<double> ticks;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -292,17 +304,9 @@ int RunLarge(int ticksPerCase)
             {
                 QSqlDatabase db = bench::CreateScratch(account, name);
                 bench::FillQueueMeet(db, rows, half);
-                GeneratorState generator;
-                ScoringChoices choices;
-                GeneratorStatus status;
-                NoSlots writer;
-                MeetClock clock;
-                bench::SetUpSide1(generator, choices, QString());
-                ScorePoller poller(generator, choices, status, writer, clock.clock());
-                poller.SetDatabase(db);
-                poller.Restart();
-                poller.Tick(1);
-                clock.ms += 4000;
+                StartedPoller side(db, QString());
+                ScorePoller& poller = side.poller;
+                MeetClock& clock = side.clock;
                 std::vector<double> ticks;
                 const Counters before = ReadCounters(admin);
                 for (int i = 0; i < ticksPerCase; ++i) {
@@ -347,17 +351,9 @@ int RunLatency()
             const QString name = QStringLiteral("latency_%1_%2").arg(rows).arg(delay);
             {
                 QSqlDatabase db = bench::Connect(via, name, database);
-                GeneratorState generator;
-                ScoringChoices choices;
-                GeneratorStatus status;
-                NoSlots writer;
-                MeetClock clock;
-                bench::SetUpSide1(generator, choices, QString());
-                ScorePoller poller(generator, choices, status, writer, clock.clock());
-                poller.SetDatabase(db);
-                poller.Restart();
-                poller.Tick(1);
-                clock.ms += 4000;
+                StartedPoller side(db, QString());
+                ScorePoller& poller = side.poller;
+                MeetClock& clock = side.clock;
                 const int n = delay >= 200 ? 5 : delay > 0 ? 12 : 200;
                 std::vector<double> ticks;
                 const Counters before = ReadCounters(admin);
