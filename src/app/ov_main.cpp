@@ -121,7 +121,7 @@ TfrmOVMain::~TfrmOVMain()
     // The core must not call back into a window that is gone; the display
     // context (and its link) goes with the window.
     SetErrorStatusSink({});
-    display_.generator.Board().Close();
+    display_.Board().Close();
     // The status window shows this window's image.
     delete outputStatus_.data();
 }
@@ -805,7 +805,7 @@ void TfrmOVMain::FormClose()
     datasets_.CloseTables();
     SaveOutputChoice(*AppRegistry, outputChoice());
     display_.link.DisconnectUdpClient();
-    display_.generator.Board().Close();
+    display_.Board().Close();
     feeds_->StopListen();
 }
 

@@ -1,7 +1,7 @@
 #include "display/board_output.h"
 
+#include "display/display_context.h"
 #include "display/display_image.h"
-#include "display/generator_state.h"
 
 namespace orvane {
 
@@ -90,7 +90,7 @@ BoardOutput& NoBoardOutput()
     return none;
 }
 
-BoardOutput& GeneratorState::Board() const
+BoardOutput& DisplayContext::Board() const
 {
     return board ? *board : NoBoardOutput();
 }

@@ -14,8 +14,8 @@
 // The output is made once, by MakeBoardOutput from its type's row in the
 // table of output_types.h, when the output type is chosen (ChooseOutput
 // there), and
-// kept beside that choice in the generator state of the
-// display context it sends from. The senders return device-link result codes
+// kept in the display context it sends from, whose generator state holds
+// the choice. The senders return device-link result codes
 // (0 is success); what a code means to the operator is up to the caller.
 #include "display/output_type.h"
 

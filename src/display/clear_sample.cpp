@@ -168,7 +168,7 @@ void ShowSampleEvents(DisplayContext& ctx, int event, int side, bool testMode)
         PutImageField(ctx.image, At(slotBase, slot::ND), v.nd == TDisplay_Data::NoValue ? QByteArray() : FormatFixed(v.nd, 1));
     }
 
-    BoardOutput& output = ctx.generator.Board();
+    BoardOutput& output = ctx.Board();
     output.SendEventScore(s, side);
     output.SendNowUp(s, side);
 }
@@ -336,7 +336,7 @@ double SampleDraw(std::mt19937& random, bool scoreMethodOne)
 
 std::optional<QString> ClearDisplay(DisplayContext& ctx)
 {
-    BoardOutput& output = ctx.generator.Board();
+    BoardOutput& output = ctx.Board();
     const OutputOpenScope open(output);
     blankWholeImage(ctx);
     for (int side = 1; side <= 2; ++side)
@@ -353,7 +353,7 @@ std::optional<QString> ClearDisplay(DisplayContext& ctx)
 
 std::optional<QString> ShowSample(DisplayContext& ctx, bool testMode, bool ncaaMode, std::optional<unsigned> seed)
 {
-    BoardOutput& output = ctx.generator.Board();
+    BoardOutput& output = ctx.Board();
     const OutputOpenScope open(output);
     ctx.sampleShown = true;
     blankWholeImage(ctx);

@@ -49,7 +49,7 @@ double SampleEventScore(int index, bool scoreMethodOne);
 // kept in a best-scores list, the five best summed.
 double SampleDraw(std::mt19937& random, bool scoreMethodOne);
 
-// Both buttons work on the chosen output (ctx.generator.Board()): one with a
+// Both buttons work on the chosen output (ctx.Board()): one with a
 // connection of its own (Xpression) is connected for the work when it is
 // not, and closed again afterwards only then.
 //

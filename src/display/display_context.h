@@ -1,6 +1,6 @@
 #pragma once
 // Everything the display layer composes into and sends through: the generator
-// state, the display image, the device link, the lines of the last XML file
+// state, the chosen output, the display image, the device link, the lines of the last XML file
 // and the Xpression account. The main window owns one and hands it by
 // reference to the pollers, the composition, the senders, NCAA, clear/sample
 // and the results cycle; a test builds one of its own.
@@ -13,8 +13,11 @@
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
+#include <memory>
 
 namespace orvane {
+
+class BoardOutput;
 
 struct DisplayContext {
     DisplayContext() = default;
@@ -22,6 +25,9 @@ struct DisplayContext {
     DisplayContext& operator=(const DisplayContext&) = delete;
 
     GeneratorState generator;
+    // The output of the type chosen in `generator`, made when it was chosen
+    // (ChooseOutput in output_types.h); null while none is made.
+    std::shared_ptr<BoardOutput> board;
     DisplayImageBytes image = BlankDisplayImage();
     DeviceLink link;
     // The lines of the last XML file built (without line ends).
@@ -36,6 +42,10 @@ struct DisplayContext {
     // clears it before live scores go out, so no sample competitor stays on
     // a public board.
     bool sampleShown = false;
+
+    // The output the senders use: the one made, or one that sends nothing
+    // (defined beside that output, in board_output.cpp).
+    BoardOutput& Board() const;
 };
 
 } // namespace orvane

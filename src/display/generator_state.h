@@ -13,11 +13,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace orvane {
-
-class BoardOutput;
 
 // The live record of one event number (1..6) and generator side (1 or 2):
 // the copied score-queue row and the display times of the poller.
@@ -80,9 +77,6 @@ struct GeneratorState {
     EventGroupRecord EventDisp1;
     EventGroupRecord EventDisp2;
     OutputType output = OutputType::None;
-    // The output of that type, made when it was chosen (ChooseOutput in
-    // output_types.h); null while none is made.
-    std::shared_ptr<BoardOutput> board;
     // 0 "First Last", 1 "Last, First", 2 "F Last", 3 "Last"; other values
     // give an empty name.
     std::int32_t NameFormat = 0;
@@ -102,9 +96,6 @@ struct GeneratorState {
 
     bool chkEvent(int event, int side) const;
     void setChkEvent(int event, int side, bool checked);
-    // The output the senders use: the one made, or one that sends nothing
-    // (defined beside that output, in board_output.cpp).
-    BoardOutput& Board() const;
     const EventGroupRecord& eventDisp(int side) const { return side == 2 ? EventDisp2 : EventDisp1; }
     TDisplay_Data& liveRecord(int event, int side) { return liveRecords[event - 1][side - 1]; }
     // The rotation chosen: item index + 1, or 0 when none.

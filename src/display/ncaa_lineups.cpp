@@ -334,7 +334,7 @@ void NcaaLineups::writeTeam(int block, const TNCAATeamGridRec& team)
 
 void NcaaLineups::send()
 {
-    const std::int32_t code = state_.Board().SendNcaaLineups();
+    const std::int32_t code = ctx_.Board().SendNcaaLineups();
     if (code != 0)
         ctx_.link.ShowOutputError(QString::fromLatin1(ErrorBlankingEventScore), code);
 }

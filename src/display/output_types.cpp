@@ -96,15 +96,14 @@ std::unique_ptr<BoardOutput> MakeBoardOutput(OutputType type, DisplayContext& ct
 
 void ChooseOutput(DisplayContext& ctx, OutputType type)
 {
-    GeneratorState& state = ctx.generator;
-    state.output = type;
-    if (!state.board || state.board->Type() != type)
-        state.board = MakeBoardOutput(type, ctx);
+    ctx.generator.output = type;
+    if (!ctx.board || ctx.board->Type() != type)
+        ctx.board = MakeBoardOutput(type, ctx);
 }
 
 void ResendDisplay(DisplayContext& ctx)
 {
-    BoardOutput& output = ctx.generator.Board();
+    BoardOutput& output = ctx.Board();
     if (!SendsOverDeviceLink(output.Type()))
         return;
     for (int slot = 1; slot <= layout::EventSlotCount; ++slot) {

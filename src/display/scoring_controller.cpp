@@ -113,25 +113,26 @@ EditableChoices ChoicesWhenStopped(bool dual)
 }
 
 ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock)
-    : ScoringController(ctx.generator, choices, std::make_unique<CompositionWriter>(ctx), nullptr, std::move(clock))
+    : ScoringController(ctx, choices, std::make_unique<CompositionWriter>(ctx), nullptr, std::move(clock))
 {
     display_ = &ctx;
 }
 
 ScoringController::ScoringController(
-    GeneratorState& state, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock)
-    : ScoringController(state, choices, nullptr, &writer, std::move(clock))
+    DisplayContext& ctx, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock)
+    : ScoringController(ctx, choices, nullptr, &writer, std::move(clock))
 {
 }
 
-ScoringController::ScoringController(GeneratorState& state, ScoringChoices& choices,
+ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choices,
     std::unique_ptr<EventSlotWriter> ownWriter, EventSlotWriter* writer, TickClock clock)
     : ownWriter_(std::move(ownWriter))
-    , generator_(state)
+    , context_(ctx)
+    , generator_(ctx.generator)
     , choices_(choices)
     , writer_(writer ? *writer : *ownWriter_)
     , guard_(writer_)
-    , poller_(state, choices, status_, guard_, std::move(clock))
+    , poller_(ctx.generator, choices, status_, guard_, std::move(clock))
 {
 }
 
@@ -162,7 +163,7 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     // graphics server that does not answer does not hold scoring up.
     std::optional<QString> openFailure;
     try {
-        generator_.Board().Open();
+        context_.Board().Open();
     } catch (const XpressionError& e) {
         openFailure = e.message();
     }
@@ -191,7 +192,7 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     timers_[0].intervalMs = PollerIntervalMs;
     timers_[2].intervalMs = PollerIntervalMs;
     setPollerTimers(!choices_.chkPause);
-    if (generator_.Board().UsesWholeImageTimer())
+    if (context_.Board().UsesWholeImageTimer())
         timers_[1] = {WholeImageIntervalMs, true};
     if (choices_.chkNCAA) {
         if (hooks.startNcaa)

@@ -131,7 +131,7 @@ public:
     ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock = SteadyTickCount);
     // Hands the slots to `writer` (tests).
     ScoringController(
-        GeneratorState& state, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock = SteadyTickCount);
+        DisplayContext& ctx, ScoringChoices& choices, EventSlotWriter& writer, TickClock clock = SteadyTickCount);
 
     void SetDatabase(QSqlDatabase db);
 
@@ -246,11 +246,13 @@ private:
     void setEditable(const EditableChoices& editable);
     void reportUnjoined();
 
-    ScoringController(GeneratorState& state, ScoringChoices& choices, std::unique_ptr<EventSlotWriter> ownWriter,
+    ScoringController(DisplayContext& ctx, ScoringChoices& choices, std::unique_ptr<EventSlotWriter> ownWriter,
         EventSlotWriter* writer, TickClock clock);
 
     std::unique_ptr<EventSlotWriter> ownWriter_;
     std::optional<std::int64_t> lastPress_;
+    // Holds the chosen output.
+    DisplayContext& context_;
     GeneratorState& generator_;
     ScoringChoices& choices_;
     EventSlotWriter& writer_;

@@ -31,7 +31,7 @@ enum class SlotKind { EventScore, NowUp };
 // failure with `errorText`.
 void dispatch(DisplayContext& ctx, SlotKind kind, int slot, int side, const char* errorText)
 {
-    BoardOutput& output = ctx.generator.Board();
+    BoardOutput& output = ctx.Board();
     const std::int32_t code
         = kind == SlotKind::EventScore ? output.SendEventScore(slot, side) : output.SendNowUp(slot, side);
     if (code != 0)

@@ -7,7 +7,7 @@ namespace orvane {
 
 std::optional<QString> Timer2Timer(DisplayContext& ctx)
 {
-    return ctx.generator.Board().WholeImageTick();
+    return ctx.Board().WholeImageTick();
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "display/xpression_output.h"
 
+#include "database/query_rows.h"
 #include "database/sql_text.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
@@ -325,10 +326,15 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& c
     startWrite(ctx, connection, "scoreboard");
     QSqlDatabase db = connection.Database();
     try {
-        QSqlQuery query(db);
-        RunSql(query, QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"), {slot}, {});
-        const bool found = query.next();
-        query.finish();
+        bool found = false;
+        {
+            // Through Qt's driver, like the writes that follow in the same
+            // transaction.
+            SqlText select;
+            select.add(QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"), {slot});
+            QueryRows rows(db, select, {}, RowPath::ThroughQt);
+            found = rows.next();
+        }
 
         QStringList columns;
         for (const Assignment& a : row)
@@ -341,14 +347,15 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& c
             sql = QStringLiteral("INSERT INTO `scoreboard` (`position`, ") + columns.join(QStringLiteral(", "))
                 + QStringLiteral(") VALUES (?") + QStringLiteral(", ?").repeated(columns.size()) + ')';
         }
-        PrepareSql(query, sql, {});
+        QVariantList values;
         if (!found)
-            query.addBindValue(slot);
+            values.append(slot);
         for (const Assignment& a : row)
-            query.addBindValue(a.value);
+            values.append(a.value);
         if (found)
-            query.addBindValue(slot);
-        ExecPrepared(query, {}, {});
+            values.append(slot);
+        QSqlQuery query(db);
+        RunSql(query, sql, values, {});
         commit(db);
     } catch (const DatabaseError& failure) {
         rollBackQuietly(connection, db, failure);
@@ -384,18 +391,15 @@ std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx, XpressionConnection& 
         const QString program = QStringLiteral("A");
         for (int b = 1; b <= LeaderBoardCount; ++b) {
             const int base = LeaderBoardBlock(b);
-            remove.addBindValue(b);
-            remove.addBindValue(program);
-            ExecPrepared(remove, {}, {});
+            ExecPrepared(remove, {b, program}, {});
             const QString title1 = columnText(ctx, At(base, board::Title1));
             const QString title2 = columnText(ctx, At(base, board::Title2));
             for (int k = 1; k <= LeaderLineCount; ++k) {
                 const int line = base + board::Line(k);
-                for (const QVariant& value : {QVariant(b), QVariant(program), QVariant(k),
-                         QVariant(columnText(ctx, At(line, board::Place))), QVariant(columnText(ctx, At(line, board::Name))),
-                         QVariant(columnText(ctx, At(line, board::Score))), QVariant(title1), QVariant(title2)})
-                    insert.addBindValue(value);
-                ExecPrepared(insert, {}, {});
+                ExecPrepared(insert,
+                    {b, program, k, columnText(ctx, At(line, board::Place)), columnText(ctx, At(line, board::Name)),
+                        columnText(ctx, At(line, board::Score)), title1, title2},
+                    {});
             }
         }
         commit(db);

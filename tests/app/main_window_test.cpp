@@ -550,12 +550,12 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
     options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
     const auto xpressionConnected = [this] {
-        const auto* output = dynamic_cast<const XpressionOutput*>(window->Display().generator.board.get());
+        const auto* output = dynamic_cast<const XpressionOutput*>(window->Display().board.get());
         return output && output->Connected();
     };
     start();
-    ASSERT_NE(window->Display().generator.board, nullptr);
-    EXPECT_EQ(window->Display().generator.board->Type(), OutputType::Xpression);
+    ASSERT_NE(window->Display().board, nullptr);
+    EXPECT_EQ(window->Display().board->Type(), OutputType::Xpression);
     EXPECT_FALSE(xpressionConnected());
 
     control<QPushButton>("btnScoreStart")->click();

@@ -57,18 +57,18 @@ TEST(BoardOutput, ChoosingTheSameTypeKeepsTheOutputAnotherTypeMakesANewOne)
 {
     TestDisplayContext dc;
     const GeneratorState& state = dc.generator;
-    EXPECT_EQ(state.Board().Type(), OutputType::None);
+    EXPECT_EQ(dc.Board().Type(), OutputType::None);
     ChooseOutput(dc, OutputType::Barco);
-    const std::shared_ptr<BoardOutput> barco = state.board;
+    const std::shared_ptr<BoardOutput> barco = dc.board;
     ASSERT_NE(barco, nullptr);
     ChooseOutput(dc, OutputType::Barco);
-    EXPECT_EQ(state.board, barco) << "what the output remembers stays";
+    EXPECT_EQ(dc.board, barco) << "what the output remembers stays";
     ChooseOutput(dc, OutputType::Xml);
     EXPECT_EQ(state.output, OutputType::Xml);
-    EXPECT_EQ(state.Board().Type(), OutputType::Xml);
+    EXPECT_EQ(dc.Board().Type(), OutputType::Xml);
     ChooseOutput(dc, OutputType::None);
-    EXPECT_EQ(state.board, nullptr);
-    EXPECT_EQ(state.Board().Type(), OutputType::None);
+    EXPECT_EQ(dc.board, nullptr);
+    EXPECT_EQ(dc.Board().Type(), OutputType::None);
 }
 
 // The outputs without a sender of their own send nothing and report success,
@@ -78,7 +78,7 @@ TEST_F(CompositionTest, WhatAnOutputDoesNotCarryReturnsSuccessAndSendsNothing)
     UdpFrameCapture capture(dc.link);
     for (OutputType type : {OutputType::Barco, OutputType::File, OutputType::Xml, OutputType::None}) {
         ChooseOutput(dc, type);
-        BoardOutput& output = dc.generator.Board();
+        BoardOutput& output = dc.Board();
         EXPECT_FALSE(output.Open());
         EXPECT_EQ(output.SendEventScore(1, 1), 0);
         EXPECT_EQ(output.SendNowUp(1, 1), 0);

@@ -156,7 +156,7 @@ TEST_F(ClearSampleTest, TheXpressionLinkIsOpenedOnlyWhenClosedAndLeftAsFound)
     dc.generator.output = OutputType::Xpression;
     for (const bool alreadyOpen : {false, true}) {
         QStringList steps;
-        dc.generator.board = std::make_shared<LinkSteps>(steps, alreadyOpen);
+        dc.board = std::make_shared<LinkSteps>(steps, alreadyOpen);
         ClearDisplay(dc);
         ShowSample(dc, false, false);
         if (alreadyOpen)

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the composition and output tests: a display context of
-// their own (blank image, fresh generator state with no output made, whose
-// meet flags feed the device link), and captured operator messages.
+// their own (blank image, fresh generator state, no output made, the
+// state's meet flags feed the device link), and captured operator messages.
 #include "display/board_output.h"
 #include "display/output_types.h"
 #include "display/display_context.h"
@@ -97,7 +97,7 @@ protected:
     {
         auto fake = std::make_shared<FakeSlotOutput>(dc, type);
         dc.generator.output = type;
-        dc.generator.board = fake;
+        dc.board = fake;
         return fake;
     }
     void put(ImageField f, std::string_view text) { PutImageField(dc.image, f, text); }

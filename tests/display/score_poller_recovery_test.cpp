@@ -318,7 +318,7 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
         exec(QStringLiteral("DELETE FROM QueueDone"));
         exec(QStringLiteral("DELETE FROM ScoreQueue"));
         ResetDisplayTimes();
-        ScoringController controller(dc.generator, choices, writer, [this] { return clock; });
+        ScoringController controller(dc, choices, writer, [this] { return clock; });
         controller.SetDatabase(link.db.Connection());
         QStringList problems;
         controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
@@ -410,7 +410,7 @@ TEST_F(RecoveryTest, StoppedServerEndsATickAsALostConnectionBeforeTheReadTimeOut
     const int read = MeetServerSettings::DefaultReadTimeoutSeconds;
     ASSERT_GT(read, PollReadTimeoutSeconds + 4);
     MeetLink link(proxy.port(), read, scratch->name());
-    ScoringController controller(dc.generator, choices, writer, [this] { return clock; });
+    ScoringController controller(dc, choices, writer, [this] { return clock; });
     controller.SetDatabase(link.db.Connection());
     // (Another test's backup lock on the same server may hold up a tick.)
     QStringList sent;

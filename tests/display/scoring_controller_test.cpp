@@ -28,7 +28,7 @@ protected:
         QueueDbTest::SetUp();
         if (IsSkipped())
             return;
-        controller = std::make_unique<ScoringController>(dc.generator, choices, writer, [this] { return clock; });
+        controller = std::make_unique<ScoringController>(dc, choices, writer, [this] { return clock; });
         controller->SetDatabase(db);
         controller->editableChanged = [this](const EditableChoices& editable) { editableChanges.push_back(editable); };
         controller->viewChanged = [this] { ++viewChanges; };
@@ -59,7 +59,7 @@ protected:
         };
         ChooseOutput(dc, type);
         if (type == OutputType::Xpression)
-            dc.generator.board = std::make_shared<Unconnected>(dc);
+            dc.board = std::make_shared<Unconnected>(dc);
     }
 
     std::unique_ptr<ScoringController> controller;
@@ -302,7 +302,7 @@ TEST_F(ControllerTest, PauseHoldsThePollersOnlyWhileRunning)
 // the button the first one brought up.
 TEST(StartStopPressTest, APressWithinHalfASecondOfTheTakenOneIsIgnored)
 {
-    GeneratorState state;
+    DisplayContext dc;
     ScoringChoices choices;
     RecordingSlotWriter writer;
     const struct {
@@ -317,7 +317,7 @@ TEST(StartStopPressTest, APressWithinHalfASecondOfTheTakenOneIsIgnored)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScoringController controller(state, choices, writer, [] { return std::int64_t {0}; });
+        ScoringController controller(dc, choices, writer, [] { return std::int64_t {0}; });
         std::vector<bool> taken;
         for (std::int64_t t : c.at)
             taken.push_back(controller.TakeStartStopPress(t));
@@ -387,7 +387,7 @@ TEST_F(ControllerTest, StartRunsItsStepsInOrder)
     private:
         QStringList& steps_;
     };
-    dc.generator.board = std::make_shared<ConnectStep>(steps);
+    dc.board = std::make_shared<ConnectStep>(steps);
     controller->hooks.refreshSelection = [&] {
         steps.append("refresh");
         choices.side(1).sessions[0] = "1"; // the refreshed choices are the ones checked
@@ -423,7 +423,7 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
 {
     auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
     dc.generator.output = OutputType::Vireon;
-    dc.generator.board = sink;
+    dc.board = sink;
     dc.generator.setChkEvent(2, 1, false); // events 1, 3 and 4 take sentSlots 1 to 3
     PutImageField(dc.image, {layout::EventSlot(1) + layout::slot::Name.offset, layout::slot::Name.width}, "Old Name");
 
@@ -450,7 +450,7 @@ TEST_F(ControllerTest, AfterStartEveryCheckedIdleEventShowsItsTitleAndIsSentEver
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s), 6), titles[s - 1]);
         EXPECT_EQ(ImageBytes(dc.image, layout::EventSlot(s) + 6, 65), QByteArray(65, ' '));
     }
-    dc.generator.board.reset();
+    dc.board.reset();
 }
 
 // Stop, Show Sample, Start: no slot keeps a sample competitor, team or leader
@@ -459,7 +459,7 @@ TEST_F(ControllerTest, StartClearsEverySlotThatHoldsSampleContent)
 {
     auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
     dc.generator.output = OutputType::Vireon;
-    dc.generator.board = sink;
+    dc.board = sink;
     ScoringController real(dc, choices, [this] { return clock; });
     real.SetDatabase(db);
     const auto imageHolds
@@ -479,7 +479,7 @@ TEST_F(ControllerTest, StartClearsEverySlotThatHoldsSampleContent)
     PutImageField(dc.image, name, "Live Name");
     ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
     EXPECT_EQ(ImageBytes(dc.image, name).trimmed(), "Live Name");
-    dc.generator.board.reset();
+    dc.board.reset();
 }
 
 // ---- The selected meet's flags -----------------------------------------------------
@@ -648,7 +648,7 @@ TEST_F(ControllerTest, AGraphicsServerThatGoesDownIsNamedAndScoringGoesOn)
     EXPECT_TRUE(real.OutputProblem().isEmpty());
     EXPECT_EQ(compNums(), (QStringList {"1:11", "2:12", "3:13", "4:"}));
     real.btnScoreStopClick();
-    dc.generator.Board().Close();
+    dc.Board().Close();
 }
 
 TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
@@ -689,7 +689,7 @@ TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
     real.Timer1Timer();
     EXPECT_EQ(problems, (QStringList {problems[0], QString()}));
     real.btnScoreStopClick();
-    dc.generator.Board().Close();
+    dc.Board().Close();
 }
 
 TEST_F(ControllerTest, MeetFlagsReadFromTheMeetsRecord)

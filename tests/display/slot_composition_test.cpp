@@ -277,7 +277,7 @@ TEST_F(CompositionTest, OnlyTheChosenOutputSendsASlot)
         for (OutputType t : all) {
             fakes.push_back(std::make_shared<FakeSlotOutput>(dc, t));
             if (t == chosen)
-                dc.generator.board = fakes.back();
+                dc.board = fakes.back();
         }
         SendEventScore(dc, sampleScore(1), 1);
         for (std::size_t i = 0; i < fakes.size(); ++i)

@@ -123,7 +123,7 @@ TEST(VireonMeetFlags, APlainContextSendsTheBonusCellsOfTheSelectedMeet)
         ChooseOutput(ctx, OutputType::Vireon);
         UdpFrameCapture capture(ctx.link);
 
-        EXPECT_EQ(ctx.generator.Board().SendEventScore(1, 1), 0);
+        EXPECT_EQ(ctx.Board().SendEventScore(1, 1), 0);
         EXPECT_EQ(capture.receive(c.packets).size(), c.packets);
     }
 }

@@ -636,7 +636,7 @@ TEST_F(CycleTest, XpressionRowsFollowEveryStepButNotClear)
     };
     struct Reset {
         DisplayContext& dc;
-        ~Reset() { dc.generator.Board().Close(); }
+        ~Reset() { dc.Board().Close(); }
     } reset {dc};
     const auto rows = [&] {
         QStringList out;

@@ -701,7 +701,7 @@ void TfrmResultsGraphic::SetQueueLineSelected(int index, bool selected)
 
 BoardOutput& TfrmResultsGraphic::Output()
 {
-    return env_.display->generator.Board();
+    return env_.display->Board();
 }
 
 void TfrmResultsGraphic::RereadHost()
