@@ -337,10 +337,26 @@ TEST_F(DeviceLinkTest, PacketsWaitingForTheLineGoOutWholeInTheirOrder)
     const auto packet = [](int n) { return QStringLiteral("<%1:%2>").arg(n).arg(QString(n % 300, 'p')).toLatin1(); };
     QByteArray expected;
     int n = 0;
-    for (; n < 1000 && !dc.link.SerialLineBusy(); ++n) {
-        ASSERT_EQ(dc.link.SendToDisplay(packet(n)), 0);
-        expected += packet(n);
-    }
+    const auto fill = [&] {
+        for (; n < 1000 && !dc.link.SerialLineBusy(); ++n) {
+            ASSERT_EQ(dc.link.SendToDisplay(packet(n)), 0);
+            expected += packet(n);
+        }
+    };
+    fill();
+    // The kernel hands written bytes to the board's side a moment later and
+    // frees room on the line as it does, on a busy machine noticeably later:
+    // once the board's side holds what it takes unread, the line is filled
+    // again, so that it stays full while the frames below wait.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int unread = 0;
+            return ::ioctl(pty.masterFd(), FIONREAD, &unread) == 0 && unread >= 4000;
+        },
+        30000))
+        << "the written bytes did not reach the board's side";
+    QCoreApplication::processEvents(); // the line takes what the room now allows
+    fill();
     ASSERT_TRUE(dc.link.SerialLineBusy()) << "the far end took every packet at once";
     const QByteArray olderImage = '\x02' + QByteArray(5699, 'o') + '\x03';
     const QByteArray newerImage = '\x02' + QByteArray(5699, 'n') + '\x03';
