@@ -34,6 +34,33 @@ void addSessionCondition(QStringList& lines, QVariantList& values, const std::ar
     lines.append(condition + QLatin1Char(')'));
 }
 
+// One swept range as a branch selecting `select` per event, read along the
+// queue's key over the range alone. Where this program consumed every id of
+// the range (the usual case in a meet it shows alone) one count along a
+// narrow key settles it, and its rows are not read (the server evaluates
+// the count once, first).
+void addSweptRange(QStringList& lines, QVariantList& values, const QString& select, std::int32_t meetID,
+    std::int32_t eventID, const std::array<QString, 4>& sessions, const IdRange& range)
+{
+    const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
+    lines.append(select);
+    lines.append(QStringLiteral("from ScoreQueue s"));
+    lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?) < ?")
+                     .arg(OrvaneAppID));
+    values << qint64(lo) << qint64(hi) << qint64(hi - lo);
+    lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
+    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+    values << qint64(lo) << qint64(hi) << meetID << eventID;
+    addSessionCondition(lines, values, sessions);
+    lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?)")
+                     .arg(OrvaneAppID));
+    values << qint64(lo) << qint64(hi);
+    lines.append(QStringLiteral("group by s.Event"));
+}
+
 } // namespace
 
 QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
@@ -109,35 +136,29 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     end.first() = QStringLiteral("1");
     end[int(SideQueueColumn::High)] = QStringLiteral("(select coalesce(max(DataID), 0) from ScoreQueue)");
     lines.append(QStringLiteral("union all select ") + end.join(QStringLiteral(", ")));
-    // The swept ranges, read along the queue's key over the range alone.
-    // Where this program consumed every id of a range (the usual case in a
-    // meet it shows alone) one count along a narrow key settles it, and its
-    // rows are not read (the server evaluates the count once, first).
-    for (const IdRange& range : swept) {
-        const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
-        QStringList found(columns.size(), QStringLiteral("null"));
-        found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
-        found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
-        found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
-        lines.append(QStringLiteral("union all select ") + found.join(QStringLiteral(", ")));
-        lines.append(QStringLiteral("from ScoreQueue s"));
-        lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
-                                    " and DataID > ? and DataID <= ?) < ?")
-                         .arg(OrvaneAppID));
-        q.values << qint64(lo) << qint64(hi) << qint64(hi - lo);
-        lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
-        lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
-        lines.append(QStringLiteral("and s.EventID + 0 = ?"));
-        q.values << qint64(lo) << qint64(hi) << meetID << eventID;
-        addSessionCondition(lines, q.values, sessions);
-        lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
-                                    " and DataID > ? and DataID <= ?)")
-                         .arg(OrvaneAppID));
-        q.values << qint64(lo) << qint64(hi);
-        lines.append(QStringLiteral("group by s.Event"));
-    }
+    // The swept ranges.
+    QStringList found(columns.size(), QStringLiteral("null"));
+    found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
+    found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
+    found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
+    for (const IdRange& range : swept)
+        addSweptRange(lines, q.values, QStringLiteral("union all select ") + found.join(QStringLiteral(", ")),
+            meetID, eventID, sessions, range);
     // Rows stamped with the same time come in the order they were queued.
     lines.append(QStringLiteral("order by RowKind, Event, DT, DataID"));
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<IdRange, 2>& swept)
+{
+    QueueQuery q;
+    QStringList lines;
+    for (const IdRange& range : swept)
+        addSweptRange(lines, q.values,
+            QStringLiteral("%1select s.Event, min(s.DataID)").arg(lines.isEmpty() ? QString() : QStringLiteral("union all ")),
+            meetID, eventID, sessions, range);
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }

@@ -67,6 +67,12 @@ using IdRange = std::pair<std::int64_t, std::int64_t>;
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {});
 
+// The ranges of `swept` alone, as BuildSideQueueQuery reads them: per range,
+// one row per event with columns Event and the lowest DataID in the range
+// this program has not consumed under the session choice.
+QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<IdRange, 2>& swept);
+
 // The query that finds where the marks of a side's events belong within a
 // range of DataIDs (above, upTo]: per event of the group, the lowest DataID
 // in it this program has not consumed under the session choice (gymnast or

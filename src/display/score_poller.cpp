@@ -1,11 +1,14 @@
 #include "display/score_poller.h"
 
 #include "display/display_context.h"
+#include "database/background_statement.h"
 #include "database/prepared_statements.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/log_categories.h"
+#include "platform/meet_client.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +73,7 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
     settledHigh_ = {};
     nearNext_ = {};
     farNext_ = {};
+    sweeps_ = {};
 }
 
 void ScorePoller::Restart()
@@ -80,6 +84,7 @@ void ScorePoller::Restart()
     settledHigh_ = {};
     nearNext_ = {};
     farNext_ = {};
+    sweeps_ = {};
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
     const std::int64_t high = readHigh();
@@ -231,6 +236,15 @@ void ScorePoller::pass1(int side)
         }
     }
 
+    // Where the sweep cannot run on its own connection (or its last run
+    // there failed), this tick's statement sweeps; a tick that looked back
+    // for marks has done its share of reading then, and the sweep goes on
+    // with the next tick.
+    Sweep& sweep = sweeps_[std::size_t(side - 1)];
+    const bool sweepHere = (!sweep.statement || sweep.inlineTicks > 0) && stale.empty();
+    if (sweep.inlineTicks > 0)
+        --sweep.inlineTicks;
+
     // One statement for every free event of the side, which also reads the
     // queue's end; it runs on every tick, also while every event is on
     // show, so a server that went away is noticed within the read time-out.
@@ -239,9 +253,7 @@ void ScorePoller::pass1(int side)
         if (state_.liveRecord(i, side).DisplayUntil == 0)
             read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
     }
-    // A tick that looked back for marks has done its share of reading: the
-    // sweep goes on with the next tick.
-    const std::array<IdRange, 2> swept = stale.empty() ? nextSweepRanges(side) : std::array<IdRange, 2> {};
+    const std::array<IdRange, 2> swept = sweepHere ? nextSweepRanges(side) : std::array<IdRange, 2> {};
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept);
     PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
@@ -346,18 +358,91 @@ void ScorePoller::pass1(int side)
     settled = *high;
 
     // Rows the sweep found unconsumed below a mark are read from the next
-    // tick on; the sweep goes on where this tick's ranges ended.
-    for (const auto& [event, lowest] : sweptLowest) {
+    // tick on.
+    if (sweepHere)
+        applySweep(side, sweptLowest, swept);
+    // The server answered this tick: the sweep started after the last one
+    // has had its time, and the next one starts.
+    takeSweep(side);
+    startSweep(side);
+}
+
+void ScorePoller::applySweep(int side, const std::map<int, std::int64_t>& lowest, const std::array<IdRange, 2>& ranges)
+{
+    const EventGroupRecord& group = state_.eventDisp(side);
+    const int n = std::min(group.NumEvents, 6);
+    auto& marks = marks_[std::size_t(side - 1)];
+    for (const auto& [event, id] : lowest) {
         if (event < 1 || event > n)
             continue;
         QueueMark& m = marks[std::size_t(event - 1)];
-        if (MarkHolds(m, choices_, group, side) && lowest <= m.above)
-            m.above = lowest - 1;
+        if (MarkHolds(m, choices_, group, side) && id <= m.above)
+            m.above = id - 1;
     }
-    if (swept[0].second > swept[0].first)
-        nearNext_[std::size_t(side - 1)] = swept[0].second;
-    if (swept[1].second > swept[1].first)
-        farNext_[std::size_t(side - 1)] = swept[1].second;
+    // The sweep goes on where these ranges ended.
+    if (ranges[0].second > ranges[0].first)
+        nearNext_[std::size_t(side - 1)] = ranges[0].second;
+    if (ranges[1].second > ranges[1].first)
+        farNext_[std::size_t(side - 1)] = ranges[1].second;
+}
+
+void ScorePoller::takeSweep(int side)
+{
+    Sweep& sweep = sweeps_[std::size_t(side - 1)];
+    if (!sweep.statement || !sweep.started)
+        return;
+    sweep.started = false;
+    if (!sweep.statement->finish(SweepWaitMs)) {
+        qCWarning(lcQueue) << "The queue sweep of side" << side << "took longer than" << SweepWaitMs
+                           << "ms; the ticks sweep themselves for a while";
+        sweep.statement->abandon();
+        sweep.inlineTicks = SweepFallbackTicks;
+        return;
+    }
+    if (!sweep.statement->failure().isEmpty()) {
+        qCWarning(lcQueue).noquote() << "The queue sweep of side" << side
+                                     << "failed; the ticks sweep themselves for a while:" << sweep.statement->failure();
+        sweep.inlineTicks = SweepFallbackTicks;
+        return;
+    }
+    // Finds made under other choices are not this side's business now.
+    const EventGroupRecord& group = state_.eventDisp(side);
+    if (sweep.meetID != choices_.MeetID || sweep.eventID != group.EventID
+        || sweep.sessions != choices_.side(side).sessions)
+        return;
+    std::map<int, std::int64_t> lowest;
+    for (const std::vector<std::int64_t>& row : sweep.statement->rows()) {
+        if (row.size() < 2)
+            continue;
+        const int event = int(row[0]);
+        const auto it = lowest.find(event);
+        if (it == lowest.end() || row[1] < it->second)
+            lowest[event] = row[1];
+    }
+    applySweep(side, lowest, sweep.ranges);
+}
+
+void ScorePoller::startSweep(int side)
+{
+    Sweep& sweep = sweeps_[std::size_t(side - 1)];
+    if (sweep.started || sweep.inlineTicks > 0)
+        return;
+    if (!sweep.statement) {
+        if (!BackgroundStatement::Available(db_))
+            return;
+        sweep.statement = std::make_unique<BackgroundStatement>(db_, MaxLockWaitSeconds);
+    }
+    const std::array<IdRange, 2> ranges = nextSweepRanges(side);
+    if (ranges[0].second <= ranges[0].first && ranges[1].second <= ranges[1].first)
+        return;
+    const EventGroupRecord& group = state_.eventDisp(side);
+    sweep.meetID = choices_.MeetID;
+    sweep.eventID = group.EventID;
+    sweep.sessions = choices_.side(side).sessions;
+    sweep.ranges = ranges;
+    const QueueQuery q = BuildQueueSweepQuery(sweep.meetID, sweep.eventID, sweep.sessions, ranges);
+    sweep.statement->start(q.sql, q.values);
+    sweep.started = true;
 }
 
 std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)

@@ -29,6 +29,7 @@
 
 namespace orvane {
 
+class BackgroundStatement;
 class PreparedStatements;
 
 // Milliseconds of a monotonic clock, as a 64-bit count that does not wrap.
@@ -123,6 +124,17 @@ inline constexpr std::int64_t NearSweepWindow = 10240;
 inline constexpr std::int64_t NearSweepIds = 1024;
 inline constexpr std::int64_t FarSweepTicks = 200;
 inline constexpr std::int64_t FarSweepIds = 5120;
+// Where the meet server can run it, a side's sweep runs on a connection of
+// its own while the window goes on: started at the end of a tick, its finds
+// lower the marks at the end of the side's next tick (4 seconds later), and
+// the tick after takes the rows (within 12 ticks among the newest ids,
+// within 202 anywhere). That tick waits for it at most SweepWaitMs, once
+// the server has answered its own statement. After a sweep that failed or
+// was not done by then, the next SweepFallbackTicks ticks sweep in their own
+// statement (so the rounds go on at their pace), and then the sweep's own
+// connection is tried again.
+inline constexpr int SweepWaitMs = 1000;
+inline constexpr int SweepFallbackTicks = 15;
 
 // A tick could not write the QueueDone rows of the scores it took; none of
 // those scores was shown.
@@ -197,8 +209,26 @@ private:
     // other failure raises QueueWriteError with nothing written, or, once
     // some rows were written one by one, is left in `failure`.
     std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure);
-    // The ranges the side's sweep reads in this tick: near, far.
+    // The ranges the side's next sweep reads: near, far.
     std::array<IdRange, 2> nextSweepRanges(int side);
+    // The side's sweep on its own connection, started at the end of a tick.
+    struct Sweep {
+        std::unique_ptr<BackgroundStatement> statement;
+        bool started = false; // not taken yet
+        int inlineTicks = 0; // the next ticks that sweep in their own statement
+        // The choices and ranges it was started with.
+        std::int32_t meetID = 0;
+        std::int32_t eventID = 0;
+        std::array<QString, 4> sessions;
+        std::array<IdRange, 2> ranges {};
+    };
+    // Takes the side's sweep started at the end of its last tick into the
+    // marks.
+    void takeSweep(int side);
+    void startSweep(int side);
+    // Lowers the marks of the side to the rows a sweep found, and goes on
+    // after its ranges.
+    void applySweep(int side, const std::map<int, std::int64_t>& lowest, const std::array<IdRange, 2>& ranges);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     PreparedStatements& statements();
@@ -221,6 +251,7 @@ private:
     // and over the whole queue.
     std::array<std::int64_t, 2> nearNext_ {};
     std::array<std::int64_t, 2> farNext_ {};
+    std::array<Sweep, 2> sweeps_;
     std::array<std::array<std::vector<int>, 6>, 2> unjoined_ {};
 };
 

@@ -113,6 +113,53 @@ TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenWithinAMinute)
     EXPECT_TRUE(queueDone().count({4, misfiled}));
 }
 
+// The sweep runs on a connection of its own. Where it cannot have one (here
+// the account may hold one connection only, the poller's), the ticks sweep
+// in their own statement, and the row is still taken in time.
+TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenInTimeWhenTheSweepCannotConnect)
+{
+    const QString user = QStringLiteral("one_") + scratch->name().right(24);
+    exec(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY 'one' WITH MAX_USER_CONNECTIONS 1").arg(user));
+    exec(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'127.0.0.1'").arg(scratch->name(), user));
+    const QString name = QStringLiteral("single_") + scratch->name();
+    struct Account {
+        QSqlDatabase admin;
+        QString user, name;
+        ~Account()
+        {
+            QSqlDatabase::removeDatabase(name);
+            QSqlQuery(admin).exec(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(user));
+        }
+    } account {db, user, name};
+    {
+        QSqlDatabase single = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        single.setHostName(testDb().host);
+        single.setPort(testDb().port);
+        single.setUserName(user);
+        single.setPassword(QStringLiteral("one"));
+        single.setDatabaseName(scratch->name());
+        ASSERT_TRUE(single.open()) << single.lastError().text().toStdString();
+        poller->SetDatabase(single);
+    }
+
+    addScoreApp();
+    addGymnast(31);
+    addGymnast(32);
+    const int misfiled = queue(Group1, 5, "1", 1, 31); // event 5 of a four-event group
+    queue(Group1, 1, "1", 2, 32);
+    EXPECT_THAT(only(tick(), "send 1/1"), ElementsAre("send 1/1 32"));
+    idle(20); // the slot is free again
+
+    exec(QStringLiteral("UPDATE ScoreQueue SET Event = 1 WHERE DataID = ?"), {misfiled});
+    const std::int64_t ms = msUntilSent(1);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, 60000);
+    EXPECT_EQ(writer.sent.back().Num, 31);
+    EXPECT_TRUE(queueDone().count({4, misfiled}));
+    poller->SetDatabase(db);
+    QSqlDatabase::database(name, false).close();
+}
+
 TEST_F(RecoveryTest, RowFarBelowTheLookBackAtStartIsTakenWithinAMinute)
 {
     addScoreApp();

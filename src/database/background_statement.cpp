@@ -1,0 +1,436 @@
+#include "database/background_statement.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#ifdef ORVANE_HAVE_MARIADB
+#include "database/mariadb_rows.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
+
+namespace orvane {
+
+#ifdef ORVANE_HAVE_MARIADB
+
+namespace {
+constexpr my_socket NoSocket = -1; // what the library gives while it has no socket
+} // namespace
+
+struct BackgroundStatement::Impl {
+    enum class Phase { Idle, Connect, Prepare, Execute, Store, Done };
+
+    // Where and as whom to connect.
+    QByteArray host;
+    unsigned port = 0;
+    QByteArray unixSocket;
+    QByteArray user;
+    QByteArray password;
+    QByteArray database;
+    int lockWaitSeconds = 1;
+
+    MYSQL* mysql = nullptr;
+    std::map<QByteArray, MYSQL_STMT*> prepared; // by SQL text
+    MYSQL_STMT* stmt = nullptr; // the statement of the present run
+    Phase phase = Phase::Idle;
+    bool resuming = false; // the phase's call waits: it goes on with its _cont
+    int waitFor = 0; // what the library waits for (MYSQL_WAIT_*)
+    QElapsedTimer waitingSince;
+    unsigned libraryTimeoutMs = 0; // with MYSQL_WAIT_TIMEOUT: when the library's own wait ends
+    QByteArray sql;
+    MariaDbParams params;
+    std::vector<long long> columnValues;
+    std::vector<my_bool> columnNulls;
+    std::vector<MYSQL_BIND> columnBinds;
+    QString failure;
+    std::vector<std::vector<std::int64_t>> rows;
+
+    ~Impl() { close(); }
+
+    bool running() const { return phase != Phase::Idle && phase != Phase::Done; }
+    void step(int events);
+    void waiting(int wait);
+    void fail(const QString& text);
+    void failStatement(const char* what);
+    void close();
+};
+
+void BackgroundStatement::Impl::waiting(int wait)
+{
+    resuming = true;
+    waitFor = wait;
+    libraryTimeoutMs = (wait & MYSQL_WAIT_TIMEOUT) ? mysql_get_timeout_value_ms(mysql) : 0;
+    waitingSince.start();
+}
+
+void BackgroundStatement::Impl::fail(const QString& text)
+{
+    failure = text.isEmpty() ? QStringLiteral("unknown failure") : text;
+    close();
+    phase = Phase::Done;
+}
+
+void BackgroundStatement::Impl::failStatement(const char* what)
+{
+    const unsigned code = stmt ? mysql_stmt_errno(stmt) : mysql_errno(mysql);
+    const QString text = QString::fromUtf8(stmt ? mysql_stmt_error(stmt) : mysql_error(mysql));
+    fail(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(what), text).arg(code));
+}
+
+void BackgroundStatement::Impl::close()
+{
+    if (mysql) {
+        // Whatever is still under way ends at once instead of holding the
+        // close.
+        const my_socket fd = mysql_get_socket(mysql);
+        if (running() && fd != NoSocket)
+            ::shutdown(fd, SHUT_RDWR);
+        bool kept = false;
+        for (auto& entry : prepared) {
+            kept = kept || entry.second == stmt;
+            mysql_stmt_close(entry.second);
+        }
+        if (stmt && !kept)
+            mysql_stmt_close(stmt);
+        mysql_close(mysql);
+    }
+    mysql = nullptr;
+    prepared.clear();
+    stmt = nullptr;
+    resuming = false;
+    waitFor = 0;
+}
+
+// Runs the present phase and those after it as far as they go without
+// waiting; `events` are what happened since the library last waited.
+void BackgroundStatement::Impl::step(int events)
+{
+    while (running()) {
+        int wait = 0;
+        switch (phase) {
+        case Phase::Connect: {
+            MYSQL* connected = nullptr;
+            if (!resuming) {
+                mysql = mysql_init(nullptr);
+                if (!mysql) {
+                    fail(QStringLiteral("no memory for a connection"));
+                    return;
+                }
+                mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
+                const unsigned connectTimeout = 5;
+                mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+                mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+                const QByteArray init = QByteArray("SET SESSION lock_wait_timeout = ")
+                    + QByteArray::number(lockWaitSeconds) + ", innodb_lock_wait_timeout = "
+                    + QByteArray::number(lockWaitSeconds);
+                mysql_options(mysql, MYSQL_INIT_COMMAND, init.constData());
+                wait = mysql_real_connect_start(&connected, mysql, host.isEmpty() ? nullptr : host.constData(),
+                    user.constData(), password.constData(), database.isEmpty() ? nullptr : database.constData(), port,
+                    unixSocket.isEmpty() ? nullptr : unixSocket.constData(), 0);
+            } else {
+                wait = mysql_real_connect_cont(&connected, mysql, events);
+            }
+            if (wait)
+                break;
+            resuming = false;
+            if (!connected) {
+                failStatement("connecting");
+                return;
+            }
+            phase = prepared.count(sql) ? Phase::Execute : Phase::Prepare;
+            continue;
+        }
+        case Phase::Prepare: {
+            int rc = 0;
+            if (!resuming) {
+                stmt = mysql_stmt_init(mysql);
+                if (!stmt) {
+                    failStatement("preparing");
+                    return;
+                }
+                wait = mysql_stmt_prepare_start(&rc, stmt, sql.constData(), static_cast<unsigned long>(sql.size()));
+            } else {
+                wait = mysql_stmt_prepare_cont(&rc, stmt, events);
+            }
+            if (wait)
+                break;
+            resuming = false;
+            if (rc != 0) {
+                failStatement("preparing");
+                return;
+            }
+            prepared[sql] = stmt;
+            phase = Phase::Execute;
+            continue;
+        }
+        case Phase::Execute: {
+            int rc = 0;
+            if (!resuming) {
+                stmt = prepared.at(sql);
+                if (mysql_stmt_param_count(stmt) != params.count()) {
+                    fail(QStringLiteral("wrong number of values"));
+                    return;
+                }
+                if (params.count() > 0 && mysql_stmt_bind_param(stmt, params.binds()) != 0) {
+                    failStatement("binding");
+                    return;
+                }
+                wait = mysql_stmt_execute_start(&rc, stmt);
+            } else {
+                wait = mysql_stmt_execute_cont(&rc, stmt, events);
+            }
+            if (wait)
+                break;
+            resuming = false;
+            if (rc != 0) {
+                failStatement("executing");
+                return;
+            }
+            const unsigned columns = mysql_stmt_field_count(stmt);
+            columnValues.assign(columns, 0);
+            columnNulls.assign(columns, 0);
+            columnBinds.assign(columns, MYSQL_BIND {});
+            for (unsigned k = 0; k < columns; ++k) {
+                columnBinds[k].buffer_type = MYSQL_TYPE_LONGLONG;
+                columnBinds[k].buffer = &columnValues[k];
+                columnBinds[k].is_null = &columnNulls[k];
+            }
+            if (columns > 0 && mysql_stmt_bind_result(stmt, columnBinds.data()) != 0) {
+                failStatement("reading");
+                return;
+            }
+            phase = columns > 0 ? Phase::Store : Phase::Done;
+            continue;
+        }
+        case Phase::Store: {
+            int rc = 0;
+            wait = resuming ? mysql_stmt_store_result_cont(&rc, stmt, events) : mysql_stmt_store_result_start(&rc, stmt);
+            if (wait)
+                break;
+            resuming = false;
+            if (rc != 0) {
+                failStatement("reading");
+                return;
+            }
+            // The rows are with the client now: fetching them does not wait.
+            for (;;) {
+                const int fetched = mysql_stmt_fetch(stmt);
+                if (fetched == MYSQL_NO_DATA)
+                    break;
+                if (fetched != 0) {
+                    failStatement("reading");
+                    return;
+                }
+                std::vector<std::int64_t> row(columnValues.size());
+                for (std::size_t k = 0; k < row.size(); ++k)
+                    row[k] = columnNulls[k] ? 0 : columnValues[k];
+                rows.push_back(std::move(row));
+            }
+            mysql_stmt_free_result(stmt);
+            phase = Phase::Done;
+            continue;
+        }
+        case Phase::Idle:
+        case Phase::Done:
+            return;
+        }
+        waiting(wait);
+        return;
+    }
+}
+
+namespace {
+
+// Where `mysql` is connected to: the address and port of its TCP peer, or
+// the path of its local socket.
+void PeerOf(MYSQL* mysql, QByteArray& host, unsigned& port, QByteArray& unixSocket)
+{
+    const my_socket fd = mysql_get_socket(mysql);
+    sockaddr_storage peer {};
+    socklen_t length = sizeof peer;
+    if (fd == NoSocket || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return;
+    if (peer.ss_family == AF_UNIX) {
+        const auto* local = reinterpret_cast<const sockaddr_un*>(&peer);
+        unixSocket = QByteArray(local->sun_path);
+        host = "localhost";
+        return;
+    }
+    char name[NI_MAXHOST] = {};
+    char service[NI_MAXSERV] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, name, sizeof name, service, sizeof service,
+            NI_NUMERICHOST | NI_NUMERICSERV)
+        != 0)
+        return;
+    host = name;
+    port = QByteArray(service).toUInt();
+}
+
+} // namespace
+
+bool BackgroundStatement::Available(const QSqlDatabase& db)
+{
+    return MariaDbHandle(db) != nullptr;
+}
+
+BackgroundStatement::BackgroundStatement(const QSqlDatabase& db, int lockWaitSeconds)
+    : d_(std::make_unique<Impl>())
+{
+    d_->lockWaitSeconds = lockWaitSeconds;
+    d_->user = db.userName().toUtf8();
+    d_->password = db.password().toUtf8();
+    if (MYSQL* main = MariaDbHandle(db))
+        PeerOf(main, d_->host, d_->port, d_->unixSocket);
+    if (d_->host.isEmpty()) {
+        d_->host = db.hostName().toUtf8();
+        d_->port = unsigned(std::max(db.port(), 0));
+    }
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select database()")) && q.next())
+        d_->database = q.value(0).toString().toUtf8();
+}
+
+BackgroundStatement::~BackgroundStatement() = default;
+
+void BackgroundStatement::start(const QString& sql, const QVariantList& values)
+{
+    if (d_->running())
+        return;
+    d_->sql = sql.toUtf8();
+    d_->params.set(values);
+    d_->failure.clear();
+    d_->rows.clear();
+    d_->resuming = false;
+    d_->phase = !d_->mysql ? Impl::Phase::Connect
+        : d_->prepared.count(d_->sql) ? Impl::Phase::Execute
+                                      : Impl::Phase::Prepare;
+    d_->step(0);
+}
+
+bool BackgroundStatement::running() const
+{
+    return d_->running();
+}
+
+bool BackgroundStatement::finish(int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (d_->running()) {
+        const my_socket fd = mysql_get_socket(d_->mysql);
+        pollfd p {fd, 0, 0};
+        if (d_->waitFor & MYSQL_WAIT_READ)
+            p.events |= POLLIN;
+        if (d_->waitFor & MYSQL_WAIT_WRITE)
+            p.events |= POLLOUT;
+        if (d_->waitFor & MYSQL_WAIT_EXCEPT)
+            p.events |= POLLPRI;
+        qint64 timeout = std::max<qint64>(0, waitMs - waited.elapsed());
+        bool libraryTimeout = false;
+        if (d_->waitFor & MYSQL_WAIT_TIMEOUT) {
+            const qint64 left = std::max<qint64>(0, qint64(d_->libraryTimeoutMs) - d_->waitingSince.elapsed());
+            if (left <= timeout) {
+                timeout = left;
+                libraryTimeout = true;
+            }
+        }
+        const int ready = ::poll(&p, fd == NoSocket ? 0 : 1, int(timeout));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            d_->fail(QStringLiteral("waiting for the server: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+            break;
+        }
+        int events = 0;
+        if (ready == 0) {
+            if (!libraryTimeout)
+                return false;
+            events = MYSQL_WAIT_TIMEOUT;
+        } else {
+            if (p.revents & POLLIN)
+                events |= MYSQL_WAIT_READ;
+            if (p.revents & POLLOUT)
+                events |= MYSQL_WAIT_WRITE;
+            if (p.revents & POLLPRI)
+                events |= MYSQL_WAIT_EXCEPT;
+            // A closed or broken socket: the library finds out by trying.
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+                events |= d_->waitFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        }
+        d_->step(events);
+    }
+    return true;
+}
+
+void BackgroundStatement::abandon()
+{
+    d_->close();
+    d_->phase = Impl::Phase::Idle;
+}
+
+const QString& BackgroundStatement::failure() const
+{
+    return d_->failure;
+}
+
+const std::vector<std::vector<std::int64_t>>& BackgroundStatement::rows() const
+{
+    return d_->rows;
+}
+
+#else // without the client library the caller runs its statements itself
+
+struct BackgroundStatement::Impl {
+    QString failure = QStringLiteral("not available");
+    std::vector<std::vector<std::int64_t>> rows;
+};
+
+bool BackgroundStatement::Available(const QSqlDatabase&)
+{
+    return false;
+}
+
+BackgroundStatement::BackgroundStatement(const QSqlDatabase&, int)
+    : d_(std::make_unique<Impl>())
+{
+}
+
+BackgroundStatement::~BackgroundStatement() = default;
+
+void BackgroundStatement::start(const QString&, const QVariantList&) { }
+
+bool BackgroundStatement::running() const
+{
+    return false;
+}
+
+bool BackgroundStatement::finish(int)
+{
+    return true;
+}
+
+void BackgroundStatement::abandon() { }
+
+const QString& BackgroundStatement::failure() const
+{
+    return d_->failure;
+}
+
+const std::vector<std::vector<std::int64_t>>& BackgroundStatement::rows() const
+{
+    return d_->rows;
+}
+
+#endif
+
+} // namespace orvane
