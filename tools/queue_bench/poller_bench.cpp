@@ -13,7 +13,10 @@
 // only now and then: median, 99th percentile and longest tick, and the
 // server's counters per tick (statements executed, questions, rows and keys
 // the server read). --ticks=N sets the number of ticks (default 300, a
-// quarter of an hour of 4-second ticks).
+// quarter of an hour of 4-second ticks); --gap=MS how long the bench waits
+// between ticks (default 100), outside the timed tick: the program's ticks
+// come 4,000 ms apart, and whatever the server does for a tick after the
+// tick has returned has that long.
 //
 // With --freeze, instead: how long the window's thread is held while another
 // program holds LOCK TABLES QueueDone WRITE or FLUSH TABLES WITH READ LOCK
@@ -292,7 +295,7 @@ Counters ReadCounters(QSqlDatabase& admin)
     return c;
 }
 
-int RunLarge(int ticksPerCase)
+int RunLarge(int ticksPerCase, int gapMs)
 {
     std::printf("%-8s %-15s %10s %10s %10s %9s %10s %12s\n", "rows", "queue", "median_ms", "p99_ms", "max_ms",
         "executes", "questions", "rows_read");
@@ -310,6 +313,7 @@ int RunLarge(int ticksPerCase)
                 std::vector<double> ticks;
                 const Counters before = ReadCounters(admin);
                 for (int i = 0; i < ticksPerCase; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
                     QElapsedTimer t;
                     t.start();
                     poller.Tick(1);
@@ -531,7 +535,7 @@ BENCHMARK(BM_FirstTick)->Arg(1000)->Arg(100000)->ArgName("rows")->Unit(benchmark
 int main(int argc, char** argv)
 {
     bench::CommandLine args(argc, argv,
-        "--defaults-file=FILE [--latency | --large [--ticks=N] | --freeze [--hold=S]] [--benchmark_* options]"
+        "--defaults-file=FILE [--latency | --large [--ticks=N] [--gap=MS] | --freeze [--hold=S]] [--benchmark_* options]"
         " (a MariaDB server to fill)");
     const QString cnf = bench::OptionFileArgument(args);
     const bool latency = args.Switch("latency");
@@ -539,6 +543,7 @@ int main(int argc, char** argv)
     const bool freeze = args.Switch("freeze");
     const int ticks = args.Int("ticks", 300);
     const int hold = args.Int("hold", 40);
+    const int gap = args.Int("gap", 100);
     if (latency || large || freeze)
         args.RefuseTheRest();
     else
@@ -546,7 +551,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     account = bench::ReadOptionFile(cnf);
     if (large)
-        return RunLarge(ticks);
+        return RunLarge(ticks, gap);
     if (freeze)
         return RunFreeze(cnf, hold);
     const qint64 pid = QCoreApplication::applicationPid();
