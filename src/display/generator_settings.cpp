@@ -358,14 +358,16 @@ QString RestartNoteArgument(const RestartNote& note)
     const QString argument = QLatin1String(RestartNoteOption) + QLatin1String(RestartNoteFormat)
         + QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     if (argument.size() > RestartNoteArgumentMaxLength) {
-        qCWarning(lcSettings).noquote() << "The restart note is too long for the command line (" << argument.size()
-                                        << "characters); only the settings file carries it";
+        const QString said = QStringLiteral(
+            "The restart note is too long for the command line (%1 characters); only the settings file carries it");
+        qCWarning(lcSettings).noquote() << said.arg(argument.size());
         return {};
     }
     return argument;
 }
 
-std::optional<RestartNote> RestartNoteFromArguments(const QStringList& arguments, const QDateTime& now, int maxAgeSeconds)
+std::optional<RestartNote> RestartNoteFromArguments(
+    const QStringList& arguments, const QDateTime& now, int maxAgeSeconds)
 {
     const QLatin1String option(RestartNoteOption);
     QStringList payloads;

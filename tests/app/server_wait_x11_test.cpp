@@ -228,7 +228,8 @@ protected:
             [this] {
                 EXPECT_TRUE(WaitBox()) << "the box went with the keys " << phase.toStdString();
                 EXPECT_TRUE(link->Ui().Waiting()) << phase.toStdString();
-                EXPECT_TRUE(ui.questions.isEmpty()) << phase.toStdString() << ": " << ui.questions.join('\n').toStdString();
+                EXPECT_TRUE(ui.questions.isEmpty())
+                    << phase.toStdString() << ": " << ui.questions.join('\n').toStdString();
                 return true;
             }};
     }
@@ -251,24 +252,28 @@ protected:
 TEST_F(ServerWaitX11, NoKeyEndsTheWaitAndTheProgramConnectsWhenTheServerIsBack)
 {
     bool focusTaken = false;
-    QList<Steps::Step> steps {boxShown(), [&] {
-                                  // The box came up without taking the keyboard.
-                                  QMessageBox* box = WaitBox();
-                                  focusTaken = QGuiApplication::focusWindow() == box->windowHandle()
-                                      || x11::InputFocus() == xcb_window_t(box->winId());
-                                  // Keys go where the pointer is: on the box.
-                                  x11::FocusFollowsPointer();
-                                  x11::MovePointer(box->frameGeometry().center());
-                                  return true;
-                              },
+    QList<Steps::Step> steps {boxShown(),
+        [&] {
+            // The box came up without taking the keyboard.
+            QMessageBox* box = WaitBox();
+            focusTaken = QGuiApplication::focusWindow() == box->windowHandle()
+                || x11::InputFocus() == xcb_window_t(box->winId());
+            // Keys go where the pointer is: on the box.
+            x11::FocusFollowsPointer();
+            x11::MovePointer(box->frameGeometry().center());
+            return true;
+        },
         pressKeys("over the box")};
     steps << stillWaitingAfterKeys();
     steps << [&] {
         // The operator clicked the box: it has the keyboard now.
-        WaitBox()->activateWindow();
+        if (QMessageBox* box = WaitBox())
+            box->activateWindow();
         return true;
-    } << [&] { return QGuiApplication::focusWindow() == WaitBox()->windowHandle(); }
-          << pressKeys("in the box with the keyboard");
+    } << [&] {
+        QMessageBox* box = WaitBox();
+        return box && QGuiApplication::focusWindow() == box->windowHandle();
+    } << pressKeys("in the box with the keyboard");
     steps << stillWaitingAfterKeys();
     steps << [&] {
         proxy = std::make_unique<StallingProxy>(testDb().port, proxyPort);
@@ -295,17 +300,18 @@ TEST_F(ServerWaitX11, AClickOnStopWaitingOrClosingTheBoxEndsTheWait)
     for (const bool click : {true, false}) {
         ui.questions.clear();
         terminations = 0;
-        Steps run({boxShown(), [&] {
-                       QMessageBox* box = WaitBox();
-                       if (click) {
-                           QAbstractButton* stop = box->buttons().value(0);
-                           EXPECT_EQ(stop->text(), QStringLiteral("Stop Waiting"));
-                           x11::Click(stop->mapToGlobal(stop->rect().center()));
-                       } else {
-                           WindowManagerClose(box);
-                       }
-                       return true;
-                   }},
+        Steps run({boxShown(),
+                      [&] {
+                          QMessageBox* box = WaitBox();
+                          if (click) {
+                              QAbstractButton* stop = box->buttons().value(0);
+                              EXPECT_EQ(stop->text(), QStringLiteral("Stop Waiting"));
+                              x11::Click(stop->mapToGlobal(stop->rect().center()));
+                          } else {
+                              WindowManagerClose(box);
+                          }
+                          return true;
+                      }},
             [this] { proxy = std::make_unique<StallingProxy>(testDb().port, proxyPort); });
         start();
         EXPECT_TRUE(run.Done()) << click;
