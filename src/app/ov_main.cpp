@@ -367,9 +367,10 @@ void TfrmOVMain::FormCreate()
         restartNote_ = TakeRestartNote(*AppRegistry, options_.arguments, restartedAt_);
         if (link) {
             link->SetServerName(serverName_);
-            // The title names the server from the start, also while it is
-            // waited for.
-            link->UpdateCaption();
+            // The title names the chosen server from here on, also while it
+            // is waited for ("Manage Servers" names the one it chooses).
+            if (!serverName_.isEmpty())
+                link->UpdateCaption();
             if (serverName_.isEmpty())
                 Abort = !link->SelectServer();
             // Restarted after a lost connection: the server may still be
