@@ -1,5 +1,6 @@
-// Orvane: the meet-side live score display generator. No arguments; one main
-// window whose life is the program's life.
+// Orvane: the meet-side live score display generator. One main window whose
+// life is the program's life. The only argument of its own is the note a
+// program that restarted itself hands the next one.
 #include "app/ov_main.h"
 #include "images/program_images.h"
 #include "platform/single_instance.h"
@@ -51,8 +52,10 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    orvane::TfrmOVMain frmOVMain(orvane::ProgramWindowOptions(
-        [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); }));
+    orvane::MainWindowOptions options = orvane::ProgramWindowOptions(
+        [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); });
+    options.arguments = orvane::OrvaneApplication::arguments().mid(1);
+    orvane::TfrmOVMain frmOVMain(std::move(options));
     QObject::connect(&instance, &orvane::SingleInstance::raiseRequested, &frmOVMain,
         [&frmOVMain] { BringToFront(&frmOVMain); });
     frmOVMain.FormCreate();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QTimer;
@@ -44,6 +45,9 @@ public:
     // The hook answers whether the program restarts: false keeps this one
     // (its timers stopped) to wait in place.
     virtual void SetConnectionLostHook(std::function<bool()> hook) { (void)hook; }
+    // What the program a lost connection restarts is started with (set by
+    // the hook).
+    virtual void SetRestartArguments(const QStringList& arguments) { (void)arguments; }
     // While on, ConnectToServer waits for a server that does not answer and
     // tries it again, instead of asking the operator; `why` says what is
     // waited for.

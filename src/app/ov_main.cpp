@@ -15,6 +15,7 @@
 #include "display/xpression_output.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/log_categories.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 #include "platform/serial_port.h"
@@ -363,9 +364,13 @@ void TfrmOVMain::FormCreate()
         bool Abort = false;
         serverName_ = ReadChosenServer(*Registry);
         restartedAt_ = QDateTime::currentDateTimeUtc();
-        restartNote_ = TakeRestartNote(*AppRegistry, restartedAt_);
+        restartNote_ = TakeRestartNote(*AppRegistry, options_.arguments, restartedAt_);
         if (link) {
             link->SetServerName(serverName_);
+            // The title names the chosen server from here on, also while it
+            // is waited for ("Manage Servers" names the one it chooses).
+            if (!serverName_.isEmpty())
+                link->UpdateCaption();
             if (serverName_.isEmpty())
                 Abort = !link->SelectServer();
             // Restarted after a lost connection: the server may still be
@@ -644,13 +649,25 @@ bool TfrmOVMain::KeepStateForRestart()
     note.names = choiceNames();
     if (frmResultsGraphic)
         note.results = frmResultsGraphic->SavedState();
-    if (savedSelection_) {
-        const RegistryIniFile::UpdateScope once(*AppRegistry);
-        SaveOutputChoice(*AppRegistry, outputChoice());
-        SaveWindowSelection(*AppRegistry, windowSelection());
-        SaveRestartNote(*AppRegistry, note);
-    } else {
-        SaveRestartNote(*AppRegistry, note);
+    // The next program gets the note on its command line too: a settings
+    // disk that cannot take it must not keep the boards dark.
+    if (link_) {
+        const QString argument = RestartNoteArgument(note);
+        link_->SetRestartArguments(argument.isEmpty() ? QStringList() : QStringList {argument});
+    }
+    try {
+        if (savedSelection_) {
+            const RegistryIniFile::UpdateScope once(*AppRegistry);
+            SaveOutputChoice(*AppRegistry, outputChoice());
+            SaveWindowSelection(*AppRegistry, windowSelection());
+            SaveRestartNote(*AppRegistry, note);
+        } else {
+            SaveRestartNote(*AppRegistry, note);
+        }
+    } catch (const AppError& e) {
+        qCWarning(lcQueue).noquote() << "The restart note cannot be kept in the settings file, the next program "
+                                        "gets it on its command line only:"
+                                     << e.message();
     }
     return true;
 }

@@ -56,6 +56,9 @@ struct MainWindowOptions {
     // The clock the presses of "Start" and "Stop" are timed by (the
     // machine's steady clock when empty).
     TickClock pressClock;
+    // The program's command line after the program's name: a program that
+    // restarted itself hands the next one its note there.
+    QStringList arguments;
 };
 
 // The options of the program's own window: the link over the connection

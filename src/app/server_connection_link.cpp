@@ -6,12 +6,42 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
 namespace orvane {
+
+namespace {
+
+// The box of a program that waits for the server. The operator may be typing
+// elsewhere, a barcode reader may send a Return, a keyboard may be bumped:
+// no key ends the wait, only a click on "Stop Waiting" (or closing the box,
+// which is aimed at it as deliberately: it never has the keyboard unless
+// clicked).
+class WaitBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            event->accept();
+            return;
+        default:
+            QMessageBox::keyPressEvent(event);
+        }
+    }
+};
+
+} // namespace
 
 ResumingConnectionUi::ResumingConnectionUi(
     std::unique_ptr<ServerConnectionUi> inner, std::function<QList<TaskDialogContent>()> transientDialogs)
@@ -96,11 +126,18 @@ void ResumingConnectionUi::showWaitBox()
                                 .arg(retryMs / 1000.0)
                                 .arg(attempts_));
     if (!waitBox_) {
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Waiting for the Server"), text);
+        auto* box = new WaitBox(QMessageBox::Information, QStringLiteral("Waiting for the Server"), text);
         box->setObjectName(QStringLiteral("waitForServer"));
         box->setWindowModality(Qt::NonModal);
+        // It tells; it does not take the keys meant for another window.
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->setStandardButtons(QMessageBox::NoButton);
-        box->addButton(QStringLiteral("Stop Waiting"), QMessageBox::RejectRole);
+        QPushButton* stop = box->addButton(QStringLiteral("Stop Waiting"), QMessageBox::RejectRole);
+        // Neither the default button (Return, Enter) nor one that takes the
+        // focus (Space).
+        stop->setAutoDefault(false);
+        stop->setDefault(false);
+        stop->setFocusPolicy(Qt::NoFocus);
         box->setAttribute(Qt::WA_DeleteOnClose);
         waitBox_ = box;
         box->show();

@@ -48,10 +48,10 @@ public:
     void SetCaption(const QString& caption) override { inner_->SetCaption(caption); }
     void ShowException(const QString& message) override { inner_->ShowException(message); }
     void ShowErrorMessage(const QString& caption, const QString& text) override;
-    void RestartProgram() override
+    void RestartProgram(const QStringList& arguments) override
     {
         if (!restartHeld_)
-            inner_->RestartProgram();
+            inner_->RestartProgram(arguments);
     }
 
 private:
@@ -83,6 +83,7 @@ public:
     QSqlDatabase MeetDatabase() override { return connection_.nxdbRemote().Connection(); }
     void AddTimer(QTimer* timer) override { connection_.AddTimer(timer); }
     void SetConnectionLostHook(std::function<bool()> hook) override;
+    void SetRestartArguments(const QStringList& arguments) override { connection_.SetRestartArguments(arguments); }
     void WaitForServer(bool on, const QString& why) override { ui_->SetWaiting(on, why); }
 
     ServerConnection& Connection() { return connection_; }

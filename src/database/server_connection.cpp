@@ -301,7 +301,7 @@ void ServerConnection::AppException(QObject* Sender, std::exception_ptr E)
     qCWarning(lcQueue).noquote() << "Connection to the meet server" << serverName_
                                  << "lost; the program restarts:" << ExceptionMessage(E);
     ui_.ShowErrorMessage(ServerConnectionCaption, ConnectionLostText(serverName_));
-    ui_.RestartProgram();
+    ui_.RestartProgram(restartArguments_);
 }
 
 } // namespace orvane

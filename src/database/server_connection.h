@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <exception>
@@ -40,9 +41,9 @@ public:
     virtual void ShowException(const QString& message) = 0;
     // A modal message box with the error icon.
     virtual void ShowErrorMessage(const QString& caption, const QString& text) = 0;
-    // Starts the program's own executable again and requests the end of
-    // this one.
-    virtual void RestartProgram() = 0;
+    // Starts the program's own executable again, with `arguments`, and
+    // requests the end of this one.
+    virtual void RestartProgram(const QStringList& arguments) = 0;
 };
 
 // The six connection dialogs.
@@ -98,6 +99,8 @@ public:
     // Timers that AppException stops on a lost connection (the main window's
     // four, the results window's cycle timer). Destroyed timers are skipped.
     void AddTimer(QTimer* timer);
+    // What the program restarted by AppException is started with.
+    void SetRestartArguments(const QStringList& arguments) { restartArguments_ = arguments; }
 
     // The reason text of the current (or last) ConnectToServer call: the
     // message of the last failed connection attempt.
@@ -127,6 +130,7 @@ private:
     Database database_;
     Table dbVersion_;
     QList<QPointer<QTimer>> timers_;
+    QStringList restartArguments_;
 };
 
 } // namespace orvane

@@ -256,6 +256,8 @@ QString ReadChosenServer(const RegistryIniFile& registry)
 
 void WriteChosenServer(RegistryIniFile& registry, const QString& name)
 {
+    if (registry.ValueExists({}, serverlist::ChosenServerValue) && ReadChosenServer(registry) == name)
+        return;
     registry.WriteString({}, serverlist::ChosenServerValue, name);
 }
 

@@ -111,6 +111,9 @@ void DropTypedServerPassword(const RegistryIniFile& registry, const QString& nam
 
 // The chosen server's name at the key's root (empty when none is chosen).
 QString ReadChosenServer(const RegistryIniFile& registry);
+// A name that is there already is not written again: choosing the same
+// server once more (a restarted program trying it again) needs no room on
+// the settings disk.
 void WriteChosenServer(RegistryIniFile& registry, const QString& name);
 
 } // namespace orvane

@@ -3,12 +3,17 @@
 #include "display/device_link.h"
 #include "display/output_types.h"
 #include "platform/errors.h"
+#include "platform/log_categories.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
+#include <cmath>
 
 namespace orvane {
 
@@ -195,6 +200,209 @@ std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime
     if (qAbs(age) > maxAgeSeconds)
         return std::nullopt;
     return note;
+}
+
+namespace {
+
+// The format of the command line's note; a program that meets another
+// number ignores the note.
+constexpr char RestartNoteFormat[] = "1.";
+const QString ResultsName = QStringLiteral("Results");
+const QString LinesName = QStringLiteral("Lines");
+
+// A note that does not hold: why, for the log.
+struct MalformedNote {
+    QString why;
+};
+
+QString TextOf(const QJsonObject& object, const QString& name)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined())
+        return {};
+    if (!value.isString())
+        throw MalformedNote {QStringLiteral("%1 is not a text").arg(name)};
+    return value.toString();
+}
+
+bool FlagOf(const QJsonObject& object, const QString& name, bool defaultValue)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined())
+        return defaultValue;
+    if (!value.isBool())
+        throw MalformedNote {QStringLiteral("%1 is not true or false").arg(name)};
+    return value.toBool();
+}
+
+// A whole number held to the key's limits as the settings file holds it.
+int NumberOf(const QJsonObject& object, const options::Key& key)
+{
+    const QJsonValue value = object.value(key.Name());
+    if (value.isUndefined())
+        return key.number;
+    const double number = value.toDouble(std::nan(""));
+    if (!value.isDouble() || std::isnan(number) || std::floor(number) != number)
+        throw MalformedNote {QStringLiteral("%1 is not a whole number").arg(key.Name())};
+    if (number >= key.min && number <= key.max)
+        return int(number);
+    const int used = key.outside == options::Outside::Default ? key.number : number < key.min ? key.min : key.max;
+    qCWarning(lcSettings).noquote() << QStringLiteral("The restart note's %1=%2 is outside %3..%4; %5 is used instead")
+                                           .arg(key.Name())
+                                           .arg(number, 0, 'g', 17)
+                                           .arg(key.min)
+                                           .arg(key.max)
+                                           .arg(used);
+    return used;
+}
+
+QJsonObject NoteToJson(const RestartNote& note)
+{
+    namespace rk = restart_keys;
+    QJsonObject object;
+    object.insert(rk::LostAt.Name(), note.lostAt.toUTC().toString(Qt::ISODateWithMs));
+    object.insert(rk::Server.Name(), note.server);
+    object.insert(rk::ResumeScoring.Name(), note.resumeScoring);
+    object.insert(rk::QuickRestarts.Name(), note.quickRestarts);
+    const auto insertName = [&object](const QString& name, const QString& value) {
+        if (!value.isEmpty())
+            object.insert(name, value);
+    };
+    insertName(rk::MeetName.Name(), note.names.meet);
+    for (int side = 1; side <= 2; ++side) {
+        insertName(rk::EventGroupName.Name(side), note.names.eventGroup[side - 1]);
+        for (int box = 1; box <= 4; ++box)
+            insertName(rk::SessionName.Name(side, box), note.names.sessions[side - 1][box - 1]);
+    }
+    if (note.results) {
+        namespace rr = restart_results_keys;
+        QJsonObject results;
+        results.insert(LinesName, QJsonArray::fromStringList(note.results->queue));
+        results.insert(rr::Cycling.Name(), note.results->cycling);
+        results.insert(rr::Interval.Name(), note.results->intervalSeconds);
+        results.insert(rr::LeaderLines.Name(), note.results->leaderLines);
+        results.insert(rr::NameFormat.Name(), note.results->nameFormat);
+        object.insert(ResultsName, results);
+    }
+    return object;
+}
+
+RestartNote NoteFromJson(const QJsonObject& object)
+{
+    namespace rk = restart_keys;
+    RestartNote note;
+    note.lostAt = QDateTime::fromString(TextOf(object, rk::LostAt.Name()), Qt::ISODateWithMs);
+    if (!note.lostAt.isValid())
+        throw MalformedNote {QStringLiteral("%1 is not a time").arg(rk::LostAt.Name())};
+    note.server = TextOf(object, rk::Server.Name());
+    note.resumeScoring = FlagOf(object, rk::ResumeScoring.Name(), rk::ResumeScoring.DefaultBool());
+    note.quickRestarts = NumberOf(object, rk::QuickRestarts);
+    note.names.meet = TextOf(object, rk::MeetName.Name());
+    for (int side = 1; side <= 2; ++side) {
+        note.names.eventGroup[side - 1] = TextOf(object, rk::EventGroupName.Name(side));
+        for (int box = 1; box <= 4; ++box)
+            note.names.sessions[side - 1][box - 1] = TextOf(object, rk::SessionName.Name(side, box));
+    }
+    const QJsonValue results = object.value(ResultsName);
+    if (!results.isUndefined()) {
+        namespace rr = restart_results_keys;
+        if (!results.isObject())
+            throw MalformedNote {QStringLiteral("%1 is not a group of values").arg(ResultsName)};
+        const QJsonObject r = results.toObject();
+        ResultsWindowState state;
+        const QJsonValue lines = r.value(LinesName);
+        if (!lines.isUndefined()) {
+            if (!lines.isArray() || lines.toArray().size() > rr::Count.max)
+                throw MalformedNote {QStringLiteral("%1 is not a list of lines").arg(LinesName)};
+            for (const QJsonValue line : lines.toArray()) {
+                if (!line.isString())
+                    throw MalformedNote {QStringLiteral("a line of %1 is not a text").arg(LinesName)};
+                state.queue << line.toString();
+            }
+        }
+        state.cycling = FlagOf(r, rr::Cycling.Name(), rr::Cycling.DefaultBool());
+        state.intervalSeconds = NumberOf(r, rr::Interval);
+        state.leaderLines = NumberOf(r, rr::LeaderLines);
+        state.nameFormat = NumberOf(r, rr::NameFormat);
+        note.results = state;
+    }
+    return note;
+}
+
+std::optional<RestartNote> DecodeRestartNote(const QString& payload)
+{
+    if (!payload.startsWith(QLatin1String(RestartNoteFormat)))
+        throw MalformedNote {QStringLiteral("not of a format this program knows")};
+    const QByteArray base64 = payload.mid(qsizetype(qstrlen(RestartNoteFormat))).toLatin1();
+    const auto decoded = QByteArray::fromBase64Encoding(base64,
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || base64.isEmpty())
+        throw MalformedNote {QStringLiteral("not base64url")};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw MalformedNote {QStringLiteral("not a group of values")};
+    return NoteFromJson(document.object());
+}
+
+bool Fresh(const RestartNote& note, const QDateTime& now, int maxAgeSeconds)
+{
+    return note.lostAt.isValid() && qAbs(note.lostAt.secsTo(now)) <= maxAgeSeconds;
+}
+
+} // namespace
+
+QString RestartNoteArgument(const RestartNote& note)
+{
+    const QByteArray json = QJsonDocument(NoteToJson(note)).toJson(QJsonDocument::Compact);
+    const QString argument = QLatin1String(RestartNoteOption) + QLatin1String(RestartNoteFormat)
+        + QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    if (argument.size() > RestartNoteArgumentMaxLength) {
+        const QString said = QStringLiteral(
+            "The restart note is too long for the command line (%1 characters); only the settings file carries it");
+        qCWarning(lcSettings).noquote() << said.arg(argument.size());
+        return {};
+    }
+    return argument;
+}
+
+std::optional<RestartNote> RestartNoteFromArguments(
+    const QStringList& arguments, const QDateTime& now, int maxAgeSeconds)
+{
+    const QLatin1String option(RestartNoteOption);
+    QStringList payloads;
+    for (const QString& argument : arguments)
+        if (argument.startsWith(option))
+            payloads << argument.mid(option.size());
+    if (payloads.isEmpty())
+        return std::nullopt;
+    std::optional<RestartNote> note;
+    try {
+        if (payloads.size() > 1)
+            throw MalformedNote {QStringLiteral("given %1 times").arg(payloads.size())};
+        if (payloads.constFirst().size() > RestartNoteArgumentMaxLength)
+            throw MalformedNote {QStringLiteral("too long")};
+        note = DecodeRestartNote(payloads.constFirst());
+    } catch (const MalformedNote& malformed) {
+        qCWarning(lcSettings).noquote() << "The restart note on the command line is ignored:" << malformed.why;
+        return std::nullopt;
+    }
+    if (!Fresh(*note, now, maxAgeSeconds)) {
+        qCWarning(lcSettings).noquote() << "The restart note on the command line is ignored: written at"
+                                        << note->lostAt.toUTC().toString(Qt::ISODate) << "UTC, more than"
+                                        << maxAgeSeconds << "seconds from now";
+        return std::nullopt;
+    }
+    return note;
+}
+
+std::optional<RestartNote> TakeRestartNote(
+    RegistryIniFile& key, const QStringList& arguments, const QDateTime& now, int maxAgeSeconds)
+{
+    std::optional<RestartNote> fromFile = TakeRestartNote(key, now, maxAgeSeconds);
+    if (std::optional<RestartNote> fromArguments = RestartNoteFromArguments(arguments, now, maxAgeSeconds))
+        return fromArguments;
+    return fromFile;
 }
 
 std::optional<int> QuickRestartCount(

@@ -146,6 +146,28 @@ inline constexpr int RestartNoteMaxAgeSeconds = 300;
 std::optional<RestartNote> TakeRestartNote(
     RegistryIniFile& programKey, const QDateTime& now, int maxAgeSeconds = RestartNoteMaxAgeSeconds);
 
+// The note also travels on the command line of the program the restart
+// starts, so that a settings disk that cannot take it (a full disk) does not
+// lose it: one argument, this option followed by the format's number, a full
+// stop and the note in base64url (no blanks, nothing a shell or the toolkit
+// reads as its own).
+inline constexpr char RestartNoteOption[] = "--orvane-restart-note=";
+// Longer arguments are not handed on (the system's limit for one argument is
+// 128 KiB); the settings file alone carries such a note.
+inline constexpr int RestartNoteArgumentMaxLength = 100000;
+// The argument carrying `note`; empty when it would be too long.
+QString RestartNoteArgument(const RestartNote& note);
+// The note among the program's `arguments`. None without one; none, with a
+// line in the log saying why, for a note that is malformed, not of this
+// format or older than `maxAgeSeconds` at `now`. Numbers outside their
+// limits read as in the settings file.
+std::optional<RestartNote> RestartNoteFromArguments(
+    const QStringList& arguments, const QDateTime& now, int maxAgeSeconds = RestartNoteMaxAgeSeconds);
+// The note of the command line, else the one of the settings file. The
+// file's note is taken (erased) either way, so it cannot come back later.
+std::optional<RestartNote> TakeRestartNote(RegistryIniFile& programKey, const QStringList& arguments,
+    const QDateTime& now, int maxAgeSeconds = RestartNoteMaxAgeSeconds);
+
 // A program that loses the server again soon after every restart (a server
 // that takes connections but fails every statement) must not restart for
 // ever. A loss within QuickRestartSeconds of the moment this program got its

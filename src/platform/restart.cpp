@@ -8,12 +8,13 @@
 
 namespace orvane {
 
-bool RestartApplication()
+bool RestartApplication(const QStringList& arguments)
 {
     const QString program = QCoreApplication::applicationFilePath();
     // The new copy waits for this one to let go of the settings folder's lock.
     QProcess process;
     process.setProgram(program);
+    process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(RestartedFromVariable), QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);

@@ -137,8 +137,9 @@ TEST_F(MainWindowTest, StartUpGivenUpIsShownOnceAndWritesNothing)
     const Case cases[] = {
         // No server chosen yet: Manage Servers first; cancelling it passes Abort on.
         {"", false, false, {"InstallAppException", "UpdateCaption", "SelectServer", "ConnectToServer(1)"}},
-        // The operator gave up in the connection dialogs.
-        {"Main", true, true, {"InstallAppException", "UpdateCaption", "ConnectToServer(0)"}},
+        // The operator gave up in the connection dialogs. The title names the
+        // chosen server before the connection is tried.
+        {"Main", true, true, {"InstallAppException", "UpdateCaption", "UpdateCaption", "ConnectToServer(0)"}},
     };
     for (const Case& c : cases) {
         ScopedConfigHome caseHome;

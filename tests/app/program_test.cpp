@@ -6,6 +6,7 @@
 #include "display/whole_image.h"
 #include "platform/registry_ini.h"
 #include "platform/ui/message_box.h"
+#include "support/file_faults.h"
 #include "support/sample_meet.h"
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -41,12 +43,17 @@ public:
     void SetCaption(const QString& caption) override { captions << caption; }
     void ShowException(const QString& message) override { errors << message; }
     void ShowErrorMessage(const QString& caption, const QString& text) override { errors << caption + ": " + text; }
-    void RestartProgram() override { ++restarts; }
+    void RestartProgram(const QStringList& arguments) override
+    {
+        ++restarts;
+        restartArguments = arguments;
+    }
 
     QStringList dialogs;
     QStringList captions;
     QStringList errors;
     int restarts = 0;
+    QStringList restartArguments;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -57,6 +64,11 @@ protected:
         admin = openTestConnection(QStringLiteral("program_admin"));
         ASSERT_NO_THROW(CreateMeetDatabase(admin, QStringLiteral("Tallyra"), DatabaseVersion, true));
         FillSampleMeet(admin);
+        writeSettings();
+    }
+    // "Main" registered and chosen, no Vireon output.
+    static void writeSettings()
+    {
         RegistryIniFile family(FamilyKey);
         SaveServers(family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, serverlist::LocationLocalPc}});
         WriteChosenServer(family, QStringLiteral("Main"));
@@ -94,6 +106,7 @@ protected:
         options.feeds.xmlPort = 0;
         options.feeds.textPort = 0;
         options.requestTermination = [this] { ++terminations; };
+        options.arguments = arguments;
         window = std::make_unique<TfrmOVMain>(std::move(options));
         window->FormCreate();
         window->show();
@@ -150,7 +163,7 @@ protected:
         void SetCaption(const QString& c) override { ui_.SetCaption(c); }
         void ShowException(const QString& m) override { ui_.ShowException(m); }
         void ShowErrorMessage(const QString& c, const QString& t) override { ui_.ShowErrorMessage(c, t); }
-        void RestartProgram() override { ui_.RestartProgram(); }
+        void RestartProgram(const QStringList& arguments) override { ui_.RestartProgram(arguments); }
 
     private:
         SilentUi& ui_;
@@ -164,6 +177,8 @@ protected:
     std::unique_ptr<StallingProxy> proxy;
     int proxyPort = 0;
     int terminations = 0;
+    // The command line of the next start().
+    QStringList arguments;
 };
 
 } // namespace
@@ -534,7 +549,10 @@ TEST_F(ProgramTest, RestartedProgramShowsItsWaitingBoxBeforeItsFirstAttempt)
         SaveRestartNote(key, {QDateTime::currentDateTimeUtc(), QStringLiteral("Main"), false});
     }
     QString seen = QStringLiteral("not asked to connect");
-    beforeConnect = [&seen] {
+    QString caption;
+    beforeConnect = [&seen, &caption, this] {
+        // The title names the server it waits for.
+        caption = ui.captions.value(ui.captions.size() - 1);
         seen = QStringLiteral("no box");
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != QLatin1String("waitForServer"))
@@ -549,7 +567,67 @@ TEST_F(ProgramTest, RestartedProgramShowsItsWaitingBoxBeforeItsFirstAttempt)
     start();
     ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
     EXPECT_EQ(seen, QStringLiteral("visible exposed Waiting for the Server"));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Vidmura Display Generator, Server: Main"))) << caption.toStdString();
     // Connected: the box is gone.
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QStringLiteral("waitForServer"));
+}
+
+// The settings folder's disk is full when the server goes away: the note
+// cannot be written there, which the log says with the reason, and the
+// program the restart starts gets it on its command line. It waits for the
+// server and starts scoring again by itself; the operator is asked nothing.
+TEST_F(ProgramTest, RestartResumesWhenTheSettingsDiskIsFull)
+{
+    SmallFilesystem disk(64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.reason().toStdString();
+    CapturedBoxes boxes;
+    const QByteArray previousHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previousHome); });
+    writeSettings();
+    ASSERT_NO_FATAL_FAILURE(serveThroughProxy());
+    QTemporaryDir dir;
+    ASSERT_NO_FATAL_FAILURE(startScoringToFile(dir.filePath(QStringLiteral("board.txt"))));
+    ASSERT_TRUE(disk.fill(0));
+
+    proxy.reset();
+    std::exception_ptr lost;
+    try {
+        window->Scoring().Timer1Timer();
+    } catch (...) {
+        lost = std::current_exception();
+    }
+    ASSERT_TRUE(lost);
+    ASSERT_TRUE(handler);
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
+    handler(window.get(), lost);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(ui.restarts, 1);
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join('\n').toStdString();
+    const QString said = warnings.filter(QStringLiteral("restart note")).join('\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot be kept in the settings file"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("No space left on device"))) << said.toStdString();
+    EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection));
+    ASSERT_EQ(ui.restartArguments.size(), 1);
+    EXPECT_TRUE(ui.restartArguments[0].startsWith(QLatin1String(RestartNoteOption)));
+
+    // The next program, on the same full disk, with the server still down.
+    window.reset();
+    handler = nullptr;
+    arguments = ui.restartArguments;
+    QTimer::singleShot(400, [this] { proxy = std::make_unique<StallingProxy>(testDb().port, proxyPort); });
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << boxes.all().toStdString();
+    EXPECT_TRUE(ui.dialogs.isEmpty()) << "the operator was asked: " << ui.dialogs.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Scoring().State() == ScoringState::Running; }, 10000))
+        << RestartNoteText(window.get()).toStdString();
+    EXPECT_TRUE(RestartNoteText(window.get()).contains(QStringLiteral("scoring started again at ")))
+        << RestartNoteText(window.get()).toStdString();
+    EXPECT_EQ(
+        window->findChild<QComboBox*>(QStringLiteral("cboSession1"))->currentData().toString(), QStringLiteral("A"));
+    EXPECT_EQ(ui.restarts, 1);
+    window.reset(); // before the disk goes
 }

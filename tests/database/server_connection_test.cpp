@@ -50,7 +50,7 @@ public:
     {
         errorMessages.push_back(caption + QStringLiteral(" | ") + text);
     }
-    void RestartProgram() override { ++restarts; }
+    void RestartProgram(const QStringList&) override { ++restarts; }
 
     std::deque<int> answers;
     std::function<std::optional<QString>(RegistryIniFile&)> manageServers;

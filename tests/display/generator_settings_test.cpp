@@ -336,6 +336,152 @@ TEST(GeneratorSettings, RestartNoteKeepsNamesQuickRestartsAndTheResultsQueue)
     EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartResultsSection));
 }
 
+namespace {
+
+QStringList logLines;
+void CaptureLog(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        logLines << message;
+}
+
+// The command line's note as another program (or a person) might give it.
+QString NoteArgument(const QByteArray& payload)
+{
+    return QLatin1String(RestartNoteOption) + QLatin1String("1.")
+        + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+} // namespace
+
+// The note on the command line comes back whole, names in any of the
+// code page's letters and with every separator; the argument itself holds
+// only characters no shell or toolkit reads as its own.
+TEST(GeneratorSettings, RestartNoteOnTheCommandLineComesBackWhole)
+{
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11, 250), Qt::UTC);
+    RestartNote note {lost, QStringLiteral("Salle \u00C9t\u00E9 = \"A\"; B"), true};
+    note.quickRestarts = 2;
+    note.names.meet = QStringLiteral("Coupe d'\u00E9t\u00E9 \u20AC \u201EM\u00FCnchen\u201C \u2014 \u00FF");
+    note.names.eventGroup = {QStringLiteral("Men, Women"), QStringLiteral("--orvane-restart-note=1.x")};
+    note.names.sessions[0][0] = QStringLiteral("A  Day\tand\r\nnight");
+    note.names.sessions[1][3] = QStringLiteral("back\\slash / + = %20 ' \u00A0");
+    ResultsWindowState results;
+    results.queue = {QStringLiteral("[1][Leaders [[AA]]][Events]"), QStringLiteral("  [2][\"Team\"; x=1]  "), {}};
+    results.cycling = true;
+    results.intervalSeconds = 17;
+    results.leaderLines = 6;
+    results.nameFormat = 2;
+    note.results = results;
+
+    const QString argument = RestartNoteArgument(note);
+    ASSERT_TRUE(argument.startsWith(QLatin1String(RestartNoteOption))) << argument.toStdString();
+    const QString payload = argument.mid(qsizetype(qstrlen(RestartNoteOption)));
+    for (const QChar c : payload)
+        EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.')
+            << payload.toStdString();
+    const QStringList arguments {QStringLiteral("-style=fusion"), argument, QStringLiteral("extra")};
+    EXPECT_EQ(RestartNoteFromArguments(arguments, lost.addSecs(3)), note);
+    const RestartNote plain {lost, QStringLiteral("Main"), false};
+    EXPECT_EQ(RestartNoteFromArguments({RestartNoteArgument(plain)}, lost), plain);
+    EXPECT_EQ(RestartNoteFromArguments({}, lost), std::nullopt);
+    EXPECT_EQ(RestartNoteFromArguments({QStringLiteral("x") + argument}, lost), std::nullopt);
+}
+
+// A note that is malformed, of another format or too old is ignored with a
+// line in the log saying why; numbers outside their limits read as in the
+// settings file.
+TEST(GeneratorSettings, RestartNoteOnTheCommandLineIsCheckedLikeTheFileOne)
+{
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11), Qt::UTC);
+    const QString good = RestartNoteArgument({lost, QStringLiteral("Main"), true});
+    const QString option = QLatin1String(RestartNoteOption);
+    const struct {
+        const char* what;
+        QStringList arguments;
+        int secondsLater;
+        const char* logged; // nullptr: taken
+    } cases[] = {
+        {"fresh", {good}, RestartNoteMaxAgeSeconds, nullptr},
+        {"too old", {good}, RestartNoteMaxAgeSeconds + 1, "more than 300 seconds"},
+        {"from the future", {good}, -RestartNoteMaxAgeSeconds - 1, "more than 300 seconds"},
+        {"twice", {good, good}, 0, "given 2 times"},
+        {"empty", {option}, 0, "not of a format"},
+        {"another format", {option + QStringLiteral("2.") + good.mid(option.size() + 2)}, 0, "not of a format"},
+        {"not base64url", {option + QStringLiteral("1.ab+/c=d")}, 0, "not base64url"},
+        {"cut short", {good.left(good.size() - 7)}, 0, "not a group of values"},
+        {"not JSON", {NoteArgument("LostAt=2026-03-07T14:02:11Z")}, 0, "not a group of values"},
+        {"a list", {NoteArgument("[\"2026-03-07T14:02:11Z\"]")}, 0, "not a group of values"},
+        {"no time", {NoteArgument("{\"Server\":\"Main\"}")}, 0, "LostAt is not a time"},
+        {"time not a time", {NoteArgument("{\"LostAt\":\"soon\"}")}, 0, "LostAt is not a time"},
+        {"server a number", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Server\":7}")}, 0,
+            "Server is not a text"},
+        {"flag a text", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"ResumeScoring\":\"1\"}")}, 0,
+            "ResumeScoring is not true or false"},
+        {"count a fraction", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"QuickRestarts\":1.5}")}, 0,
+            "QuickRestarts is not a whole number"},
+        {"lines not a list", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Results\":{\"Lines\":\"x\"}}")},
+            0, "Lines is not a list"},
+        {"a line a number", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Results\":{\"Lines\":[1]}}")}, 0,
+            "a line of Lines is not a text"},
+        {"too long", {option + QString(RestartNoteArgumentMaxLength + 1, QLatin1Char('A'))}, 0, "too long"},
+    };
+    for (const auto& c : cases) {
+        logLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(CaptureLog);
+        const std::optional<RestartNote> note = RestartNoteFromArguments(c.arguments, lost.addSecs(c.secondsLater));
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(note.has_value(), c.logged == nullptr) << c.what;
+        if (c.logged) {
+            ASSERT_EQ(logLines.size(), 1) << c.what;
+            EXPECT_TRUE(logLines[0].startsWith(QStringLiteral("The restart note on the command line is ignored: ")))
+                << c.what << ": " << logLines[0].toStdString();
+            EXPECT_TRUE(logLines[0].contains(QLatin1String(c.logged))) << c.what << ": " << logLines[0].toStdString();
+        }
+    }
+
+    const std::optional<RestartNote> held = RestartNoteFromArguments(
+        {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"QuickRestarts\":-3,\"Results\":{\"Interval\":1000,"
+                      "\"LeaderLines\":1,\"NameFormat\":9}}")},
+        lost);
+    ASSERT_TRUE(held && held->results);
+    EXPECT_EQ(held->quickRestarts, 0);
+    EXPECT_EQ(held->results->intervalSeconds, 99);
+    EXPECT_EQ(held->results->leaderLines, 4);
+    EXPECT_EQ(held->results->nameFormat, 0);
+    EXPECT_TRUE(held->results->queue.isEmpty());
+}
+
+// The command line's note comes first, the settings file's stands in for a
+// missing or unusable one, and the file's is erased either way.
+TEST(GeneratorSettings, RestartNoteOfTheCommandLineComesBeforeTheFileOne)
+{
+    ScopedConfigHome home;
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11), Qt::UTC);
+    const RestartNote inFile {lost, QStringLiteral("From File"), false};
+    const RestartNote onCommandLine {lost.addSecs(1), QStringLiteral("From Command Line"), true};
+    const QStringList malformed {QLatin1String(RestartNoteOption) + QStringLiteral("1.!")};
+    const struct {
+        bool fileNote;
+        QStringList arguments;
+        std::optional<RestartNote> expected;
+    } cases[] = {
+        {true, {RestartNoteArgument(onCommandLine)}, onCommandLine},
+        {false, {RestartNoteArgument(onCommandLine)}, onCommandLine},
+        {true, {}, inFile},
+        {true, malformed, inFile},
+        {false, malformed, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        RegistryIniFile key(ProgramKey);
+        if (c.fileNote)
+            SaveRestartNote(key, inFile);
+        EXPECT_EQ(TakeRestartNote(key, c.arguments, lost), c.expected) << c.fileNote << c.arguments.size();
+        EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection));
+    }
+}
+
 TEST(GeneratorSettings, QuickRestartsInARowEndInWaitingInPlace)
 {
     const QDateTime connected = QDateTime(QDate(2026, 3, 7), QTime(14, 0, 0), Qt::UTC);

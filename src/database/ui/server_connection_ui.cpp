@@ -47,9 +47,9 @@ void WidgetServerConnectionUi::ShowErrorMessage(const QString& caption, const QS
     MessageBox({owner_, caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
 }
 
-void WidgetServerConnectionUi::RestartProgram()
+void WidgetServerConnectionUi::RestartProgram(const QStringList& arguments)
 {
-    RestartApplication();
+    RestartApplication(arguments);
 }
 
 } // namespace orvane

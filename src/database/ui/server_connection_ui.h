@@ -18,7 +18,7 @@ public:
     void SetCaption(const QString& caption) override;
     void ShowException(const QString& message) override;
     void ShowErrorMessage(const QString& caption, const QString& text) override;
-    void RestartProgram() override;
+    void RestartProgram(const QStringList& arguments) override;
 
 private:
     QPointer<QWidget> owner_;
