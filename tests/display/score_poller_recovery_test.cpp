@@ -32,6 +32,25 @@ protected:
         }
         return -1;
     }
+    // A score queued under a wrong event and corrected into a shown one
+    // later is taken within a minute.
+    void correctedRowIsTakenWithinAMinute()
+    {
+        addScoreApp();
+        addGymnast(31);
+        addGymnast(32);
+        const int misfiled = queue(Group1, 5, "1", 1, 31); // event 5 of a four-event group
+        queue(Group1, 1, "1", 2, 32);
+        EXPECT_THAT(only(tick(), "send 1/1"), ElementsAre("send 1/1 32"));
+        idle(20); // the slot is free again
+
+        exec(QStringLiteral("UPDATE ScoreQueue SET Event = 1 WHERE DataID = ?"), {misfiled});
+        const std::int64_t ms = msUntilSent(1);
+        EXPECT_GE(ms, 0);
+        EXPECT_LE(ms, 60000);
+        EXPECT_EQ(writer.sent.back().Num, 31);
+        EXPECT_TRUE(queueDone().count({4, misfiled}));
+    }
     // Ticks side 1 `n` times, expecting nothing for event 1.
     void idle(int n)
     {
@@ -97,20 +116,7 @@ TEST_F(RecoveryTest, ScoreWhoseQueueDoneRowIsDeletedShowsAgainWithinAMinute)
 
 TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenWithinAMinute)
 {
-    addScoreApp();
-    addGymnast(31);
-    addGymnast(32);
-    const int misfiled = queue(Group1, 5, "1", 1, 31); // event 5 of a four-event group
-    queue(Group1, 1, "1", 2, 32);
-    EXPECT_THAT(only(tick(), "send 1/1"), ElementsAre("send 1/1 32"));
-    idle(20); // the slot is free again
-
-    exec(QStringLiteral("UPDATE ScoreQueue SET Event = 1 WHERE DataID = ?"), {misfiled});
-    const std::int64_t ms = msUntilSent(1);
-    EXPECT_GE(ms, 0);
-    EXPECT_LE(ms, 60000);
-    EXPECT_EQ(writer.sent.back().Num, 31);
-    EXPECT_TRUE(queueDone().count({4, misfiled}));
+    correctedRowIsTakenWithinAMinute();
 }
 
 // The sweep runs on a connection of its own. Where it cannot have one (here
@@ -142,20 +148,7 @@ TEST_F(RecoveryTest, RowCorrectedIntoAShownEventIsTakenInTimeWhenTheSweepCannotC
         poller->SetDatabase(single);
     }
 
-    addScoreApp();
-    addGymnast(31);
-    addGymnast(32);
-    const int misfiled = queue(Group1, 5, "1", 1, 31); // event 5 of a four-event group
-    queue(Group1, 1, "1", 2, 32);
-    EXPECT_THAT(only(tick(), "send 1/1"), ElementsAre("send 1/1 32"));
-    idle(20); // the slot is free again
-
-    exec(QStringLiteral("UPDATE ScoreQueue SET Event = 1 WHERE DataID = ?"), {misfiled});
-    const std::int64_t ms = msUntilSent(1);
-    EXPECT_GE(ms, 0);
-    EXPECT_LE(ms, 60000);
-    EXPECT_EQ(writer.sent.back().Num, 31);
-    EXPECT_TRUE(queueDone().count({4, misfiled}));
+    correctedRowIsTakenWithinAMinute();
     poller->SetDatabase(db);
     QSqlDatabase::database(name, false).close();
 }
