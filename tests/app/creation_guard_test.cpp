@@ -7,6 +7,7 @@
 #include "platform/secret_store.h"
 #include "platform/ui/message_box.h"
 #include "support/temp_env.h"
+#include "test_window_options.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -41,9 +42,7 @@ TEST(CreationGuard, AnUnreadableSettingsFileShowsApplicationErrorAndEnds)
         });
         int installs = 0;
         MainWindowOptions options = ProgramWindowOptions([&](auto) { ++installs; });
-        options.feeds.bindAddress = QHostAddress(QHostAddress::LocalHost);
-        options.feeds.xmlPort = 0;
-        options.feeds.textPort = 0;
+        UseTestFeeds(options);
         int terminations = 0;
         options.requestTermination = [&] { ++terminations; };
         {

@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "support/sample_meet.h"
 #include "support/temp_env.h"
+#include "test_window_options.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,9 +101,7 @@ protected:
         script.db = meet->db;
         MainWindowOptions options;
         options.makeLink = [this](QWidget*) { return std::make_unique<RecordingLink>(script); };
-        options.feeds.bindAddress = QHostAddress(QHostAddress::LocalHost);
-        options.feeds.xmlPort = 0;
-        options.feeds.textPort = 0;
+        UseTestFeeds(options);
         options.requestTermination = [this] { ++terminations; };
         options.pressClock = [this] { return pressTime += pressStepMs; };
         if (adjustOptions)

@@ -11,6 +11,7 @@
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
 #include "support/test_app.h"
+#include "test_window_options.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,9 +62,9 @@ protected:
     void SetUp() override
     {
         ORVANE_REQUIRE_TESTDB();
-        admin = openTestConnection(QStringLiteral("program_admin"));
-        ASSERT_NO_THROW(CreateMeetDatabase(admin, QStringLiteral("Tallyra"), DatabaseVersion, true));
-        FillSampleMeet(admin);
+        OpenSampleTallyra(admin, QStringLiteral("program_admin"));
+        if (HasFatalFailure())
+            return;
         writeSettings();
     }
     // "Main" registered and chosen, no Vireon output.
@@ -78,21 +79,14 @@ protected:
     {
         window.reset();
         proxy.reset();
-        if (admin.isOpen()) {
-            EXPECT_NO_THROW(DropDatabaseIfExists(admin, QStringLiteral("Tallyra")));
-            admin.close();
-        }
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("program_admin"));
+        DropSampleTallyra(admin);
     }
 
     void start()
     {
         MainWindowOptions options;
         options.makeLink = [this](QWidget*) {
-            MeetServerSettings settings = MeetServerSettings::Defaults();
-            settings.port = testDb().port;
-            settings.optionFile = testDb().optionFile;
+            const MeetServerSettings settings = TestDbServerSettings();
             auto link = std::make_unique<ProbedLink>(
                 std::make_unique<SilentUiRef>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
             link->beforeConnect = [this] {
@@ -102,9 +96,7 @@ protected:
             link->Ui().retryMs = 100;
             return link;
         };
-        options.feeds.bindAddress = QHostAddress(QHostAddress::LocalHost);
-        options.feeds.xmlPort = 0;
-        options.feeds.textPort = 0;
+        UseTestFeeds(options);
         options.requestTermination = [this] { ++terminations; };
         options.arguments = arguments;
         window = std::make_unique<TfrmOVMain>(std::move(options));

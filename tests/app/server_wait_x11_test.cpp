@@ -15,6 +15,7 @@
 #include "support/testdb.h"
 #include "support/window_manager.h"
 #include "support/x11_input.h"
+#include "test_window_options.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,9 +143,9 @@ protected:
         if (!x11::HasTestExtension())
             GTEST_SKIP() << "the X server offers no XTEST extension";
         ORVANE_REQUIRE_TESTDB();
-        admin = openTestConnection(QStringLiteral("server_wait_admin"));
-        ASSERT_NO_THROW(CreateMeetDatabase(admin, QStringLiteral("Tallyra"), DatabaseVersion, true));
-        FillSampleMeet(admin);
+        OpenSampleTallyra(admin, QStringLiteral("server_wait_admin"));
+        if (HasFatalFailure())
+            return;
         // "Main" is reached through a relay that is down at first, and comes
         // back on the same port.
         proxyPort = StallingProxy(testDb().port).port();
@@ -161,12 +162,7 @@ protected:
     {
         window.reset();
         proxy.reset();
-        if (admin.isOpen()) {
-            EXPECT_NO_THROW(DropDatabaseIfExists(admin, QStringLiteral("Tallyra")));
-            admin.close();
-        }
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("server_wait_admin"));
+        DropSampleTallyra(admin);
     }
 
     // Starts the program as a restarted one; returns once it is connected
@@ -175,18 +171,14 @@ protected:
     {
         MainWindowOptions options;
         options.makeLink = [this](QWidget*) {
-            MeetServerSettings settings = MeetServerSettings::Defaults();
-            settings.port = testDb().port;
-            settings.optionFile = testDb().optionFile;
+            const MeetServerSettings settings = TestDbServerSettings();
             auto link = std::make_unique<ServerConnectionLink>(
                 std::make_unique<AnsweringUiRef>(ui), [](auto) {}, settings);
             link->Ui().retryMs = 200;
             this->link = link.get();
             return link;
         };
-        options.feeds.bindAddress = QHostAddress(QHostAddress::LocalHost);
-        options.feeds.xmlPort = 0;
-        options.feeds.textPort = 0;
+        UseTestFeeds(options);
         options.requestTermination = [this] { ++terminations; };
         window = std::make_unique<TfrmOVMain>(std::move(options));
         window->FormCreate();

@@ -81,4 +81,28 @@ public:
     QSqlDatabase db;
 };
 
+// The meet database "Tallyra", the name the program opens, with the sample
+// meet, on the throwaway server through a connection named `connectionName`
+// (`admin`). Tests that use it hold the CTest lock tallyra_db.
+inline void OpenSampleTallyra(QSqlDatabase& admin, const QString& connectionName)
+{
+    admin = openTestConnection(connectionName);
+    ASSERT_NO_THROW(CreateMeetDatabase(admin, QStringLiteral("Tallyra"), DatabaseVersion, true));
+    FillSampleMeet(admin);
+}
+
+// Drops "Tallyra" again and closes `admin`.
+inline void DropSampleTallyra(QSqlDatabase& admin)
+{
+    if (!admin.isValid())
+        return;
+    const QString name = admin.connectionName();
+    if (admin.isOpen()) {
+        EXPECT_NO_THROW(DropDatabaseIfExists(admin, QStringLiteral("Tallyra")));
+        admin.close();
+    }
+    admin = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
 } // namespace orvane::test
