@@ -88,7 +88,7 @@ protected:
         options.makeLink = [this](QWidget*) {
             const MeetServerSettings settings = TestDbServerSettings();
             auto link = std::make_unique<ProbedLink>(
-                std::make_unique<SilentUiRef>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
+                std::make_unique<ForwardingUi>(ui), [this](ExceptionHandlerFn h) { handler = std::move(h); }, settings);
             link->beforeConnect = [this] {
                 if (beforeConnect)
                     beforeConnect();
@@ -143,23 +143,6 @@ protected:
         std::function<void()> beforeConnect;
     };
     std::function<void()> beforeConnect;
-    // The link owns its UI; this one forwards to the test's.
-    class SilentUiRef : public ServerConnectionUi {
-    public:
-        explicit SilentUiRef(SilentUi& ui)
-            : ui_(ui)
-        {
-        }
-        int ShowTaskDialog(const TaskDialogContent& c) override { return ui_.ShowTaskDialog(c); }
-        bool RunManageServers(RegistryIniFile& r, QString* n) override { return ui_.RunManageServers(r, n); }
-        void SetCaption(const QString& c) override { ui_.SetCaption(c); }
-        void ShowException(const QString& m) override { ui_.ShowException(m); }
-        void ShowErrorMessage(const QString& c, const QString& t) override { ui_.ShowErrorMessage(c, t); }
-        void RestartProgram(const QStringList& arguments) override { ui_.RestartProgram(arguments); }
-
-    private:
-        SilentUi& ui_;
-    };
 
     ScopedConfigHome home;
     QSqlDatabase admin;

@@ -56,23 +56,6 @@ public:
     int restarts = 0;
 };
 
-class AnsweringUiRef : public ServerConnectionUi {
-public:
-    explicit AnsweringUiRef(AnsweringUi& ui)
-        : ui_(ui)
-    {
-    }
-    int ShowTaskDialog(const TaskDialogContent& c) override { return ui_.ShowTaskDialog(c); }
-    bool RunManageServers(RegistryIniFile& r, QString* n) override { return ui_.RunManageServers(r, n); }
-    void SetCaption(const QString& c) override { ui_.SetCaption(c); }
-    void ShowException(const QString& m) override { ui_.ShowException(m); }
-    void ShowErrorMessage(const QString& c, const QString& t) override { ui_.ShowErrorMessage(c, t); }
-    void RestartProgram(const QStringList& a) override { ui_.RestartProgram(a); }
-
-private:
-    AnsweringUi& ui_;
-};
-
 // The keys the program has been handed (let go of), whichever object got them.
 class KeysSeen : public QObject {
 public:
@@ -173,7 +156,7 @@ protected:
         options.makeLink = [this](QWidget*) {
             const MeetServerSettings settings = TestDbServerSettings();
             auto link = std::make_unique<ServerConnectionLink>(
-                std::make_unique<AnsweringUiRef>(ui), [](auto) {}, settings);
+                std::make_unique<ForwardingUi>(ui), [](auto) {}, settings);
             link->Ui().retryMs = 200;
             this->link = link.get();
             return link;
