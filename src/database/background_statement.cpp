@@ -25,6 +25,7 @@ namespace orvane {
 
 namespace {
 constexpr my_socket NoSocket = -1; // what the library gives while it has no socket
+constexpr int SendWaitMs = 1000; // how long start waits to connect and prepare
 } // namespace
 
 struct BackgroundStatement::Impl {
@@ -58,6 +59,10 @@ struct BackgroundStatement::Impl {
     ~Impl() { close(); }
 
     bool running() const { return phase != Phase::Idle && phase != Phase::Done; }
+    // Waits up to `waitMs` for the library's events and goes on with the
+    // statement, until it has finished (or, with `untilSent`, until it is on
+    // its way to the server); true when it has finished.
+    bool drive(int waitMs, bool untilSent);
     void step(int events);
     void waiting(int wait);
     void fail(const QString& text);
@@ -315,6 +320,12 @@ void BackgroundStatement::start(const QString& sql, const QVariantList& values)
         : d_->prepared.count(d_->sql) ? Impl::Phase::Execute
                                       : Impl::Phase::Prepare;
     d_->step(0);
+    // A new connection's handshake and a statement's first prepare are a
+    // few quick round trips (the server gives up on a handshake left
+    // waiting past its connect_timeout): they are not left until the caller
+    // comes back, so the statement itself is on its way when start returns.
+    if (d_->phase == Impl::Phase::Connect || d_->phase == Impl::Phase::Prepare)
+        d_->drive(SendWaitMs, true);
 }
 
 bool BackgroundStatement::running() const
@@ -322,23 +333,23 @@ bool BackgroundStatement::running() const
     return d_->running();
 }
 
-bool BackgroundStatement::finish(int waitMs)
+bool BackgroundStatement::Impl::drive(int waitMs, bool untilSent)
 {
     QElapsedTimer waited;
     waited.start();
-    while (d_->running()) {
-        const my_socket fd = mysql_get_socket(d_->mysql);
+    while (running() && !(untilSent && phase != Phase::Connect && phase != Phase::Prepare)) {
+        const my_socket fd = mysql_get_socket(mysql);
         pollfd p {fd, 0, 0};
-        if (d_->waitFor & MYSQL_WAIT_READ)
+        if (waitFor & MYSQL_WAIT_READ)
             p.events |= POLLIN;
-        if (d_->waitFor & MYSQL_WAIT_WRITE)
+        if (waitFor & MYSQL_WAIT_WRITE)
             p.events |= POLLOUT;
-        if (d_->waitFor & MYSQL_WAIT_EXCEPT)
+        if (waitFor & MYSQL_WAIT_EXCEPT)
             p.events |= POLLPRI;
         qint64 timeout = std::max<qint64>(0, waitMs - waited.elapsed());
         bool libraryTimeout = false;
-        if (d_->waitFor & MYSQL_WAIT_TIMEOUT) {
-            const qint64 left = std::max<qint64>(0, qint64(d_->libraryTimeoutMs) - d_->waitingSince.elapsed());
+        if (waitFor & MYSQL_WAIT_TIMEOUT) {
+            const qint64 left = std::max<qint64>(0, qint64(libraryTimeoutMs) - waitingSince.elapsed());
             if (left <= timeout) {
                 timeout = left;
                 libraryTimeout = true;
@@ -348,7 +359,7 @@ bool BackgroundStatement::finish(int waitMs)
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            d_->fail(QStringLiteral("waiting for the server: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+            fail(QStringLiteral("waiting for the server: %1").arg(QString::fromLocal8Bit(strerror(errno))));
             break;
         }
         int events = 0;
@@ -365,11 +376,16 @@ bool BackgroundStatement::finish(int waitMs)
                 events |= MYSQL_WAIT_EXCEPT;
             // A closed or broken socket: the library finds out by trying.
             if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-                events |= d_->waitFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+                events |= waitFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
         }
-        d_->step(events);
+        step(events);
     }
-    return true;
+    return !running();
+}
+
+bool BackgroundStatement::finish(int waitMs)
+{
+    return d_->drive(waitMs, false);
 }
 
 void BackgroundStatement::abandon()

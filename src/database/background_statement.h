@@ -33,8 +33,10 @@ public:
     BackgroundStatement& operator=(const BackgroundStatement&) = delete;
 
     // Starts `sql` with `values` bound in order (integers and texts),
-    // connecting first when the connection is not open; returns without
-    // waiting for the server. Not while running().
+    // connecting first when the connection is not open, and returns once it
+    // is sent, without waiting for its answer: connecting and a first
+    // prepare of `sql` are waited for (up to a second), not the statement's
+    // work. Not while running().
     void start(const QString& sql, const QVariantList& values);
     // Started and not finished yet.
     bool running() const;

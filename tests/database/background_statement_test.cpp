@@ -103,8 +103,18 @@ TEST_F(BackgroundStatementTest, TheCallerGoesOnWhileTheServerIsHeldAndTakesTheRo
     lockTable();
     BackgroundStatement st(db, 3600);
     st.start(QStringLiteral("SELECT COUNT(*) FROM t WHERE id > ?"), {0});
-    // start() has returned while the server cannot have answered.
+    // start() has returned while the server cannot have answered, and the
+    // statement is on the server, waiting for the lock, without the caller
+    // driving it.
     EXPECT_TRUE(st.running());
+    QElapsedTimer waited;
+    waited.start();
+    bool onServer = false;
+    while (!onServer && waited.elapsed() < Generous)
+        onServer = scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist"
+                                         " WHERE db = DATABASE() AND info LIKE 'SELECT COUNT(*) FROM t WHERE id > %'"))
+            == 1;
+    EXPECT_TRUE(onServer);
     EXPECT_FALSE(st.finish(0));
     EXPECT_TRUE(st.running());
     // The caller's own connection is free meanwhile.
