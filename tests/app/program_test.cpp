@@ -148,6 +148,17 @@ protected:
     QSqlDatabase admin;
     SilentUi ui;
     ExceptionHandlerFn handler;
+
+    // What `step` raised (as the event loop's handler gets it), or null.
+    static std::exception_ptr thrownBy(const std::function<void()>& step)
+    {
+        try {
+            step();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
     std::unique_ptr<TfrmOVMain> window;
     std::unique_ptr<StallingProxy> proxy;
     int proxyPort = 0;
@@ -241,12 +252,7 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
 
     // The server stops: the next poll finds the connection lost.
     proxy.reset();
-    std::exception_ptr lost;
-    try {
-        window->Scoring().Timer1Timer();
-    } catch (...) {
-        lost = std::current_exception();
-    }
+    const std::exception_ptr lost = thrownBy([&] { window->Scoring().Timer1Timer(); });
     ASSERT_TRUE(lost);
     ASSERT_TRUE(handler);
     handler(window.get(), lost);
@@ -446,12 +452,7 @@ TEST_F(ProgramTest, RestartReopensTheResultsWindowWithItsQueueAndCyclesAgain)
 
     // The next step finds the server gone.
     proxy.reset();
-    std::exception_ptr lost;
-    try {
-        results->Cycle().Timer1Timer();
-    } catch (...) {
-        lost = std::current_exception();
-    }
+    const std::exception_ptr lost = thrownBy([&] { results->Cycle().Timer1Timer(); });
     ASSERT_TRUE(lost);
     ASSERT_TRUE(handler);
     handler(window.get(), lost);
@@ -568,12 +569,7 @@ TEST_F(ProgramTest, RestartResumesWhenTheSettingsDiskIsFull)
     ASSERT_TRUE(disk.fill(0));
 
     proxy.reset();
-    std::exception_ptr lost;
-    try {
-        window->Scoring().Timer1Timer();
-    } catch (...) {
-        lost = std::current_exception();
-    }
+    const std::exception_ptr lost = thrownBy([&] { window->Scoring().Timer1Timer(); });
     ASSERT_TRUE(lost);
     ASSERT_TRUE(handler);
     warnings.clear();

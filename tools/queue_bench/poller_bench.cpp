@@ -91,6 +91,24 @@ struct StartedPoller {
         poller.Tick(1);
         clock.ms += 4000;
     }
+
+    // Times `n` ticks of side 1 in milliseconds, the meet's clock moving on
+    // by the timer's 4 seconds per tick; with `gapMs`, that long passes
+    // before each tick, outside its time.
+    std::vector<double> timeTicks(int n, int gapMs = 0)
+    {
+        std::vector<double> ticks;
+        for (int i = 0; i < n; ++i) {
+            if (gapMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            QElapsedTimer t;
+            t.start();
+            poller.Tick(1);
+            ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+            clock.ms += 4000;
+        }
+        return ticks;
+    }
 };
 
 double percentile(std::vector<double> v, double p)
@@ -308,18 +326,8 @@ int RunLarge(int ticksPerCase, int gapMs)
                 QSqlDatabase db = bench::CreateScratch(account, name);
                 bench::FillQueueMeet(db, rows, half);
                 StartedPoller side(db, QString());
-                ScorePoller& poller = side.poller;
-                MeetClock& clock = side.clock;
-                std::vector<double> ticks;
                 const Counters before = ReadCounters(admin);
-                for (int i = 0; i < ticksPerCase; ++i) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-                    QElapsedTimer t;
-                    t.start();
-                    poller.Tick(1);
-                    ticks.push_back(double(t.nsecsElapsed()) / 1e6);
-                    clock.ms += 4000;
-                }
+                const std::vector<double> ticks = side.timeTicks(ticksPerCase, gapMs);
                 const Counters after = ReadCounters(admin);
                 const double n = ticksPerCase;
                 // The counter read itself is one question and reads its own rows.
@@ -356,18 +364,9 @@ int RunLatency()
             {
                 QSqlDatabase db = bench::Connect(via, name, database);
                 StartedPoller side(db, QString());
-                ScorePoller& poller = side.poller;
-                MeetClock& clock = side.clock;
                 const int n = delay >= 200 ? 5 : delay > 0 ? 12 : 200;
-                std::vector<double> ticks;
                 const Counters before = ReadCounters(admin);
-                for (int i = 0; i < n; ++i) {
-                    QElapsedTimer t;
-                    t.start();
-                    poller.Tick(1);
-                    ticks.push_back(double(t.nsecsElapsed()) / 1e6);
-                    clock.ms += 4000;
-                }
+                const std::vector<double> ticks = side.timeTicks(n);
                 const Counters after = ReadCounters(admin);
                 // The counter read itself is one question.
                 std::printf("%-7d %-8d %10.1f %10.1f %10.1f %9.1f %9.1f %10.1f\n", rows, delay,
