@@ -53,9 +53,8 @@ public:
     // Once finished: its rows, every column read as an integer (null as 0).
     const std::vector<std::vector<std::int64_t>>& rows() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> d_;
 };
 

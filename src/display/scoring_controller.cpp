@@ -115,7 +115,6 @@ EditableChoices ChoicesWhenStopped(bool dual)
 ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choices, TickClock clock)
     : ScoringController(ctx, choices, std::make_unique<CompositionWriter>(ctx), nullptr, std::move(clock))
 {
-    display_ = &ctx;
 }
 
 ScoringController::ScoringController(
@@ -130,8 +129,7 @@ ScoringController::ScoringController(DisplayContext& ctx, ScoringChoices& choice
     , context_(ctx)
     , generator_(ctx.generator)
     , choices_(choices)
-    , writer_(writer ? *writer : *ownWriter_)
-    , guard_(writer_)
+    , guard_(writer ? *writer : *ownWriter_)
     , poller_(ctx.generator, choices, status_, guard_, std::move(clock))
 {
 }
@@ -175,9 +173,17 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
 
     // Sample content must not stand beside live scores: every slot that
     // still holds some goes blank (before NCAA mode and the now-up slots
-    // write their own content).
-    if (display_ && display_->sampleShown)
-        ClearDisplay(*display_);
+    // write their own content). A controller on a writer of its own does
+    // not compose into the context. A graphics server that did not answer
+    // is not tried again here: the content stays marked as sample, and a
+    // later Start clears it.
+    if (ownWriter_ && context_.sampleShown && !openFailure) {
+        try {
+            ClearDisplay(context_);
+        } catch (const XpressionError& e) {
+            openFailure = e.message();
+        }
+    }
     status_.ClearGeneratorStatus1();
     status_.ClearGeneratorStatus2();
     // The queue statements are prepared once per run.

@@ -255,13 +255,10 @@ private:
     DisplayContext& context_;
     GeneratorState& generator_;
     ScoringChoices& choices_;
-    EventSlotWriter& writer_;
     OutputGuard guard_;
     GeneratorStatus status_;
     ScorePoller poller_;
     QSqlDatabase db_;
-    // The context composed into; none for a controller on a writer of its own.
-    DisplayContext* display_ = nullptr;
     ScoringState state_ = ScoringState::Stopped;
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;

@@ -669,7 +669,12 @@ TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
     real.outputProblemChanged = [&](const QString& p) { problems.append(p); };
     addGymnast(11);
     const int id = queue(Group1, 1, "1", 1, 11);
-    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    // With sample content on show, Start clears it first: that clear is
+    // not tried again on the server that is down.
+    dc.sampleShown = true;
+    std::optional<ValidationFailure> started;
+    ASSERT_NO_THROW(started = real.btnScoreStartClick());
+    ASSERT_EQ(started, std::nullopt);
     EXPECT_EQ(real.State(), ScoringState::Running);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].contains(QStringLiteral("Cannot connect to the Xpression MySQL server")))
