@@ -152,7 +152,7 @@ void BackgroundStatement::Impl::step(int events)
                 failStatement("connecting");
                 return;
             }
-            phase = prepared.count(sql) ? Phase::Execute : Phase::Prepare;
+            phase = Phase::Prepare; // a new connection has no statements yet
             continue;
         }
         case Phase::Prepare: {
@@ -315,7 +315,6 @@ void BackgroundStatement::start(const QString& sql, const QVariantList& values)
     d_->params.set(values);
     d_->failure.clear();
     d_->rows.clear();
-    d_->resuming = false;
     d_->phase = !d_->mysql ? Impl::Phase::Connect
         : d_->prepared.count(d_->sql) ? Impl::Phase::Execute
                                       : Impl::Phase::Prepare;

@@ -66,8 +66,13 @@ ScorePoller::~ScorePoller() = default;
 
 void ScorePoller::SetDatabase(QSqlDatabase db)
 {
-    statements_.reset();
+    forgetRun();
     db_ = db;
+}
+
+void ScorePoller::forgetRun()
+{
+    statements_.reset();
     unjoined_ = {};
     marks_ = {};
     settledHigh_ = {};
@@ -78,13 +83,7 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
 
 void ScorePoller::Restart()
 {
-    unjoined_ = {};
-    statements_.reset();
-    marks_ = {};
-    settledHigh_ = {};
-    nearNext_ = {};
-    farNext_ = {};
-    sweeps_ = {};
+    forgetRun();
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
     const std::int64_t high = readHigh();
@@ -145,6 +144,11 @@ void ScorePoller::Tick(int side)
     } done {ticking};
     pass1(side);
     pass2(side);
+    // The server answered this tick, and its scores are out: the sweep
+    // started after the side's last tick has had its time, and the next
+    // one starts.
+    takeSweep(side);
+    startSweep(side);
 }
 
 namespace {
@@ -157,6 +161,14 @@ std::map<int, std::int64_t> lowestPerEvent(PreparedStatement& st, const QueueQue
     while (st.next())
         lowest[int(st.integer(0))] = st.integer(1);
     return lowest;
+}
+
+// Keeps the lowest DataID found per event.
+void KeepLowest(std::map<int, std::int64_t>& lowest, int event, std::int64_t id)
+{
+    const auto it = lowest.find(event);
+    if (it == lowest.end() || id < it->second)
+        lowest[event] = id;
 }
 
 void copyRow(const PreparedStatement& q, TDisplay_Data& r)
@@ -276,11 +288,7 @@ void ScorePoller::pass1(int side)
             continue;
         }
         if (kind == 2) {
-            const int i = int(q.integer(int(C::Event)));
-            const std::int64_t id = q.integer(int(C::DataID));
-            const auto it = sweptLowest.find(i);
-            if (it == sweptLowest.end() || id < it->second)
-                sweptLowest[i] = id;
+            KeepLowest(sweptLowest, int(q.integer(int(C::Event))), q.integer(int(C::DataID)));
             continue;
         }
         const int i = int(q.integer(int(C::Event)));
@@ -361,10 +369,6 @@ void ScorePoller::pass1(int side)
     // tick on.
     if (sweepHere)
         applySweep(side, sweptLowest, swept);
-    // The server answered this tick: the sweep started after the last one
-    // has had its time, and the next one starts.
-    takeSweep(side);
-    startSweep(side);
 }
 
 void ScorePoller::applySweep(int side, const std::map<int, std::int64_t>& lowest, const std::array<IdRange, 2>& ranges)
@@ -411,14 +415,8 @@ void ScorePoller::takeSweep(int side)
         || sweep.sessions != choices_.side(side).sessions)
         return;
     std::map<int, std::int64_t> lowest;
-    for (const std::vector<std::int64_t>& row : sweep.statement->rows()) {
-        if (row.size() < 2)
-            continue;
-        const int event = int(row[0]);
-        const auto it = lowest.find(event);
-        if (it == lowest.end() || row[1] < it->second)
-            lowest[event] = row[1];
-    }
+    for (const std::vector<std::int64_t>& row : sweep.statement->rows()) // Event, lowest DataID
+        KeepLowest(lowest, int(row[0]), row[1]);
     applySweep(side, lowest, sweep.ranges);
 }
 

@@ -129,7 +129,7 @@ inline constexpr std::int64_t FarSweepIds = 5120;
 // lower the marks at the end of the side's next tick (4 seconds later), and
 // the tick after takes the rows (within 12 ticks among the newest ids,
 // within 202 anywhere). That tick waits for it at most SweepWaitMs, once
-// the server has answered its own statement. After a sweep that failed or
+// the server has answered its own statement and its scores are out. After a sweep that failed or
 // was not done by then, the next SweepFallbackTicks ticks sweep in their own
 // statement (so the rounds go on at their pace), and then the sweep's own
 // connection is tried again.
@@ -203,6 +203,8 @@ private:
         bool paused = false;
         std::int64_t above = 0;
     };
+    // Forgets the marks, sweeps and statements of the run so far.
+    void forgetRun();
     void pass1(int side);
     // Writes the QueueDone rows of `dataIDs` and returns those written:
     // rows deleted or consumed meanwhile by another writer are left out. Any
@@ -233,7 +235,6 @@ private:
     std::int64_t now() const { return clock_(); }
     PreparedStatements& statements();
     std::int64_t readHigh();
-
 
     GeneratorState& state_;
     ScoringChoices& choices_;
