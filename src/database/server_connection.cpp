@@ -35,17 +35,6 @@ QString VersionMismatchContent(const QString& versionText, const QString& likely
 
 } // namespace
 
-bool IsConnectionLost(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const DatabaseError& error) {
-        return error.code() == DatabaseError::ConnectionLost;
-    } catch (...) {
-        return false;
-    }
-}
-
 TaskDialogContent ServerNotRegisteredDialog(const QString& serverName)
 {
     return Dialog(ServerConnectionCaption, TaskDialogIcon::Error,

@@ -57,9 +57,6 @@ TaskDialogContent DatabaseNewerDialog(const QString& serverName, const QString& 
 // The text of the lost-connection message box.
 QString ConnectionLostText(const QString& serverName);
 
-// True when `e` is a DatabaseError saying the established connection was
-// lost (the case the program restarts for).
-bool IsConnectionLost(std::exception_ptr e);
 
 // The window title: "Orvane v<version> - Vidmura Display Generator, Server: <name>".
 QString ServerCaption(const QString& productVersion, const QString& serverName);

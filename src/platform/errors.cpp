@@ -2,6 +2,17 @@
 
 namespace orvane {
 
+bool IsConnectionLost(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const DatabaseError& error) {
+        return error.code() == DatabaseError::ConnectionLost;
+    } catch (...) {
+        return false;
+    }
+}
+
 QString ExceptionMessage(std::exception_ptr e)
 {
     try {

@@ -56,6 +56,10 @@ private:
     QString nativeCode_;
 };
 
+// True when `e` is a DatabaseError saying the established connection was
+// lost (the case the program restarts for).
+bool IsConnectionLost(std::exception_ptr e);
+
 // The text to show for any exception: an AppError's message, another
 // exception's what(), or a fixed text for anything else.
 QString ExceptionMessage(std::exception_ptr e);

@@ -175,12 +175,8 @@ void ResultCycle::Timer1Timer()
         // that is not a number) stops the cycle as "Stop" does: the queue is
         // editable again and "Start" begins anew.
         btnStopClick();
-        try {
-            throw;
-        } catch (const DatabaseError& e) {
-            stoppedByLoss_ = e.code() == DatabaseError::ConnectionLost;
-            throw;
-        }
+        stoppedByLoss_ = IsConnectionLost(std::current_exception());
+        throw;
     }
     // A "Stop" that came while the step ran (a message box lets events
     // through) must not be undone.
