@@ -4,6 +4,7 @@
 #include "display/generator_settings.h"
 #include "images/program_images.h"
 #include "platform/registry_ini.h"
+#include "platform/ui/object_name.h"
 #include "platform/slot_guard.h"
 #include "platform/ui/message_box.h"
 
@@ -29,12 +30,6 @@
 namespace orvane {
 
 namespace {
-
-template<typename W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // A radio group: the buttons in `columns` columns, ids 0, 1, ...; no button
 // checked until one is chosen.

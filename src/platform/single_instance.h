@@ -48,9 +48,6 @@ public:
     // within `timeoutMs`.
     bool AskRunningCopyToRaise(int timeoutMs) const;
 
-    QString LockFileName() const { return lockFileName_; }
-    QString SocketName() const { return socketName_; }
-
 signals:
     // Another copy was started on the same settings.
     void raiseRequested();

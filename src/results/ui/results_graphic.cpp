@@ -430,7 +430,7 @@ void TfrmResultsGraphic::cboEventsChange()
     for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID})
         w->setEnabled(ids);
     if (ids)
-        RefreshTeamIDs();
+        selection_->RefreshTeamIDs(teamIndex());
     const Dataset& events = selection_->Events;
     const int twoScore = events.HasRecord() ? events.IntField(QStringLiteral("TwoScore")) : 0;
     chk2Attempt->setEnabled(cboEvents->currentIndex() + 1 == twoScore);
@@ -446,15 +446,6 @@ void TfrmResultsGraphic::chkNCAAClick()
 
 // ---- Filters ----------------------------------------------------------------------------------
 
-void TfrmResultsGraphic::RefreshLevels()
-{
-    selection_->RefreshLevels();
-}
-
-void TfrmResultsGraphic::RefreshTeamIDs()
-{
-    selection_->RefreshTeamIDs(teamIndex());
-}
 
 void TfrmResultsGraphic::chkcboSessionChange()
 {
@@ -480,7 +471,7 @@ void TfrmResultsGraphic::rgrpTeamClick()
     for (QWidget* w : std::initializer_list<QWidget*> {lblSpecific, lblTeamID, chkcboTeamID})
         w->setEnabled(ids);
     if (ids)
-        RefreshTeamIDs();
+        selection_->RefreshTeamIDs(teamIndex());
 }
 
 void TfrmResultsGraphic::rgrpDesignateClick()

@@ -106,8 +106,6 @@ public:
     void sbtnUpClick();
     void sbtnDownClick();
     void UpdateMoveButtons();
-    void RefreshLevels();
-    void RefreshTeamIDs();
     int QueueTextWidth(const QString& line) const;
 
     // The result-screen cycle ("Start", "Stop", "Clear" and Timer1).
