@@ -98,6 +98,8 @@ TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent)
     , options_(std::move(options))
 {
+    if (!options_.pressClock)
+        options_.pressClock = SteadyTickCount;
     setObjectName(QStringLiteral("frmOVMain"));
     feeds_ = std::make_unique<NowUpFeeds>(
         nowUpWriter_, [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
@@ -798,8 +800,10 @@ void TfrmOVMain::closeEvent(QCloseEvent* event)
         }
     }
     RunGuarded(this, [this] {
+        // Not through the Stop button's handler: its filter of a double
+        // press must not keep a close from stopping.
         if (scoring_->State() != ScoringState::Stopped)
-            btnScoreStopClick();
+            scoring_->btnScoreStopClick();
         // The results window goes with this one, its cycle stopped first
         // (a cycling results window refuses to close).
         if (frmResultsGraphic) {
@@ -951,7 +955,7 @@ void TfrmOVMain::syncGenerator()
 
 void TfrmOVMain::btnScoreStartClick()
 {
-    if (!scoring_->TakeStartStopPress(options_.pressClock ? options_.pressClock() : SteadyTickCount()))
+    if (!scoring_->TakeStartStopPress(options_.pressClock()))
         return;
     ResetErrorNotices();
     syncGenerator();
@@ -995,7 +999,7 @@ void TfrmOVMain::applyEditableChoices(const EditableChoices& editable)
 
 void TfrmOVMain::btnScoreStopClick()
 {
-    if (!scoring_->TakeStartStopPress(options_.pressClock ? options_.pressClock() : SteadyTickCount()))
+    if (!scoring_->TakeStartStopPress(options_.pressClock()))
         return;
     ResetErrorNotices();
     scoring_->btnScoreStopClick();

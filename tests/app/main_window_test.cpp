@@ -482,6 +482,21 @@ TEST_F(MainWindowTest, DoubleClickOnStartLeavesScoringRunning)
     EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
 }
 
+// Closing the window right after Start (as quick as a double-click) still
+// stops scoring: only the buttons' presses are filtered.
+TEST_F(MainWindowTest, ClosingRightAfterStartStopsScoring)
+{
+    writeOption("UseVireon", "0"); // no board output in this test
+    start();
+    const MessageBoxHook previous = SetMessageBoxHook([](const MessageBoxRequest&) { return QMessageBox::Yes; });
+    pressStepMs = 250;
+    control<QPushButton>("btnScoreStart")->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    window->close();
+    SetMessageBoxHook(previous);
+    EXPECT_EQ(window->Scoring().State(), ScoringState::Stopped);
+}
+
 // Start locks the selection, the setup and server buttons, clear and sample
 // and the output choices, and nothing else; Stop gives back what Start took
 // (side 2's selection only in dual mode, where it was usable), so that every
