@@ -204,9 +204,6 @@ void TfrmOVMain::bindControls()
         scoring_->chkPauseClick(checked);
         saveChoices();
     });
-    for (auto& side : cboSession)
-        for (QComboBox* box : side)
-            ConnectGuarded(box, &QComboBox::currentIndexChanged, this, [this] { saveChoices(); });
     ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { scoring_->Timer1Timer(); });
     ConnectGuarded(Timer3, &QTimer::timeout, this, [this] { scoring_->Timer3Timer(); });
 
