@@ -165,6 +165,16 @@ void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
         note.results->Save(key, RestartResultsSection);
 }
 
+namespace {
+
+// Lost recently enough (either way: a clock put back) to be acted on.
+bool Fresh(const RestartNote& note, const QDateTime& now, int maxAgeSeconds)
+{
+    return note.lostAt.isValid() && qAbs(note.lostAt.secsTo(now)) <= maxAgeSeconds;
+}
+
+} // namespace
+
 std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime& now, int maxAgeSeconds)
 {
     namespace rk = restart_keys;
@@ -194,10 +204,7 @@ std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime
         // A settings file that cannot be written (a full disk) must not keep
         // the program from coming back; the note's age limits its effect.
     }
-    if (!note.lostAt.isValid())
-        return std::nullopt;
-    const qint64 age = note.lostAt.secsTo(now);
-    if (qAbs(age) > maxAgeSeconds)
+    if (!Fresh(note, now, maxAgeSeconds))
         return std::nullopt;
     return note;
 }
@@ -343,11 +350,6 @@ std::optional<RestartNote> DecodeRestartNote(const QString& payload)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw MalformedNote {QStringLiteral("not a group of values")};
     return NoteFromJson(document.object());
-}
-
-bool Fresh(const RestartNote& note, const QDateTime& now, int maxAgeSeconds)
-{
-    return note.lostAt.isValid() && qAbs(note.lostAt.secsTo(now)) <= maxAgeSeconds;
 }
 
 } // namespace
