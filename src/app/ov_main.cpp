@@ -23,7 +23,6 @@
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/object_name.h"
-#include "platform/ui/screen_centre.h"
 #include "platform/version_info.h"
 #include "results/ui/results_graphic.h"
 
@@ -42,7 +41,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -429,8 +427,7 @@ void TfrmOVMain::FormCreate()
     SetErrorStatusSink([this, note = QString()](const QString& captionText, const QString& text) mutable {
         const QStringList ongoing = OngoingErrorNotices();
         if (!captionText.isEmpty()) {
-            const QString failure = captionText + QStringLiteral(": ")
-                + text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
+            const QString failure = ErrorNoticeLine(captionText, text);
             note = ongoing.contains(failure) ? QString() : failure;
         } else if (!text.isEmpty()) {
             note = text;

@@ -60,11 +60,6 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 
 namespace {
 
-QString firstLine(const QString& text)
-{
-    return text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
-}
-
 void setOngoing(UiServices& ui, const QString& part, const QString& text)
 {
     for (auto it = ui.ongoing.begin(); it != ui.ongoing.end(); ++it) {
@@ -82,12 +77,18 @@ void setOngoing(UiServices& ui, const QString& part, const QString& text)
 
 } // namespace
 
+QString ErrorNoticeLine(const QString& caption, const QString& status)
+{
+    return caption + QStringLiteral(": ")
+        + status.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0, QString::SectionSkipEmpty);
+}
+
 void ShowErrorNotice(const MessageBoxRequest& request, const QString& ofPart, const QString& statusWords)
 {
     UiServices& ui = AppUi();
     const QString status = statusWords.isEmpty() ? request.text : statusWords;
     if (!ofPart.isEmpty())
-        setOngoing(ui, ofPart, request.caption + QStringLiteral(": ") + firstLine(status));
+        setOngoing(ui, ofPart, ErrorNoticeLine(request.caption, status));
     if (ui.errorStatusSink)
         ui.errorStatusSink(request.caption, status);
     if (ui.messageBoxHook) {

@@ -60,8 +60,10 @@ void ErrorNoticeEnded(const QString& part, const QString& note = {});
 // The status sink is told (with no caption and no text).
 void SetOngoingProblem(const QString& part, const QString& text);
 // The failures going on, oldest first: "caption: status" of each part's last
-// failure, or the text of a problem.
+// failure (ErrorNoticeLine), or the text of a problem.
 QStringList OngoingErrorNotices();
+// A failure as one status line: "caption: " and the first line of `status`.
+QString ErrorNoticeLine(const QString& caption, const QString& status);
 // The box shown now; none when there is none.
 QMessageBox* CurrentErrorNotice();
 // Gets each failure's caption and status words, and the notes of
