@@ -233,20 +233,15 @@ void DropTypedServerPassword(const RegistryIniFile& registry, const QString& nam
 void WriteServerPassword(const RegistryIniFile& registry, const QString& name, const QString& password)
 {
     SecretStore store(registry);
-    const std::optional<QString> typed = TypedServerPassword(registry, name);
-    DropTypedServerPassword(registry, name);
-    try {
-        if (password.isEmpty()) {
-            if (store.Contains(serverlist::PasswordSection, PasswordKey(name)))
-                store.Remove(serverlist::PasswordSection, PasswordKey(name));
-            return;
-        }
+    if (password.isEmpty()) {
+        if (store.Contains(serverlist::PasswordSection, PasswordKey(name)))
+            store.Remove(serverlist::PasswordSection, PasswordKey(name));
+    } else {
         store.Write(serverlist::PasswordSection, PasswordKey(name), password);
-    } catch (...) {
-        if (typed)
-            SetTypedServerPassword(registry, name, *typed); // still the one to try
-        throw;
     }
+    // Stored: the typed one is not needed any more (a store that failed
+    // leaves it as the one to try).
+    DropTypedServerPassword(registry, name);
 }
 
 QString ReadChosenServer(const RegistryIniFile& registry)
