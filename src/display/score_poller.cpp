@@ -11,15 +11,8 @@
 #include "platform/meet_client.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace orvane {
-
-std::int64_t SteadyTickCount()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void CompositionWriter::SendEventScore(const TDisplay_Data& record, int side)
 {

@@ -12,6 +12,7 @@
 #include "display/event_slot_writer.h"
 #include "display/generator_state.h"
 #include "platform/errors.h"
+#include "platform/tick_clock.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -32,10 +33,6 @@ namespace orvane {
 class BackgroundStatement;
 class PreparedStatements;
 
-// Milliseconds of a monotonic clock, as a 64-bit count that does not wrap.
-using TickClock = std::function<std::int64_t()>;
-// The steady clock of the machine.
-std::int64_t SteadyTickCount();
 
 struct DisplayContext;
 

@@ -15,7 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,10 +55,7 @@ void closeIfLost(XpressionConnection& connection, const QSqlError& error)
 
 std::int64_t nowMs(const XpressionSettings& settings)
 {
-    if (settings.clock)
-        return settings.clock();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return settings.clock ? settings.clock() : SteadyTickCount();
 }
 
 // Gets a write on `table` going: the connection step, a look at the table

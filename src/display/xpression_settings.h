@@ -2,6 +2,8 @@
 // What the Xpression output's connection step reads: the account of the
 // graphics system's MySQL server and the time-outs (a display context holds
 // them; the output itself is xpression_output.h).
+#include "platform/tick_clock.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -42,7 +44,7 @@ struct XpressionSettings {
     // every slot of every tick. 0: every send tries. The connection step
     // itself (Start) always tries.
     std::int64_t retryAfterMs = 0;
-    std::function<std::int64_t()> clock;
+    TickClock clock;
 
     // The read/write time-out of the next connect (seconds, at least 1); 0
     // puts back XpressionReadTimeoutSeconds. Tests shorten it.
