@@ -22,6 +22,8 @@
 // program holds LOCK TABLES QueueDone WRITE or FLUSH TABLES WITH READ LOCK
 // for --hold=S seconds (default 40), and when the server stops answering:
 // the longest gap of a 100 ms timer on the thread the ticks run on.
+// --sides=2 ticks both sides, as in dual-session mode (each side on its own
+// 4 s timer, started together).
 //
 // With --latency, instead: ticks through a relay on 127.0.0.1 that holds
 // every chunk for D ms in each direction (0, 50 and 200 ms), at 1,000 and
@@ -389,10 +391,14 @@ int RunLatency()
 // or while the server stops answering: side 1 ticks every 4 s on a
 // connection made as the program makes it (its session settings), with six
 // events taking a score on every tick, next to a 100 ms timer on the same
-// thread; reported are the timer's longest gap and what the ticks met.
-int RunFreeze(const QString& cnf, int holdSeconds)
+// thread; reported are the timer's longest gap, the time the ticks held the
+// thread in the worst 4 s window, and what the ticks met. With `sides` 2,
+// side 2 ticks too, on the same event group.
+int RunFreeze(const QString& cnf, int holdSeconds, int sides)
 {
-    std::printf("%-22s %8s %12s %10s %s\n", "case", "hold_s", "max_gap_ms", "ticks", "tick errors");
+    std::printf("sides: %d\n", sides);
+    std::printf("%-22s %8s %12s %14s %10s %s\n", "case", "hold_s", "max_gap_ms", "held_per_4s_ms", "ticks",
+        "tick errors");
     struct Case {
         const char* name;
         const char* take; // statement of the other program; null: the server stops
@@ -443,6 +449,13 @@ int RunFreeze(const QString& cnf, int holdSeconds)
         NoSlots writer;
         bench::SetUpSide1(generator, choices, QString());
         choices.side(1).paused.fill(false);
+        if (sides == 2) {
+            generator.EventDisp2 = generator.EventDisp1;
+            for (int e = 1; e <= 6; ++e)
+                generator.setChkEvent(e, 2, true);
+            generator.chkDual = true;
+            choices.side(2) = choices.side(1);
+        }
         choices.Interval = 0; // every event takes its next score on every tick
         ScorePoller poller(generator, choices, status, writer);
         poller.SetDatabase(database.Connection());
@@ -454,6 +467,7 @@ int RunFreeze(const QString& cnf, int holdSeconds)
         qint64 lastBeat = 0, maxGap = 0;
         int ticks = 0;
         std::map<QString, int> errors;
+        std::vector<std::pair<qint64, qint64>> tickSpans; // start, end of every tick
         bool lost = false, held = false, released = false;
         QTimer beat;
         beat.setInterval(100);
@@ -463,21 +477,27 @@ int RunFreeze(const QString& cnf, int holdSeconds)
                 maxGap = std::max(maxGap, t - lastBeat);
             lastBeat = t;
         });
-        QTimer tick;
-        tick.setInterval(4000);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            ++ticks;
-            try {
-                poller.Tick(1);
-            } catch (const DatabaseError& e) {
-                ++errors[e.code() == DatabaseError::ConnectionLost ? QStringLiteral("lost connection")
-                                                                   : e.nativeCode()];
-                if (e.code() == DatabaseError::ConnectionLost) {
-                    lost = true; // the program restarts here
-                    QCoreApplication::exit(0);
+        QTimer tick[2];
+        for (int side = 1; side <= sides; ++side) {
+            tick[side - 1].setInterval(4000);
+            QObject::connect(&tick[side - 1], &QTimer::timeout, [&, side] {
+                if (lost)
+                    return;
+                ++ticks;
+                const qint64 from = clock.elapsed();
+                try {
+                    poller.Tick(side);
+                } catch (const DatabaseError& e) {
+                    ++errors[e.code() == DatabaseError::ConnectionLost ? QStringLiteral("lost connection")
+                                                                       : e.nativeCode()];
+                    if (e.code() == DatabaseError::ConnectionLost) {
+                        lost = true; // the program restarts here
+                        QCoreApplication::exit(0);
+                    }
                 }
-            }
-        });
+                tickSpans.emplace_back(from, clock.elapsed());
+            });
+        }
         QTimer::singleShot(2000, [&] {
             held = true;
             if (!c.take) {
@@ -496,12 +516,22 @@ int RunFreeze(const QString& cnf, int holdSeconds)
         });
         QTimer::singleShot(2000 + holdSeconds * 1000 + 8000, [&] { QCoreApplication::exit(0); });
         beat.start();
-        tick.start();
+        for (int side = 1; side <= sides; ++side)
+            tick[side - 1].start();
         QCoreApplication::exec();
         QString met;
         for (const auto& [what, count] : errors)
             met += QStringLiteral("%1 x%2 ").arg(what).arg(count);
-        std::printf("%-22s %8d %12lld %10d %s\n", c.name, holdSeconds, maxGap, ticks,
+        // The most the ticks held the thread within any 4 s from a tick's start.
+        qint64 heldPer4s = 0;
+        for (const auto& [from, to] : tickSpans) {
+            qint64 sum = 0;
+            for (const auto& [f, t] : tickSpans)
+                if (f >= from && f < from + 4000)
+                    sum += std::min(t, from + 4000) - f;
+            heldPer4s = std::max(heldPer4s, sum);
+        }
+        std::printf("%-22s %8d %12lld %14lld %10d %s\n", c.name, holdSeconds, maxGap, heldPer4s, ticks,
             qPrintable(met.isEmpty() ? QStringLiteral("none") : met));
         std::fflush(stdout);
         (void)held;
@@ -534,7 +564,8 @@ BENCHMARK(BM_FirstTick)->Arg(1000)->Arg(100000)->ArgName("rows")->Unit(benchmark
 int main(int argc, char** argv)
 {
     bench::CommandLine args(argc, argv,
-        "--defaults-file=FILE [--latency | --large [--ticks=N] [--gap=MS] | --freeze [--hold=S]] [--benchmark_* options]"
+        "--defaults-file=FILE [--latency | --large [--ticks=N] [--gap=MS] | --freeze [--hold=S] [--sides=1|2]]"
+        " [--benchmark_* options]"
         " (a MariaDB server to fill)");
     const QString cnf = bench::OptionFileArgument(args);
     const bool latency = args.Switch("latency");
@@ -543,6 +574,7 @@ int main(int argc, char** argv)
     const int ticks = args.Int("ticks", 300);
     const int hold = args.Int("hold", 40);
     const int gap = args.Int("gap", 100);
+    const int sides = std::clamp(args.Int("sides", 1), 1, 2);
     if (latency || large || freeze)
         args.RefuseTheRest();
     else
@@ -552,7 +584,7 @@ int main(int argc, char** argv)
     if (large)
         return RunLarge(ticks, gap);
     if (freeze)
-        return RunFreeze(cnf, hold);
+        return RunFreeze(cnf, hold, sides);
     const qint64 pid = QCoreApplication::applicationPid();
     const std::vector<int> sizes = latency ? std::vector<int> {1000, 100000} : std::vector<int> {1000, 10000, 100000};
     for (int rows : sizes) {
