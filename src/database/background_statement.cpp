@@ -8,15 +8,11 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <map>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #endif
 
 namespace orvane {
@@ -254,35 +250,6 @@ void BackgroundStatement::Impl::step(int events)
     }
 }
 
-namespace {
-
-// Where `mysql` is connected to: the address and port of its TCP peer, or
-// the path of its local socket.
-void PeerOf(MYSQL* mysql, QByteArray& host, unsigned& port, QByteArray& unixSocket)
-{
-    const my_socket fd = mysql_get_socket(mysql);
-    sockaddr_storage peer {};
-    socklen_t length = sizeof peer;
-    if (fd == NoSocket || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
-        return;
-    if (peer.ss_family == AF_UNIX) {
-        const auto* local = reinterpret_cast<const sockaddr_un*>(&peer);
-        unixSocket = QByteArray(local->sun_path);
-        host = "localhost";
-        return;
-    }
-    char name[NI_MAXHOST] = {};
-    char service[NI_MAXSERV] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, name, sizeof name, service, sizeof service,
-            NI_NUMERICHOST | NI_NUMERICSERV)
-        != 0)
-        return;
-    host = name;
-    port = QByteArray(service).toUInt();
-}
-
-} // namespace
-
 bool BackgroundStatement::Available(const QSqlDatabase& db)
 {
     return MariaDbHandle(db) != nullptr;
@@ -292,14 +259,12 @@ BackgroundStatement::BackgroundStatement(const QSqlDatabase& db, int lockWaitSec
     : d_(std::make_unique<Impl>())
 {
     d_->lockWaitSeconds = lockWaitSeconds;
-    d_->user = db.userName().toUtf8();
-    d_->password = db.password().toUtf8();
-    if (MYSQL* main = MariaDbHandle(db))
-        PeerOf(main, d_->host, d_->port, d_->unixSocket);
-    if (d_->host.isEmpty()) {
-        d_->host = db.hostName().toUtf8();
-        d_->port = unsigned(std::max(db.port(), 0));
-    }
+    const MariaDbAccess access = MariaDbAccess::Of(db);
+    d_->host = access.host;
+    d_->port = access.port;
+    d_->unixSocket = access.unixSocket;
+    d_->user = access.user;
+    d_->password = access.password;
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("select database()")) && q.next())
         d_->database = q.value(0).toString().toUtf8();

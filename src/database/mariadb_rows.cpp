@@ -5,10 +5,14 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <algorithm>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include "platform/meet_client.h"
-
-#include <ma_pvio.h>
 
 namespace orvane {
 
@@ -32,30 +36,196 @@ void ThrowMariaDbError(MYSQL* mysql, MYSQL_STMT* stmt, const QString& what)
     ThrowDatabaseError(QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)), what);
 }
 
-ReadTimeoutLimit::ReadTimeoutLimit(MYSQL* mysql, int seconds)
+namespace {
+
+constexpr my_socket NoSocket = -1; // what the library gives while it has no socket
+
+// Where `mysql` is connected to: the address and port of its TCP peer, or
+// the path of its local socket.
+void PeerOf(MYSQL* mysql, QByteArray& host, unsigned& port, QByteArray& unixSocket)
 {
-    MARIADB_PVIO* pvio = mysql ? mysql->net.pvio : nullptr;
-    if (!pvio || !pvio->methods || !pvio->methods->set_timeout || seconds <= 0)
+    const my_socket fd = mysql_get_socket(mysql);
+    sockaddr_storage peer {};
+    socklen_t length = sizeof peer;
+    if (fd == NoSocket || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
         return;
-    const int current = pvio->timeout[PVIO_READ_TIMEOUT]; // milliseconds; not positive: none
-    if (current <= 0 || current <= seconds * 1000)
+    if (peer.ss_family == AF_UNIX) {
+        const auto* local = reinterpret_cast<const sockaddr_un*>(&peer);
+        unixSocket = QByteArray(local->sun_path);
+        host = "localhost";
         return;
-    // The option set on the handle applies at connect only; the live
-    // connection's time-out is its transport's.
-    if (pvio->methods->set_timeout(pvio, PVIO_READ_TIMEOUT, seconds) == 0) {
-        mysql_ = mysql;
-        savedSeconds_ = (current + 999) / 1000;
+    }
+    char name[NI_MAXHOST] = {};
+    char service[NI_MAXSERV] = {};
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, name, sizeof name, service, sizeof service,
+            NI_NUMERICHOST | NI_NUMERICSERV)
+        != 0)
+        return;
+    host = name;
+    port = QByteArray(service).toUInt();
+}
+
+// Ends a non-blocking call that is still waiting, without waiting any
+// longer: its socket is shut, so the call fails at once (as a lost
+// connection) and the library closes its side.
+void EndWaitingCall(MYSQL* mysql, int wait, const std::function<int(int)>& cont)
+{
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd != NoSocket)
+        ::shutdown(fd, SHUT_RDWR);
+    for (int round = 0; wait != 0 && round < 100; ++round) {
+        int events = (wait & MYSQL_WAIT_TIMEOUT) ? MYSQL_WAIT_TIMEOUT : wait & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        if (events == 0)
+            events = wait;
+        wait = cont(events);
     }
 }
 
-ReadTimeoutLimit::~ReadTimeoutLimit()
+// Drives a non-blocking call until it ends or `deadline` comes; the wait
+// status it was left with (0: it ended).
+int DriveUntil(MYSQL* mysql, int wait, const QDeadlineTimer& deadline, const std::function<int(int)>& cont)
 {
-    // A connection lost meanwhile has let go of its transport.
-    if (!mysql_ || savedSeconds_ <= 0)
-        return;
-    MARIADB_PVIO* pvio = mysql_->net.pvio;
-    if (pvio && pvio->methods && pvio->methods->set_timeout)
-        pvio->methods->set_timeout(pvio, PVIO_READ_TIMEOUT, savedSeconds_);
+    while (wait != 0) {
+        const int events = AwaitMariaDb(mysql, wait, deadline);
+        if (events == 0)
+            break;
+        wait = cont(events);
+    }
+    return wait;
+}
+
+// Asks the server at `access`, on a connection of its own, to stop the
+// statement its connection `threadId` runs; true once the server has done
+// so before `deadline`.
+bool StopStatement(const MariaDbAccess& access, unsigned long threadId, const QDeadlineTimer& deadline)
+{
+    MYSQL* mysql = mysql_init(nullptr);
+    if (!mysql)
+        return false;
+    mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
+    const unsigned connectTimeout = unsigned(std::max<qint64>(1, (deadline.remainingTime() + 999) / 1000));
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    bool stopped = false;
+    MYSQL* connected = nullptr;
+    int rc = 1;
+    std::function<int(int)> cont
+        = [&](int events) { return mysql_real_connect_cont(&connected, mysql, events); };
+    int wait = mysql_real_connect_start(&connected, mysql, access.host.isEmpty() ? nullptr : access.host.constData(),
+        access.user.constData(), access.password.constData(), nullptr, access.port,
+        access.unixSocket.isEmpty() ? nullptr : access.unixSocket.constData(), 0);
+    wait = DriveUntil(mysql, wait, deadline, cont);
+    MYSQL_STMT* stmt = nullptr;
+    if (wait == 0 && connected) {
+        stmt = mysql_stmt_init(mysql);
+        const QByteArray sql = "KILL QUERY ?";
+        if (stmt) {
+            cont = [&](int events) { return mysql_stmt_prepare_cont(&rc, stmt, events); };
+            wait = DriveUntil(mysql,
+                mysql_stmt_prepare_start(&rc, stmt, sql.constData(), static_cast<unsigned long>(sql.size())),
+                deadline, cont);
+        }
+        unsigned long long id = threadId;
+        MYSQL_BIND param {};
+        param.buffer_type = MYSQL_TYPE_LONGLONG;
+        param.buffer = &id;
+        param.is_unsigned = 1;
+        if (stmt && wait == 0 && rc == 0 && mysql_stmt_bind_param(stmt, &param) == 0) {
+            rc = 1;
+            cont = [&](int events) { return mysql_stmt_execute_cont(&rc, stmt, events); };
+            wait = DriveUntil(mysql, mysql_stmt_execute_start(&rc, stmt), deadline, cont);
+            stopped = wait == 0 && rc == 0;
+        }
+    }
+    // A server that did not answer in time is not waited for any longer.
+    if (wait != 0)
+        EndWaitingCall(mysql, wait, cont);
+    if (stmt)
+        mysql_stmt_close(stmt);
+    mysql_close(mysql);
+    return stopped;
+}
+
+} // namespace
+
+MariaDbAccess MariaDbAccess::Of(const QSqlDatabase& db)
+{
+    MariaDbAccess access;
+    access.user = db.userName().toUtf8();
+    access.password = db.password().toUtf8();
+    if (MYSQL* mysql = MariaDbHandle(db))
+        PeerOf(mysql, access.host, access.port, access.unixSocket);
+    if (access.host.isEmpty()) {
+        access.host = db.hostName().toUtf8();
+        access.port = unsigned(std::max(db.port(), 0));
+    }
+    return access;
+}
+
+int AwaitMariaDb(MYSQL* mysql, int wait, const QDeadlineTimer& deadline)
+{
+    // The library's own time-out (the connection's read time-out) counts
+    // from when the call began to wait.
+    const QDeadlineTimer libraryTimeout((wait & MYSQL_WAIT_TIMEOUT) ? qint64(mysql_get_timeout_value_ms(mysql)) : -1);
+    const my_socket fd = mysql_get_socket(mysql);
+    for (;;) {
+        pollfd p {fd, 0, 0};
+        if (wait & MYSQL_WAIT_READ)
+            p.events |= POLLIN;
+        if (wait & MYSQL_WAIT_WRITE)
+            p.events |= POLLOUT;
+        if (wait & MYSQL_WAIT_EXCEPT)
+            p.events |= POLLPRI;
+        const bool libraryFirst = !libraryTimeout.isForever() && libraryTimeout.deadline() <= deadline.deadline();
+        const QDeadlineTimer until = libraryFirst ? libraryTimeout : deadline;
+        const qint64 left = until.remainingTime(); // -1: forever
+        const int ready = ::poll(&p, fd == NoSocket ? 0 : 1, left < 0 ? -1 : int(std::min<qint64>(left, 1 << 30)));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            // Nothing to wait with: the library finds out what is wrong by
+            // trying.
+            return wait & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT) ? wait : MYSQL_WAIT_TIMEOUT;
+        }
+        if (ready == 0) {
+            if (libraryFirst)
+                return MYSQL_WAIT_TIMEOUT;
+            if (deadline.hasExpired())
+                return 0;
+            continue;
+        }
+        int events = 0;
+        if (p.revents & POLLIN)
+            events |= MYSQL_WAIT_READ;
+        if (p.revents & POLLOUT)
+            events |= MYSQL_WAIT_WRITE;
+        if (p.revents & POLLPRI)
+            events |= MYSQL_WAIT_EXCEPT;
+        // A closed or broken socket: the library finds out by trying.
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            events |= wait & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+        if (events != 0)
+            return events;
+    }
+}
+
+BoundedCall RunBounded(MYSQL* mysql, const MariaDbAccess& access, const QDeadlineTimer& limit,
+    const std::function<int()>& start, const std::function<int(int)>& cont)
+{
+    const unsigned long threadId = mysql_thread_id(mysql);
+    int wait = DriveUntil(mysql, start(), limit, cont);
+    if (wait == 0)
+        return BoundedCall::Answered;
+    // No answer in time: a server that is busy, not gone, stops the
+    // statement when asked, and its answer (the statement's error, or its
+    // result when it had just finished) then comes at once.
+    const QDeadlineTimer stopBy(StopWaitMs);
+    if (StopStatement(access, threadId, stopBy)) {
+        wait = DriveUntil(mysql, wait, stopBy, cont);
+        if (wait == 0)
+            return BoundedCall::Stopped;
+    }
+    EndWaitingCall(mysql, wait, cont);
+    return BoundedCall::Unanswered;
 }
 
 void MariaDbParams::set(const QVariantList& values)

@@ -9,10 +9,12 @@
 // Only in a build with the server's client library.
 #ifdef ORVANE_HAVE_MARIADB
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <mysql.h>
 #include <vector>
 
@@ -28,22 +30,49 @@ MYSQL* MariaDbHandle(const QSqlDatabase& db);
 // lost connection reads as one.
 [[noreturn]] void ThrowMariaDbError(MYSQL* mysql, MYSQL_STMT* stmt, const QString& what);
 
-// Shortens the connection's read time-out to at most `seconds` for as long
-// as it lives and then puts the connection's own back, so that a statement
-// that must not hold its caller long gives up sooner on a server that does
-// not answer (the failure reads as a lost connection). A connection made
-// without a read time-out is left as it is.
-class ReadTimeoutLimit {
-public:
-    ReadTimeoutLimit(MYSQL* mysql, int seconds);
-    ~ReadTimeoutLimit();
-    ReadTimeoutLimit(const ReadTimeoutLimit&) = delete;
-    ReadTimeoutLimit& operator=(const ReadTimeoutLimit&) = delete;
+// Where and as whom a connection behind Qt's driver reaches its server: the
+// address and port of its TCP peer (the path of its local socket), or else
+// the host and port it was given, with its account.
+struct MariaDbAccess {
+    QByteArray host;
+    unsigned port = 0;
+    QByteArray unixSocket;
+    QByteArray user;
+    QByteArray password;
 
-private:
-    MYSQL* mysql_ = nullptr;
-    int savedSeconds_ = 0; // 0: nothing changed
+    static MariaDbAccess Of(const QSqlDatabase& db);
 };
+
+// Waits for what a non-blocking call of the client library on `mysql` waits
+// for (`wait`, the MYSQL_WAIT_* flags it returned), or for its own time-out,
+// until `deadline` at most. Returns the events to go on with (for its
+// _cont call), or 0 when the deadline came first.
+int AwaitMariaDb(MYSQL* mysql, int wait, const QDeadlineTimer& deadline);
+
+// How a call bounded in time ended.
+enum class BoundedCall {
+    Answered, // the server's answer came in time (a success or an error)
+    Stopped, // the server, asked on a connection of its own, stopped the
+             // statement, and the call ended: the connection goes on
+    Unanswered, // the server did not answer: the call was ended on the
+                // client, and the connection is closed
+};
+
+// Milliseconds a call that passed its limit may still take: to ask the
+// server on a connection of its own to stop the statement (KILL QUERY), and
+// for the stopped statement's answer.
+inline constexpr int StopWaitMs = 1000;
+
+// Runs one of the client library's non-blocking calls on `mysql` (which is
+// set for them, MYSQL_OPT_NONBLOCK): `start` begins it and `cont` goes on
+// with it, each returning the library's wait status (0 once the call has
+// ended, its outcome then in the caller's variables). A call still without
+// an answer at `limit` does not hold its caller: the server, reached at
+// `access`, is asked to stop the statement, which a server that is busy
+// but alive does at once; a server that does not answer within StopWaitMs
+// has its connection closed here.
+BoundedCall RunBounded(MYSQL* mysql, const MariaDbAccess& access, const QDeadlineTimer& limit,
+    const std::function<int()>& start, const std::function<int(int)>& cont);
 
 // Parameter values bound in order: null, integers (and Booleans), doubles,
 // dates, and anything else as its text.

@@ -19,6 +19,8 @@ struct st_mysql;
 
 namespace orvane {
 
+struct StatementLimit;
+
 class PreparedStatement {
 public:
     virtual ~PreparedStatement() = default;
@@ -35,12 +37,14 @@ public:
 // The statements made on one connection, kept by their SQL text.
 class PreparedStatements {
 public:
-    // `readTimeoutSeconds`: how long each prepare and execute through the
-    // client library waits for the server's answer at most before the
-    // connection counts as lost (the connection's own read time-out when
-    // that is shorter, and kept for every other statement); 0 leaves the
-    // connection's own.
-    explicit PreparedStatements(const QSqlDatabase& db, int readTimeoutSeconds = 0);
+    // `limitSeconds`: how long each prepare and execute through the client
+    // library waits for the server's answer at most (the connection's own
+    // read time-out when that is shorter). A statement still without an
+    // answer then is stopped on the server, and fails as an ordinary error
+    // (the connection goes on), when the server answers a connection of its
+    // own at once; otherwise the connection is closed and counts as lost.
+    // 0: the connection's own read time-out alone.
+    explicit PreparedStatements(const QSqlDatabase& db, int limitSeconds = 0);
     ~PreparedStatements();
     PreparedStatements(const PreparedStatements&) = delete;
     PreparedStatements& operator=(const PreparedStatements&) = delete;
@@ -51,10 +55,16 @@ public:
     // True while the connection is the one the statements were made on (a
     // connection opened again has let go of them).
     bool current() const;
+    // While off, a statement that meets another connection's lock fails at
+    // once with the server's lock wait time-out (error 1205) instead of
+    // waiting as long as the connection's session lets it (through the
+    // client library only).
+    void SetLockWaits(bool wait) { lockWaits_ = wait; }
 
 private:
     QSqlDatabase db_;
-    int readTimeoutSeconds_ = 0;
+    std::shared_ptr<const StatementLimit> limit_; // through the client library, when set
+    bool lockWaits_ = true;
     st_mysql* mysql_ = nullptr; // the client library's connection, when used
     std::map<QString, std::unique_ptr<PreparedStatement>> cache_;
 };

@@ -135,7 +135,23 @@ void ScorePoller::Tick(int side)
         bool& flag;
         ~Done() { flag = false; }
     } done {ticking};
-    pass1(side);
+    // Another program's lock (a backup's read lock, a locked table) holds
+    // both sides' statements alike: the tick that follows one that waited
+    // for it in vain does not wait again, so that a lock costs the window
+    // one wait per round of ticks, however many sides score.
+    const bool waitForLocks = lockWaited_ == 0 || lockWaited_ == side;
+    statements().SetLockWaits(waitForLocks);
+    try {
+        pass1(side);
+    } catch (const DatabaseError& e) {
+        // The server's lock wait time-out, or a statement the server stopped
+        // after it had waited past its limit.
+        const bool waited = e.code() == 0
+            && (e.nativeCode() == QLatin1String("1205") || e.nativeCode() == QLatin1String("1317"));
+        lockWaited_ = waitForLocks && waited ? side : 0;
+        throw;
+    }
+    lockWaited_ = 0;
     pass2(side);
     // The server answered this tick, and its scores are out: the sweep
     // started after the side's last tick has had its time, and the next

@@ -140,13 +140,15 @@ public:
     using DatabaseError::DatabaseError;
 };
 
-// Seconds a statement of a tick waits for the meet server's answer before
-// the connection counts as lost (at most; the connection's own read
-// time-out when that is shorter). Ticks run on the window's thread, and a
-// tick's statements take milliseconds and wait for a lock one second at
-// most: a server that leaves them longer without an answer has stopped,
-// and the program's lost-server handling takes over sooner than with the
-// connection's read time-out, which other statements keep.
+// Seconds a statement of a tick waits for the meet server's answer (at
+// most; the connection's own read time-out when that is shorter). Ticks run
+// on the window's thread, and a tick's statements take milliseconds and
+// wait for a lock one second at most. A statement left longer without an
+// answer is stopped on the server when the server still answers a new
+// connection at once (StopWaitMs): the tick then fails as an ordinary error
+// and the next one tries again. A server that does not answer that either
+// has stopped, and the program's lost-server handling takes over, sooner
+// than with the connection's read time-out, which other statements keep.
 inline constexpr int PollReadTimeoutSeconds = 2;
 
 class ScorePoller {
@@ -251,6 +253,9 @@ private:
     std::array<std::int64_t, 2> farNext_ {};
     std::array<Sweep, 2> sweeps_;
     std::array<std::array<std::vector<int>, 6>, 2> unjoined_ {};
+    // The side whose last tick waited for a lock to no avail, while the
+    // other side has not ticked since (0: none).
+    int lockWaited_ = 0;
 };
 
 } // namespace orvane

@@ -399,6 +399,131 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
     }
 }
 
+// The program's connection with lock waits longer than a tick's limit: a
+// statement that meets another program's lock is then slow to answer on a
+// server that is well and answers every other connection.
+void WaitLongForLocks(QSqlDatabase db)
+{
+    QSqlQuery patient(db);
+    ASSERT_TRUE(patient.exec(QStringLiteral("SET SESSION lock_wait_timeout = 60, innodb_lock_wait_timeout = 60")))
+        << patient.lastError().text().toStdString();
+}
+
+// A statement of a tick that the server is slow to answer, past the tick's
+// limit, on a server that still answers: the statement is stopped and the
+// tick fails as an ordinary error, named on the status line (no lost
+// connection, no restart); the next tick goes on on the same connection,
+// and every score is shown once.
+TEST_F(RecoveryTest, StatementTheServerIsSlowToAnswerEndsItsTickAsAnOrdinaryError)
+{
+    struct Case {
+        const char* name;
+        QString take; // what makes the tick's statement wait
+        const char* problem; // how the status line names it
+    };
+    const Case cases[] = {
+        {"the read waits", QStringLiteral("LOCK TABLES QueueDone WRITE"),
+            "The score queue cannot be read (trying again): "},
+        {"the write waits", QStringLiteral("FLUSH TABLES WITH READ LOCK"),
+            "The score queue cannot be written (trying again): "},
+    };
+    addScoreApp();
+    for (int num : {61, 62, 63})
+        addGymnast(num);
+    MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+    WaitLongForLocks(link.db.Connection());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        ScoringController controller(dc, choices, writer, [this] { return clock; });
+        controller.SetDatabase(link.db.Connection());
+        QStringList problems;
+        controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
+        const int first = queue(Group1, 1, "1", 1, 61);
+        const int second = queue(Group1, 2, "1", 2, 62);
+
+        QSqlDatabase holder = scratch->connect();
+        QSqlQuery take(holder);
+        ASSERT_TRUE(take.exec(c.take)) << take.lastError().text().toStdString();
+        try {
+            controller.Timer1Timer();
+        } catch (const DatabaseError& e) {
+            FAIL() << "a slow statement ended the tick as a lost connection: " << e.what();
+        }
+        clock += 4000;
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems[0].startsWith(QLatin1String(c.problem))) << problems[0].toStdString();
+        EXPECT_THAT(only(writer.take(), "send"), IsEmpty());
+        QSqlQuery release(holder);
+        ASSERT_TRUE(release.exec(QStringLiteral("UNLOCK TABLES")));
+        const int meanwhile = queue(Group1, 3, "1", 3, 63);
+
+        // (Another test's backup lock on the same server may hold up a tick.)
+        std::map<int, int> shown; // times each competitor was sent
+        for (int i = 0; i < 20 && queueDone().size() < 3; ++i) {
+            controller.Timer1Timer();
+            clock += 4000;
+            for (const QString& call : only(writer.take(), "send"))
+                ++shown[call.section(QLatin1Char(' '), 2).toInt()];
+        }
+        EXPECT_EQ(queueDone(), (std::set<std::pair<int, int>> {{4, first}, {4, second}, {4, meanwhile}}));
+        EXPECT_EQ(shown, (std::map<int, int> {{61, 1}, {62, 1}, {63, 1}}));
+        EXPECT_TRUE(controller.TickProblem().isEmpty());
+    }
+}
+
+// Both sides scoring under another program's lock: in each round of ticks
+// one side's statement waits for it (here until it is stopped at the tick's
+// limit), and the other side's tick that follows does not wait again but
+// fails at once with the server's lock wait time-out. Once the lock goes,
+// both sides show their scores.
+TEST_F(RecoveryTest, UnderAnotherProgramsLockOnlyOneSideATickRoundWaits)
+{
+    addScoreApp();
+    addGymnast(64);
+    addGymnast(65);
+    MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+    WaitLongForLocks(link.db.Connection());
+    ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
+    p.SetDatabase(link.db.Connection());
+    QSqlDatabase holder = scratch->connect();
+    QSqlQuery take(holder);
+    ASSERT_TRUE(take.exec(QStringLiteral("LOCK TABLES QueueDone WRITE"))) << take.lastError().text().toStdString();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const auto& [side, code] : {std::pair {1, "1317"}, std::pair {2, "1205"}}) {
+            try {
+                p.Tick(side);
+                ADD_FAILURE() << "side " << side << " went through the lock";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.code(), 0) << e.what();
+                EXPECT_EQ(e.nativeCode(), code) << "side " << side << ": " << e.what();
+            }
+        }
+        clock += 4000;
+    }
+    QSqlQuery release(holder);
+    ASSERT_TRUE(release.exec(QStringLiteral("UNLOCK TABLES")));
+    queue(Group1, 1, "1", 4, 64);
+    queue(Group2, 1, "1", 5, 65);
+    QStringList sent;
+    // (Another test's backup lock on the same server may hold up a tick.)
+    for (int i = 0; i < 20 && sent.size() < 2; ++i) {
+        for (int side : {1, 2}) {
+            try {
+                p.Tick(side);
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.code(), 0) << e.what();
+            }
+        }
+        clock += 4000;
+        sent += only(writer.take(), "send");
+    }
+    EXPECT_THAT(sent, ::testing::UnorderedElementsAre("send 1/1 64", "send 1/2 65"));
+}
+
 // With every event on show nothing needs reading, yet a server that stopped
 // answering is noticed by the next tick.
 TEST_F(RecoveryTest, ServerThatStopsAnsweringIsNoticedWhileEveryEventIsOnShow)
