@@ -399,6 +399,10 @@ void TfrmOVMain::FormCreate()
     link->UpdateCaption();
     // Start showing, the status columns empty, the live records free.
     scoring_->Initialise();
+    // Scores the program before the restart had recorded, or may have, but
+    // not yet shown: the ticks show those found recorded.
+    if (restartNote_)
+        scoring_->Poller().AddUnshownScores(restartNote_->unshown);
     applyOutputChoice(LoadOutputChoice(*AppRegistry));
     GeneratorSettings_.LoadMySQLValues(*AppRegistry);
     // The Xpression connection reads the MySQL settings each time it connects.
@@ -643,6 +647,7 @@ bool TfrmOVMain::KeepStateForRestart()
     note.resumeScoring = scoring_->State() != ScoringState::Stopped;
     note.quickRestarts = *quickRestarts;
     note.names = choiceNames();
+    note.unshown = scoring_->Poller().UnshownScores();
     if (frmResultsGraphic)
         note.results = frmResultsGraphic->SavedState();
     // The next program gets the note on its command line too: a settings

@@ -88,10 +88,11 @@ QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const 
     return q;
 }
 
-QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
+namespace {
+
+// The columns of SideQueueColumn for a queue row `s` joined to its gym `g2`.
+QStringList SideQueueColumns()
 {
-    QueueQuery q;
     QStringList columns = {QStringLiteral("0 as RowKind"), QStringLiteral("s.DataID"), QStringLiteral("s.Event"),
         QStringLiteral("s.EventID"), QStringLiteral("s.Num"), QStringLiteral("s.FName"), QStringLiteral("s.LName"),
         QStringLiteral("s.Level"), QStringLiteral("s.Session"), QStringLiteral("s.Changed"),
@@ -102,6 +103,16 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
         columns.append(QStringLiteral("cast(s.%1 as double) as stored_%1").arg(QLatin1String(c)));
     columns.append(QStringLiteral("g2.GymID is not null as Joined"));
     columns.append(QStringLiteral("null as High"));
+    return columns;
+}
+
+} // namespace
+
+QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
+{
+    QueueQuery q;
+    const QStringList columns = SideQueueColumns();
     // The lowest mark bounds the read along the queue's key; meet and group
     // are compared as values ("+ 0") so the server does not read the
     // group's whole index instead.
@@ -159,6 +170,31 @@ QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const
         addSweptRange(lines, q.values,
             QStringLiteral("%1select s.Event, min(s.DataID)").arg(lines.isEmpty() ? QString() : QStringLiteral("union all ")),
             meetID, eventID, sessions, range);
+    q.sql = lines.join(QLatin1Char('\n'));
+    return q;
+}
+
+QueueQuery BuildRecordedRowsQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::vector<std::int64_t>& dataIDs)
+{
+    QueueQuery q;
+    QStringList marks;
+    for (std::int64_t id : dataIDs) {
+        marks << QStringLiteral("?");
+        q.values << qint64(id);
+    }
+    QStringList lines = {
+        QStringLiteral("select ") + SideQueueColumns().join(QStringLiteral(", ")),
+        QStringLiteral("from ScoreQueue s"),
+        QStringLiteral("join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
+        QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
+        QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
+        QStringLiteral("where s.DataID in (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        QStringLiteral("and s.MeetID = ?"),
+        QStringLiteral("and s.EventID = ?"),
+    };
+    q.values << meetID << eventID;
+    addSessionCondition(lines, q.values, sessions);
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }

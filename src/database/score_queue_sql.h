@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -80,6 +81,14 @@ QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const
 // range again.
 QueueQuery BuildQueueMarkQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     std::int64_t above, std::int64_t upTo);
+
+// The queue rows `dataIDs` that this program has consumed, with the columns
+// of SideQueueColumn (RowKind 0), where they belong to the meet, event group
+// and sessions given (the session condition as in BuildSideQueueQuery); a
+// row whose gymnast or gym is missing comes back with Joined 0. Values bound
+// in order: the DataIDs, meet, event group, the sessions.
+QueueQuery BuildRecordedRowsQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
+    const std::vector<std::int64_t>& dataIDs);
 
 // Makes sure ScoreApps has this program's row (4, "Orvane"), so QueueDone rows
 // can refer to it. Raises DatabaseError on failure.

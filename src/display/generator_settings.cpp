@@ -141,6 +141,26 @@ void SaveWindowSelection(RegistryIniFile& key, const WindowSelection& s)
     key.WriteInteger(section, sel::RotationItem.Name(), s.RotationItem);
 }
 
+namespace {
+
+// The scores a note can carry: one per side and event, with a queue row
+// the settings file can hold.
+std::vector<UnshownScore> UnshownOnce(const std::vector<UnshownScore>& scores)
+{
+    std::vector<UnshownScore> kept;
+    for (const UnshownScore& score : scores) {
+        const bool inRange = score.side >= 1 && score.side <= 2 && score.event >= 1 && score.event <= 6
+            && score.dataID > 0 && score.dataID <= restart_keys::Unshown.max;
+        const bool taken = std::any_of(kept.begin(), kept.end(),
+            [&](const UnshownScore& k) { return k.side == score.side && k.event == score.event; });
+        if (inRange && !taken)
+            kept.push_back(score);
+    }
+    return kept;
+}
+
+} // namespace
+
 void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
 {
     namespace rk = restart_keys;
@@ -161,6 +181,8 @@ void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
         for (int box = 1; box <= 4; ++box)
             writeName(rk::SessionName.Name(side, box), note.names.sessions[side - 1][box - 1]);
     }
+    for (const UnshownScore& score : UnshownOnce(note.unshown))
+        key.WriteInteger(RestartSection, rk::Unshown.Name(score.side, score.event), int(score.dataID));
     if (note.results)
         note.results->Save(key, RestartResultsSection);
 }
@@ -197,6 +219,13 @@ std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime
                     = key.ReadString(RestartSection, rk::SessionName.Name(side, box));
         }
         note.results = ResultsWindowState::Load(key, RestartResultsSection);
+        for (int side = 1; side <= 2; ++side)
+            for (int event = 1; event <= 6; ++event) {
+                const int dataID = key.ReadIntegerInRange(RestartSection, rk::Unshown.Name(side, event),
+                    rk::Unshown.number, rk::Unshown.min, rk::Unshown.max, RegistryIniFile::OutOfRange::Default);
+                if (dataID > 0)
+                    note.unshown.push_back({side, event, dataID});
+            }
     }
     try {
         key.EraseSection(RestartSection);
@@ -242,20 +271,22 @@ bool FlagOf(const QJsonObject& object, const QString& name, bool defaultValue)
     return value.toBool();
 }
 
-// A whole number held to the key's limits as the settings file holds it.
-int NumberOf(const QJsonObject& object, const options::Key& key)
+// A whole number held to the key's limits as the settings file holds it,
+// under the key's name or, for a value kept per side and row, `name`.
+int NumberOf(const QJsonObject& object, const options::Key& key, const QString& name = {})
 {
-    const QJsonValue value = object.value(key.Name());
+    const QString named = name.isEmpty() ? key.Name() : name;
+    const QJsonValue value = object.value(named);
     if (value.isUndefined())
         return key.number;
     const double number = value.toDouble(std::nan(""));
     if (!value.isDouble() || std::isnan(number) || std::floor(number) != number)
-        throw MalformedNote {QStringLiteral("%1 is not a whole number").arg(key.Name())};
+        throw MalformedNote {QStringLiteral("%1 is not a whole number").arg(named)};
     if (number >= key.min && number <= key.max)
         return int(number);
     const int used = key.outside == options::Outside::Default ? key.number : number < key.min ? key.min : key.max;
     qCWarning(lcSettings).noquote() << QStringLiteral("The restart note's %1=%2 is outside %3..%4; %5 is used instead")
-                                           .arg(key.Name())
+                                           .arg(named)
                                            .arg(number, 0, 'g', 17)
                                            .arg(key.min)
                                            .arg(key.max)
@@ -281,6 +312,8 @@ QJsonObject NoteToJson(const RestartNote& note)
         for (int box = 1; box <= 4; ++box)
             insertName(rk::SessionName.Name(side, box), note.names.sessions[side - 1][box - 1]);
     }
+    for (const UnshownScore& score : UnshownOnce(note.unshown))
+        object.insert(rk::Unshown.Name(score.side, score.event), double(score.dataID));
     if (note.results) {
         namespace rr = restart_results_keys;
         QJsonObject results;
@@ -310,6 +343,10 @@ RestartNote NoteFromJson(const QJsonObject& object)
         for (int box = 1; box <= 4; ++box)
             note.names.sessions[side - 1][box - 1] = TextOf(object, rk::SessionName.Name(side, box));
     }
+    for (int side = 1; side <= 2; ++side)
+        for (int event = 1; event <= 6; ++event)
+            if (const int dataID = NumberOf(object, rk::Unshown, rk::Unshown.Name(side, event)); dataID > 0)
+                note.unshown.push_back({side, event, dataID});
     const QJsonValue results = object.value(ResultsName);
     if (!results.isUndefined()) {
         namespace rr = restart_results_keys;

@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -133,6 +134,10 @@ struct RestartNote {
     ChoiceNames names {};
     // The results window, when it was open.
     std::optional<ResultsWindowState> results {};
+    // The scores taken for the slots that were, or may have been, recorded
+    // as consumed but never reached the boards (one per side and event at
+    // most): the program started shows those it finds recorded.
+    std::vector<UnshownScore> unshown {};
     bool operator==(const RestartNote&) const = default;
 };
 // The results window's part of the note: a section of its own under it.

@@ -51,6 +51,16 @@ struct TDisplay_Data {
     static constexpr double NoValue = -99.0;
 };
 
+// A score taken from the queue for the slot of event `event` (1..6) of side
+// `side` (1 or 2) whose QueueDone row is written, or may be (the answer to
+// its write never came), but that has not reached the boards yet.
+struct UnshownScore {
+    int side = 1;
+    int event = 1;
+    std::int64_t dataID = 0;
+    bool operator==(const UnshownScore&) const = default;
+};
+
 // An event group (a record of the meet's `Events` table) as one generator
 // side shows it.
 struct EventGroupRecord {

@@ -222,6 +222,19 @@ bool MarkHolds(const auto& mark, const ScoringChoices& choices, const EventGroup
         && mark.sessions == choices.side(side).sessions;
 }
 
+// The server answered the statement with an error of its own, so it did not
+// run it. A failure without the server's answer (a lost connection, an
+// answer later than the read limit) may come after the server ran it; the
+// client library numbers its own errors from 2000 to 2999 and from 5000 on.
+bool RefusedByServer(const DatabaseError& e)
+{
+    if (e.code() == DatabaseError::ConnectionLost)
+        return false;
+    bool isNumber = false;
+    const int code = e.nativeCode().toInt(&isNumber);
+    return isNumber && code >= 1000 && code < 5000 && (code < 2000 || code >= 3000);
+}
+
 } // namespace
 
 void ScorePoller::pass1(int side)
@@ -274,6 +287,9 @@ void ScorePoller::pass1(int side)
         if (state_.liveRecord(i, side).DisplayUntil == 0)
             read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
     }
+    // Scores an earlier tick took that are recorded as consumed but never
+    // went out go to their slots now, ahead of their events' later rows.
+    const std::array<std::optional<TDisplay_Data>, 6> recorded = recordedUnshown(side);
     const std::array<IdRange, 2> swept = sweepHere ? nextSweepRanges(side) : std::array<IdRange, 2> {};
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept);
     PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
@@ -307,7 +323,7 @@ void ScorePoller::pass1(int side)
         const std::int64_t dataID = q.integer(int(C::DataID));
         if (q.integer(int(C::Joined)) != 0) {
             ++e.joined;
-            if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i)) {
+            if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i) && !recorded[std::size_t(i - 1)]) {
                 e.row = state_.liveRecord(i, side);
                 copyRow(q, e.row);
                 e.taken = dataID;
@@ -328,28 +344,49 @@ void ScorePoller::pass1(int side)
     // QueueDone row is written: a write that fails shows nothing and leaves
     // the queue as it was for the next tick. A row deleted meanwhile, or
     // consumed meanwhile by another copy of this program, is skipped alone.
+    // Until a score has gone out it stays among the unshown ones: a write
+    // whose answer never came may have been made, and the score is then
+    // shown once its QueueDone row is found (by this program or the one a
+    // restart starts). A write the server refused was not made.
+    auto& unshown = unshown_[std::size_t(side - 1)];
     std::vector<std::int64_t> taken;
-    for (const EventRows& e : rows)
-        if (e.taken)
+    for (int i = 1; i <= n; ++i)
+        if (const EventRows& e = rows[std::size_t(i - 1)]; e.taken) {
             taken.push_back(*e.taken);
+            unshown[std::size_t(i - 1)] = e.taken;
+        }
     std::exception_ptr failure;
-    const std::vector<std::int64_t> written = markConsumed(taken, failure);
+    std::optional<std::int64_t> unanswered;
+    std::vector<std::int64_t> written;
+    try {
+        written = markConsumed(taken, failure, unanswered);
+    } catch (const DatabaseError& e) {
+        if (RefusedByServer(e))
+            for (int i = 1; i <= n; ++i)
+                if (rows[std::size_t(i - 1)].taken)
+                    unshown[std::size_t(i - 1)].reset();
+        throw;
+    }
     for (int i = 1; i <= n; ++i) {
         EventRows& e = rows[std::size_t(i - 1)];
-        if (!e.taken)
+        const std::optional<TDisplay_Data>& found = recorded[std::size_t(i - 1)];
+        if (!e.taken && !found)
             continue;
-        if (std::find(written.begin(), written.end(), *e.taken) == written.end()) {
+        if (e.taken && std::find(written.begin(), written.end(), *e.taken) == written.end()) {
+            if (e.taken != unanswered)
+                unshown[std::size_t(i - 1)].reset();
             e.taken.reset();
             e.joined = 0;
             continue;
         }
         TDisplay_Data& r = state_.liveRecord(i, side);
-        r = e.row;
+        r = e.taken ? e.row : *found;
         r.DisplayUntil = -(now() + std::int64_t(choices_.Interval) * 1000);
         r.BlankAt = now() + std::int64_t(choices_.IntervalMax) * 1000;
+        // A score found recorded is not among the rows still waiting.
         status_.set(i, side,
             {QString::number(r.Num), QString::fromLatin1(FormatFixed(r.Score, 3).left(6)),
-                QString::number(e.joined - 1)});
+                QString::number(e.taken ? e.joined - 1 : e.joined)});
     }
     // The rows written before the failure are on their records; the next
     // tick sends them.
@@ -482,7 +519,7 @@ std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
 }
 
 std::vector<std::int64_t> ScorePoller::markConsumed(
-    const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure)
+    const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure, std::optional<std::int64_t>& unanswered)
 {
     if (dataIDs.empty())
         return {};
@@ -541,10 +578,78 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
         } catch (const DatabaseError& e) {
             refused = e;
         }
+        if (!RefusedByServer(*refused))
+            unanswered = id;
         failure = std::make_exception_ptr(QueueWriteError(refused->message(), refused->code(), refused->nativeCode()));
         break;
     }
     return written;
+}
+
+std::vector<UnshownScore> ScorePoller::UnshownScores() const
+{
+    std::vector<UnshownScore> scores;
+    for (int side = 1; side <= 2; ++side)
+        for (int i = 1; i <= 6; ++i)
+            if (const auto& id = unshown_[std::size_t(side - 1)][std::size_t(i - 1)])
+                scores.push_back({side, i, *id});
+    return scores;
+}
+
+void ScorePoller::AddUnshownScores(const std::vector<UnshownScore>& scores)
+{
+    for (const UnshownScore& score : scores)
+        if (score.side >= 1 && score.side <= 2 && score.event >= 1 && score.event <= 6 && score.dataID > 0)
+            unshown_[std::size_t(score.side - 1)][std::size_t(score.event - 1)] = score.dataID;
+}
+
+std::array<std::optional<TDisplay_Data>, 6> ScorePoller::recordedUnshown(int side)
+{
+    std::array<std::optional<TDisplay_Data>, 6> rows {};
+    auto& unshown = unshown_[std::size_t(side - 1)];
+    const EventGroupRecord& group = state_.eventDisp(side);
+    const SideChoices& choices = choices_.side(side);
+    const int n = std::min(group.NumEvents, 6);
+    std::vector<std::int64_t> ids;
+    for (int i = 1; i <= 6; ++i) {
+        auto& id = unshown[std::size_t(i - 1)];
+        if (id && i > n)
+            id.reset(); // not an event of the side's group
+        else if (id && state_.liveRecord(i, side).DisplayUntil == 0)
+            ids.push_back(*id);
+    }
+    if (ids.empty())
+        return rows;
+    const QueueQuery q = BuildRecordedRowsQuery(choices_.MeetID, group.EventID, choices.sessions, ids);
+    PreparedStatement& st = statements().get(q.sql, QStringLiteral("QueueDone"));
+    st.exec(q.values);
+    using C = SideQueueColumn;
+    while (st.next()) {
+        const int i = int(st.integer(int(C::Event)));
+        if (i < 1 || i > n || unshown[std::size_t(i - 1)] != st.integer(int(C::DataID))
+            || st.integer(int(C::Joined)) == 0)
+            continue;
+        TDisplay_Data r = state_.liveRecord(i, side);
+        copyRow(st, r);
+        rows[std::size_t(i - 1)] = r;
+    }
+    for (int i = 1; i <= n; ++i) {
+        auto& id = unshown[std::size_t(i - 1)];
+        if (!id || state_.liveRecord(i, side).DisplayUntil != 0)
+            continue;
+        std::optional<TDisplay_Data>& row = rows[std::size_t(i - 1)];
+        if (!row) {
+            // Its write was not made (or the row is no longer one this side
+            // shows): the queue has it.
+            id.reset();
+        } else if (!state_.chkEvent(i, side) || choices.pause(i)) {
+            row.reset();
+        } else {
+            qCInfo(lcQueue) << "The score of competitor" << row->Num << "for event" << i << "of side" << side
+                            << "was recorded as consumed without going out; it goes out now";
+        }
+    }
+    return rows;
 }
 
 void ScorePoller::pass2(int side)
@@ -562,6 +667,7 @@ void ScorePoller::pass2(int side)
         if (r.DisplayUntil < 0) {
             writer_.SendEventScore(r, side);
             r.DisplayUntil = -r.DisplayUntil;
+            unshown_[std::size_t(side - 1)][std::size_t(i - 1)].reset();
         }
         if (now() >= r.DisplayUntil)
             r.DisplayUntil = 0;

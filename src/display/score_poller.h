@@ -187,6 +187,19 @@ public:
     // reads only the events that are free). No tick takes such a row.
     const std::vector<int>& UnjoinedNumbers(int event, int side) const;
 
+    // The scores of both sides taken for a slot that are, or may be,
+    // recorded as consumed but have not been sent yet: a write whose answer
+    // never came (a lost connection, an answer later than the read limit),
+    // or a tick that ended before its scores went out. What a restart hands
+    // on to the program it starts.
+    std::vector<UnshownScore> UnshownScores() const;
+    // Adds such scores (of the program before a restart): the side's next
+    // tick sends each one it finds recorded under this program's number to
+    // its slot, before any later row of its event (one held by its event's
+    // pause or display box waits with it); the others are the queue's, and
+    // taken from it as usual.
+    void AddUnshownScores(const std::vector<UnshownScore>& scores);
+
     // Runs in every tick between the queue's read and the QueueDone write
     // (tests change the database there as another program would).
     std::function<void()> betweenReadAndWrite;
@@ -209,7 +222,14 @@ private:
     // rows deleted or consumed meanwhile by another writer are left out. Any
     // other failure raises QueueWriteError with nothing written, or, once
     // some rows were written one by one, is left in `failure`.
-    std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure);
+    // `unanswered` is the row whose write met a failure the server did not
+    // answer: it may be written.
+    std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure,
+        std::optional<std::int64_t>& unanswered);
+    // The side's unshown scores its free events can show now: those found
+    // recorded; the others are forgotten (the queue has them) unless their
+    // event holds them back.
+    std::array<std::optional<TDisplay_Data>, 6> recordedUnshown(int side);
     // The ranges the side's next sweep reads: near, far.
     std::array<IdRange, 2> nextSweepRanges(int side);
     // The side's sweep on its own connection, started at the end of a tick.
@@ -256,6 +276,8 @@ private:
     // The side whose last tick waited for a lock to no avail, while the
     // other side has not ticked since (0: none).
     int lockWaited_ = 0;
+    // Per side and event, the DataID of the score UnshownScores names.
+    std::array<std::array<std::optional<std::int64_t>, 6>, 2> unshown_ {};
 };
 
 } // namespace orvane

@@ -178,8 +178,19 @@ inline constexpr Key MeetName {.name = "MeetName", .type = ValueType::Text};
 inline constexpr Key EventGroupName {.name = "EventGroupName", .type = ValueType::Text};
 inline constexpr Key SessionName {.name = "SessionName", .type = ValueType::Text};
 
-inline constexpr std::array<const Key*, 7> All {
-    &LostAt, &Server, &ResumeScoring, &QuickRestarts, &MeetName, &EventGroupName, &SessionName};
+// Per side and event: the queue row (DataID) of a score that was, or may
+// have been, recorded as consumed but never reached the boards; the
+// program started shows it once it finds it recorded. Written only for
+// such a score; 0, or a number outside its limits, reads as none.
+inline constexpr Key Unshown {.name = "Unshown",
+    .type = ValueType::Integer,
+    .number = 0,
+    .min = 0,
+    .max = std::numeric_limits<std::int32_t>::max(),
+    .outside = options::Outside::Default};
+
+inline constexpr std::array<const Key*, 8> All {
+    &LostAt, &Server, &ResumeScoring, &QuickRestarts, &MeetName, &EventGroupName, &SessionName, &Unshown};
 static_assert(options::detail::AllSound(All), "a name used twice, or a default of the wrong type");
 
 } // namespace orvane::restart_keys

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -296,6 +297,46 @@ TEST_F(ProgramTest, RestartAfterALostServerResumesTheSameOutputsWithoutAClick)
     EXPECT_EQ(after.size(), 5701);
     EXPECT_TRUE(after.contains("12.500"));
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditNum21"))->text(), QStringLiteral("202"));
+    EXPECT_EQ(ui.restarts, 1);
+}
+
+// The connection drops right after a tick's QueueDone write went out: the
+// server made the write, but the program never learned it and restarts.
+// The program it starts shows the score on its first tick, with no click.
+TEST_F(ProgramTest, ScoreRecordedAsTheConnectionDroppedIsShownAfterTheRestart)
+{
+    ASSERT_NO_FATAL_FAILURE(serveThroughProxy());
+    QTemporaryDir dir;
+    const QString board = dir.filePath(QStringLiteral("board.txt"));
+    ASSERT_NO_FATAL_FAILURE(startScoringToFile(board));
+    proxy->FailStatement("insert into QueueDone (AppID, DataID) values (?, ?)", 1, StallingProxy::Fault::DropAfter,
+        std::chrono::milliseconds(300));
+    Exec(admin,
+        QStringLiteral("INSERT INTO Tallyra.ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName, LName, Score,"
+                       " Adjust, Start, BScore, DBonus, EBonus) VALUES (2, 20, 1, 'A', NOW(), 201, 'Liam', 'Vargas',"
+                       " 13.25, -99, 5.2, 8.05, -99, -99)"));
+    const std::exception_ptr lost = thrownBy([&] { window->Scoring().Timer1Timer(); });
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(proxy->FaultActed());
+    ASSERT_TRUE(handler);
+    handler(window.get(), lost);
+    ASSERT_EQ(ui.restarts, 1);
+    QSqlQuery done(admin);
+    ASSERT_TRUE(done.exec(QStringLiteral("SELECT COUNT(*) FROM Tallyra.QueueDone")) && done.next());
+    ASSERT_EQ(done.value(0).toInt(), 1) << "the write was made";
+
+    // The program started gets the note on its command line.
+    window.reset();
+    handler = nullptr;
+    arguments = ui.restartArguments;
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString();
+    auto* timer2 = window->findChild<QTimer*>(QStringLiteral("Timer2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer2->isActive(); }, 10000));
+    window->Scoring().Timer1Timer();
+    window->Timer2Tick();
+    EXPECT_TRUE(readFileBytes(board).contains("13.250"));
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("EditNum11"))->text(), QStringLiteral("201"));
     EXPECT_EQ(ui.restarts, 1);
 }
 

@@ -324,10 +324,21 @@ TEST(GeneratorSettings, RestartNoteKeepsNamesQuickRestartsAndTheResultsQueue)
     results.leaderLines = 6;
     results.nameFormat = 2;
     note.results = results;
+    note.unshown = {{1, 2, 41}, {2, 6, 2147483647}};
     RegistryIniFile key(ProgramKey);
     SaveRestartNote(key, note);
     EXPECT_EQ(key.ReadString(RestartSection, QStringLiteral("SessionName2_4")), QStringLiteral("O'K  Quoted"));
+    EXPECT_EQ(key.ReadString(RestartSection, QStringLiteral("Unshown1_2")), QStringLiteral("41"));
     EXPECT_EQ(TakeRestartNote(key, lost), note);
+
+    // A score's queue row outside its limits is no score; the others stay.
+    SaveRestartNote(key, note);
+    key.WriteString(RestartSection, QStringLiteral("Unshown1_2"), QStringLiteral("-4"));
+    key.WriteString(RestartSection, QStringLiteral("Unshown2_3"), QStringLiteral("2147483648"));
+    key.WriteString(RestartSection, QStringLiteral("Unshown1_1"), QStringLiteral("0"));
+    const std::optional<RestartNote> held = TakeRestartNote(key, lost);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->unshown, (std::vector<UnshownScore> {{2, 6, 2147483647}}));
 
     SaveRestartNote(key, note);
     const RestartNote plain {lost, QStringLiteral("Main"), false};
@@ -373,6 +384,7 @@ TEST(GeneratorSettings, RestartNoteOnTheCommandLineComesBackWhole)
     results.leaderLines = 6;
     results.nameFormat = 2;
     note.results = results;
+    note.unshown = {{1, 1, 1}, {1, 6, 907}, {2, 3, 2147483647}};
 
     const QString argument = RestartNoteArgument(note);
     ASSERT_TRUE(argument.startsWith(QLatin1String(RestartNoteOption))) << argument.toStdString();
@@ -425,6 +437,10 @@ TEST(GeneratorSettings, RestartNoteOnTheCommandLineIsCheckedLikeTheFileOne)
             0, "Lines is not a list"},
         {"a line a number", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Results\":{\"Lines\":[1]}}")}, 0,
             "a line of Lines is not a text"},
+        {"a score's row a fraction", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Unshown2_5\":7.5}")}, 0,
+            "Unshown2_5 is not a whole number"},
+        {"a score's row a text", {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Unshown1_1\":\"7\"}")}, 0,
+            "Unshown1_1 is not a whole number"},
         {"too long", {option + QString(RestartNoteArgumentMaxLength + 1, QLatin1Char('A'))}, 0, "too long"},
     };
     for (const auto& c : cases) {
@@ -451,6 +467,15 @@ TEST(GeneratorSettings, RestartNoteOnTheCommandLineIsCheckedLikeTheFileOne)
     EXPECT_EQ(held->results->leaderLines, 4);
     EXPECT_EQ(held->results->nameFormat, 0);
     EXPECT_TRUE(held->results->queue.isEmpty());
+
+    // A score's queue row outside its limits is no score, and a score of a
+    // side or event there is none of is not read.
+    const std::optional<RestartNote> scores = RestartNoteFromArguments(
+        {NoteArgument("{\"LostAt\":\"2026-03-07T14:02:11Z\",\"Unshown1_1\":0,\"Unshown1_2\":-5,"
+                      "\"Unshown1_3\":2147483648,\"Unshown2_4\":77,\"Unshown3_1\":8,\"Unshown1_7\":9}")},
+        lost);
+    ASSERT_TRUE(scores);
+    EXPECT_EQ(scores->unshown, (std::vector<UnshownScore> {{2, 4, 77}}));
 }
 
 // The command line's note comes first, the settings file's stands in for a

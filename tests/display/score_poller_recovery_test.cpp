@@ -1,6 +1,7 @@
 // Rows that become unconsumed below where the poller already read, and a
 // server that makes the poller wait or goes away.
 #include "display/score_poller.h"
+#include "display/generator_settings.h"
 #include "display/scoring_controller.h"
 #include "platform/errors.h"
 #include "platform/meet_client.h"
@@ -8,7 +9,10 @@
 #include "support/stalling_proxy.h"
 
 #include <gmock/gmock.h>
+#include <QDateTime>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace orvane::test {
 namespace {
@@ -600,6 +604,118 @@ TEST_F(RecoveryTest, StoppedServerEndsATickAsALostConnectionBeforeTheReadTimeOut
         EXPECT_EQ(e.code(), DatabaseError::ConnectionLost) << e.what();
     }
     EXPECT_FALSE(proxy.WatchdogFired());
+}
+
+// The answer to a tick's QueueDone write does not reach the program: the
+// connection drops after the write went out, or the answer comes after the
+// tick's read limit. The server made the write, so the scores are consumed;
+// the program restarts, and the note it leaves lets the program it starts
+// show each of them once, on its first tick. An answer within the limit is
+// no failure; a connection dropped before the write leaves the scores to the
+// queue. Likewise in the row-by-row write that follows another copy's row:
+// the rows written before the connection went, and the one whose answer
+// never came, are each shown once.
+TEST_F(RecoveryTest, ScoreWhoseWriteWentUnansweredIsShownOnceAfterTheRestart)
+{
+    using Fault = StallingProxy::Fault;
+    const std::string two = "insert into QueueDone (AppID, DataID) values (?, ?), (?, ?)";
+    const std::string one = "insert into QueueDone (AppID, DataID) values (?, ?)";
+    struct Case {
+        const char* name;
+        std::string statement; // the write the relay fails
+        int nth; // its execution that fails
+        Fault fault;
+        int delayMs;
+        bool rowByRow; // another copy consumed the tick's third score
+    };
+    const Case cases[] = {
+        {"dropped 300 ms after the write", two, 1, Fault::DropAfter, 300, false},
+        {"answer held 2.5 s", two, 1, Fault::HoldAnswer, 2500, false},
+        {"answer held 2.1 s", two, 1, Fault::HoldAnswer, 2100, false},
+        {"answer held 1.8 s", two, 1, Fault::HoldAnswer, 1800, false},
+        {"dropped before the write", two, 1, Fault::DropBefore, 0, false},
+        {"row by row, dropped after the second row's write", one, 2, Fault::DropAfter, 300, true},
+        {"row by row, dropped before the second row's write", one, 2, Fault::DropBefore, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyQueueTables();
+        addScoreApp();
+        for (int num : {61, 62, 63})
+            addGymnast(num);
+        queue(Group1, 1, "1", 1, 61);
+        queue(Group1, 2, "1", 2, 62);
+        const int third = c.rowByRow ? queue(Group1, 3, "1", 3, 63) : 0;
+        StallingProxy relay(testDb().port);
+        ASSERT_NE(relay.port(), 0);
+        std::map<int, int> shown; // times each competitor was sent
+        auto count = [&] {
+            for (const QString& call : only(writer.take(), "send"))
+                ++shown[call.section(QLatin1Char(' '), 2).toInt()];
+        };
+        // (The third score is the other copy's.)
+        const std::map<int, int> expected {{61, 1}, {62, 1}};
+
+        std::optional<RestartNote> note;
+        {
+            MeetLink link(relay.port(), MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+            ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
+            p.SetDatabase(link.db.Connection());
+            p.ResetDisplayTimes();
+            p.Restart();
+            QSqlDatabase other = scratch->connect();
+            if (c.rowByRow)
+                p.betweenReadAndWrite = [&] {
+                    QSqlQuery(other).exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) VALUES (4, %1)").arg(third));
+                };
+            relay.FailStatement(c.statement, c.nth, c.fault, std::chrono::milliseconds(c.delayMs));
+            bool lost = false;
+            try {
+                p.Tick(1);
+            } catch (const DatabaseError& e) {
+                lost = e.code() == DatabaseError::ConnectionLost;
+                EXPECT_TRUE(lost) << e.what();
+            }
+            p.betweenReadAndWrite = nullptr;
+            clock += 4000;
+            count();
+            EXPECT_TRUE(relay.FaultActed());
+            if (lost) {
+                // What the program leaves for the one it starts, through its
+                // command line.
+                RestartNote left;
+                left.lostAt = QDateTime::currentDateTimeUtc();
+                left.unshown = p.UnshownScores();
+                note = RestartNoteFromArguments({RestartNoteArgument(left)}, QDateTime::currentDateTimeUtc());
+                ASSERT_TRUE(note);
+            } else {
+                for (int i = 0; i < 3 && shown != expected; ++i) {
+                    p.Tick(1);
+                    clock += 4000;
+                    count();
+                }
+            }
+        }
+        if (note) {
+            // The program started after the restart, with nothing of the
+            // first one in memory.
+            MeetLink link(relay.port(), MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+            ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
+            p.SetDatabase(link.db.Connection());
+            p.ResetDisplayTimes();
+            p.AddUnshownScores(note->unshown);
+            p.Restart();
+            for (int i = 0; i < 3; ++i) {
+                p.Tick(1);
+                clock += 4000;
+                count();
+            }
+            EXPECT_THAT(p.UnshownScores(), IsEmpty());
+        }
+        EXPECT_EQ(shown, expected);
+        std::set<std::pair<int, int>> done = queueDone();
+        EXPECT_EQ(done.size(), c.rowByRow ? 3U : 2U);
+    }
 }
 
 } // namespace

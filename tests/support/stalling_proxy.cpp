@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <tuple>
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,12 +90,58 @@ void StallingProxy::wake()
     }
 }
 
+void StallingProxy::FailStatement(const std::string& sql, int nth, Fault fault, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    armed_ = {sql, nth, fault, delay, 0};
+    faultActed_ = false;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One client's connection through the relay.
+struct Pair {
+    int client;
+    int server;
+    std::string fromClient; // the start of a client packet not yet whole
+    std::string fromServer; // the start of a server packet not yet whole
+    bool prepareAnswerDue = false; // the next server packet answers a prepare
+    bool prepareArmed = false; // of the armed statement's text
+    std::vector<std::uint32_t> armedIds; // the armed statement's ids on this connection
+    enum class Answer { Pass, Hold, Drop } answer = Answer::Pass;
+    Clock::time_point until; // the end of Hold or Drop
+    std::string held;
+};
+
+// The whole packets at the start of `buffer`, taken off it.
+std::vector<std::string> takePackets(std::string& buffer)
+{
+    std::vector<std::string> packets;
+    std::size_t at = 0;
+    while (buffer.size() - at >= 4) {
+        const auto* b = reinterpret_cast<const unsigned char*>(buffer.data() + at);
+        const std::size_t length = b[0] | (std::size_t(b[1]) << 8) | (std::size_t(b[2]) << 16);
+        if (buffer.size() - at < 4 + length)
+            break;
+        packets.push_back(buffer.substr(at, 4 + length));
+        at += 4 + length;
+    }
+    buffer.erase(0, at);
+    return packets;
+}
+
+std::uint32_t little32(const std::string& s, std::size_t at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(s.data() + at);
+    return b[0] | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+}
+
+} // namespace
+
 void StallingProxy::run()
 {
-    struct Pair {
-        int client;
-        int server;
-    };
     std::vector<Pair> pairs;
     const auto closeAll = [&pairs] {
         for (const Pair& p : pairs) {
@@ -101,7 +150,78 @@ void StallingProxy::run()
         }
         pairs.clear();
     };
+    // Client packets go on whole, each looked at first; false when the pair
+    // is to be closed.
+    const auto fromClient = [this](Pair& p, const char* data, ssize_t n) {
+        p.fromClient.append(data, static_cast<size_t>(n));
+        for (const std::string& packet : takePackets(p.fromClient)) {
+            const bool command = packet.size() >= 5 && packet[3] == 0;
+            const auto kind = command ? static_cast<unsigned char>(packet[4]) : 0;
+            std::optional<Fault> act;
+            std::chrono::milliseconds delay {0};
+            if (kind == 0x16) {
+                std::lock_guard lock(mutex_);
+                p.prepareAnswerDue = true;
+                p.prepareArmed = armed_.nth > 0 && packet.compare(5, std::string::npos, armed_.sql) == 0;
+            } else if (kind == 0x17 && packet.size() >= 9) {
+                const std::uint32_t id = little32(packet, 5);
+                std::lock_guard lock(mutex_);
+                if (std::find(p.armedIds.begin(), p.armedIds.end(), id) != p.armedIds.end() && !faultActed_
+                    && ++armed_.executions == armed_.nth) {
+                    act = armed_.fault;
+                    delay = armed_.delay;
+                    faultActed_ = true;
+                }
+            }
+            if (act == Fault::DropBefore)
+                return false;
+            if (!writeAll(p.server, packet.data(), static_cast<ssize_t>(packet.size())))
+                return false;
+            if (act) {
+                p.answer = *act == Fault::HoldAnswer ? Pair::Answer::Hold : Pair::Answer::Drop;
+                p.until = Clock::now() + delay;
+            }
+        }
+        return true;
+    };
+    const auto fromServer = [](Pair& p, const char* data, ssize_t n) {
+        p.fromServer.append(data, static_cast<size_t>(n));
+        for (const std::string& packet : takePackets(p.fromServer)) {
+            // COM_STMT_PREPARE_OK: 0x00, then the statement id.
+            if (p.prepareAnswerDue && p.prepareArmed && packet.size() >= 9 && packet[4] == 0)
+                p.armedIds.push_back(little32(packet, 5));
+            p.prepareAnswerDue = false;
+        }
+        if (p.answer == Pair::Answer::Drop)
+            return true;
+        if (p.answer == Pair::Answer::Hold) {
+            p.held.append(data, static_cast<size_t>(n));
+            return true;
+        }
+        return writeAll(p.client, data, n);
+    };
     while (!stop_) {
+        // Held answers whose time came go on; dropped ones end their
+        // connection.
+        const Clock::time_point now = Clock::now();
+        std::vector<Pair> going;
+        for (Pair& p : pairs) {
+            bool alive = true;
+            if (p.answer != Pair::Answer::Pass && now >= p.until) {
+                alive = p.answer == Pair::Answer::Hold
+                    && writeAll(p.client, p.held.data(), static_cast<ssize_t>(p.held.size()));
+                p.held.clear();
+                p.answer = Pair::Answer::Pass;
+            }
+            if (alive) {
+                going.push_back(std::move(p));
+            } else {
+                ::close(p.client);
+                ::close(p.server);
+            }
+        }
+        pairs = std::move(going);
+
         std::vector<pollfd> fds {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
         const bool stalled = stalled_;
         if (!stalled)
@@ -109,21 +229,28 @@ void StallingProxy::run()
                 fds.push_back({p.client, POLLIN, 0});
                 fds.push_back({p.server, POLLIN, 0});
             }
-        int timeoutMs = -1;
+        std::optional<Clock::time_point> wakeAt;
+        for (const Pair& p : pairs)
+            if (p.answer != Pair::Answer::Pass && (!wakeAt || p.until < *wakeAt))
+                wakeAt = p.until;
         if (stalled && !pairs.empty()) {
-            std::chrono::steady_clock::time_point at;
+            Clock::time_point at;
             {
                 std::lock_guard lock(mutex_);
                 at = watchdogAt_;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            if (at <= now) {
                 watchdogFired_ = true;
                 closeAll();
                 continue;
             }
-            timeoutMs = static_cast<int>(left.count());
+            if (!wakeAt || at < *wakeAt)
+                wakeAt = at;
         }
+        int timeoutMs = -1;
+        if (wakeAt)
+            timeoutMs = static_cast<int>(
+                std::max<std::int64_t>(std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count(), 0));
         if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN) {
@@ -149,21 +276,22 @@ void StallingProxy::run()
             continue;
         std::vector<Pair> kept;
         for (size_t i = 0; i < pairs.size(); ++i) {
-            const Pair& p = pairs[i];
+            Pair& p = pairs[i];
             // The pairs polled are the ones at the start of the list.
             const pollfd* pc = 2 + 2 * i < fds.size() ? &fds[2 + 2 * i] : nullptr;
             const pollfd* ps = pc ? &fds[3 + 2 * i] : nullptr;
             bool alive = true;
             char buffer[16384];
-            for (auto [from, to, pfd] : {std::tuple {p.client, p.server, pc}, std::tuple {p.server, p.client, ps}}) {
-                if (!alive || !pfd || !(pfd->revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
-                if (n <= 0 || !writeAll(to, buffer, n))
-                    alive = false;
+            if (pc && (pc->revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.client, buffer, sizeof buffer, 0);
+                alive = n > 0 && fromClient(p, buffer, n);
+            }
+            if (alive && ps && (ps->revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.server, buffer, sizeof buffer, 0);
+                alive = n > 0 && fromServer(p, buffer, n);
             }
             if (alive) {
-                kept.push_back(p);
+                kept.push_back(std::move(p));
             } else {
                 ::close(p.client);
                 ::close(p.server);

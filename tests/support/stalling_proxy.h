@@ -8,9 +8,16 @@
 // block the relay. A watchdog bounds every test that uses it: once armed and
 // expired while stalled, the relay closes all connections (the blocked client
 // then gets an error and returns) and reports that it had to.
+//
+// It also reads the client protocol of the meet server (packets of a 3-byte
+// length and a sequence byte; COM_STMT_PREPARE 0x16 carries a statement's
+// text, COM_STMT_EXECUTE 0x17 the statement id the server gave it) and can
+// fail one chosen execution of a prepared statement: the outcomes a client
+// cannot tell apart from the server's side.
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,6 +43,19 @@ public:
     // Connections accepted so far.
     int Accepted() const { return accepted_; }
 
+    enum class Fault {
+        DropBefore, // the connection is closed instead of passing the statement on
+        DropAfter, // passed on; the server's answer is dropped, the connection closed `delay` later
+        HoldAnswer, // passed on; the server's answer reaches the client `delay` later
+    };
+    // Arms `fault` for the `nth` execution (from 1, counted over every
+    // connection) of a statement prepared with exactly the text `sql`. It
+    // acts once; the relay then goes on as before.
+    void FailStatement(const std::string& sql, int nth, Fault fault,
+        std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // True once the armed fault has acted.
+    bool FaultActed() const { return faultActed_; }
+
 private:
     void run();
     void wake();
@@ -48,6 +68,15 @@ private:
     std::atomic<bool> stalled_ {false};
     std::atomic<bool> watchdogFired_ {false};
     std::atomic<int> accepted_ {0};
+    std::atomic<bool> faultActed_ {false};
+    struct Armed {
+        std::string sql;
+        int nth = 0;
+        Fault fault = Fault::DropBefore;
+        std::chrono::milliseconds delay {0};
+        int executions = 0;
+    };
+    Armed armed_; // guarded by mutex_; nth 0: none
     std::mutex mutex_;
     std::chrono::steady_clock::time_point watchdogAt_;
     std::thread thread_;
