@@ -260,26 +260,31 @@ QWidget* TfrmOVMain::buildOutputGroup()
     auto* outputBox = named(new QGroupBox(QStringLiteral("Output")), QStringLiteral("dxRibbonGroupOutput"));
     auto* outputLayout = new QGridLayout(outputBox);
     outputGroup = new QButtonGroup(this);
+    // Three buttons to a column, as many columns as there are output types;
+    // the check boxes take the column after them and the file row the row
+    // below.
+    constexpr int rows = 3;
+    const int columns = (int(OutputTypes().size()) + rows - 1) / rows;
     int i = 0;
     for (const OutputDescriptor& d : OutputTypes()) {
         auto* radio = named(new QRadioButton(QString::fromLatin1(d.label)), QString::fromLatin1(d.buttonName));
         outputGroup->addButton(radio);
-        outputLayout->addWidget(radio, i % 3, i / 3);
+        outputLayout->addWidget(radio, i % rows, i / rows);
         // Checked as the settings have it without any values.
         radio->setChecked(d.flag.DefaultBool());
         outputButtons.push_back(radio);
         ++i;
     }
     chkNCAA = named(new QCheckBox(QStringLiteral("NCAA Mode")), QStringLiteral("chkNCAA"));
-    outputLayout->addWidget(chkNCAA, 0, 2);
+    outputLayout->addWidget(chkNCAA, 0, columns);
     chkDebugIO = named(new QCheckBox(QStringLiteral("Debug IO Output?")), QStringLiteral("chkDebugIO"));
-    outputLayout->addWidget(chkDebugIO, 1, 2);
+    outputLayout->addWidget(chkDebugIO, 1, columns);
     chkSTXETX = named(new QCheckBox(QStringLiteral("Include STX/ETX characters?")), QStringLiteral("chkSTXETX"));
-    outputLayout->addWidget(chkSTXETX, 2, 2);
+    outputLayout->addWidget(chkSTXETX, 2, columns);
     // The file row: a long file name is shortened in the middle (the
     // tooltip shows it whole) and never widens the window.
     btnSelectFile = named(new QPushButton(QStringLiteral("Select File")), QStringLiteral("btnSelectFile"));
-    outputLayout->addWidget(btnSelectFile, 3, 0);
+    outputLayout->addWidget(btnSelectFile, rows, 0);
     auto* fileName = new ElidedLabel;
     fileName->setElideMode(Qt::ElideMiddle);
     fileName->setPreferredWidth(fileName->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 16);
@@ -291,9 +296,9 @@ QWidget* TfrmOVMain::buildOutputGroup()
     fileRow->addWidget(lblStatus);
     Button1 = named(new QPushButton(QStringLiteral("Output Status")), QStringLiteral("Button1"));
     fileRow->addWidget(Button1);
-    outputLayout->addLayout(fileRow, 3, 1, 1, 3);
+    outputLayout->addLayout(fileRow, rows, 1, 1, columns + 1);
     // A wider window gives the room to the file name.
-    outputLayout->setColumnStretch(3, 1);
+    outputLayout->setColumnStretch(columns + 1, 1);
     return outputBox;
 }
 

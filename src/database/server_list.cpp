@@ -36,21 +36,17 @@ bool SameTextAscii(const QString& a, const QString& b)
 
 namespace {
 
-QString EntrySection(int n)
-{
-    return serverlist::EntryPrefix + QString::number(n);
-}
-
 RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
 {
-    const QString section = EntrySection(n);
+    namespace k = server_list_keys;
+    const options::At at {.entry = n};
     return RegisteredServer {
-        StripBlanks(registry.ReadString(section, server_list_keys::Name.Name())),
-        StripBlanks(registry.ReadString(section, server_list_keys::IP.Name())),
-        StripBlanks(registry.ReadString(section, server_list_keys::Host.Name())),
-        StripBlanks(registry.ReadString(section, server_list_keys::Location.Name())),
-        StripBlanks(registry.ReadString(section, server_list_keys::Port.Name())),
-        StripBlanks(registry.ReadString(section, server_list_keys::User.Name())),
+        StripBlanks(registry.Read(k::Name, at)),
+        StripBlanks(registry.Read(k::IP, at)),
+        StripBlanks(registry.Read(k::Host, at)),
+        StripBlanks(registry.Read(k::Location, at)),
+        StripBlanks(registry.Read(k::Port, at)),
+        StripBlanks(registry.Read(k::User, at)),
     };
 }
 
@@ -59,18 +55,12 @@ RegisteredServer ReadEntry(const RegistryIniFile& registry, int n)
 QList<RegisteredServer> ReadServerEntries(const RegistryIniFile& registry)
 {
     const RegistryIniFile::ReadScope once(registry);
-    const int count
-        = registry.ReadInteger(serverlist::Section, serverlist::CountValue, server_list_keys::NumServers.number);
+    const int count = registry.Read(server_list_keys::NumServers);
     // A count beyond the last entry present only adds empty entries: stop at
     // that entry, so that a damaged count costs nothing.
-    const QString entryName = serverlist::EntryPrefix.section(QLatin1Char('\\'), -1); // "Server"
     int last = 0;
-    for (const QString& key : registry.ReadSubKeys(serverlist::Section)) {
-        if (!key.startsWith(entryName, Qt::CaseInsensitive))
-            continue;
-        bool ok = false;
-        const int n = key.mid(entryName.size()).toInt(&ok, 10);
-        if (ok && n > last && n <= count)
+    for (const int n : registry.Numbers(setting_catalogue::ServerEntry)) {
+        if (n > last && n <= count)
             last = n;
     }
     QList<RegisteredServer> entries;
@@ -97,21 +87,22 @@ QList<RegisteredServer> LoadServers(const RegistryIniFile& registry)
 void SaveServers(RegistryIniFile& registry, const QList<RegisteredServer>& records)
 {
     RegistryIniFile::UpdateScope scope(registry);
-    registry.EraseSection(serverlist::Section);
-    registry.WriteInteger(serverlist::Section, serverlist::CountValue, int(records.size()));
+    namespace k = server_list_keys;
+    registry.Erase(setting_catalogue::Servers);
+    registry.Write(k::NumServers, int(records.size()));
     int n = 0;
     for (const RegisteredServer& r : records) {
-        const QString section = EntrySection(++n);
-        registry.WriteString(section, server_list_keys::Name.Name(), r.Name);
-        registry.WriteString(section, server_list_keys::IP.Name(), r.IP);
-        registry.WriteString(section, server_list_keys::Host.Name(), r.Host);
-        registry.WriteString(section, server_list_keys::Location.Name(), r.Location);
+        const options::At at {.entry = ++n};
+        registry.Write(k::Name, r.Name, at);
+        registry.Write(k::IP, r.IP, at);
+        registry.Write(k::Host, r.Host, at);
+        registry.Write(k::Location, r.Location, at);
         // The account values only where the entry sets them: an entry
         // without them reads exactly as before.
         if (!r.Port.isEmpty())
-            registry.WriteString(section, server_list_keys::Port.Name(), r.Port);
+            registry.Write(k::Port, r.Port, at);
         if (!r.User.isEmpty())
-            registry.WriteString(section, server_list_keys::User.Name(), r.User);
+            registry.Write(k::User, r.User, at);
     }
 }
 
@@ -246,14 +237,14 @@ void WriteServerPassword(const RegistryIniFile& registry, const QString& name, c
 
 QString ReadChosenServer(const RegistryIniFile& registry)
 {
-    return registry.ReadString({}, serverlist::ChosenServerValue);
+    return registry.Read(server_list_keys::ChosenServer);
 }
 
 void WriteChosenServer(RegistryIniFile& registry, const QString& name)
 {
-    if (registry.ValueExists({}, serverlist::ChosenServerValue) && ReadChosenServer(registry) == name)
+    if (registry.Exists(server_list_keys::ChosenServer) && ReadChosenServer(registry) == name)
         return;
-    registry.WriteString({}, serverlist::ChosenServerValue, name);
+    registry.Write(server_list_keys::ChosenServer, name);
 }
 
 } // namespace orvane

@@ -24,10 +24,6 @@
 namespace orvane {
 
 namespace serverlist {
-inline const QString ChosenServerValue = server_list_keys::ChosenServer.Name();
-inline const QString Section = setting_catalogue::Servers.Name();
-inline const QString CountValue = server_list_keys::NumServers.Name();
-inline const QString EntryPrefix = setting_catalogue::ServerEntry.Name();
 // Field sizes of the editing table; longer values are cut when stored.
 inline constexpr int NameSize = server_list_keys::Name.length;
 inline constexpr int IPSize = server_list_keys::IP.length;

@@ -1,6 +1,7 @@
 #include "display/generator_settings.h"
 
 #include "display/device_link.h"
+#include "display/output_choice_keys.h"
 #include "display/output_types.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
@@ -17,50 +18,30 @@
 
 namespace orvane {
 
-namespace {
-
-QString ReadText(const RegistryIniFile& key, const options::Key& k)
-{
-    return key.ReadString(OptionsSection, k.Name(), k.DefaultText());
-}
-
-// A number held to its key's limits, if it has any (with a warning in the
-// log when the file's value is outside them).
-int ReadNumber(const RegistryIniFile& key, const options::Key& k)
-{
-    return key.ReadInteger(OptionsSection, k);
-}
-
-bool ReadFlag(const RegistryIniFile& key, const options::Key& k)
-{
-    return key.ReadBool(OptionsSection, k.Name(), k.DefaultBool());
-}
-} // namespace
-
 void GeneratorSettings::LoadShowValues(const RegistryIniFile& key)
 {
     const RegistryIniFile::ReadScope once(key);
-    ComPort = ReadText(key, options::ComPort);
-    UDPPort = ReadText(key, options::UDPPort);
-    IPAddr = ReadText(key, options::IPAddr);
-    BaseAddr = ReadNumber(key, options::BaseAddr);
-    Interval = ReadNumber(key, options::Interval);
-    IntervalMax = ReadNumber(key, options::IntervalMax);
-    CycleRate = ReadNumber(key, options::CycleRate);
-    NameFormat = ReadNumber(key, options::NameFormat);
-    UseSingleNCAA = ReadFlag(key, options::UseSingleNCAA);
-    NCAATeam = ReadNumber(key, options::NCAATeam);
+    ComPort = key.Read(options::ComPort);
+    UDPPort = key.Read(options::UDPPort);
+    IPAddr = key.Read(options::IPAddr);
+    BaseAddr = key.Read(options::BaseAddr);
+    Interval = key.Read(options::Interval);
+    IntervalMax = key.Read(options::IntervalMax);
+    CycleRate = key.Read(options::CycleRate);
+    NameFormat = key.Read(options::NameFormat);
+    UseSingleNCAA = key.Read(options::UseSingleNCAA);
+    NCAATeam = key.Read(options::NCAATeam);
 }
 
 void GeneratorSettings::LoadMySQLValues(const RegistryIniFile& key)
 {
     const RegistryIniFile::ReadScope once(key);
-    MySQLServer = ReadText(key, options::MySQLServer);
-    MySQLDatabase = ReadText(key, options::MySQLDatabase);
-    MySQLUser = ReadText(key, options::MySQLUser);
+    MySQLServer = key.Read(options::MySQLServer);
+    MySQLDatabase = key.Read(options::MySQLDatabase);
+    MySQLUser = key.Read(options::MySQLUser);
     const SecretStore secrets(key);
     MySQLPass = secrets.Contains(OptionsSection, MySQLPassName) ? secrets.Read(OptionsSection, MySQLPassName)
-                                                                : ReadText(key, options::MySQLPass);
+                                                                : key.Read(options::MySQLPass);
 }
 
 void GeneratorSettings::LoadSetupValues(const RegistryIniFile& key)
@@ -76,14 +57,14 @@ OutputChoice LoadOutputChoice(const RegistryIniFile& key)
     // The design state of the buttons: none checked until a flag checks one.
     choice.output = OutputType::None;
     for (const OutputDescriptor& d : OutputTypes()) {
-        if (ReadFlag(key, d.flag))
+        if (key.Read(d.flag))
             choice.output = d.type;
         else if (choice.output == d.type)
             choice.output = OutputType::None;
     }
-    choice.NCAAMode = ReadFlag(key, options::NCAAMode);
-    choice.OutputFileName = ReadText(key, options::OutputFileName);
-    choice.STXETX = ReadFlag(key, options::STXETX);
+    choice.NCAAMode = key.Read(output_choice_keys::NCAAMode);
+    choice.OutputFileName = key.Read(output_choice_keys::OutputFileName);
+    choice.STXETX = key.Read(output_choice_keys::STXETX);
     return choice;
 }
 
@@ -91,10 +72,10 @@ void SaveOutputChoice(RegistryIniFile& key, const OutputChoice& choice)
 {
     RegistryIniFile::UpdateScope scope(key);
     for (const OutputDescriptor& d : OutputTypes())
-        key.WriteBool(OptionsSection, d.flag.Name(), choice.output == d.type);
-    key.WriteBool(OptionsSection, options::NCAAMode.Name(), choice.NCAAMode);
-    key.WriteString(OptionsSection, options::OutputFileName.Name(), choice.OutputFileName);
-    key.WriteBool(OptionsSection, options::STXETX.Name(), choice.STXETX);
+        key.Write(d.flag, choice.output == d.type);
+    key.Write(output_choice_keys::NCAAMode, choice.NCAAMode);
+    key.Write(output_choice_keys::OutputFileName, choice.OutputFileName);
+    key.Write(output_choice_keys::STXETX, choice.STXETX);
 }
 
 WindowSelection LoadWindowSelection(const RegistryIniFile& key)
@@ -102,21 +83,20 @@ WindowSelection LoadWindowSelection(const RegistryIniFile& key)
     namespace sel = selection_keys;
     const RegistryIniFile::ReadScope once(key);
     WindowSelection s;
-    const QString& section = SelectionSection;
-    s.MeetID = key.ReadInteger(section, sel::MeetID.Name(), sel::MeetID.number);
+    s.MeetID = key.Read(sel::MeetID);
     for (int side = 1; side <= 2; ++side) {
         const int k = side - 1;
-        s.EventGroup[k] = key.ReadInteger(section, sel::EventGroup.Name(side), sel::EventGroup.number);
+        s.EventGroup[k] = key.Read(sel::EventGroup, {.first = side});
         for (int box = 0; box < 4; ++box)
-            s.Sessions[k][box] = key.ReadString(section, sel::Session.Name(side, box + 1), sel::Session.DefaultText());
+            s.Sessions[k][box] = key.Read(sel::Session, {.first = side, .second = box + 1});
         for (int event = 0; event < 6; ++event) {
-            s.Display[k][event] = key.ReadBool(section, sel::Display.Name(side, event + 1), sel::Display.DefaultBool());
-            s.Paused[k][event] = key.ReadBool(section, sel::Pause.Name(side, event + 1), sel::Pause.DefaultBool());
+            s.Display[k][event] = key.Read(sel::Display, {.first = side, .second = event + 1});
+            s.Paused[k][event] = key.Read(sel::Pause, {.first = side, .second = event + 1});
         }
     }
-    s.Dual = key.ReadBool(section, sel::Dual.Name(), sel::Dual.DefaultBool());
-    s.PauseAll = key.ReadBool(section, sel::PauseAll.Name(), sel::PauseAll.DefaultBool());
-    s.RotationItem = key.ReadInteger(section, sel::RotationItem.Name(), sel::RotationItem.number);
+    s.Dual = key.Read(sel::Dual);
+    s.PauseAll = key.Read(sel::PauseAll);
+    s.RotationItem = key.Read(sel::RotationItem);
     return s;
 }
 
@@ -124,21 +104,20 @@ void SaveWindowSelection(RegistryIniFile& key, const WindowSelection& s)
 {
     namespace sel = selection_keys;
     RegistryIniFile::UpdateScope scope(key);
-    const QString& section = SelectionSection;
-    key.WriteInteger(section, sel::MeetID.Name(), s.MeetID);
+    key.Write(sel::MeetID, s.MeetID);
     for (int side = 1; side <= 2; ++side) {
         const int k = side - 1;
-        key.WriteInteger(section, sel::EventGroup.Name(side), s.EventGroup[k]);
+        key.Write(sel::EventGroup, s.EventGroup[k], {.first = side});
         for (int box = 0; box < 4; ++box)
-            key.WriteString(section, sel::Session.Name(side, box + 1), s.Sessions[k][box]);
+            key.Write(sel::Session, s.Sessions[k][box], {.first = side, .second = box + 1});
         for (int event = 0; event < 6; ++event) {
-            key.WriteBool(section, sel::Display.Name(side, event + 1), s.Display[k][event]);
-            key.WriteBool(section, sel::Pause.Name(side, event + 1), s.Paused[k][event]);
+            key.Write(sel::Display, s.Display[k][event], {.first = side, .second = event + 1});
+            key.Write(sel::Pause, s.Paused[k][event], {.first = side, .second = event + 1});
         }
     }
-    key.WriteBool(section, sel::Dual.Name(), s.Dual);
-    key.WriteBool(section, sel::PauseAll.Name(), s.PauseAll);
-    key.WriteInteger(section, sel::RotationItem.Name(), s.RotationItem);
+    key.Write(sel::Dual, s.Dual);
+    key.Write(sel::PauseAll, s.PauseAll);
+    key.Write(sel::RotationItem, s.RotationItem);
 }
 
 namespace {
@@ -165,26 +144,26 @@ void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
 {
     namespace rk = restart_keys;
     RegistryIniFile::UpdateScope scope(key);
-    key.EraseSection(RestartSection);
-    key.WriteString(RestartSection, rk::LostAt.Name(), note.lostAt.toUTC().toString(Qt::ISODate));
-    key.WriteString(RestartSection, rk::Server.Name(), note.server);
-    key.WriteBool(RestartSection, rk::ResumeScoring.Name(), note.resumeScoring);
+    key.Erase(setting_catalogue::Restart);
+    key.Write(rk::LostAt, note.lostAt.toUTC().toString(Qt::ISODate));
+    key.Write(rk::Server, note.server);
+    key.Write(rk::ResumeScoring, note.resumeScoring);
     if (note.quickRestarts != rk::QuickRestarts.number)
-        key.WriteInteger(RestartSection, rk::QuickRestarts.Name(), note.quickRestarts);
-    const auto writeName = [&key](const QString& name, const QString& value) {
+        key.Write(rk::QuickRestarts, note.quickRestarts);
+    const auto writeName = [&key](const options::TextKey& name, const QString& value, options::At at = {}) {
         if (!value.isEmpty())
-            key.WriteString(RestartSection, name, value);
+            key.Write(name, value, at);
     };
-    writeName(rk::MeetName.Name(), note.names.meet);
+    writeName(rk::MeetName, note.names.meet);
     for (int side = 1; side <= 2; ++side) {
-        writeName(rk::EventGroupName.Name(side), note.names.eventGroup[side - 1]);
+        writeName(rk::EventGroupName, note.names.eventGroup[side - 1], {.first = side});
         for (int box = 1; box <= 4; ++box)
-            writeName(rk::SessionName.Name(side, box), note.names.sessions[side - 1][box - 1]);
+            writeName(rk::SessionName, note.names.sessions[side - 1][box - 1], {.first = side, .second = box});
     }
     for (const UnshownScore& score : UnshownOnce(note.unshown))
-        key.WriteInteger(RestartSection, rk::Unshown.Name(score.side, score.event), int(score.dataID));
+        key.Write(rk::Unshown, int(score.dataID), {.first = score.side, .second = score.event});
     if (note.results)
-        note.results->Save(key, RestartResultsSection);
+        note.results->Save(key);
 }
 
 namespace {
@@ -200,35 +179,31 @@ bool Fresh(const RestartNote& note, const QDateTime& now, int maxAgeSeconds)
 std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime& now, int maxAgeSeconds)
 {
     namespace rk = restart_keys;
-    if (!key.SectionExists(RestartSection))
+    if (!key.Exists(setting_catalogue::Restart))
         return std::nullopt;
     RestartNote note;
     {
         const RegistryIniFile::ReadScope once(key);
-        note.lostAt = QDateTime::fromString(
-            key.ReadString(RestartSection, rk::LostAt.Name(), rk::LostAt.DefaultText()), Qt::ISODate);
-        note.server = key.ReadString(RestartSection, rk::Server.Name(), rk::Server.DefaultText());
-        note.resumeScoring = key.ReadBool(RestartSection, rk::ResumeScoring.Name(), rk::ResumeScoring.DefaultBool());
-        note.quickRestarts = key.ReadIntegerInRange(RestartSection, rk::QuickRestarts.Name(), rk::QuickRestarts.number,
-            rk::QuickRestarts.min, rk::QuickRestarts.max);
-        note.names.meet = key.ReadString(RestartSection, rk::MeetName.Name());
+        note.lostAt = QDateTime::fromString(key.Read(rk::LostAt), Qt::ISODate);
+        note.server = key.Read(rk::Server);
+        note.resumeScoring = key.Read(rk::ResumeScoring);
+        note.quickRestarts = key.Read(rk::QuickRestarts);
+        note.names.meet = key.Read(rk::MeetName);
         for (int side = 1; side <= 2; ++side) {
-            note.names.eventGroup[side - 1] = key.ReadString(RestartSection, rk::EventGroupName.Name(side));
+            note.names.eventGroup[side - 1] = key.Read(rk::EventGroupName, {.first = side});
             for (int box = 1; box <= 4; ++box)
-                note.names.sessions[side - 1][box - 1]
-                    = key.ReadString(RestartSection, rk::SessionName.Name(side, box));
+                note.names.sessions[side - 1][box - 1] = key.Read(rk::SessionName, {.first = side, .second = box});
         }
-        note.results = ResultsWindowState::Load(key, RestartResultsSection);
+        note.results = ResultsWindowState::Load(key);
         for (int side = 1; side <= 2; ++side)
             for (int event = 1; event <= 6; ++event) {
-                const int dataID = key.ReadIntegerInRange(RestartSection, rk::Unshown.Name(side, event),
-                    rk::Unshown.number, rk::Unshown.min, rk::Unshown.max, RegistryIniFile::OutOfRange::Default);
+                const int dataID = key.Read(rk::Unshown, {.first = side, .second = event});
                 if (dataID > 0)
                     note.unshown.push_back({side, event, dataID});
             }
     }
     try {
-        key.EraseSection(RestartSection);
+        key.Erase(setting_catalogue::Restart);
     } catch (const FileError&) {
         // A settings file that cannot be written (a full disk) must not keep
         // the program from coming back; the note's age limits its effect.
@@ -541,7 +516,7 @@ QStringList OutputChoiceValueNames()
     QStringList names;
     for (const OutputDescriptor& d : OutputTypes())
         names << d.flag.Name();
-    names << options::NCAAMode.Name() << options::OutputFileName.Name() << options::STXETX.Name();
+    names << output_choice_keys::NCAAMode.Name() << output_choice_keys::OutputFileName.Name() << output_choice_keys::STXETX.Name();
     return names;
 }
 

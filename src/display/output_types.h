@@ -5,9 +5,9 @@
 // factory (declared below; it sits above every output), the Start checks and
 // the main window all read this table, so a new board type is its output's
 // own file and one row in output_types.cpp (with its enumerator in
-// output_type.h and its flag in the settings catalogue).
+// output_type.h and its flag in output_choice_keys.h).
 #include "display/output_type.h"
-#include "platform/setting_catalogue.h"
+#include "display/output_choice_keys.h"
 
 #include <memory>
 #include <span>
@@ -32,7 +32,7 @@ struct OutputDescriptor {
     OutputType type;
     // Its flag in the section "Options"; the flag that is set by default
     // marks the button checked when the window is built.
-    const options::Key& flag;
+    const options::BoolKey& flag;
     const char* buttonName; // the radio button's object name
     const char* label; // the radio button's text
     const OutputFileKind* file = nullptr; // null: it writes no file

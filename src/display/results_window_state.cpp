@@ -4,38 +4,37 @@
 
 namespace orvane {
 
-void ResultsWindowState::Save(RegistryIniFile& registry, const QString& section) const
+void ResultsWindowState::Save(RegistryIniFile& registry) const
 {
     namespace k = restart_results_keys;
     RegistryIniFile::UpdateScope once(registry);
-    registry.WriteInteger(section, k::Count.Name(), int(queue.size()));
+    registry.Write(k::Count, int(queue.size()));
     for (qsizetype i = 0; i < queue.size(); ++i)
-        registry.WriteString(section, k::Line.Name(int(i + 1)), queue[i]);
-    registry.WriteBool(section, k::Cycling.Name(), cycling);
-    registry.WriteInteger(section, k::Interval.Name(), intervalSeconds);
-    registry.WriteInteger(section, k::LeaderLines.Name(), leaderLines);
-    registry.WriteInteger(section, k::NameFormat.Name(), nameFormat);
+        registry.Write(k::Line, queue[i], {.first = int(i + 1)});
+    registry.Write(k::Cycling, cycling);
+    registry.Write(k::Interval, intervalSeconds);
+    registry.Write(k::LeaderLines, leaderLines);
+    registry.Write(k::NameFormat, nameFormat);
 }
 
-std::optional<ResultsWindowState> ResultsWindowState::Load(const RegistryIniFile& registry, const QString& section)
+std::optional<ResultsWindowState> ResultsWindowState::Load(const RegistryIniFile& registry)
 {
     namespace k = restart_results_keys;
     const RegistryIniFile::ReadScope once(registry);
-    if (!registry.SectionExists(section))
+    if (!registry.Exists(setting_catalogue::RestartResults))
         return std::nullopt;
     ResultsWindowState s;
-    const int count = registry.ReadInteger(section, k::Count);
+    const int count = registry.Read(k::Count);
     for (int i = 1; i <= count; ++i) {
-        const QString name = k::Line.Name(i);
         // A line that is not there is skipped rather than shown as an empty
         // screen.
-        if (registry.ValueExists(section, name))
-            s.queue << registry.ReadString(section, name);
+        if (registry.Exists(k::Line, {.first = i}))
+            s.queue << registry.Read(k::Line, {.first = i});
     }
-    s.cycling = registry.ReadBool(section, k::Cycling.Name(), k::Cycling.DefaultBool());
-    s.intervalSeconds = registry.ReadInteger(section, k::Interval);
-    s.leaderLines = registry.ReadInteger(section, k::LeaderLines);
-    s.nameFormat = registry.ReadInteger(section, k::NameFormat);
+    s.cycling = registry.Read(k::Cycling);
+    s.intervalSeconds = registry.Read(k::Interval);
+    s.leaderLines = registry.Read(k::LeaderLines);
+    s.nameFormat = registry.Read(k::NameFormat);
     return s;
 }
 

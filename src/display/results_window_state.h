@@ -23,12 +23,12 @@ struct ResultsWindowState {
     int nameFormat = restart_results_keys::NameFormat.number; // "Name Display Format"
     bool operator==(const ResultsWindowState&) const = default;
 
-    // Writes the state as the values of `section` (the section should be
-    // empty: lines are numbered from 1).
-    void Save(RegistryIniFile& registry, const QString& section) const;
+    // Writes the state as the values of its section (which should be empty:
+    // lines are numbered from 1).
+    void Save(RegistryIniFile& registry) const;
     // None without the section; numbers outside their ranges read as the
     // nearest limit (the name format as 0).
-    static std::optional<ResultsWindowState> Load(const RegistryIniFile& registry, const QString& section);
+    static std::optional<ResultsWindowState> Load(const RegistryIniFile& registry);
 };
 
 } // namespace orvane

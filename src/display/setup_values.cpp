@@ -149,24 +149,23 @@ void SaveSetupValues(RegistryIniFile& key, const SetupValues& v, const SetupValu
     SecretStore(key).Write(OptionsSection, MySQLPassName, v.MySQLPass);
 
     RegistryIniFile::UpdateScope scope(key);
-    const QString& o = OptionsSection;
     using namespace options;
-    key.WriteString(o, ComPort.Name(), v.PortText());
-    key.WriteString(o, UDPPort.Name(), setup::UdpPortComplete(v.UDPPort) ? v.UDPPort : opened.UDPPort);
-    key.WriteString(o, IPAddr.Name(), setup::IpAddrComplete(v.IPAddr) ? v.IPAddr : opened.IPAddr);
+    key.Write(ComPort, v.PortText());
+    key.Write(UDPPort, setup::UdpPortComplete(v.UDPPort) ? v.UDPPort : opened.UDPPort);
+    key.Write(IPAddr, setup::IpAddrComplete(v.IPAddr) ? v.IPAddr : opened.IPAddr);
     if (v.baseAddrIndex >= 0 && v.baseAddrIndex < static_cast<int>(setup::BaseAddrChoices.size()))
-        key.WriteInteger(o, BaseAddr.Name(), setup::BaseAddrChoices[v.baseAddrIndex].address);
-    key.WriteInteger(o, Interval.Name(), v.Interval);
-    key.WriteInteger(o, IntervalMax.Name(), v.IntervalMax);
-    key.WriteInteger(o, CycleRate.Name(), v.CycleRate);
-    key.WriteString(o, MySQLServer.Name(), v.MySQLServer);
-    key.WriteString(o, MySQLDatabase.Name(), v.MySQLDatabase);
-    key.WriteString(o, MySQLUser.Name(), v.MySQLUser);
-    key.DeleteKey(o, MySQLPassName);
+        key.Write(BaseAddr, setup::BaseAddrChoices[v.baseAddrIndex].address);
+    key.Write(Interval, v.Interval);
+    key.Write(IntervalMax, v.IntervalMax);
+    key.Write(CycleRate, v.CycleRate);
+    key.Write(MySQLServer, v.MySQLServer);
+    key.Write(MySQLDatabase, v.MySQLDatabase);
+    key.Write(MySQLUser, v.MySQLUser);
+    key.Delete(MySQLPass);
     // No item selected is written as -1, like the radio groups report it.
-    key.WriteInteger(o, NameFormat.Name(), v.nameFormatIndex >= 0 ? v.nameFormatIndex : -1);
-    key.WriteBool(o, UseSingleNCAA.Name(), v.UseSingleNCAA);
-    key.WriteInteger(o, NCAATeam.Name(), v.teamIndex >= 0 ? v.teamIndex : -1);
+    key.Write(NameFormat, v.nameFormatIndex >= 0 ? v.nameFormatIndex : -1);
+    key.Write(UseSingleNCAA, v.UseSingleNCAA);
+    key.Write(NCAATeam, v.teamIndex >= 0 ? v.teamIndex : -1);
 }
 
 QString AboutCopyright(const QString& legalCopyright)

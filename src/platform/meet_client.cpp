@@ -140,13 +140,14 @@ MeetServerSettings MeetServerSettings::Load(const RegistryIniFile& programKey)
     namespace k = meet_server_keys;
     MeetServerSettings s = Defaults();
     const RegistryIniFile::ReadScope once(programKey);
-    s.port = programKey.ReadInteger(Section, k::Port);
-    s.optionFile = programKey.ReadString(Section, k::OptionFile.Name(), s.optionFile);
-    s.optionGroup = programKey.ReadString(Section, k::OptionGroup.Name(), s.optionGroup);
-    s.connectTimeoutSeconds = programKey.ReadInteger(Section, k::ConnectTimeout);
-    s.readTimeoutSeconds = programKey.ReadInteger(Section, k::ReadTimeout);
-    s.discoveryAddress = programKey.ReadString(Section, k::DiscoveryAddress.Name(), s.discoveryAddress);
-    s.discoveryPort = programKey.ReadInteger(Section, k::DiscoveryPort);
+    s.port = programKey.Read(k::Port);
+    if (programKey.Exists(k::OptionFile)) // none: the default with the home folder in it
+        s.optionFile = programKey.Read(k::OptionFile);
+    s.optionGroup = programKey.Read(k::OptionGroup);
+    s.connectTimeoutSeconds = programKey.Read(k::ConnectTimeout);
+    s.readTimeoutSeconds = programKey.Read(k::ReadTimeout);
+    s.discoveryAddress = programKey.Read(k::DiscoveryAddress);
+    s.discoveryPort = programKey.Read(k::DiscoveryPort);
     return s;
 }
 
@@ -159,13 +160,13 @@ void MeetServerSettings::Save(RegistryIniFile& programKey) const
 {
     namespace k = meet_server_keys;
     RegistryIniFile::UpdateScope scope(programKey);
-    programKey.WriteInteger(Section, k::Port.Name(), port);
-    programKey.WriteString(Section, k::OptionFile.Name(), optionFile);
-    programKey.WriteString(Section, k::OptionGroup.Name(), optionGroup);
-    programKey.WriteInteger(Section, k::ConnectTimeout.Name(), connectTimeoutSeconds);
-    programKey.WriteInteger(Section, k::ReadTimeout.Name(), readTimeoutSeconds);
-    programKey.WriteString(Section, k::DiscoveryAddress.Name(), discoveryAddress);
-    programKey.WriteInteger(Section, k::DiscoveryPort.Name(), discoveryPort);
+    programKey.Write(k::Port, port);
+    programKey.Write(k::OptionFile, optionFile);
+    programKey.Write(k::OptionGroup, optionGroup);
+    programKey.Write(k::ConnectTimeout, connectTimeoutSeconds);
+    programKey.Write(k::ReadTimeout, readTimeoutSeconds);
+    programKey.Write(k::DiscoveryAddress, discoveryAddress);
+    programKey.Write(k::DiscoveryPort, discoveryPort);
 }
 
 // ---- Errors -------------------------------------------------------------------

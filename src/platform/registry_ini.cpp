@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <exception>
 
 namespace orvane {
@@ -143,19 +144,19 @@ bool InSection(const QString& candidate, const QString& section)
 
 } // namespace
 
-RegistryIniFile::RegistryIniFile(const QString& keyPath)
+IniFile::IniFile(const QString& keyPath)
     : fileName_(FileNameForKey(keyPath))
 {
 }
 
-RegistryIniFile RegistryIniFile::FromFile(const QString& filePath)
+IniFile IniFile::FromFile(const QString& filePath)
 {
-    RegistryIniFile f;
+    IniFile f;
     f.fileName_ = filePath;
     return f;
 }
 
-QString RegistryIniFile::FileNameForKey(const QString& keyPath)
+QString IniFile::FileNameForKey(const QString& keyPath)
 {
     QStringList parts = NormalizeSection(keyPath).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     if (!parts.isEmpty() && SameName(parts.front(), QStringLiteral("Software")))
@@ -166,25 +167,25 @@ QString RegistryIniFile::FileNameForKey(const QString& keyPath)
     return base + QLatin1Char('/') + parts.join(QLatin1Char('/')) + QStringLiteral(".conf");
 }
 
-QString RegistryIniFile::NormalizeSection(const QString& section)
+QString IniFile::NormalizeSection(const QString& section)
 {
     const QStringList parts = section.trimmed().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     return parts.join(QLatin1Char('\\'));
 }
 
-RegistryIniFile::Contents::Contents()
+IniFile::Contents::Contents()
 {
     sections.append(Section {}); // the key's own values
     index.insert(QString(), 0);
 }
 
-const RegistryIniFile::Section* RegistryIniFile::Contents::Find(const QString& normalizedName) const
+const IniFile::Section* IniFile::Contents::Find(const QString& normalizedName) const
 {
     const auto it = index.constFind(NameKey(normalizedName));
     return it == index.constEnd() ? nullptr : &sections[*it];
 }
 
-RegistryIniFile::Section& RegistryIniFile::Contents::Obtain(const QString& normalizedName)
+IniFile::Section& IniFile::Contents::Obtain(const QString& normalizedName)
 {
     const QString key = NameKey(normalizedName);
     if (const auto it = index.constFind(key); it != index.constEnd())
@@ -194,14 +195,14 @@ RegistryIniFile::Section& RegistryIniFile::Contents::Obtain(const QString& norma
     return sections.back();
 }
 
-void RegistryIniFile::Contents::Reindex()
+void IniFile::Contents::Reindex()
 {
     index.clear();
     for (qsizetype i = 0; i < sections.size(); ++i)
         index.insert(NameKey(sections[i].name), i);
 }
 
-RegistryIniFile::Contents RegistryIniFile::Load() const
+IniFile::Contents IniFile::Load() const
 {
     Contents contents;
     QFile file(fileName_);
@@ -246,12 +247,12 @@ RegistryIniFile::Contents RegistryIniFile::Load() const
     return contents;
 }
 
-void RegistryIniFile::CheckReadable() const
+void IniFile::CheckReadable() const
 {
     Load();
 }
 
-void RegistryIniFile::Store(const Contents& contents)
+void IniFile::Store(const Contents& contents)
 {
     QString text;
     for (const Section& s : contents.sections) {
@@ -277,7 +278,7 @@ void RegistryIniFile::Store(const Contents& contents)
         readContents_ = contents; // what is in the file now
 }
 
-RegistryIniFile::Contents RegistryIniFile::Current() const
+IniFile::Contents IniFile::Current() const
 {
     if (pending_)
         return pendingContents_;
@@ -286,7 +287,7 @@ RegistryIniFile::Contents RegistryIniFile::Current() const
     return Load();
 }
 
-void RegistryIniFile::Modify(const std::function<bool(Contents&)>& edit)
+void IniFile::Modify(const std::function<bool(Contents&)>& edit)
 {
     if (updateDepth_ > 0) {
         // In place: a scope of many changes costs one change each.
@@ -298,7 +299,7 @@ void RegistryIniFile::Modify(const std::function<bool(Contents&)>& edit)
         Store(contents);
 }
 
-const RegistryIniFile::Value* RegistryIniFile::FindValue(
+const IniFile::Value* IniFile::FindValue(
     const Contents& contents, const QString& section, const QString& name)
 {
     const Section* s = contents.Find(NormalizeSection(section));
@@ -311,14 +312,14 @@ const RegistryIniFile::Value* RegistryIniFile::FindValue(
     return nullptr;
 }
 
-QString RegistryIniFile::ReadString(const QString& section, const QString& name, const QString& defaultValue) const
+QString IniFile::ReadString(const QString& section, const QString& name, const QString& defaultValue) const
 {
     const Contents contents = Current();
     const Value* v = FindValue(contents, section, name);
     return v ? v->text : defaultValue;
 }
 
-int RegistryIniFile::ReadInteger(const QString& section, const QString& name, int defaultValue) const
+int IniFile::ReadInteger(const QString& section, const QString& name, int defaultValue) const
 {
     const Contents contents = Current();
     const Value* v = FindValue(contents, section, name);
@@ -329,7 +330,7 @@ int RegistryIniFile::ReadInteger(const QString& section, const QString& name, in
     return ok ? value : defaultValue;
 }
 
-int RegistryIniFile::ReadIntegerInRange(
+int IniFile::ReadIntegerInRange(
     const QString& section, const QString& name, int defaultValue, int min, int max, OutOfRange outside) const
 {
     const Contents contents = Current();
@@ -360,20 +361,12 @@ int RegistryIniFile::ReadIntegerInRange(
     return used;
 }
 
-int RegistryIniFile::ReadInteger(const QString& section, const options::Key& key) const
-{
-    if (!key.Limited())
-        return ReadInteger(section, key.Name(), key.number);
-    return ReadIntegerInRange(section, key.Name(), key.number, key.min, key.max,
-        key.outside == options::Outside::Default ? OutOfRange::Default : OutOfRange::Nearest);
-}
-
-bool RegistryIniFile::ReadBool(const QString& section, const QString& name, bool defaultValue) const
+bool IniFile::ReadBool(const QString& section, const QString& name, bool defaultValue) const
 {
     return ReadInteger(section, name, defaultValue ? 1 : 0) != 0;
 }
 
-bool RegistryIniFile::SectionExists(const QString& section) const
+bool IniFile::SectionExists(const QString& section) const
 {
     const QString wanted = NormalizeSection(section);
     const Contents contents = Current();
@@ -384,12 +377,12 @@ bool RegistryIniFile::SectionExists(const QString& section) const
     return false;
 }
 
-bool RegistryIniFile::ValueExists(const QString& section, const QString& name) const
+bool IniFile::ValueExists(const QString& section, const QString& name) const
 {
     return FindValue(Current(), section, name) != nullptr;
 }
 
-QStringList RegistryIniFile::ReadSection(const QString& section) const
+QStringList IniFile::ReadSection(const QString& section) const
 {
     const Contents contents = Current();
     QStringList names;
@@ -400,7 +393,7 @@ QStringList RegistryIniFile::ReadSection(const QString& section) const
     return names;
 }
 
-QStringList RegistryIniFile::ReadSubKeys(const QString& section) const
+QStringList IniFile::ReadSubKeys(const QString& section) const
 {
     const QString wanted = NormalizeSection(section);
     const Contents contents = Current();
@@ -419,7 +412,7 @@ QStringList RegistryIniFile::ReadSubKeys(const QString& section) const
     return names;
 }
 
-void RegistryIniFile::WriteString(const QString& section, const QString& name, const QString& value)
+void IniFile::WriteString(const QString& section, const QString& name, const QString& value)
 {
     const QString wanted = NormalizeSection(section);
     Modify([&](Contents& contents) {
@@ -437,17 +430,17 @@ void RegistryIniFile::WriteString(const QString& section, const QString& name, c
     });
 }
 
-void RegistryIniFile::WriteInteger(const QString& section, const QString& name, int value)
+void IniFile::WriteInteger(const QString& section, const QString& name, int value)
 {
     WriteString(section, name, QString::number(value));
 }
 
-void RegistryIniFile::WriteBool(const QString& section, const QString& name, bool value)
+void IniFile::WriteBool(const QString& section, const QString& name, bool value)
 {
     WriteString(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void RegistryIniFile::DeleteKey(const QString& section, const QString& name)
+void IniFile::DeleteKey(const QString& section, const QString& name)
 {
     const QString key = NameKey(NormalizeSection(section));
     Modify([&](Contents& contents) {
@@ -457,7 +450,7 @@ void RegistryIniFile::DeleteKey(const QString& section, const QString& name)
     });
 }
 
-void RegistryIniFile::EraseSection(const QString& section)
+void IniFile::EraseSection(const QString& section)
 {
     const QString wanted = NormalizeSection(section);
     Modify([&](Contents& contents) {
@@ -477,7 +470,7 @@ void RegistryIniFile::EraseSection(const QString& section)
     });
 }
 
-RegistryIniFile::ReadScope::ReadScope(const RegistryIniFile& file)
+IniFile::ReadScope::ReadScope(const IniFile& file)
     : file_(file)
 {
     if (file_.readDepth_ == 0)
@@ -485,13 +478,13 @@ RegistryIniFile::ReadScope::ReadScope(const RegistryIniFile& file)
     ++file_.readDepth_;
 }
 
-RegistryIniFile::ReadScope::~ReadScope()
+IniFile::ReadScope::~ReadScope()
 {
     if (--file_.readDepth_ == 0)
         file_.readContents_.reset();
 }
 
-RegistryIniFile::UpdateScope::UpdateScope(RegistryIniFile& file)
+IniFile::UpdateScope::UpdateScope(IniFile& file)
     : file_(file)
 {
     if (file_.updateDepth_++ == 0) {
@@ -501,7 +494,7 @@ RegistryIniFile::UpdateScope::UpdateScope(RegistryIniFile& file)
     }
 }
 
-RegistryIniFile::UpdateScope::~UpdateScope() noexcept(false)
+IniFile::UpdateScope::~UpdateScope() noexcept(false)
 {
     if (--file_.updateDepth_ > 0)
         return;
@@ -511,6 +504,117 @@ RegistryIniFile::UpdateScope::~UpdateScope() noexcept(false)
     // An exception already on its way out wins; the changes are dropped then.
     if (file_.dirty_ && std::uncaught_exceptions() == 0)
         file_.Store(contents);
+}
+
+// ---- The program's settings ----------------------------------------------------
+
+namespace {
+
+QString SectionName(const options::Key& key, const options::At& at)
+{
+    Q_ASSERT(key.section && (at.entry > 0) == key.section->numbered);
+    return key.section->numbered ? key.section->Name(at.entry) : key.section->Name();
+}
+
+QString ValueName(const options::Key& key, const options::At& at)
+{
+    Q_ASSERT((at.first > 0) == (key.numbers >= 1) && (at.second > 0) == (key.numbers == 2));
+    switch (key.numbers) {
+    case 1:
+        return key.Name(at.first);
+    case 2:
+        return key.Name(at.first, at.second);
+    default:
+        return key.Name();
+    }
+}
+
+} // namespace
+
+RegistryIniFile RegistryIniFile::FromFile(const QString& filePath)
+{
+    RegistryIniFile f;
+    static_cast<IniFile&>(f) = IniFile::FromFile(filePath);
+    return f;
+}
+
+QString RegistryIniFile::Read(const options::TextKey& key, options::At at) const
+{
+    return ReadString(SectionName(key, at), ValueName(key, at), key.DefaultText());
+}
+
+int RegistryIniFile::Read(const options::IntegerKey& key, options::At at) const
+{
+    const QString section = SectionName(key, at);
+    const QString name = ValueName(key, at);
+    if (!key.Limited())
+        return ReadInteger(section, name, key.number);
+    if (key.quiet) {
+        const int v = ReadInteger(section, name, key.number);
+        if (v >= key.min && v <= key.max)
+            return v;
+        return key.outside == options::Outside::Default ? key.number : std::clamp(v, key.min, key.max);
+    }
+    return ReadIntegerInRange(section, name, key.number, key.min, key.max,
+        key.outside == options::Outside::Default ? OutOfRange::Default : OutOfRange::Nearest);
+}
+
+bool RegistryIniFile::Read(const options::BoolKey& key, options::At at) const
+{
+    return ReadBool(SectionName(key, at), ValueName(key, at), key.DefaultBool());
+}
+
+bool RegistryIniFile::Exists(const options::Key& key, options::At at) const
+{
+    return ValueExists(SectionName(key, at), ValueName(key, at));
+}
+
+void RegistryIniFile::Write(const options::TextKey& key, const QString& value, options::At at)
+{
+    WriteString(SectionName(key, at), ValueName(key, at), value);
+}
+
+void RegistryIniFile::Write(const options::IntegerKey& key, int value, options::At at)
+{
+    WriteInteger(SectionName(key, at), ValueName(key, at), value);
+}
+
+void RegistryIniFile::Write(const options::BoolKey& key, bool value, options::At at)
+{
+    WriteBool(SectionName(key, at), ValueName(key, at), value);
+}
+
+void RegistryIniFile::Delete(const options::Key& key, options::At at)
+{
+    DeleteKey(SectionName(key, at), ValueName(key, at));
+}
+
+bool RegistryIniFile::Exists(const setting_catalogue::Section& section) const
+{
+    return SectionExists(section.Name());
+}
+
+void RegistryIniFile::Erase(const setting_catalogue::Section& section)
+{
+    EraseSection(section.Name());
+}
+
+QList<int> RegistryIniFile::Numbers(const setting_catalogue::Section& numbered) const
+{
+    const QString path = numbered.Name();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    const QString parent = slash < 0 ? QString() : path.left(slash);
+    const QString prefix = path.mid(slash + 1); // "Server"
+    QList<int> numbers;
+    for (const QString& key : ReadSubKeys(parent)) {
+        if (!key.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = key.mid(prefix.size()).toInt(&ok, 10);
+        if (ok)
+            numbers << n;
+    }
+    return numbers;
 }
 
 } // namespace orvane

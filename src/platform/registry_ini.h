@@ -32,14 +32,18 @@ namespace orvane {
 inline const QString FamilyKey = QStringLiteral("Software\\Halvorn\\Tallyra");
 inline const QString ProgramKey = QStringLiteral("Software\\Halvorn\\Orvane");
 
-class RegistryIniFile {
+// The file itself, its values named by plain strings: what the settings
+// below are kept in, and the layout of the owner-only password store
+// (platform/secret_store.h), whose names are made from the servers' names.
+// The program's settings go through RegistryIniFile and its catalogue.
+class IniFile {
 public:
     // Opens the settings of `keyPath` (e.g. FamilyKey) in the user's
     // configuration folder. The file is created at the first write.
-    explicit RegistryIniFile(const QString& keyPath);
+    explicit IniFile(const QString& keyPath);
 
-    // Opens the settings kept in `filePath` directly.
-    static RegistryIniFile FromFile(const QString& filePath);
+    // Opens the file `filePath` directly.
+    static IniFile FromFile(const QString& filePath);
 
     // The file name that holds a key, e.g. <config>/Halvorn/Tallyra.conf.
     static QString FileNameForKey(const QString& keyPath);
@@ -64,9 +68,6 @@ public:
     enum class OutOfRange { Nearest, Default };
     int ReadIntegerInRange(const QString& section, const QString& name, int defaultValue, int min, int max,
         OutOfRange outside = OutOfRange::Nearest) const;
-    // An integer of the settings catalogue: its name and default, held to
-    // its limits as above when it has any.
-    int ReadInteger(const QString& section, const options::Key& key) const;
 
     // Reads the file: throws FileError when it exists but cannot be read.
     void CheckReadable() const;
@@ -95,26 +96,29 @@ public:
     // the changes made through this object since).
     class ReadScope {
     public:
-        explicit ReadScope(const RegistryIniFile& file);
+        explicit ReadScope(const IniFile& file);
         ~ReadScope();
         ReadScope(const ReadScope&) = delete;
         ReadScope& operator=(const ReadScope&) = delete;
 
     private:
-        const RegistryIniFile& file_;
+        const IniFile& file_;
     };
 
     // Groups changes: the file is written once, when the outermost scope ends.
     class UpdateScope {
     public:
-        explicit UpdateScope(RegistryIniFile& file);
+        explicit UpdateScope(IniFile& file);
         ~UpdateScope() noexcept(false);
         UpdateScope(const UpdateScope&) = delete;
         UpdateScope& operator=(const UpdateScope&) = delete;
 
     private:
-        RegistryIniFile& file_;
+        IniFile& file_;
     };
+
+protected:
+    IniFile() = default;
 
 private:
     struct Value {
@@ -138,7 +142,6 @@ private:
         void Reindex();
     };
 
-    RegistryIniFile() = default;
     static QString NormalizeSection(const QString& section);
     Contents Load() const;
     void Store(const Contents& contents);
@@ -156,6 +159,73 @@ private:
     Contents pendingContents_;
     mutable int readDepth_ = 0;
     mutable std::optional<Contents> readContents_; // inside a ReadScope
+};
+
+// The program's settings in one of its files: every value is read and
+// written through its entry of the settings catalogue
+// (platform/setting_catalogue.h), which gives its section, name, type,
+// default and limits. A value of a numbered section or of a family is
+// placed with options::At ({.entry = 3} for "Servers\Server3",
+// {.first = side, .second = box} for "Session1_2").
+class RegistryIniFile : private IniFile {
+public:
+    explicit RegistryIniFile(const QString& keyPath)
+        : IniFile(keyPath)
+    {
+    }
+    static RegistryIniFile FromFile(const QString& filePath);
+
+    using IniFile::CheckReadable;
+    using IniFile::FileName;
+    using IniFile::FileNameForKey;
+    using IniFile::SetWriteFunction;
+
+    // A missing value reads as the entry's default. An integer that is not a
+    // decimal number reads as the default; one outside the entry's limits as
+    // its limit or its default, as the entry says (a warning in the log
+    // unless the entry is quiet). A Boolean is true for any nonzero integer.
+    QString Read(const options::TextKey& key, options::At at = {}) const;
+    int Read(const options::IntegerKey& key, options::At at = {}) const;
+    bool Read(const options::BoolKey& key, options::At at = {}) const;
+    bool Exists(const options::Key& key, options::At at = {}) const;
+
+    // Integers are written in decimal, Booleans as "1" and "0". Write
+    // failures raise FileError.
+    void Write(const options::TextKey& key, const QString& value, options::At at = {});
+    void Write(const options::IntegerKey& key, int value, options::At at = {});
+    void Write(const options::BoolKey& key, bool value, options::At at = {});
+    void Delete(const options::Key& key, options::At at = {});
+
+    // A section with a value (or a subkey with one).
+    bool Exists(const setting_catalogue::Section& section) const;
+    // Deletes a section with its values and its subkeys.
+    void Erase(const setting_catalogue::Section& section);
+    // The numbers of a numbered section's sections in the file, in file order.
+    QList<int> Numbers(const setting_catalogue::Section& numbered) const;
+
+    class ReadScope {
+    public:
+        explicit ReadScope(const RegistryIniFile& file)
+            : scope_(file)
+        {
+        }
+
+    private:
+        IniFile::ReadScope scope_;
+    };
+    class UpdateScope {
+    public:
+        explicit UpdateScope(RegistryIniFile& file)
+            : scope_(file)
+        {
+        }
+
+    private:
+        IniFile::UpdateScope scope_;
+    };
+
+private:
+    RegistryIniFile() = default;
 };
 
 } // namespace orvane

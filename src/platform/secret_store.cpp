@@ -33,7 +33,7 @@ QString SecretStore::FileNameFor(const QString& settingsFileName)
 
 void SecretStore::CheckReadable() const
 {
-    RegistryIniFile::FromFile(fileName_).CheckReadable();
+    IniFile::FromFile(fileName_).CheckReadable();
 }
 
 QString SecretStore::Problem() const
@@ -56,7 +56,7 @@ bool SecretStore::Contains(const QString& section, const QString& name) const
     if (!QFile::exists(fileName_))
         return false;
     try {
-        return RegistryIniFile::FromFile(fileName_).ValueExists(section, name);
+        return IniFile::FromFile(fileName_).ValueExists(section, name);
     } catch (const FileError&) {
         return false;
     }
@@ -67,7 +67,7 @@ QString SecretStore::Read(const QString& section, const QString& name) const
     if (!QFile::exists(fileName_))
         return {};
     try {
-        return RegistryIniFile::FromFile(fileName_).ReadString(section, name);
+        return IniFile::FromFile(fileName_).ReadString(section, name);
     } catch (const FileError&) {
         return {};
     }
@@ -93,7 +93,7 @@ void SecretStore::MakeOwnerOnly() const
 void SecretStore::Write(const QString& section, const QString& name, const QString& value)
 {
     MakeOwnerOnly();
-    RegistryIniFile file = RegistryIniFile::FromFile(fileName_);
+    IniFile file = IniFile::FromFile(fileName_);
     file.SetWriteFunction(write_);
     file.WriteString(section, name, value);
     MakeOwnerOnly();
@@ -102,7 +102,7 @@ void SecretStore::Write(const QString& section, const QString& name, const QStri
 void SecretStore::Remove(const QString& section, const QString& name)
 {
     MakeOwnerOnly();
-    RegistryIniFile file = RegistryIniFile::FromFile(fileName_);
+    IniFile file = IniFile::FromFile(fileName_);
     file.SetWriteFunction(write_);
     file.DeleteKey(section, name);
     MakeOwnerOnly();

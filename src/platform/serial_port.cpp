@@ -210,8 +210,8 @@ void SerialClose(int fd)
 
 void SerialSettings::LoadDevicePaths(const RegistryIniFile& programKey)
 {
-    for (const QString& name : SerialPortNames())
-        SetDevicePath(name, programKey.ReadString(SerialPortsSection, name).trimmed());
+    for (const options::Key* key : serial_port_keys::All)
+        SetDevicePath(key->Name(), programKey.Read(static_cast<const options::TextKey&>(*key)).trimmed());
 }
 
 } // namespace orvane

@@ -1,19 +1,52 @@
 #pragma once
 // Every value the program keeps in its settings files, section by section,
-// each named once with its type, default and limits. The code that reads a
-// value and the code that writes it both take its name and limits from here,
-// so the two cannot drift apart, and the README's tables are checked against
-// this list. Names match without regard to case in the file; a value is
-// written with the spelling given here.
+// each named once with its type, default and limits. A value is read and
+// written only through its entry here (platform/registry_ini.h takes no other
+// name), so reader and writer cannot drift apart, and the README's tables are
+// checked against these lists. Names match without regard to case in the
+// file; a value is written with the spelling given here. A new value is its
+// entry here and its place in the list of its section.
 //
 // Two files hold them (platform/registry_ini.h): the program key's
 // Halvorn/Orvane.conf and the family key's Halvorn/Tallyra.conf, shared with
-// the scoring system.
+// the scoring system. The output choice of the main window is the display
+// layer's (display/output_choice_keys.h); it shares the section "Options".
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <span>
+
+// ---- The sections ------------------------------------------------------------
+
+namespace orvane::setting_catalogue {
+
+// Which settings file holds a section.
+enum class File { Program, Family }; // Halvorn/Orvane.conf, Halvorn/Tallyra.conf
+
+struct Section {
+    File file;
+    // Its path in the file ("" for the values before the first section).
+    const char* name;
+    // A numbered section: the number (from 1) follows the name ("Servers\Server3").
+    bool numbered = false;
+
+    QString Name() const { return QString::fromLatin1(name); }
+    QString Name(int number) const { return Name() + QString::number(number); }
+};
+
+inline constexpr Section Options {File::Program, "Options"};
+inline constexpr Section MeetServer {File::Program, "MeetServer"};
+inline constexpr Section SerialPorts {File::Program, "SerialPorts"};
+inline constexpr Section Selection {File::Program, "Selection"};
+inline constexpr Section Restart {File::Program, "Restart"};
+inline constexpr Section RestartResults {File::Program, "Restart\\Results"};
+inline constexpr Section Root {File::Family, ""};
+inline constexpr Section Servers {File::Family, "Servers"};
+inline constexpr Section ServerEntry {File::Family, "Servers\\Server", true};
+inline constexpr Section Custom {File::Family, "Custom"};
+
+} // namespace orvane::setting_catalogue
 
 namespace orvane::options {
 
@@ -24,76 +57,85 @@ enum class ValueType { Text, Integer, Boolean };
 enum class Outside { Nearest, Default };
 
 struct Key {
-    const char* name;
-    ValueType type;
+    const setting_catalogue::Section* section = nullptr;
+    const char* name = nullptr;
+    ValueType type = ValueType::Text; // set by its entry type (TextKey, IntegerKey, BoolKey)
     const char* text = nullptr; // default of a Text value; nullptr: none (a null string)
     std::int32_t number = 0; // default of an Integer value; 1 or 0 for a Boolean
     std::int32_t min = std::numeric_limits<std::int32_t>::min();
     std::int32_t max = std::numeric_limits<std::int32_t>::max();
     Outside outside = Outside::Nearest;
+    // A number outside the limits is read without a warning in the log (the
+    // window that shows the value tells).
+    bool quiet = false;
     // Kept in the owner-only store beside the settings file, never in the
     // section itself (an older version's clear copy is still read there).
     bool secret = false;
     // Most characters a Text value keeps when it is stored; 0: no limit.
     std::int32_t length = 0;
+    // A family of values: how many numbers follow the name. 1: one for each
+    // side or line ("EventGroup1"); 2: for each side and each box or row
+    // ("Session1_2").
+    int numbers = 0;
 
     constexpr bool Limited() const
     {
         return min != std::numeric_limits<std::int32_t>::min() || max != std::numeric_limits<std::int32_t>::max();
     }
     QString Name() const { return QString::fromLatin1(name); }
-    // A value kept for each side of the window: the side follows the name
-    // ("EventGroup1").
-    QString Name(int side) const { return Name() + QString::number(side); }
-    // A value kept for each side and each box or row (1-based): "Session1_2".
-    QString Name(int side, int index) const { return Name(side) + QLatin1Char('_') + QString::number(index); }
+    QString Name(int first) const { return Name() + QString::number(first); }
+    QString Name(int first, int second) const { return Name(first) + QLatin1Char('_') + QString::number(second); }
     QString DefaultText() const { return text ? QString::fromLatin1(text) : QString(); }
     bool DefaultBool() const { return number != 0; }
+};
+
+// An entry of one type: what the settings file reads and writes it as.
+template<ValueType T> struct TypedKey : Key {
+    constexpr explicit TypedKey(Key k)
+        : Key(k)
+    {
+        type = T;
+    }
+};
+using TextKey = TypedKey<ValueType::Text>;
+using IntegerKey = TypedKey<ValueType::Integer>;
+using BoolKey = TypedKey<ValueType::Boolean>;
+
+// Where a value of a numbered section or of a family sits: the section's
+// number, and the numbers after the name (all from 1).
+struct At {
+    int entry = 0;
+    int first = 0;
+    int second = 0;
 };
 
 // The main window's options (section "Options" of Orvane.conf).
 
 // ---- Written by the setup dialog, in its order ------------------------------
 
-inline constexpr Key ComPort {.name = "ComPort", .type = ValueType::Text, .text = "COM2"}; // "COM1".."COM4", "UDP"
-inline constexpr Key UDPPort {.name = "UDPPort", .type = ValueType::Text, .text = "12345"};
-inline constexpr Key IPAddr {.name = "IPAddr", .type = ValueType::Text, .text = "255.255.255.255"};
+inline constexpr TextKey ComPort {{.section = &setting_catalogue::Options, .name = "ComPort", .text = "COM2"}}; // "COM1".."COM4", "UDP"
+inline constexpr TextKey UDPPort {{.section = &setting_catalogue::Options, .name = "UDPPort", .text = "12345"}};
+inline constexpr TextKey IPAddr {{.section = &setting_catalogue::Options, .name = "IPAddr", .text = "255.255.255.255"}};
 // The serial I/O base address (760 is hexadecimal 2F8).
-inline constexpr Key BaseAddr {.name = "BaseAddr", .type = ValueType::Integer, .number = 760};
+inline constexpr IntegerKey BaseAddr {{.section = &setting_catalogue::Options, .name = "BaseAddr", .number = 760}};
 // Seconds. Held to what the setup dialog lets the operator choose: a
 // hand-edited 0 or a huge value would make a timer fire without pause or
 // overflow when turned into milliseconds.
-inline constexpr Key Interval {.name = "Interval", .type = ValueType::Integer, .number = 60, .min = 1, .max = 99};
-inline constexpr Key IntervalMax {
-    .name = "IntervalMax", .type = ValueType::Integer, .number = 180, .min = 1, .max = 999};
-inline constexpr Key CycleRate {.name = "CycleRate", .type = ValueType::Integer, .number = 20, .min = 1, .max = 99};
-inline constexpr Key MySQLServer {.name = "MySQLServer", .type = ValueType::Text};
-inline constexpr Key MySQLDatabase {.name = "MySQLDatabase", .type = ValueType::Text};
-inline constexpr Key MySQLUser {.name = "MySQLUser", .type = ValueType::Text};
-inline constexpr Key MySQLPass {.name = "MySQLPass", .type = ValueType::Text, .secret = true};
+inline constexpr IntegerKey Interval {{.section = &setting_catalogue::Options, .name = "Interval", .number = 60, .min = 1, .max = 99}};
+inline constexpr IntegerKey IntervalMax {{.section = &setting_catalogue::Options, .name = "IntervalMax", .number = 180, .min = 1, .max = 999}};
+inline constexpr IntegerKey CycleRate {{.section = &setting_catalogue::Options, .name = "CycleRate", .number = 20, .min = 1, .max = 99}};
+inline constexpr TextKey MySQLServer {{.section = &setting_catalogue::Options, .name = "MySQLServer"}};
+inline constexpr TextKey MySQLDatabase {{.section = &setting_catalogue::Options, .name = "MySQLDatabase"}};
+inline constexpr TextKey MySQLUser {{.section = &setting_catalogue::Options, .name = "MySQLUser"}};
+inline constexpr TextKey MySQLPass {{.section = &setting_catalogue::Options, .name = "MySQLPass", .secret = true}};
 // Indexes into the dialog's lists; a value outside a list reads as the default.
-inline constexpr Key NameFormat {
-    .name = "NameFormat", .type = ValueType::Integer, .number = 0, .min = 0, .max = 3, .outside = Outside::Default};
-inline constexpr Key UseSingleNCAA {.name = "UseSingleNCAA", .type = ValueType::Boolean, .number = 1};
-inline constexpr Key NCAATeam {
-    .name = "NCAATeam", .type = ValueType::Integer, .number = 0, .min = 0, .max = 2, .outside = Outside::Default};
+inline constexpr IntegerKey NameFormat {{.section = &setting_catalogue::Options, .name = "NameFormat", .number = 0, .min = 0, .max = 3, .outside = Outside::Default}};
+inline constexpr BoolKey UseSingleNCAA {{.section = &setting_catalogue::Options, .name = "UseSingleNCAA", .number = 1}};
+inline constexpr IntegerKey NCAATeam {{.section = &setting_catalogue::Options, .name = "NCAATeam", .number = 0, .min = 0, .max = 2, .outside = Outside::Default}};
 
-// ---- The output choice, written by the main window -------------------------
-
-inline constexpr Key UseVireon {.name = "UseVireon", .type = ValueType::Boolean, .number = 1};
-inline constexpr Key UseBarco {.name = "UseBarco", .type = ValueType::Boolean};
-inline constexpr Key UseWhiteWay {.name = "UseWhiteWay", .type = ValueType::Boolean};
-inline constexpr Key UseFile {.name = "UseFile", .type = ValueType::Boolean};
-inline constexpr Key UseXML {.name = "UseXML", .type = ValueType::Boolean};
-inline constexpr Key UseXpression {.name = "UseXpression", .type = ValueType::Boolean};
-inline constexpr Key NCAAMode {.name = "NCAAMode", .type = ValueType::Boolean};
-inline constexpr Key OutputFileName {.name = "OutputFileName", .type = ValueType::Text};
-inline constexpr Key STXETX {.name = "STXETX", .type = ValueType::Boolean};
-
-// Every value of the section.
-inline constexpr std::array<const Key*, 23> All {&ComPort, &UDPPort, &IPAddr, &BaseAddr, &Interval, &IntervalMax,
-    &CycleRate, &MySQLServer, &MySQLDatabase, &MySQLUser, &MySQLPass, &NameFormat, &UseSingleNCAA, &NCAATeam,
-    &UseVireon, &UseBarco, &UseWhiteWay, &UseFile, &UseXML, &UseXpression, &NCAAMode, &OutputFileName, &STXETX};
+// Every value of the section that is not the output choice.
+inline constexpr std::array<const Key*, 14> All {&ComPort, &UDPPort, &IPAddr, &BaseAddr, &Interval, &IntervalMax,
+    &CycleRate, &MySQLServer, &MySQLDatabase, &MySQLUser, &MySQLPass, &NameFormat, &UseSingleNCAA, &NCAATeam};
 
 namespace detail {
 constexpr bool Sound(const Key& k)
@@ -102,7 +144,7 @@ constexpr bool Sound(const Key& k)
         return false;
     if (k.type != ValueType::Text && (k.text || k.length != 0))
         return false;
-    if (k.length < 0)
+    if (k.length < 0 || !k.section || k.numbers < 0 || k.numbers > 2)
         return false;
     return k.min <= k.number && k.number <= k.max;
 }
@@ -117,11 +159,12 @@ constexpr bool SameName(const char* a, const char* b)
             return false;
     return *a == *b;
 }
-// Every key of a section sound, and no name used twice in it.
+// Every key of a section's list sound and of that section, and no name used
+// twice in it.
 template<std::size_t N> constexpr bool AllSound(const std::array<const Key*, N>& keys)
 {
     for (std::size_t i = 0; i < N; ++i) {
-        if (!Sound(*keys[i]))
+        if (!Sound(*keys[i]) || keys[i]->section != keys[0]->section)
             return false;
         for (std::size_t j = i + 1; j < N; ++j)
             if (SameName(keys[i]->name, keys[j]->name))
@@ -139,19 +182,21 @@ static_assert(detail::AllSound(All), "a name used twice, or a default outside it
 namespace orvane::selection_keys {
 
 using options::Key;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
-inline constexpr Key MeetID {.name = "MeetID", .type = ValueType::Integer, .number = 0}; // 0: none
+inline constexpr IntegerKey MeetID {{.section = &setting_catalogue::Selection, .name = "MeetID", .number = 0}}; // 0: none
 // For each side: the EventID of its event group, 0 for none.
-inline constexpr Key EventGroup {.name = "EventGroup", .type = ValueType::Integer, .number = 0};
+inline constexpr IntegerKey EventGroup {{.section = &setting_catalogue::Selection, .name = "EventGroup", .number = 0, .numbers = 1}};
 // For each side and each of its four session boxes.
-inline constexpr Key Session {.name = "Session", .type = ValueType::Text};
+inline constexpr TextKey Session {{.section = &setting_catalogue::Selection, .name = "Session", .numbers = 2}};
 // For each side and each of its six rows: the display and pause boxes.
-inline constexpr Key Display {.name = "Display", .type = ValueType::Boolean, .number = 1};
-inline constexpr Key Pause {.name = "Pause", .type = ValueType::Boolean};
-inline constexpr Key Dual {.name = "Dual", .type = ValueType::Boolean};
-inline constexpr Key PauseAll {.name = "PauseAll", .type = ValueType::Boolean};
-inline constexpr Key RotationItem {.name = "RotationItem", .type = ValueType::Integer, .number = 0};
+inline constexpr BoolKey Display {{.section = &setting_catalogue::Selection, .name = "Display", .number = 1, .numbers = 2}};
+inline constexpr BoolKey Pause {{.section = &setting_catalogue::Selection, .name = "Pause", .numbers = 2}};
+inline constexpr BoolKey Dual {{.section = &setting_catalogue::Selection, .name = "Dual"}};
+inline constexpr BoolKey PauseAll {{.section = &setting_catalogue::Selection, .name = "PauseAll"}};
+inline constexpr IntegerKey RotationItem {{.section = &setting_catalogue::Selection, .name = "RotationItem", .number = 0}};
 
 inline constexpr std::array<const Key*, 8> All {
     &MeetID, &EventGroup, &Session, &Display, &Pause, &Dual, &PauseAll, &RotationItem};
@@ -164,30 +209,28 @@ static_assert(options::detail::AllSound(All), "a name used twice, or a default o
 namespace orvane::restart_keys {
 
 using options::Key;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
-inline constexpr Key LostAt {.name = "LostAt", .type = ValueType::Text}; // ISO 8601, UTC
-inline constexpr Key Server {.name = "Server", .type = ValueType::Text};
-inline constexpr Key ResumeScoring {.name = "ResumeScoring", .type = ValueType::Boolean};
+inline constexpr TextKey LostAt {{.section = &setting_catalogue::Restart, .name = "LostAt"}}; // ISO 8601, UTC
+inline constexpr TextKey Server {{.section = &setting_catalogue::Restart, .name = "Server"}};
+inline constexpr BoolKey ResumeScoring {{.section = &setting_catalogue::Restart, .name = "ResumeScoring"}};
 // Restarts in a row, each soon after the one before; written from 1 up.
-inline constexpr Key QuickRestarts {.name = "QuickRestarts", .type = ValueType::Integer, .number = 0, .min = 0};
+inline constexpr IntegerKey QuickRestarts {{.section = &setting_catalogue::Restart, .name = "QuickRestarts", .number = 0, .min = 0}};
 // What the chosen meet, event groups (per side) and sessions (per side and
 // box) were called, so that a choice whose number now means something else
 // is told from the one that was saved. Written only when not empty.
-inline constexpr Key MeetName {.name = "MeetName", .type = ValueType::Text};
-inline constexpr Key EventGroupName {.name = "EventGroupName", .type = ValueType::Text};
-inline constexpr Key SessionName {.name = "SessionName", .type = ValueType::Text};
+inline constexpr TextKey MeetName {{.section = &setting_catalogue::Restart, .name = "MeetName"}};
+inline constexpr TextKey EventGroupName {{.section = &setting_catalogue::Restart, .name = "EventGroupName", .numbers = 1}};
+inline constexpr TextKey SessionName {{.section = &setting_catalogue::Restart, .name = "SessionName", .numbers = 2}};
 
 // Per side and event: the queue row (DataID) of a score that was, or may
 // have been, recorded as consumed but never reached the boards; the
 // program started shows it once it finds it recorded. Written only for
 // such a score; 0, or a number outside its limits, reads as none.
-inline constexpr Key Unshown {.name = "Unshown",
-    .type = ValueType::Integer,
-    .number = 0,
-    .min = 0,
-    .max = std::numeric_limits<std::int32_t>::max(),
-    .outside = options::Outside::Default};
+inline constexpr IntegerKey Unshown {{.section = &setting_catalogue::Restart, .name = "Unshown", .number = 0, .min = 0,
+    .outside = options::Outside::Default, .numbers = 2}};
 
 inline constexpr std::array<const Key*, 8> All {
     &LostAt, &Server, &ResumeScoring, &QuickRestarts, &MeetName, &EventGroupName, &SessionName, &Unshown};
@@ -201,30 +244,28 @@ namespace orvane::meet_server_keys {
 
 using options::Key;
 using options::Outside;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
 // A port outside 1..65535 reads as its default.
-inline constexpr Key Port {
-    .name = "Port", .type = ValueType::Integer, .number = 3306, .min = 1, .max = 65535, .outside = Outside::Default};
+inline constexpr IntegerKey Port {{.section = &setting_catalogue::MeetServer, .name = "Port", .number = 3306, .min = 1, .max = 65535, .outside = Outside::Default}};
 // "~/" stands for the user's home folder.
-inline constexpr Key OptionFile {.name = "OptionFile", .type = ValueType::Text, .text = "~/.my.cnf"};
-inline constexpr Key OptionGroup {.name = "OptionGroup", .type = ValueType::Text, .text = "client"};
+inline constexpr TextKey OptionFile {{.section = &setting_catalogue::MeetServer, .name = "OptionFile", .text = "~/.my.cnf"}};
+inline constexpr TextKey OptionGroup {{.section = &setting_catalogue::MeetServer, .name = "OptionGroup", .text = "client"}};
 // Seconds.
-inline constexpr Key ConnectTimeout {
-    .name = "ConnectTimeout", .type = ValueType::Integer, .number = 5, .min = 1, .max = 3600};
+inline constexpr IntegerKey ConnectTimeout {{.section = &setting_catalogue::MeetServer, .name = "ConnectTimeout", .number = 5, .min = 1, .max = 3600}};
 // Seconds a connected server may leave a read or a write of a statement
 // without answering before the connection counts as lost (a stopped server
 // or a pulled cable would otherwise block for good).
-inline constexpr Key ReadTimeout {
-    .name = "ReadTimeout", .type = ValueType::Integer, .number = 10, .min = 1, .max = 300};
-inline constexpr Key DiscoveryAddress {.name = "DiscoveryAddress", .type = ValueType::Text, .text = "255.255.255.255"};
+inline constexpr IntegerKey ReadTimeout {{.section = &setting_catalogue::MeetServer, .name = "ReadTimeout", .number = 10, .min = 1, .max = 300}};
+inline constexpr TextKey DiscoveryAddress {{.section = &setting_catalogue::MeetServer, .name = "DiscoveryAddress", .text = "255.255.255.255"}};
 // The UDP port of the discovery responders.
-inline constexpr Key DiscoveryPort {.name = "DiscoveryPort",
-    .type = ValueType::Integer,
+inline constexpr IntegerKey DiscoveryPort {{.section = &setting_catalogue::MeetServer, .name = "DiscoveryPort",
     .number = 27436,
     .min = 1,
     .max = 65535,
-    .outside = Outside::Default};
+    .outside = Outside::Default}};
 
 inline constexpr std::array<const Key*, 7> All {
     &Port, &OptionFile, &OptionGroup, &ConnectTimeout, &ReadTimeout, &DiscoveryAddress, &DiscoveryPort};
@@ -237,15 +278,17 @@ static_assert(options::detail::AllSound(All), "a name used twice, or a default o
 namespace orvane::serial_port_keys {
 
 using options::Key;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
 // Each port name the program offers, in order; a value names the device file
 // behind it, and none (or an empty one) leaves its own: /dev/ttyS0 for COM1
 // up to /dev/ttyS3 for COM4.
-inline constexpr Key COM1 {.name = "COM1", .type = ValueType::Text};
-inline constexpr Key COM2 {.name = "COM2", .type = ValueType::Text};
-inline constexpr Key COM3 {.name = "COM3", .type = ValueType::Text};
-inline constexpr Key COM4 {.name = "COM4", .type = ValueType::Text};
+inline constexpr TextKey COM1 {{.section = &setting_catalogue::SerialPorts, .name = "COM1"}};
+inline constexpr TextKey COM2 {{.section = &setting_catalogue::SerialPorts, .name = "COM2"}};
+inline constexpr TextKey COM3 {{.section = &setting_catalogue::SerialPorts, .name = "COM3"}};
+inline constexpr TextKey COM4 {{.section = &setting_catalogue::SerialPorts, .name = "COM4"}};
 
 inline constexpr std::array<const Key*, 4> All {&COM1, &COM2, &COM3, &COM4};
 static_assert(options::detail::AllSound(All), "a name used twice");
@@ -258,17 +301,18 @@ namespace orvane::restart_results_keys {
 
 using options::Key;
 using options::Outside;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
 // The queue lines, numbered from 1 ("Line1").
-inline constexpr Key Count {.name = "Count", .type = ValueType::Integer, .number = 0, .min = 0, .max = 100000};
-inline constexpr Key Line {.name = "Line", .type = ValueType::Text};
-inline constexpr Key Cycling {.name = "Cycling", .type = ValueType::Boolean};
+inline constexpr IntegerKey Count {{.section = &setting_catalogue::RestartResults, .name = "Count", .number = 0, .min = 0, .max = 100000}};
+inline constexpr TextKey Line {{.section = &setting_catalogue::RestartResults, .name = "Line", .numbers = 1}};
+inline constexpr BoolKey Cycling {{.section = &setting_catalogue::RestartResults, .name = "Cycling"}};
 // Seconds between result screens.
-inline constexpr Key Interval {.name = "Interval", .type = ValueType::Integer, .number = 5, .min = 5, .max = 99};
-inline constexpr Key LeaderLines {.name = "LeaderLines", .type = ValueType::Integer, .number = 8, .min = 4, .max = 8};
-inline constexpr Key NameFormat {
-    .name = "NameFormat", .type = ValueType::Integer, .number = 0, .min = 0, .max = 3, .outside = Outside::Default};
+inline constexpr IntegerKey Interval {{.section = &setting_catalogue::RestartResults, .name = "Interval", .number = 5, .min = 5, .max = 99}};
+inline constexpr IntegerKey LeaderLines {{.section = &setting_catalogue::RestartResults, .name = "LeaderLines", .number = 8, .min = 4, .max = 8}};
+inline constexpr IntegerKey NameFormat {{.section = &setting_catalogue::RestartResults, .name = "NameFormat", .number = 0, .min = 0, .max = 3, .outside = Outside::Default}};
 
 inline constexpr std::array<const Key*, 6> All {&Count, &Line, &Cycling, &Interval, &LeaderLines, &NameFormat};
 static_assert(options::detail::AllSound(All), "a name used twice, or a default outside its limits");
@@ -280,25 +324,27 @@ static_assert(options::detail::AllSound(All), "a name used twice, or a default o
 namespace orvane::server_list_keys {
 
 using options::Key;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
 // At the root of the file, before any section: the chosen server's name.
-inline constexpr Key ChosenServer {.name = "TallyraServerName", .type = ValueType::Text};
+inline constexpr TextKey ChosenServer {{.section = &setting_catalogue::Root, .name = "TallyraServerName"}};
 inline constexpr std::array<const Key*, 1> RootAll {&ChosenServer};
 
 // Section "Servers": the number of entries.
-inline constexpr Key NumServers {.name = "NumServers", .type = ValueType::Integer, .number = 0};
+inline constexpr IntegerKey NumServers {{.section = &setting_catalogue::Servers, .name = "NumServers", .number = 0}};
 inline constexpr std::array<const Key*, 1> ServersAll {&NumServers};
 
 // Sections "Servers\Server1" and on: one entry each. The lengths are the
 // sizes of the editing table's fields; longer values are cut when stored.
 // Port and User are written only when the entry sets them.
-inline constexpr Key Name {.name = "Name", .type = ValueType::Text, .length = 80};
-inline constexpr Key IP {.name = "IP", .type = ValueType::Text, .length = 15};
-inline constexpr Key Host {.name = "Host", .type = ValueType::Text, .length = 80};
-inline constexpr Key Location {.name = "Location", .type = ValueType::Text, .length = 80};
-inline constexpr Key Port {.name = "Port", .type = ValueType::Text, .length = 5};
-inline constexpr Key User {.name = "User", .type = ValueType::Text, .length = 80};
+inline constexpr TextKey Name {{.section = &setting_catalogue::ServerEntry, .name = "Name", .length = 80}};
+inline constexpr TextKey IP {{.section = &setting_catalogue::ServerEntry, .name = "IP", .length = 15}};
+inline constexpr TextKey Host {{.section = &setting_catalogue::ServerEntry, .name = "Host", .length = 80}};
+inline constexpr TextKey Location {{.section = &setting_catalogue::ServerEntry, .name = "Location", .length = 80}};
+inline constexpr TextKey Port {{.section = &setting_catalogue::ServerEntry, .name = "Port", .length = 5}};
+inline constexpr TextKey User {{.section = &setting_catalogue::ServerEntry, .name = "User", .length = 80}};
 inline constexpr std::array<const Key*, 6> EntryAll {&Name, &IP, &Host, &Location, &Port, &User};
 
 // The entries' passwords are kept apart, in the owner-only store beside the
@@ -318,62 +364,42 @@ namespace orvane::custom_keys {
 
 using options::Key;
 using options::Outside;
-using options::ValueType;
+using options::BoolKey;
+using options::IntegerKey;
+using options::TextKey;
 
 // The edits' numbers; one outside reads as 0.
-inline constexpr Key TeamScoresCount {.name = "TeamScoresCount",
-    .type = ValueType::Integer,
+inline constexpr IntegerKey TeamScoresCount {{.section = &setting_catalogue::Custom, .name = "TeamScoresCount",
     .number = 0,
     .min = 0,
     .max = 999,
-    .outside = Outside::Default};
-inline constexpr Key TeamScoresAA {
-    .name = "TeamScoresAA", .type = ValueType::Integer, .number = 0, .min = 0, .max = 99, .outside = Outside::Default};
+    .outside = Outside::Default, .quiet = true}};
+inline constexpr IntegerKey TeamScoresAA {{.section = &setting_catalogue::Custom, .name = "TeamScoresAA", .number = 0, .min = 0, .max = 99, .outside = Outside::Default, .quiet = true}};
 // Radio group indexes; one outside its group reads as the default.
 // 0 by Gym, 1 by ID, 2 by AA.
-inline constexpr Key TeamDesignate {
-    .name = "TeamDesignate", .type = ValueType::Integer, .number = 0, .min = 0, .max = 2, .outside = Outside::Default};
+inline constexpr IntegerKey TeamDesignate {{.section = &setting_catalogue::Custom, .name = "TeamDesignate", .number = 0, .min = 0, .max = 2, .outside = Outside::Default, .quiet = true}};
 // 0..2 Team1..Team3, 3 None.
-inline constexpr Key TeamID {
-    .name = "TeamID", .type = ValueType::Integer, .number = 3, .min = 0, .max = 3, .outside = Outside::Default};
+inline constexpr IntegerKey TeamID {{.section = &setting_catalogue::Custom, .name = "TeamID", .number = 3, .min = 0, .max = 3, .outside = Outside::Default, .quiet = true}};
 
 inline constexpr std::array<const Key*, 4> All {&TeamScoresCount, &TeamScoresAA, &TeamDesignate, &TeamID};
 static_assert(options::detail::AllSound(All), "a name used twice, or a default outside its limits");
 
 } // namespace orvane::custom_keys
 
-// ---- The sections ------------------------------------------------------------
+// ---- The lists -----------------------------------------------------------------
 
 namespace orvane::setting_catalogue {
 
-using options::Key;
-
-// Which settings file holds a section.
-enum class File { Program, Family }; // Halvorn/Orvane.conf, Halvorn/Tallyra.conf
-
-struct Section {
-    File file;
-    // Its path in the file ("" for the values before the first section).
-    const char* name;
-    std::span<const Key* const> keys;
-    // A numbered section: the number (from 1) follows the name ("Servers\Server3").
-    bool numbered = false;
-
-    QString Name() const { return QString::fromLatin1(name); }
+// The values of a section listed here; the output choice of "Options" is
+// listed by the display layer (output_choice_keys::All).
+struct SectionKeys {
+    const Section* section;
+    std::span<const options::Key* const> keys;
 };
 
-inline constexpr Section Options {File::Program, "Options", options::All};
-inline constexpr Section MeetServer {File::Program, "MeetServer", meet_server_keys::All};
-inline constexpr Section SerialPorts {File::Program, "SerialPorts", serial_port_keys::All};
-inline constexpr Section Selection {File::Program, "Selection", selection_keys::All};
-inline constexpr Section Restart {File::Program, "Restart", restart_keys::All};
-inline constexpr Section RestartResults {File::Program, "Restart\\Results", restart_results_keys::All};
-inline constexpr Section Root {File::Family, "", server_list_keys::RootAll};
-inline constexpr Section Servers {File::Family, "Servers", server_list_keys::ServersAll};
-inline constexpr Section ServerEntry {File::Family, "Servers\\Server", server_list_keys::EntryAll, true};
-inline constexpr Section Custom {File::Family, "Custom", custom_keys::All};
-
-inline constexpr std::array<const Section*, 10> All {
-    &Options, &MeetServer, &SerialPorts, &Selection, &Restart, &RestartResults, &Root, &Servers, &ServerEntry, &Custom};
+inline constexpr std::array<SectionKeys, 10> All {{{&Options, options::All}, {&MeetServer, meet_server_keys::All},
+    {&SerialPorts, serial_port_keys::All}, {&Selection, selection_keys::All}, {&Restart, restart_keys::All},
+    {&RestartResults, restart_results_keys::All}, {&Root, server_list_keys::RootAll},
+    {&Servers, server_list_keys::ServersAll}, {&ServerEntry, server_list_keys::EntryAll}, {&Custom, custom_keys::All}}};
 
 } // namespace orvane::setting_catalogue

@@ -2,8 +2,6 @@
 
 #include <QDate>
 
-#include "results/tie_break.h"
-
 namespace orvane {
 
 QStringList ParseQuotedList(const QString& list)
@@ -48,6 +46,22 @@ QVariantList ParseIntList(const QString& list)
         values.append(ok ? QVariant(v) : QVariant(QMetaType::fromType<int>()));
     }
     return values;
+}
+
+bool SplitFirstItem(QString& list, QString& item)
+{
+    item.clear();
+    if (list.isEmpty())
+        return false;
+    const qsizetype comma = list.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        item = list;
+        list.clear();
+    } else {
+        item = list.left(comma);
+        list.remove(0, comma + 1);
+    }
+    return true;
 }
 
 QVariant DateValue(const QString& text)

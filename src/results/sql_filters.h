@@ -26,6 +26,11 @@ QVariantList ParseIntList(const QString& list);
 // matches nothing.
 QVariant DateValue(const QString& text);
 
+// Takes the text before the first comma of `list` into `item` and removes it
+// with its comma from `list`; without a comma the whole list is taken. False
+// (and `item` empty) when `list` is empty. No trimming.
+bool SplitFirstItem(QString& list, QString& item);
+
 // The birthday filter: the line "and (", one line "(<column> between ? and ?)"
 // per range (earliest, latest) with an "or" line between ranges, and ")".
 // Ranges pair item k of the latest list with item k of the earliest list.

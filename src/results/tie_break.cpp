@@ -151,22 +151,6 @@ qsizetype FormatScore3(double value, char* buf, std::size_t size)
     return qsizetype(std::strlen(buf));
 }
 
-bool SplitFirstItem(QString& list, QString& item)
-{
-    item.clear();
-    if (list.isEmpty())
-        return false;
-    const qsizetype comma = list.indexOf(QLatin1Char(','));
-    if (comma < 0) {
-        item = list;
-        list.clear();
-    } else {
-        item = list.left(comma);
-        list.remove(0, comma + 1);
-    }
-    return true;
-}
-
 void SortScoresDescending(double* values, int high)
 {
     for (int i = 0; i < high; ++i) {

@@ -27,11 +27,6 @@ QString FormatScore3(double value);
 // length returned.
 qsizetype FormatScore3(double value, char* buf, std::size_t size);
 
-// Takes the text before the first comma of `list` into `item` and removes it
-// with its comma from `list`; without a comma the whole list is taken. False
-// (and `item` empty) when `list` is empty. No trimming.
-bool SplitFirstItem(QString& list, QString& item);
-
 // Sorts values[0..high] largest first, in place.
 void SortScoresDescending(double* values, int high);
 

@@ -30,7 +30,7 @@ TEST(CreationGuard, AnUnreadableSettingsFileShowsApplicationErrorAndEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ScopedConfigHome home;
-        RegistryIniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), QStringLiteral("Main"));
+        IniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), QStringLiteral("Main"));
         const QString path = c.unreadable();
         QFile::remove(path);
         ASSERT_TRUE(QDir().mkpath(path)); // a folder of that name cannot be read as a file

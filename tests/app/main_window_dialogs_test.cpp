@@ -173,6 +173,6 @@ TEST_F(MainWindowDialogsTest, SelectFileOffersTheOutputsFileKind)
     EXPECT_EQ(control<QLabel>("lblFileName")->text(), QStringLiteral("/tmp/board.xml"));
 
     window->close();
-    EXPECT_EQ(RegistryIniFile(ProgramKey).ReadString(QStringLiteral("Options"), QStringLiteral("OutputFileName")),
+    EXPECT_EQ(IniFile(ProgramKey).ReadString(QStringLiteral("Options"), QStringLiteral("OutputFileName")),
         QStringLiteral("/tmp/board.xml"));
 }

@@ -77,7 +77,7 @@ protected:
             messages << r.caption + QStringLiteral(": ") + r.text;
             return QMessageBox::Ok;
         });
-        RegistryIniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), QStringLiteral("Main"));
+        IniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), QStringLiteral("Main"));
     }
 
     void TearDown() override
@@ -90,7 +90,7 @@ protected:
 
     void writeOption(const char* name, const char* value)
     {
-        RegistryIniFile(ProgramKey)
+        IniFile(ProgramKey)
             .WriteString(QStringLiteral("Options"), QString::fromLatin1(name), QString::fromLatin1(value));
     }
 

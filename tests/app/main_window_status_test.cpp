@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
     }
     writeOption("UseVireon", "0");
     writeOption("UseXpression", "1");
-    RegistryIniFile(ProgramKey)
+    IniFile(ProgramKey)
         .WriteString(
             QStringLiteral("Options"), QStringLiteral("MySQLServer"), QStringLiteral("127.0.0.1:%1").arg(port));
     start();

@@ -111,14 +111,14 @@ TEST_F(MainWindowTest, ClosingWritesExactlyTheNineValues)
     QStringList expected = OutputChoiceValueNames();
     for (const auto& [name, value] : kept)
         expected << QString::fromLatin1(name);
-    EXPECT_EQ(sorted(key.ReadSection(QStringLiteral("Options"))), sorted(expected));
+    EXPECT_EQ(sorted(IniFile::FromFile(key.FileName()).ReadSection(QStringLiteral("Options"))), sorted(expected));
     for (const auto& [name, value] : kept)
-        EXPECT_EQ(key.ReadString(QStringLiteral("Options"), QString::fromLatin1(name)), QString::fromLatin1(value));
+        EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(QStringLiteral("Options"), QString::fromLatin1(name)), QString::fromLatin1(value));
     const std::pair<const char*, const char*> written[]
         = {{"UseVireon", "0"}, {"UseBarco", "0"}, {"UseWhiteWay", "0"}, {"UseFile", "1"}, {"UseXML", "0"},
             {"UseXpression", "0"}, {"NCAAMode", "1"}, {"OutputFileName", ""}, {"STXETX", "1"}};
     for (const auto& [name, value] : written)
-        EXPECT_EQ(key.ReadString(QStringLiteral("Options"), QString::fromLatin1(name), QStringLiteral("absent")),
+        EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(QStringLiteral("Options"), QString::fromLatin1(name), QStringLiteral("absent")),
             QString::fromLatin1(value))
             << name;
     EXPECT_FALSE(window->Display().link.UdpClientConnected());
@@ -148,7 +148,7 @@ TEST_F(MainWindowTest, StartUpGivenUpIsShownOnceAndWritesNothing)
         script.selectServerResult = c.selectServerResult;
         script.giveUp = c.giveUp;
         if (*c.serverName)
-            RegistryIniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), c.serverName);
+            IniFile(FamilyKey).WriteString({}, QStringLiteral("TallyraServerName"), c.serverName);
         start();
         EXPECT_TRUE(window->Closing());
         EXPECT_EQ(terminations, 1);
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, ManageServersReconnectsAndSelectsTheLastMeetAgain)
     EXPECT_EQ(terminations, 1);
     // The ending message loop closes the window: giving up writes nothing.
     window->close();
-    EXPECT_TRUE(RegistryIniFile(ProgramKey).ReadSection(QStringLiteral("Options")).isEmpty());
+    EXPECT_TRUE(IniFile(ProgramKey).ReadSection(QStringLiteral("Options")).isEmpty());
 }
 
 // Manage Servers keeps the operator's meet, groups, sessions, dual mode and
@@ -560,11 +560,11 @@ TEST_F(MainWindowTest, XpressionStartConnectsTheSlotsWriteTheirRowsAndClosingDis
     writeOption("UseVireon", "0");
     writeOption("UseXpression", "1");
     RegistryIniFile options(ProgramKey);
-    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLServer"),
+    IniFile::FromFile(options.FileName()).WriteString(QStringLiteral("Options"), QStringLiteral("MySQLServer"),
         QStringLiteral("%1:%2").arg(testDb().host).arg(testDb().port));
-    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLDatabase"), xpression.name());
-    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
-    options.WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
+    IniFile::FromFile(options.FileName()).WriteString(QStringLiteral("Options"), QStringLiteral("MySQLDatabase"), xpression.name());
+    IniFile::FromFile(options.FileName()).WriteString(QStringLiteral("Options"), QStringLiteral("MySQLUser"), testDb().user);
+    IniFile::FromFile(options.FileName()).WriteString(QStringLiteral("Options"), QStringLiteral("MySQLPass"), testDb().password);
     const auto xpressionConnected = [this] {
         const auto* output = dynamic_cast<const XpressionOutput*>(window->Display().board.get());
         return output && output->Connected();

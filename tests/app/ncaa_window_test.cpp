@@ -122,7 +122,7 @@ TEST_F(NcaaWindowTest, SampleToTheXmlFileShowsTheOutcome)
     writeOption("UseVireon", "0");
     writeOption("UseXML", "1");
     QTemporaryDir dir;
-    RegistryIniFile(ProgramKey)
+    IniFile(ProgramKey)
         .WriteString(QStringLiteral("Options"), QStringLiteral("OutputFileName"), dir.filePath("board.xml"));
     start();
     control<QPushButton>("btnShowTest")->click();

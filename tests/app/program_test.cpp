@@ -74,7 +74,7 @@ protected:
         RegistryIniFile family(FamilyKey);
         SaveServers(family, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, serverlist::LocationLocalPc}});
         WriteChosenServer(family, QStringLiteral("Main"));
-        RegistryIniFile(ProgramKey).WriteString(QStringLiteral("Options"), QStringLiteral("UseVireon"), "0");
+        IniFile(ProgramKey).WriteString(QStringLiteral("Options"), QStringLiteral("UseVireon"), "0");
     }
     void TearDown() override
     {
@@ -622,7 +622,7 @@ TEST_F(ProgramTest, RestartResumesWhenTheSettingsDiskIsFull)
     const QString said = warnings.filter(QStringLiteral("restart note")).join('\n');
     EXPECT_TRUE(said.contains(QStringLiteral("cannot be kept in the settings file"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("No space left on device"))) << said.toStdString();
-    EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection));
+    EXPECT_FALSE(IniFile(ProgramKey).SectionExists(RestartSection));
     ASSERT_EQ(ui.restartArguments.size(), 1);
     EXPECT_TRUE(ui.restartArguments[0].startsWith(QLatin1String(RestartNoteOption)));
 

@@ -138,7 +138,7 @@ protected:
             {{QStringLiteral("Main"), QStringLiteral("127.0.0.1:%1").arg(proxyPort), {}, serverlist::LocationLocalPc}});
         WriteChosenServer(family, QStringLiteral("Main"));
         RegistryIniFile program(ProgramKey);
-        program.WriteString(QStringLiteral("Options"), QStringLiteral("UseVireon"), "0");
+        IniFile::FromFile(program.FileName()).WriteString(QStringLiteral("Options"), QStringLiteral("UseVireon"), "0");
         SaveRestartNote(program, {QDateTime::currentDateTimeUtc(), QStringLiteral("Main"), false});
     }
     void TearDown() override

@@ -52,7 +52,7 @@ protected:
     }
     QString option(const char* name)
     {
-        return key.ReadString(OptionsSection, QString::fromLatin1(name), QStringLiteral("<absent>"));
+        return IniFile::FromFile(key.FileName()).ReadString(OptionsSection, QString::fromLatin1(name), QStringLiteral("<absent>"));
     }
     // Opens COM1 on a pseudo-terminal so there is a port to close.
     void openSerialPort()
@@ -247,7 +247,7 @@ TEST_F(SetupDialogTest, AnAddressTypedInPartKeepsTheDialogOpenUntilCompleteOrEmp
             EXPECT_EQ(option("IPAddr"), QString::fromLatin1(saved)) << how;
             EXPECT_EQ(option("UDPPort"), QString()); // an empty edit is saved empty
             dialog.reset();
-            key.DeleteKey(OptionsSection, QStringLiteral("IPAddr"));
+            IniFile::FromFile(key.FileName()).DeleteKey(OptionsSection, QStringLiteral("IPAddr"));
         }
     SetMessageBoxHook(previous);
 }
@@ -315,7 +315,7 @@ TEST_F(SetupDialogTest, PortZeroAndAMinimumAboveTheMaximumKeepTheDialogOpen)
         EXPECT_EQ(messages.size(), 1);
         EXPECT_EQ(option(c.value), QString::fromLatin1(c.saved));
         dialog.reset();
-        key.EraseSection(OptionsSection);
+        IniFile::FromFile(key.FileName()).EraseSection(OptionsSection);
     }
     SetMessageBoxHook(previous);
 }

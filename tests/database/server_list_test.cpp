@@ -60,10 +60,10 @@ TEST_F(ServerList, RoundTripSortsByNameAndDropsNamelessEntries)
     EXPECT_EQ(loaded, expected);
 
     SaveServers(reg, loaded);
-    EXPECT_EQ(reg.ReadInteger(serverlist::Section, serverlist::CountValue), 3);
+    EXPECT_EQ(IniFile::FromFile(reg.FileName()).ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 3);
     EXPECT_EQ(ReadServerEntries(reg), expected); // renumbered 1..3 without gaps
-    EXPECT_FALSE(reg.SectionExists(QStringLiteral("Servers\\Server4")));
-    EXPECT_FALSE(reg.SectionExists(QStringLiteral("Servers\\Server5")));
+    EXPECT_FALSE(IniFile::FromFile(reg.FileName()).SectionExists(QStringLiteral("Servers\\Server4")));
+    EXPECT_FALSE(IniFile::FromFile(reg.FileName()).SectionExists(QStringLiteral("Servers\\Server5")));
     EXPECT_EQ(ReadChosenServer(reg), QStringLiteral("Main")); // the root is untouched
 }
 
@@ -102,8 +102,8 @@ TEST_F(ServerList, LongValuesAreCutToTheFieldSizes)
 {
     SaveServers(reg, {Server("", "", "", "")}); // creates the keys
     const QString longText(100, QLatin1Char('x'));
-    reg.WriteString(QStringLiteral("Servers\\Server1"), QStringLiteral("Name"), longText);
-    reg.WriteString(QStringLiteral("Servers\\Server1"), QStringLiteral("IP"), QStringLiteral("192.168.100.1000"));
+    IniFile::FromFile(reg.FileName()).WriteString(QStringLiteral("Servers\\Server1"), QStringLiteral("Name"), longText);
+    IniFile::FromFile(reg.FileName()).WriteString(QStringLiteral("Servers\\Server1"), QStringLiteral("IP"), QStringLiteral("192.168.100.1000"));
     const QList<RegisteredServer> loaded = LoadServers(reg);
     ASSERT_EQ(loaded.size(), 1);
     EXPECT_EQ(loaded[0].Name.size(), 80);

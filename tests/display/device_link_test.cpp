@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -462,8 +463,9 @@ TEST_F(DeviceLinkTest, ADeviceThatGoesAwayAndComesBackUnderItsNameIsUsedAgain)
     EXPECT_EQ(backs, 1);
 }
 
-// A device that stays away is tried again and again from the event loop,
-// without any send; nothing reports it back until it is.
+// A device that stays away (unplugged, then held by another program) is
+// tried again and again from the event loop, without any send; nothing
+// reports it back until it can be opened.
 TEST_F(DeviceLinkTest, ADeviceThatStaysAwayIsTriedAgainUntilItIsThere)
 {
     PseudoTerminal first;
@@ -480,13 +482,33 @@ TEST_F(DeviceLinkTest, ADeviceThatStaysAwayIsTriedAgainUntilItIsThere)
     first.closeMaster();
     ASSERT_TRUE(QFile::remove(name)); // the adapter is unplugged: no device under the name
     EXPECT_EQ(dc.link.SendToDisplay("lost"), 2);
-    QTest::qWait(200); // several attempts; none may report the link back
+
+    // A device is back under the name, but another program holds it: every
+    // attempt opens the device file and gives up. The attempts seen closing
+    // it show that the link tried; none may report the link back.
+    PseudoTerminal second;
+    ASSERT_TRUE(second.isOpen());
+    ASSERT_EQ(::flock(second.slaveFd(), LOCK_EX | LOCK_NB), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(second.slavePath()).constData(), IN_CLOSE_WRITE), 0);
+    ASSERT_TRUE(QFile::link(second.slavePath(), name));
+    int attempts = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+                for (char* p = buffer; p < buffer + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                    ++attempts;
+            return attempts >= 3;
+        },
+        10000))
+        << attempts << " attempts to open the device";
+    ::close(watch);
     EXPECT_EQ(backs, 0);
     EXPECT_EQ(dc.link.PortHandle, -1);
 
-    PseudoTerminal second;
-    ASSERT_TRUE(second.isOpen());
-    ASSERT_TRUE(QFile::link(second.slavePath(), name));
+    ASSERT_EQ(::flock(second.slaveFd(), LOCK_UN), 0); // the other program lets go
     EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 1; }, 10000)) << "the device was not opened again";
     EXPECT_NE(dc.link.PortHandle, -1);
     EXPECT_EQ(dc.link.SendToDisplay("back"), 0);

@@ -25,7 +25,7 @@ using Values = std::vector<std::pair<const char*, const char*>>;
 void Store(RegistryIniFile& key, const Values& values)
 {
     for (const auto& [name, value] : values)
-        key.WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
+        IniFile::FromFile(key.FileName()).WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
 }
 
 } // namespace
@@ -97,14 +97,14 @@ TEST(GeneratorSettings, SavingWritesExactlyTheNineValuesOfTheOutputChoice)
     QStringList expected = OutputChoiceValueNames();
     EXPECT_EQ(expected.size(), 9);
     expected.prepend(QStringLiteral("COMPort"));
-    QStringList names = key.ReadSection(OptionsSection);
+    QStringList names = IniFile::FromFile(key.FileName()).ReadSection(OptionsSection);
     names.sort(Qt::CaseInsensitive);
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(key.ReadString(OptionsSection, QStringLiteral("COMPort")), QStringLiteral("COM3"));
-    EXPECT_EQ(key.ReadString(OptionsSection, QStringLiteral("UseVireon")), QStringLiteral("0"));
-    EXPECT_EQ(key.ReadString(OptionsSection, QStringLiteral("UseXML")), QStringLiteral("0"));
-    EXPECT_EQ(key.ReadString(OptionsSection, QStringLiteral("UseFile")), QStringLiteral("1"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(OptionsSection, QStringLiteral("COMPort")), QStringLiteral("COM3"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(OptionsSection, QStringLiteral("UseVireon")), QStringLiteral("0"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(OptionsSection, QStringLiteral("UseXML")), QStringLiteral("0"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(OptionsSection, QStringLiteral("UseFile")), QStringLiteral("1"));
     EXPECT_EQ(LoadOutputChoice(key), (OutputChoice {OutputType::File, true, QStringLiteral("/tmp/board.txt"), true}));
 }
 
@@ -210,7 +210,7 @@ TEST(GeneratorSettings, WindowSelectionRoundTripsAndDefaultsToTheStartingState)
     SaveWindowSelection(key, s);
     EXPECT_EQ(LoadWindowSelection(RegistryIniFile(ProgramKey)), s);
     // Kept apart from the output choice and the setup values.
-    EXPECT_FALSE(key.SectionExists(OptionsSection));
+    EXPECT_FALSE(IniFile::FromFile(key.FileName()).SectionExists(OptionsSection));
 }
 
 // Every value of the section "Selection" is written under its own name, in
@@ -253,10 +253,10 @@ TEST(GeneratorSettings, EverySelectionValueIsWrittenUnderItsNameAndReadBack)
         ASSERT_NE(s, WindowSelection {});
         RegistryIniFile key(ProgramKey);
         SaveWindowSelection(key, s);
-        EXPECT_EQ(key.ReadString(SelectionSection, c.name), c.written);
+        EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(SelectionSection, c.name), c.written);
         EXPECT_EQ(LoadWindowSelection(RegistryIniFile(ProgramKey)), s);
     }
-    EXPECT_EQ(RegistryIniFile(ProgramKey).ReadSection(SelectionSection), names);
+    EXPECT_EQ(IniFile(ProgramKey).ReadSection(SelectionSection), names);
 }
 
 // The restart note's values likewise: each under its name, each read back
@@ -274,9 +274,9 @@ TEST(GeneratorSettings, EveryRestartValueIsWrittenUnderItsNameAndReadBack)
     QStringList names;
     for (const auto& [name, value] : written) {
         names << QString::fromLatin1(name);
-        EXPECT_EQ(key.ReadString(RestartSection, QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
+        EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(RestartSection, QString::fromLatin1(name)), QString::fromLatin1(value)) << name;
     }
-    EXPECT_EQ(key.ReadSection(RestartSection), names);
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadSection(RestartSection), names);
     EXPECT_EQ(TakeRestartNote(key, lost), note);
 }
 
@@ -299,7 +299,7 @@ TEST(GeneratorSettings, RestartNoteIsTakenOnceAndOnlyWhileFresh)
             EXPECT_EQ(*taken, note);
         }
         // Erased either way: the next start is an ordinary one.
-        EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection)) << c.secondsLater;
+        EXPECT_FALSE(IniFile(ProgramKey).SectionExists(RestartSection)) << c.secondsLater;
         EXPECT_EQ(TakeRestartNote(key, lost.addSecs(c.secondsLater)), std::nullopt);
     }
 }
@@ -327,15 +327,16 @@ TEST(GeneratorSettings, RestartNoteKeepsNamesQuickRestartsAndTheResultsQueue)
     note.unshown = {{1, 2, 41}, {2, 6, 2147483647}};
     RegistryIniFile key(ProgramKey);
     SaveRestartNote(key, note);
-    EXPECT_EQ(key.ReadString(RestartSection, QStringLiteral("SessionName2_4")), QStringLiteral("O'K  Quoted"));
-    EXPECT_EQ(key.ReadString(RestartSection, QStringLiteral("Unshown1_2")), QStringLiteral("41"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(RestartSection, QStringLiteral("SessionName2_4")), QStringLiteral("O'K  Quoted"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(RestartSection, QStringLiteral("Unshown1_2")), QStringLiteral("41"));
     EXPECT_EQ(TakeRestartNote(key, lost), note);
 
     // A score's queue row outside its limits is no score; the others stay.
     SaveRestartNote(key, note);
-    key.WriteString(RestartSection, QStringLiteral("Unshown1_2"), QStringLiteral("-4"));
-    key.WriteString(RestartSection, QStringLiteral("Unshown2_3"), QStringLiteral("2147483648"));
-    key.WriteString(RestartSection, QStringLiteral("Unshown1_1"), QStringLiteral("0"));
+    IniFile raw = IniFile::FromFile(key.FileName());
+    raw.WriteString(RestartSection, QStringLiteral("Unshown1_2"), QStringLiteral("-4"));
+    raw.WriteString(RestartSection, QStringLiteral("Unshown2_3"), QStringLiteral("2147483648"));
+    raw.WriteString(RestartSection, QStringLiteral("Unshown1_1"), QStringLiteral("0"));
     const std::optional<RestartNote> held = TakeRestartNote(key, lost);
     ASSERT_TRUE(held);
     EXPECT_EQ(held->unshown, (std::vector<UnshownScore> {{2, 6, 2147483647}}));
@@ -344,7 +345,7 @@ TEST(GeneratorSettings, RestartNoteKeepsNamesQuickRestartsAndTheResultsQueue)
     const RestartNote plain {lost, QStringLiteral("Main"), false};
     SaveRestartNote(key, plain);
     EXPECT_EQ(TakeRestartNote(key, lost), plain);
-    EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartResultsSection));
+    EXPECT_FALSE(IniFile(ProgramKey).SectionExists(RestartResultsSection));
 }
 
 namespace {
@@ -503,7 +504,7 @@ TEST(GeneratorSettings, RestartNoteOfTheCommandLineComesBeforeTheFileOne)
         if (c.fileNote)
             SaveRestartNote(key, inFile);
         EXPECT_EQ(TakeRestartNote(key, c.arguments, lost), c.expected) << c.fileNote << c.arguments.size();
-        EXPECT_FALSE(RegistryIniFile(ProgramKey).SectionExists(RestartSection));
+        EXPECT_FALSE(IniFile(ProgramKey).SectionExists(RestartSection));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "display/generator_settings.h"
 #include "display/output_types.h"
 #include "display/setup_values.h"
+#include "display/output_choice_keys.h"
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 #include "support/device_link_state.h"
@@ -26,7 +27,7 @@ namespace {
 
 QString Option(const RegistryIniFile& key, const char* name)
 {
-    return key.ReadString(OptionsSection, QString::fromLatin1(name), QStringLiteral("<absent>"));
+    return IniFile::FromFile(key.FileName()).ReadString(OptionsSection, QString::fromLatin1(name), QStringLiteral("<absent>"));
 }
 
 SetupValues Filled()
@@ -214,7 +215,7 @@ TEST(SetupValues, ClosingWritesTheValuesInOrderAndThePasswordApart)
         EXPECT_EQ(Option(key, name), QString::fromLatin1(value)) << name;
     }
     EXPECT_EQ(expected.size(), 13);
-    EXPECT_EQ(key.ReadSection(OptionsSection), expected);
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadSection(OptionsSection), expected);
 
     // The password is nowhere in the settings file, and its own file is the
     // owner's only.
@@ -241,7 +242,7 @@ TEST(SetupValues, NoBaseAddressLeavesItsValueNoChoiceIsMinusOneAndIncompleteMask
     ScopedConfigHome home;
     RegistryIniFile key(ProgramKey);
     for (const auto& [name, value] : {std::pair {"BaseAddr", "1017"}, {"NameFormat", "9"}, {"NCAATeam", "5"}})
-        key.WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
+        IniFile::FromFile(key.FileName()).WriteString(OptionsSection, QString::fromLatin1(name), QString::fromLatin1(value));
     GeneratorSettings s;
     s.LoadSetupValues(key);
     // Reading holds the two choices to their lists; settings held outside
@@ -277,13 +278,13 @@ TEST(SetupValues, AnOldClearPasswordIsReadUntilTheDialogMovesIt)
 {
     ScopedConfigHome home;
     RegistryIniFile key(ProgramKey);
-    key.WriteString(OptionsSection, QStringLiteral("mysqlpass"), QStringLiteral("old-clear"));
+    IniFile::FromFile(key.FileName()).WriteString(OptionsSection, QStringLiteral("mysqlpass"), QStringLiteral("old-clear"));
     GeneratorSettings s;
     s.LoadMySQLValues(key);
     EXPECT_EQ(s.MySQLPass, QStringLiteral("old-clear"));
 
     SaveSetupValues(key, SetupValues::FromSettings(s), SetupValues::FromSettings(s));
-    EXPECT_FALSE(key.ValueExists(OptionsSection, QStringLiteral("MySQLPass")));
+    EXPECT_FALSE(IniFile::FromFile(key.FileName()).ValueExists(OptionsSection, QStringLiteral("MySQLPass")));
     EXPECT_FALSE(readFileBytes(key.FileName()).contains("old-clear"));
     GeneratorSettings again;
     again.LoadMySQLValues(key);
@@ -294,7 +295,7 @@ TEST(SetupValues, AnOldClearPasswordIsReadUntilTheDialogMovesIt)
     SetupValues cleared = SetupValues::FromSettings(s);
     cleared.MySQLPass.clear();
     SaveSetupValues(key, cleared, cleared);
-    key.WriteString(OptionsSection, QStringLiteral("MySQLPass"), QStringLiteral("stale"));
+    IniFile::FromFile(key.FileName()).WriteString(OptionsSection, QStringLiteral("MySQLPass"), QStringLiteral("stale"));
     again.LoadMySQLValues(key);
     EXPECT_EQ(again.MySQLPass, QString());
 }
@@ -372,7 +373,9 @@ TEST(SetupValues, EveryOptionWrittenIsReadBack)
         SaveOutputChoice(key, choice);
 
         QStringList expected;
-        for (const options::Key* k : options::All) {
+        std::vector<const options::Key*> keys(options::All.begin(), options::All.end());
+        keys.insert(keys.end(), output_choice_keys::All.begin(), output_choice_keys::All.end());
+        for (const options::Key* k : keys) {
             if (k->secret) {
                 EXPECT_TRUE(SecretStore(key).Contains(OptionsSection, k->Name())) << k->name;
                 continue;
@@ -386,7 +389,7 @@ TEST(SetupValues, EveryOptionWrittenIsReadBack)
                 = k->type == options::ValueType::Text ? k->DefaultText() : QString::number(k->number);
             EXPECT_NE(Option(key, k->name), byDefault) << k->name;
         }
-        EXPECT_EQ(key.ReadSection(OptionsSection), expected);
+        EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadSection(OptionsSection), expected);
 
         GeneratorSettings s;
         s.LoadSetupValues(key);

@@ -74,9 +74,9 @@ TEST(MeetServerSettings, DefaultsAndProgramKeySection)
     EXPECT_EQ(d.discoveryAddress, QStringLiteral("255.255.255.255"));
 
     RegistryIniFile program(ProgramKey);
-    program.WriteString(QStringLiteral("meetserver"), QStringLiteral("PORT"), QStringLiteral("3310"));
-    program.WriteString(QStringLiteral("MeetServer"), QStringLiteral("OptionFile"), QStringLiteral("/etc/meet.cnf"));
-    program.WriteString(QStringLiteral("MeetServer"), QStringLiteral("DiscoveryAddress"), QStringLiteral("127.0.0.1"));
+    IniFile::FromFile(program.FileName()).WriteString(QStringLiteral("meetserver"), QStringLiteral("PORT"), QStringLiteral("3310"));
+    IniFile::FromFile(program.FileName()).WriteString(QStringLiteral("MeetServer"), QStringLiteral("OptionFile"), QStringLiteral("/etc/meet.cnf"));
+    IniFile::FromFile(program.FileName()).WriteString(QStringLiteral("MeetServer"), QStringLiteral("DiscoveryAddress"), QStringLiteral("127.0.0.1"));
     const MeetServerSettings s = MeetServerSettings::LoadUser();
     EXPECT_EQ(s.port, 3310);
     EXPECT_EQ(s.optionFile, QStringLiteral("/etc/meet.cnf"));
@@ -102,7 +102,7 @@ TEST(MeetServerSettings, NumbersOutsideTheirRangesFallBack)
     };
     for (const Case& c : cases) {
         ScopedConfigHome home;
-        RegistryIniFile(ProgramKey)
+        IniFile(ProgramKey)
             .WriteString(QStringLiteral("MeetServer"), QString::fromLatin1(c.name), QString::fromLatin1(c.text));
         EXPECT_EQ(MeetServerSettings::LoadUser().*c.field, c.expected) << c.name << "=" << c.text;
     }
@@ -347,7 +347,7 @@ TEST(MeetServerSettings, ReadTimeoutHasASoundDefaultAndIsHeldToItsRange)
         {"soon", MeetServerSettings::DefaultReadTimeoutSeconds},
     };
     for (const auto& [text, expected] : cases) {
-        RegistryIniFile(ProgramKey).WriteString(QStringLiteral("MeetServer"), QStringLiteral("readtimeout"),
+        IniFile(ProgramKey).WriteString(QStringLiteral("MeetServer"), QStringLiteral("readtimeout"),
             QString::fromLatin1(text));
         EXPECT_EQ(MeetServerSettings::LoadUser().readTimeoutSeconds, expected) << text;
     }

@@ -30,13 +30,13 @@ protected:
 
 TEST_F(RegistryIni, KeysMapToFilesUnderTheConfigFolder)
 {
-    EXPECT_EQ(RegistryIniFile(FamilyKey).FileName(), home.path() + QStringLiteral("/Halvorn/Tallyra.conf"));
-    EXPECT_EQ(RegistryIniFile(ProgramKey).FileName(), home.path() + QStringLiteral("/Halvorn/Orvane.conf"));
+    EXPECT_EQ(IniFile(FamilyKey).FileName(), home.path() + QStringLiteral("/Halvorn/Tallyra.conf"));
+    EXPECT_EQ(IniFile(ProgramKey).FileName(), home.path() + QStringLiteral("/Halvorn/Orvane.conf"));
 }
 
 TEST_F(RegistryIni, WritesSectionsAsKeyPathsWithRootValuesFirst)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     reg.WriteString(QStringLiteral("Servers\\Server1"), QStringLiteral("Name"), QStringLiteral("Main"));
     reg.WriteInteger(QStringLiteral("Servers"), QStringLiteral("NumServers"), 1);
     reg.WriteString({}, QStringLiteral("TallyraServerName"), QStringLiteral("Main"));
@@ -53,7 +53,7 @@ TEST_F(RegistryIni, WritesSectionsAsKeyPathsWithRootValuesFirst)
 
 TEST_F(RegistryIni, NamesMatchWithoutRegardToCase)
 {
-    RegistryIniFile reg(ProgramKey);
+    IniFile reg(ProgramKey);
     reg.WriteString(QStringLiteral("Options"), QStringLiteral("ComPort"), QStringLiteral("1"));
     reg.WriteString(QStringLiteral("OPTIONS"), QStringLiteral("COMPort"), QStringLiteral("3"));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("options"), QStringLiteral("comport")), 3);
@@ -65,7 +65,7 @@ TEST_F(RegistryIni, NamesMatchWithoutRegardToCase)
 
 TEST_F(RegistryIni, MissingValuesReadAsTheDefault)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     EXPECT_EQ(
         reg.ReadString(QStringLiteral("Servers"), QStringLiteral("Name"), QStringLiteral("x")), QStringLiteral("x"));
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers"), 7), 7);
@@ -91,7 +91,7 @@ TEST_F(RegistryIni, IntegersAndBooleansFromStrings)
         {"1.5", -1, true},
         {"99999999999", -1, true},
     };
-    RegistryIniFile reg(ProgramKey);
+    IniFile reg(ProgramKey);
     for (const Case& c : cases) {
         reg.WriteString(QStringLiteral("T"), QStringLiteral("V"), QString::fromLatin1(c.text));
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("T"), QStringLiteral("V"), -1), c.integer) << c.text;
@@ -115,10 +115,10 @@ TEST_F(RegistryIni, ValuesRoundTripThroughTheFile)
                        "end\\x41"),
         QStringLiteral("Zo\u00EB \u20AC"),
     };
-    RegistryIniFile reg(ProgramKey);
+    IniFile reg(ProgramKey);
     for (int i = 0; i < int(std::size(values)); ++i)
         reg.WriteString(QStringLiteral("S"), QStringLiteral("V%1").arg(i), values[i]);
-    const RegistryIniFile again(ProgramKey); // a fresh reader parses the file
+    const IniFile again(ProgramKey); // a fresh reader parses the file
     for (int i = 0; i < int(std::size(values)); ++i)
         EXPECT_EQ(again.ReadString(QStringLiteral("S"), QStringLiteral("V%1").arg(i), QStringLiteral("?")), values[i])
             << i;
@@ -126,7 +126,7 @@ TEST_F(RegistryIni, ValuesRoundTripThroughTheFile)
 
 TEST_F(RegistryIni, ReadsHandEditedFiles)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     WriteFile(reg.FileName(),
         "; written by hand\r\n"
         "TallyraServerName = Main \r\n"
@@ -144,7 +144,7 @@ TEST_F(RegistryIni, ReadsHandEditedFiles)
 
 TEST_F(RegistryIni, ErasingAKeyErasesItsSubkeysOnly)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     reg.WriteString({}, QStringLiteral("TallyraServerName"), QStringLiteral("Main"));
     reg.WriteInteger(QStringLiteral("Servers"), QStringLiteral("NumServers"), 2);
     reg.WriteString(QStringLiteral("Servers\\Server1"), QStringLiteral("Name"), QStringLiteral("A"));
@@ -164,25 +164,25 @@ TEST_F(RegistryIni, ErasingAKeyErasesItsSubkeysOnly)
 
 TEST_F(RegistryIni, UpdateScopeWritesOnceAtTheEnd)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     reg.WriteString(QStringLiteral("Servers"), QStringLiteral("NumServers"), QStringLiteral("1"));
     const QByteArray before = readFileBytes(reg.FileName());
     {
-        RegistryIniFile::UpdateScope scope(reg);
+        IniFile::UpdateScope scope(reg);
         reg.EraseSection(QStringLiteral("Servers"));
         reg.WriteInteger(QStringLiteral("Servers"), QStringLiteral("NumServers"), 5);
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 5);
         EXPECT_EQ(readFileBytes(reg.FileName()), before);
     }
-    EXPECT_EQ(RegistryIniFile(FamilyKey).ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 5);
+    EXPECT_EQ(IniFile(FamilyKey).ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 5);
 }
 
 TEST_F(RegistryIni, UpdateScopeLeftByAnExceptionChangesNothing)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     reg.WriteInteger(QStringLiteral("Servers"), QStringLiteral("NumServers"), 1);
     try {
-        RegistryIniFile::UpdateScope scope(reg);
+        IniFile::UpdateScope scope(reg);
         reg.EraseSection(QStringLiteral("Servers"));
         throw std::runtime_error("interrupted");
     } catch (const std::runtime_error&) {
@@ -210,7 +210,7 @@ TEST_F(RegistryIni, EscapesInQuotedValuesDecodeOnlyWhatTheyCanHold)
         {R"("a\q\"b")", QStringLiteral("aq\"b")},
         {R"("\n\r\t\\")", QStringLiteral("\n\r\t\\")},
     };
-    RegistryIniFile reg(ProgramKey);
+    IniFile reg(ProgramKey);
     for (const Case& c : cases) {
         WriteFile(reg.FileName(), QByteArray("[S]\nV=") + c.line + "\n");
         EXPECT_EQ(reg.ReadString(QStringLiteral("S"), QStringLiteral("V")), c.value) << c.line;
@@ -219,10 +219,10 @@ TEST_F(RegistryIni, EscapesInQuotedValuesDecodeOnlyWhatTheyCanHold)
 
 TEST_F(RegistryIni, AReadScopeReadsTheFileOnce)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     reg.WriteString(QStringLiteral("Servers"), QStringLiteral("NumServers"), QStringLiteral("1"));
     {
-        const RegistryIniFile::ReadScope once(reg);
+        const IniFile::ReadScope once(reg);
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 1);
         WriteFile(reg.FileName(), "[Servers]\nNumServers=2\n"); // changed behind its back
         EXPECT_EQ(reg.ReadInteger(QStringLiteral("Servers"), QStringLiteral("NumServers")), 1);
@@ -237,7 +237,7 @@ TEST_F(RegistryIni, AReadScopeReadsTheFileOnce)
 
 TEST_F(RegistryIni, SubKeysAreTheDirectChildrenOnce)
 {
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     WriteFile(reg.FileName(),
         "Root=1\n[Servers]\nNumServers=2\n[Servers\\Server1]\nName=A\n[servers\\server2\\deeper]\nX=1\n"
         "[SERVERS\\SERVER1\\More]\nY=1\n[ServersOld\\Server9]\nName=Z\n[Custom]\nK=1\n");
@@ -251,10 +251,10 @@ TEST_F(RegistryIni, IntegersHeldToARange)
 {
     struct Case {
         const char* text; // absent when null
-        RegistryIniFile::OutOfRange outside;
+        IniFile::OutOfRange outside;
         int expected; // range 1..99, default 20
     };
-    using R = RegistryIniFile::OutOfRange;
+    using R = IniFile::OutOfRange;
     const Case cases[] = {
         {nullptr, R::Nearest, 20},
         {"50", R::Nearest, 50},
@@ -271,7 +271,7 @@ TEST_F(RegistryIni, IntegersHeldToARange)
     };
     for (const Case& c : cases) {
         ScopedConfigHome fresh;
-        RegistryIniFile reg(ProgramKey);
+        IniFile reg(ProgramKey);
         if (c.text)
             reg.WriteString(QStringLiteral("S"), QStringLiteral("V"), QString::fromLatin1(c.text));
         EXPECT_EQ(reg.ReadIntegerInRange(QStringLiteral("S"), QStringLiteral("V"), 20, 1, 99, c.outside), c.expected)
@@ -281,11 +281,11 @@ TEST_F(RegistryIni, IntegersHeldToARange)
 
 TEST_F(RegistryIni, AFileThatCannotBeReadRaisesAFileError)
 {
-    RegistryIniFile reg(ProgramKey);
+    IniFile reg(ProgramKey);
     ASSERT_TRUE(QDir().mkpath(reg.FileName())); // a folder where the file should be
     EXPECT_THROW(reg.CheckReadable(), FileError);
     EXPECT_THROW(reg.ReadString(QStringLiteral("S"), QStringLiteral("V")), FileError);
-    EXPECT_NO_THROW(RegistryIniFile(FamilyKey).CheckReadable()); // absent: nothing to read, no error
+    EXPECT_NO_THROW(IniFile(FamilyKey).CheckReadable()); // absent: nothing to read, no error
 }
 
 TEST_F(RegistryIni, LargeFilesAreReadInOnePass)
@@ -298,11 +298,49 @@ TEST_F(RegistryIni, LargeFilesAreReadInOnePass)
     for (int i = 0; i < 20000; ++i)
         text += "[S\\" + QByteArray::number(i) + "]\nName=" + QByteArray::number(i) + "\n";
     text += "[big]\nv7=seven\n";
-    RegistryIniFile reg(FamilyKey);
+    IniFile reg(FamilyKey);
     WriteFile(reg.FileName(), text);
-    const RegistryIniFile::ReadScope once(reg);
+    const IniFile::ReadScope once(reg);
     EXPECT_EQ(reg.ReadString(QStringLiteral("Big"), QStringLiteral("V7")), QStringLiteral("seven"));
     EXPECT_EQ(reg.ReadString(QStringLiteral("S\\19999"), QStringLiteral("Name")), QStringLiteral("19999"));
     EXPECT_EQ(reg.ReadSection(QStringLiteral("Big")).size(), 20000);
     EXPECT_EQ(reg.ReadSubKeys(QStringLiteral("S")).size(), 20000);
+}
+
+// The program's settings go through their catalogue entries: each lands in
+// its section under its name (numbered sections and families with their
+// numbers), in the file's plain forms, and reads back with the entry's
+// default and limits.
+TEST_F(RegistryIni, CatalogueEntriesPlaceTheirValues)
+{
+    RegistryIniFile reg(ProgramKey);
+    reg.Write(selection_keys::Session, QStringLiteral("A"), {.first = 2, .second = 3});
+    reg.Write(selection_keys::EventGroup, 41, {.first = 1});
+    reg.Write(restart_results_keys::Cycling, true);
+    reg.Write(options::Interval, 7);
+    RegistryIniFile family(FamilyKey);
+    family.Write(server_list_keys::Name, QStringLiteral("Main"), {.entry = 3});
+    family.Write(server_list_keys::ChosenServer, QStringLiteral("Main"));
+
+    const IniFile raw = IniFile::FromFile(reg.FileName());
+    EXPECT_EQ(raw.ReadString(QStringLiteral("Selection"), QStringLiteral("Session2_3")), QStringLiteral("A"));
+    EXPECT_EQ(raw.ReadString(QStringLiteral("Selection"), QStringLiteral("EventGroup1")), QStringLiteral("41"));
+    EXPECT_EQ(raw.ReadString(QStringLiteral("Restart\\Results"), QStringLiteral("Cycling")), QStringLiteral("1"));
+    EXPECT_EQ(raw.ReadString(QStringLiteral("Options"), QStringLiteral("Interval")), QStringLiteral("7"));
+    EXPECT_EQ(readFileBytes(family.FileName()), QByteArray("TallyraServerName=Main\n\n[Servers\\Server3]\nName=Main\n"));
+    EXPECT_EQ(family.Numbers(setting_catalogue::ServerEntry), QList<int>({3}));
+
+    struct Case {
+        const char* text;
+        int interval; // 1..99, the nearest limit
+        int teamId; // 0..3, the default 3, quietly
+    } cases[] = {{"5", 5, 3}, {"0", 1, 0}, {"1000", 99, 3}, {"x", 60, 3}, {"-4", 1, 3}};
+    for (const Case& c : cases) {
+        IniFile::FromFile(reg.FileName()).WriteString(QStringLiteral("Options"), QStringLiteral("interval"), c.text);
+        IniFile::FromFile(family.FileName()).WriteString(QStringLiteral("Custom"), QStringLiteral("TeamID"), c.text);
+        EXPECT_EQ(reg.Read(options::Interval), c.interval) << c.text;
+        EXPECT_EQ(family.Read(custom_keys::TeamID), c.teamId) << c.text;
+    }
+    EXPECT_EQ(reg.Read(selection_keys::Display, {.first = 1, .second = 6}), true) << "the entry's default";
+    EXPECT_EQ(reg.Read(meet_server_keys::OptionGroup), QStringLiteral("client"));
 }

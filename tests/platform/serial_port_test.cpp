@@ -23,8 +23,8 @@ TEST_F(SerialPortTest, SettingsPointPortNamesAtOtherDevices)
 {
     orvane::test::ScopedConfigHome config;
     RegistryIniFile settings(ProgramKey);
-    settings.WriteString(SerialPortsSection, "com2", " /dev/ttyUSB0 ");
-    settings.WriteString(SerialPortsSection, "COM3", "");
+    IniFile::FromFile(settings.FileName()).WriteString(SerialPortsSection, "com2", " /dev/ttyUSB0 ");
+    IniFile::FromFile(settings.FileName()).WriteString(SerialPortsSection, "COM3", "");
     serial.SetDevicePath("COM4", "/dev/pts/9"); // an earlier choice not in the settings
     serial.LoadDevicePaths(settings);
     EXPECT_EQ(serial.DevicePath("COM1"), "/dev/ttyS0");

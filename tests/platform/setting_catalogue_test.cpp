@@ -1,3 +1,4 @@
+#include "display/output_choice_keys.h"
 #include "platform/setting_catalogue.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 using namespace orvane;
 using setting_catalogue::File;
 using setting_catalogue::Section;
+using setting_catalogue::SectionKeys;
 
 namespace {
 
@@ -88,6 +90,15 @@ QString DefaultText(const options::Key& k)
     return k.text ? QString::fromLatin1(k.text) : QStringLiteral("empty");
 }
 
+// Every section's list, the output choice of "Options" (the display layer's)
+// included.
+QList<SectionKeys> Lists()
+{
+    QList<SectionKeys> lists(setting_catalogue::All.begin(), setting_catalogue::All.end());
+    lists.append({&setting_catalogue::Options, output_choice_keys::All});
+    return lists;
+}
+
 const Table* TableOf(const QList<Table>& tables, const Section& s)
 {
     for (const Table& t : tables)
@@ -111,15 +122,19 @@ TEST(SettingCatalogue, EveryValueOfTheReadmeIsInTheCatalogueWithItsDefault)
     const QList<Table> tables = ReadmeTables();
     ASSERT_FALSE(tables.isEmpty()) << "no settings table found in " << ORVANE_README;
     for (const Table& t : tables) {
-        const Section* section = nullptr;
-        for (const Section* s : setting_catalogue::All)
-            if (FileOf(*s) == t.file && ReadmeName(*s) == t.section)
-                section = s;
-        ASSERT_NE(section, nullptr) << "the README's section [" << t.section.toStdString() << "] of "
-                                    << t.file.toStdString() << " is not in the catalogue";
+        QList<const options::Key*> keys;
+        bool found = false;
+        for (const SectionKeys& s : Lists()) {
+            if (FileOf(*s.section) == t.file && ReadmeName(*s.section) == t.section) {
+                found = true;
+                keys.append(QList<const options::Key*>(s.keys.begin(), s.keys.end()));
+            }
+        }
+        ASSERT_TRUE(found) << "the README's section [" << t.section.toStdString() << "] of " << t.file.toStdString()
+                           << " is not in the catalogue";
         for (const Row& r : t.rows) {
             const options::Key* key = nullptr;
-            for (const options::Key* k : section->keys)
+            for (const options::Key* k : keys)
                 if (r.name == QLatin1String(k->name))
                     key = k;
             if (!key) {
@@ -136,14 +151,15 @@ TEST(SettingCatalogue, EveryValueOfTheReadmeIsInTheCatalogueWithItsDefault)
 TEST(SettingCatalogue, EveryValueOfTheCatalogueIsInTheReadmeWithItsLimits)
 {
     const QList<Table> tables = ReadmeTables();
-    for (const Section* s : setting_catalogue::All) {
-        const Table* t = TableOf(tables, *s);
-        ASSERT_NE(t, nullptr) << "no README table for the section [" << ReadmeName(*s).toStdString() << "] of "
-                              << FileOf(*s).toStdString();
-        for (const options::Key* k : s->keys) {
+    for (const SectionKeys& s : Lists()) {
+        const Table* t = TableOf(tables, *s.section);
+        ASSERT_NE(t, nullptr) << "no README table for the section [" << ReadmeName(*s.section).toStdString()
+                              << "] of " << FileOf(*s.section).toStdString();
+        for (const options::Key* k : s.keys) {
+            EXPECT_EQ(k->section, s.section) << k->name << " is listed under another section than its own";
             const Row* r = RowOf(*t, *k);
             if (!r) {
-                ADD_FAILURE() << k->name << " of [" << s->name << "] is missing from the README";
+                ADD_FAILURE() << k->name << " of [" << s.section->name << "] is missing from the README";
                 continue;
             }
             const bool bounded = k->min != std::numeric_limits<std::int32_t>::min()

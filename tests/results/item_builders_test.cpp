@@ -282,15 +282,15 @@ TEST(ResultsCustom, SettingsRoundTripThroughTheFamilyKey)
     EXPECT_EQ(s.TeamScoresAA, 12);
     EXPECT_EQ(s.TeamDesignate, 2);
     EXPECT_EQ(s.TeamID, 1);
-    EXPECT_EQ(registry.ReadString("Custom", "teamscorescount"), "5");
+    EXPECT_EQ(IniFile::FromFile(registry.FileName()).ReadString("Custom", "teamscorescount"), "5");
 
     ResultsCustomSettings::WriteTeamScoresCount(registry, ""); // an empty edit is 0
-    EXPECT_EQ(registry.ReadString("Custom", "TeamScoresCount"), "0");
+    EXPECT_EQ(IniFile::FromFile(registry.FileName()).ReadString("Custom", "TeamScoresCount"), "0");
 
     // Values another program left out of range read as the defaults.
-    registry.WriteString("Custom", "TeamID", "9");
-    registry.WriteString("Custom", "TeamDesignate", "-1");
-    registry.WriteString("Custom", "TeamScoresAA", "abc");
+    IniFile::FromFile(registry.FileName()).WriteString("Custom", "TeamID", "9");
+    IniFile::FromFile(registry.FileName()).WriteString("Custom", "TeamDesignate", "-1");
+    IniFile::FromFile(registry.FileName()).WriteString("Custom", "TeamScoresAA", "abc");
     s = ResultsCustomSettings::Load(registry);
     EXPECT_EQ(s.TeamID, 3);
     EXPECT_EQ(s.TeamDesignate, 0);

@@ -325,8 +325,8 @@ TEST_F(ResultsWindow, TeamSettingsAndTheirCustomValues)
 {
     {
         RegistryIniFile registry(FamilyKey);
-        registry.WriteInteger("Custom", "TeamScoresCount", 5);
-        registry.WriteInteger("Custom", "TeamID", 0);
+        IniFile::FromFile(registry.FileName()).WriteInteger("Custom", "TeamScoresCount", 5);
+        IniFile::FromFile(registry.FileName()).WriteInteger("Custom", "TeamID", 0);
     }
     open();
     EXPECT_EQ(c<QLineEdit>("EditCount")->text(), "5");
@@ -365,10 +365,10 @@ TEST_F(ResultsWindow, TeamSettingsAndTheirCustomValues)
     EXPECT_EQ(GetItemField(lines()[1], 17), "4");
 
     RegistryIniFile registry(FamilyKey);
-    EXPECT_EQ(registry.ReadInteger("Custom", "TeamDesignate", -1), 2);
-    EXPECT_EQ(registry.ReadInteger("Custom", "TeamID", -1), 3);
-    EXPECT_EQ(registry.ReadInteger("Custom", "TeamScoresCount", -1), 3);
-    EXPECT_EQ(registry.ReadInteger("Custom", "TeamScoresAA", -1), 4);
+    EXPECT_EQ(IniFile::FromFile(registry.FileName()).ReadInteger("Custom", "TeamDesignate", -1), 2);
+    EXPECT_EQ(IniFile::FromFile(registry.FileName()).ReadInteger("Custom", "TeamID", -1), 3);
+    EXPECT_EQ(IniFile::FromFile(registry.FileName()).ReadInteger("Custom", "TeamScoresCount", -1), 3);
+    EXPECT_EQ(IniFile::FromFile(registry.FileName()).ReadInteger("Custom", "TeamScoresAA", -1), 4);
 }
 
 TEST_F(ResultsWindow, TheMainWindowsMeetChangeMovesMeetOne)

@@ -13,14 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)orvane::LoadServers(ini);
         (void)orvane::ReadServerEntries(ini);
         (void)orvane::ReadChosenServer(ini);
+        const orvane::IniFile raw = orvane::IniFile::FromFile(path);
         for (const QString& section : {QString(), QStringLiteral("Options"), QStringLiteral("Servers"),
                  QStringLiteral("Servers\\Server1"), QStringLiteral("Custom")}) {
-            const QStringList names = ini.ReadSection(section);
-            (void)ini.SectionExists(section);
+            const QStringList names = raw.ReadSection(section);
+            (void)raw.SectionExists(section);
             for (const QString& name : names) {
-                (void)ini.ReadString(section, name);
-                (void)ini.ReadInteger(section, name, 7);
-                (void)ini.ReadBool(section, name, true);
+                (void)raw.ReadString(section, name);
+                (void)raw.ReadInteger(section, name, 7);
+                (void)raw.ReadBool(section, name, true);
             }
         }
     } catch (const orvane::AppError&) {

@@ -2,22 +2,12 @@
 // Message boxes with a fixed caption, icon and buttons. Every dialog goes
 // through MessageBox or ShowErrorNotice so that tests can answer the boxes
 // instead of a person (SetMessageBoxHook).
+#include "platform/ui/dialog_hooks.h"
+
 #include <QMessageBox>
 #include <QString>
-#include <functional>
 
 namespace orvane {
-
-struct MessageBoxRequest {
-    QWidget* parent = nullptr;
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
-};
-
-using MessageBoxHook = std::function<QMessageBox::StandardButton(const MessageBoxRequest&)>;
 
 // Shows the box modally and returns the button pressed. Only for what the
 // operator asked for (a click, a key): a modal box stops the handler that
@@ -67,8 +57,7 @@ QString ErrorNoticeLine(const QString& caption, const QString& status);
 // The box shown now; none when there is none.
 QMessageBox* CurrentErrorNotice();
 // Gets each failure's caption and status words, and the notes of
-// ErrorNoticeEnded and SetOngoingProblem with no caption.
-using ErrorStatusSink = std::function<void(const QString& caption, const QString& text)>;
+// ErrorNoticeEnded and SetOngoingProblem with no caption (ErrorStatusSink).
 void SetErrorStatusSink(ErrorStatusSink sink);
 
 } // namespace orvane

@@ -5,9 +5,9 @@
 // exec() returns TaskDialogResultYes (6), TaskDialogResultNo (7) or, when the
 // dialog is closed otherwise, TaskDialogResultCancel (2).
 #include "platform/task_dialog_content.h"
+#include "platform/ui/dialog_hooks.h"
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -34,7 +34,6 @@ private:
 // Shows a task dialog modally over `owner`; tests can answer instead of a
 // person through SetTaskDialogHook.
 int ShowTaskDialog(QWidget* owner, const TaskDialogContent& content);
-using TaskDialogHook = std::function<int(const TaskDialogContent&)>;
 TaskDialogHook SetTaskDialogHook(TaskDialogHook hook);
 
 } // namespace orvane

@@ -5,8 +5,7 @@
 // sink) and the application title. The application object owns them
 // (OrvaneApplication; the test programs' application has its own), so they
 // live and die with it and nothing of them is process-wide.
-#include "platform/ui/message_box.h"
-#include "platform/ui/task_dialog.h"
+#include "platform/ui/dialog_hooks.h"
 
 #include <QHash>
 #include <QList>
