@@ -573,7 +573,7 @@ TEST_F(ControllerTest, StartAfterAChangeOfGroupOrSessionLeavesOnlyScoresOfTheCho
         for (int round = 0; round < 2; ++round) { // at Start and after its first tick
             for (int s = 1; s <= 6; ++s) {
                 const QString expected = QString::fromLatin1(c.after[std::size_t(s - 1)]);
-                EXPECT_EQ(slotText(s), expected) << "slot " << s << " round " << round;
+                EXPECT_EQ(slotText(s).toStdString(), expected.toStdString()) << "slot " << s << " round " << round;
                 if (expected.isEmpty()) {
                     EXPECT_EQ(wholeSlot(s), QByteArray(wholeSlot(s).size(), ' ')) << "slot " << s;
                 }
