@@ -24,12 +24,13 @@ public:
     virtual QString ServerName() const = 0;
     virtual void SetServerName(const QString& name) = 0;
 
-    // "Manage Servers": true when the operator chose a server (then recorded
-    // as the chosen server and shown in the title).
+    // "Manage Servers": true when the operator chose a server (then the one
+    // ConnectToServer tries, and shown in the title).
     virtual bool SelectServer() = 0;
     // Connects to the chosen server and checks its meet database; returns
     // with Abort true when the operator gave up. Does nothing when Abort is
-    // already true.
+    // already true. Only a verified server is recorded as the one the next
+    // start connects to.
     virtual void ConnectToServer(bool& Abort) = 0;
     // The program's version and the server in use into the window title.
     virtual void UpdateCaption() = 0;

@@ -952,6 +952,8 @@ void TfrmOVMain::syncGenerator()
     choices_.Interval = GeneratorSettings_.Interval;
     choices_.IntervalMax = GeneratorSettings_.IntervalMax;
     choices_.CycleRate = GeneratorSettings_.CycleRate;
+    // The status rows show no score of choices left behind.
+    scoring_->ChoicesChanged();
     saveChoices();
 }
 
@@ -1184,6 +1186,8 @@ void TfrmOVMain::dxbtnLocateServerClick()
     link->ConnectToServer(Abort);
     connectedAt_ = QDateTime::currentDateTimeUtc();
     serverName_ = link->ServerName();
+    if (serverName_ != serverBefore)
+        scoring_->ScoresFromAnotherServer();
     if (Abort) {
         // Ending the message loop closes the window; the program ends
         // without its close handler, so nothing is saved.

@@ -104,10 +104,15 @@ bool ResumingConnectionUi::RunManageServers(RegistryIniFile& registry, QString* 
 {
     if (retrySame_) {
         retrySame_ = false;
-        *selectedName = ReadChosenServer(registry);
+        // The server just tried: the one chosen last here, or else the one
+        // the program started with (a server is recorded only once it works).
+        *selectedName = chosen_.isEmpty() ? ReadChosenServer(registry) : chosen_;
         return !selectedName->isEmpty();
     }
-    return inner_->RunManageServers(registry, selectedName);
+    const bool chosen = inner_->RunManageServers(registry, selectedName);
+    if (chosen)
+        chosen_ = *selectedName;
+    return chosen;
 }
 
 void ResumingConnectionUi::ShowErrorMessage(const QString& caption, const QString& text)

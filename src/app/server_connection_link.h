@@ -63,6 +63,8 @@ private:
     bool quietRestart_ = false;
     bool restartHeld_ = false;
     bool retrySame_ = false;
+    // The server the operator chose last in Manage Servers.
+    QString chosen_;
     int attempts_ = 0;
     QString why_;
     QPointer<QMessageBox> waitBox_;

@@ -219,8 +219,12 @@ void ServerConnection::ConnectToServer(bool& Abort)
                     serverVersion_ = version;
                     if (DatabaseVersion > version)
                         answer = ShowDialog(DatabaseOlderDialog(serverName_, VersionText(version)));
-                    else if (DatabaseVersion == version)
-                        return; // verified: the chain stays active
+                    else if (DatabaseVersion == version) {
+                        // Verified: the chain stays active, and from now on
+                        // this is the server the program starts with.
+                        WriteChosenServer(registry_, serverName_);
+                        return;
+                    }
                     else
                         answer = ShowDialog(DatabaseNewerDialog(serverName_, VersionText(version)));
                 }
@@ -256,8 +260,9 @@ bool ServerConnection::SelectServer()
     QString selected;
     if (!ui_.RunManageServers(registry_, &selected))
         return false;
+    // Recorded as the chosen server only once its meet database is verified:
+    // a server that fails leaves the one that works for the next start.
     serverName_ = selected;
-    WriteChosenServer(registry_, serverName_);
     UpdateCaption();
     return true;
 }

@@ -75,16 +75,18 @@ public:
     void SetServerName(const QString& name) { serverName_ = name; }
 
     // Connects to ServerName until the meet database is verified (Abort
-    // stays False) or the operator gives up (Abort becomes True). Returns at
-    // once when Abort is True on entry. Exceptions other than a failed
-    // connection attempt pass to the caller.
+    // stays False; ServerName is then written as TallyraServerName) or the
+    // operator gives up (Abort becomes True; TallyraServerName keeps the
+    // server that worked last). Returns at once when Abort is True on entry.
+    // Exceptions other than a failed connection attempt pass to the caller.
     void ConnectToServer(bool& Abort);
     // Points the chain at "NexusDB@" + Address and activates transport,
     // remote engine and session. False (with the reason text kept) when the
     // server cannot be reached or refuses the login.
     bool TryConnect(const QString& Address);
-    // Runs "Manage Servers"; on OK records the chosen server (ServerName,
-    // TallyraServerName, caption) and returns true.
+    // Runs "Manage Servers"; on OK makes the chosen server the one to
+    // connect to (ServerName, caption) and returns true. It is written as
+    // TallyraServerName by the ConnectToServer that verifies it.
     bool SelectServer();
     // Puts version and server into the window caption and application title.
     void UpdateCaption();

@@ -16,6 +16,13 @@ public:
     virtual void SendNowUpLine(
         int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
         = 0;
+    // Empties display slot `slot` (1..6), title and now-up line too, as at
+    // start-up: a slot that no event shown now has. By default nothing.
+    virtual void EmptyDisplaySlot(int slot, int side)
+    {
+        (void)slot;
+        (void)side;
+    }
 };
 
 } // namespace orvane

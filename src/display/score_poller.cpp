@@ -30,6 +30,11 @@ void CompositionWriter::SendNowUpLine(
     orvane::SendNowUpLine(ctx_, event, side, number, name, team);
 }
 
+void CompositionWriter::EmptyDisplaySlot(int slot, int side)
+{
+    orvane::EmptyDisplaySlot(ctx_, slot, side);
+}
+
 void GeneratorStatus::set(int event, int side, const RowStatus& status)
 {
     if (event < 1 || event > 6 || (side != 1 && side != 2))

@@ -47,6 +47,7 @@ public:
     void BlankEventScore(int event, int side) override;
     void SendNowUpLine(
         int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team) override;
+    void EmptyDisplaySlot(int slot, int side) override;
 
 private:
     DisplayContext& ctx_;

@@ -5,6 +5,8 @@
 #include "display/display_context.h"
 #include "display/output_types.h"
 #include "display/xpression_output.h"
+#include "display/slot_composition.h"
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 
@@ -21,6 +23,25 @@ QVariant fieldOf(const QSqlRecord& record, const char* name)
 {
     // QSqlRecord matches field names without regard to case.
     return record.value(QLatin1String(name));
+}
+
+// A record holds a score from the tick that takes it until its slot is
+// blanked.
+bool holdsScore(const TDisplay_Data& r)
+{
+    return r.DisplayUntil != 0 || r.BlankAt != 0;
+}
+
+// Whether a score of `session` is one the session boxes choose, compared as
+// the queue query's condition compares (no primary session: every session).
+bool sessionChosen(const QByteArray& session, const std::array<QString, 4>& boxes)
+{
+    if (boxes[0].isEmpty())
+        return true;
+    const QString text = FromWin1252(session).trimmed();
+    return std::any_of(boxes.begin(), boxes.end(), [&text](const QString& box) {
+        return !box.isEmpty() && box.trimmed().compare(text, Qt::CaseInsensitive) == 0;
+    });
 }
 
 } // namespace
@@ -184,8 +205,8 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
             openFailure = e.message();
         }
     }
-    status_.ClearGeneratorStatus1();
-    status_.ClearGeneratorStatus2();
+    // The status columns are emptied but for the scores that stay.
+    leaveOtherChoices();
     // The queue statements are prepared once per run.
     poller_.Restart();
     if (hooks.setGymnastsOpen)
@@ -220,6 +241,100 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
         checkOutputs(0);
     }
     return std::nullopt;
+}
+
+ScoringController::ShownChoices ScoringController::shownChoices() const
+{
+    ShownChoices c;
+    c.meetID = choices_.MeetID;
+    c.dual = generator_.chkDual;
+    for (int k = 1; k <= 2; ++k) {
+        const std::size_t j = std::size_t(k - 1);
+        c.eventID[j] = generator_.eventDisp(k).EventID;
+        c.numEvents[j] = generator_.eventDisp(k).NumEvents;
+        c.sessions[j] = choices_.side(k).sessions;
+    }
+    c.shown = generator_.eventChecked;
+    return c;
+}
+
+bool ScoringController::scoreBelongs(int event, int side) const
+{
+    const TDisplay_Data& r = generator_.liveRecords[std::size_t(event - 1)][std::size_t(side - 1)];
+    const EventGroupRecord& group = generator_.eventDisp(side);
+    return holdsScore(r) && (side == 1 || generator_.chkDual) && event <= std::min(group.NumEvents, 6)
+        && scoresMeet_ == choices_.MeetID && r.EventID == group.EventID && r.Event == event
+        && sessionChosen(r.Session, choices_.side(side).sessions);
+}
+
+void ScoringController::ChoicesChanged()
+{
+    if (state_ != ScoringState::Stopped)
+        return; // the selection is held while scoring runs
+    for (int k = 1; k <= 2; ++k) {
+        for (int i = 1; i <= 6; ++i) {
+            std::optional<RowStatus>& aside = setAside_[std::size_t(k - 1)][std::size_t(i - 1)];
+            if (!holdsScore(generator_.liveRecord(i, k))) {
+                aside.reset();
+            } else if (scoreBelongs(i, k)) {
+                if (aside)
+                    status_.set(i, k, *std::exchange(aside, std::nullopt));
+            } else if (!aside) {
+                aside = status_.row(i, k);
+                status_.set(i, k, {});
+            }
+        }
+    }
+}
+
+void ScoringController::ScoresFromAnotherServer()
+{
+    scoresMeet_.reset();
+    ChoicesChanged();
+}
+
+void ScoringController::leaveOtherChoices()
+{
+    bool left = false;
+    for (int k = 1; k <= 2; ++k) {
+        for (int i = 1; i <= 6; ++i) {
+            TDisplay_Data& r = generator_.liveRecord(i, k);
+            setAside_[std::size_t(k - 1)][std::size_t(i - 1)].reset();
+            if (holdsScore(r) && !scoreBelongs(i, k)) {
+                // Free, and blanked by every tick, as after a fresh start.
+                r.DisplayUntil = 0;
+                r.BlankAt = 0;
+                left = true;
+            }
+            if (!holdsScore(r))
+                status_.set(i, k, {});
+        }
+    }
+    const ShownChoices now = shownChoices();
+    const bool changed = left || (startedWith_ && *startedWith_ != now);
+    startedWith_ = now;
+    scoresMeet_ = choices_.MeetID;
+    if (!changed)
+        return; // the boards show this selection's scores and titles already
+    // Every slot as the choices now have it: an event's score that stays,
+    // else its title; a slot no event has now is emptied.
+    std::array<bool, 6> taken {};
+    for (int k = 1; k <= (generator_.chkDual ? 2 : 1); ++k) {
+        for (int i = 1; i <= std::min(generator_.eventDisp(k).NumEvents, 6); ++i) {
+            const int slot = DisplaySlot(context_, i, k);
+            if (slot == 0)
+                continue;
+            taken[std::size_t(slot - 1)] = true;
+            const TDisplay_Data& r = generator_.liveRecord(i, k);
+            if (holdsScore(r))
+                guard_.SendEventScore(r, k);
+            else
+                guard_.BlankEventScore(i, k);
+        }
+    }
+    for (int slot = 1; slot <= 6; ++slot)
+        if (!taken[std::size_t(slot - 1)])
+            guard_.EmptyDisplaySlot(slot, generator_.chkDual ? 2 : 1);
 }
 
 void ScoringController::btnScoreStopClick()
@@ -310,6 +425,11 @@ void ScoringController::OutputGuard::SendNowUpLine(
     int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
 {
     run([&] { inner_.SendNowUpLine(event, side, number, name, team); });
+}
+
+void ScoringController::OutputGuard::EmptyDisplaySlot(int slot, int side)
+{
+    run([&] { inner_.EmptyDisplaySlot(slot, side); });
 }
 
 void ScoringController::checkOutputs(int side)

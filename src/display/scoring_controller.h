@@ -194,6 +194,16 @@ public:
     // display times at 0.
     void Initialise();
 
+    // The boards show only scores of the meet, event groups and sessions
+    // chosen now. The window calls this after every change of its choices:
+    // while scoring is stopped, a status row whose score belongs to other
+    // choices is emptied (and given back if those choices come back). Start
+    // then takes such scores off their records and the boards, and a score
+    // of an event and session that did not change keeps its time.
+    void ChoicesChanged();
+    // The meet server changed: no score held is of a meet chosen from now on.
+    void ScoresFromAnotherServer();
+
     ScoringState State() const { return state_; }
     bool StartVisible() const { return state_ == ScoringState::Stopped; }
     bool StopVisible() const { return state_ != ScoringState::Stopped; }
@@ -226,6 +236,7 @@ private:
         void BlankEventScore(int event, int side) override;
         void SendNowUpLine(
             int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team) override;
+        void EmptyDisplaySlot(int slot, int side) override;
         // The first failure since the last call, if any.
         std::optional<QString> TakeFailure() { return std::exchange(failure_, std::nullopt); }
 
@@ -234,6 +245,24 @@ private:
         EventSlotWriter& inner_;
         std::optional<QString> failure_;
     };
+
+    // What decides which score each slot may show.
+    struct ShownChoices {
+        std::int32_t meetID = 0;
+        bool dual = false;
+        std::array<std::int32_t, 2> eventID {};
+        std::array<std::int32_t, 2> numEvents {};
+        std::array<std::array<QString, 4>, 2> sessions;
+        std::array<std::array<bool, 2>, 6> shown {};
+        bool operator==(const ShownChoices&) const = default;
+    };
+    ShownChoices shownChoices() const;
+    // Whether the live record of `event` and `side` holds a score of the
+    // choices made now.
+    bool scoreBelongs(int event, int side) const;
+    // Start: the scores of other choices leave their records, status rows
+    // and slots; after a change, every slot is written for the choices now.
+    void leaveOtherChoices();
 
     void tick(int side);
     // After side `side`'s sends (0: both sides'): reports a failure of the
@@ -260,6 +289,13 @@ private:
     ScorePoller poller_;
     QSqlDatabase db_;
     ScoringState state_ = ScoringState::Stopped;
+    // The meet of the scores the live records hold (none before the first
+    // Start and after a change of server), and the choices of the last Start.
+    std::optional<std::int32_t> scoresMeet_;
+    std::optional<ShownChoices> startedWith_;
+    // Status rows emptied while stopped because their score belongs to other
+    // choices, kept until Start in case those choices come back.
+    std::array<std::array<std::optional<RowStatus>, 6>, 2> setAside_ {};
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;
     QString unjoinedText_;

@@ -112,6 +112,27 @@ void BlankEventScore(DisplayContext& ctx, int event, int side)
     dispatch(ctx, SlotKind::EventScore, s, side, ErrorBlankingEventScore);
 }
 
+void EmptyDisplaySlot(DisplayContext& ctx, int slot, int side)
+{
+    if (slot < 1 || slot > EventSlotCount)
+        return;
+    const auto empty = [&ctx](std::initializer_list<ImageField> fields) {
+        bool changed = false;
+        for (const ImageField field : fields) {
+            if (ImageBytes(ctx.image, field) != QByteArray(field.width, ' ')) {
+                BlankImageRange(ctx.image, field.offset, field.width);
+                changed = true;
+            }
+        }
+        return changed;
+    };
+    if (empty({{EventSlot(slot), EventSlotSize}, {DBonusCell(slot), DBonusCellSize}, {EBonusCell(slot), EBonusCellSize},
+            {EventTeamCell(slot), EventTeamCellSize}}))
+        dispatch(ctx, SlotKind::EventScore, slot, side, ErrorBlankingEventScore);
+    if (empty({{NowUpSlot(slot), NowUpSlotSize}}))
+        dispatch(ctx, SlotKind::NowUp, slot, side, ErrorBlankingEventScore);
+}
+
 void SendNowUpLine(DisplayContext& ctx, int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team)
 {
     const int s = DisplaySlot(ctx, event, side);

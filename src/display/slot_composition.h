@@ -32,6 +32,11 @@ inline constexpr const char* ErrorBlankingEventScore = "Error blanking event sco
 void SendEventScore(DisplayContext& ctx, const TDisplay_Data& record, int side);
 // Blanks the event's slot (keeping the event title) and sends it.
 void BlankEventScore(DisplayContext& ctx, int event, int side);
+// Empties display slot `slot` (1..6) as the image has it at start-up: the
+// event slot with its title and cells, and the now-up slot. For a slot that
+// no event shown now has. Only a part that is not empty already is sent (the
+// event slot as side `side`'s).
+void EmptyDisplaySlot(DisplayContext& ctx, int slot, int side);
 // Writes the competitor up next into the event's now-up slot and sends it,
 // unless the slot already shows exactly that (compared trimmed).
 void SendNowUpLine(DisplayContext& ctx, int event, int side, const QByteArray& number, const QByteArray& name, const QByteArray& team);

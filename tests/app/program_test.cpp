@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,7 +42,13 @@ public:
         dialogs << content.instruction;
         return TaskDialogResultNo;
     }
-    bool RunManageServers(RegistryIniFile&, QString*) override { return false; }
+    bool RunManageServers(RegistryIniFile&, QString* name) override
+    {
+        if (chooseInManageServers.isEmpty())
+            return false;
+        *name = chooseInManageServers;
+        return true;
+    }
     void SetCaption(const QString& caption) override { captions << caption; }
     void ShowException(const QString& message) override { errors << message; }
     void ShowErrorMessage(const QString& caption, const QString& text) override { errors << caption + ": " + text; }
@@ -56,6 +63,8 @@ public:
     QStringList errors;
     int restarts = 0;
     QStringList restartArguments;
+    // The server "Manage Servers" is left with (none: Cancel).
+    QString chooseInManageServers;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -230,6 +239,46 @@ TEST_F(ProgramTest, StartAndChangeOfServerAreQuiet)
     EXPECT_EQ(meet, QStringLiteral("Winter Cup"));
     for (const QString& w : std::as_const(warnings))
         EXPECT_FALSE(w.contains(QStringLiteral("still in use"))) << w.toStdString();
+}
+
+// Manage Servers, a server where nothing answers, No to "select a different
+// server?": the program ends, and its next start connects to the server that
+// worked, without a question, on the meet and choices it had there.
+TEST_F(ProgramTest, AServerChangeGivenUpLeavesTheServerThatWorkedForTheNextStart)
+{
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+    auto* session = window->findChild<QComboBox*>(QStringLiteral("cboSession1"));
+    session->setCurrentIndex(session->findData(QStringLiteral("A")));
+    const QString meet = window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText();
+    const WindowSelection choices = LoadWindowSelection(RegistryIniFile(ProgramKey));
+    ASSERT_EQ(choices.Sessions[0][0], QStringLiteral("A"));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    RegisteredServer spare {QStringLiteral("Spare"), QStringLiteral("127.0.0.1"), {}, serverlist::LocationLocalPc};
+    spare.Port = QString::number(closed.serverPort());
+    closed.close(); // nothing answers there
+    {
+        RegistryIniFile family(FamilyKey);
+        SaveServers(family, {ReadServerEntries(family).value(0), spare});
+    }
+    ui.chooseInManageServers = QStringLiteral("Spare");
+    window->dxbtnLocateServerClick(); // Manage Servers, Spare, Connect; the dialog is answered No
+    EXPECT_TRUE(window->Closing());
+    EXPECT_EQ(terminations, 1);
+    ASSERT_EQ(ui.dialogs.size(), 1);
+    EXPECT_EQ(ui.dialogs[0], ServerUnreachableDialog(QStringLiteral("Spare"), {}).instruction);
+    EXPECT_EQ(ReadChosenServer(RegistryIniFile(FamilyKey)), QStringLiteral("Main"));
+    EXPECT_TRUE(LoadWindowSelection(RegistryIniFile(ProgramKey)) == choices);
+
+    window.reset();
+    ui.chooseInManageServers.clear();
+    ui.dialogs.clear();
+    start();
+    ASSERT_FALSE(window->Closing()) << ui.dialogs.join('\n').toStdString() << ui.errors.join('\n').toStdString();
+    EXPECT_TRUE(ui.dialogs.isEmpty());
+    EXPECT_TRUE(ui.captions.last().endsWith(QStringLiteral("Server: Main")));
+    EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText(), meet);
 }
 
 // The server goes away while scoring runs with File Output: the program keeps

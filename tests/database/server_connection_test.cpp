@@ -495,6 +495,54 @@ TEST_F(Connection, YesThenOkStartsOverWithTheChosenServer)
     EXPECT_TRUE(connection.nxdbRemote().Active());
 }
 
+// A server chosen in Manage Servers that cannot be reached, given up with No
+// or Escape (the program then ends), is not recorded as the chosen server:
+// the next start connects to the one that worked, without a question.
+TEST_F(Connection, AServerIsRecordedAsTheChosenOneOnlyOnceItWorks)
+{
+    TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);
+    RegisteredServer dead = Entry(QStringLiteral("Spare"), Local, {});
+    dead.Port = QString::number(ClosedPort());
+    SaveServers(registry, {Entry(Main, Local, {}), dead});
+    {
+        ServerConnection first(registry, ui, TestDbSettings());
+        first.SetServerName(Main);
+        bool abort = false;
+        first.ConnectToServer(abort);
+        ASSERT_FALSE(abort);
+        EXPECT_EQ(ReadChosenServer(registry), Main) << "recorded once verified";
+    }
+    const struct {
+        const char* name;
+        int answer;
+    } cases[] = {{"No", TaskDialogResultNo}, {"Escape", TaskDialogResultCancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeUi changing;
+        changing.manageServers = [](RegistryIniFile&) { return QStringLiteral("Spare"); };
+        changing.answers = {c.answer};
+        ServerConnection connection(registry, changing, TestDbSettings());
+        connection.SetServerName(ReadChosenServer(registry));
+        ASSERT_TRUE(connection.SelectServer());
+        EXPECT_EQ(ReadChosenServer(registry), Main) << "not before it is tried";
+        bool abort = false;
+        connection.ConnectToServer(abort);
+        EXPECT_TRUE(abort);
+        ASSERT_EQ(changing.dialogs.size(), 1u);
+        EXPECT_EQ(changing.dialogs[0].instruction, ServerUnreachableDialog(QStringLiteral("Spare"), {}).instruction);
+        EXPECT_EQ(ReadChosenServer(registry), Main);
+
+        FakeUi next;
+        ServerConnection restarted(registry, next, TestDbSettings());
+        restarted.SetServerName(ReadChosenServer(registry));
+        abort = false;
+        restarted.ConnectToServer(abort);
+        EXPECT_FALSE(abort);
+        EXPECT_TRUE(next.dialogs.empty());
+        EXPECT_EQ(restarted.ServerName(), Main);
+    }
+}
+
 TEST_F(Connection, SelectServerTearsTheChainDown)
 {
     TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);

@@ -53,7 +53,78 @@ void TypePasswordInManageServers(const QString& password)
     poll->start(5);
 }
 
+// Picks the server `name` in the next "Manage Servers" dialog and presses
+// "Connect to Selected Server".
+void ConnectToInManageServers(const QString& name)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name] {
+        auto* dialog = qobject_cast<TfrmRegisteredServers*>(QApplication::activeModalWidget());
+        auto* list = dialog ? dialog->findChild<QTableWidget*>(QStringLiteral("tvServers")) : nullptr;
+        if (!list || list->rowCount() == 0)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->item(row, 0)->text() == name)
+                list->setCurrentCell(row, 0);
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    poll->start(5);
+}
+
 } // namespace
+
+// Manage Servers, another server on a port where nothing answers, Connect,
+// Yes to the change warning, then No (or Escape) to "select a different
+// server?": the program ends, and the server that worked stays the chosen
+// one for the next start.
+TEST(WidgetServerConnectionUi, AServerChangeGivenUpKeepsTheServerThatWorked)
+{
+    for (const int answer : {TaskDialogResultNo, TaskDialogResultCancel}) {
+        SCOPED_TRACE(answer);
+        orvane::test::ScopedConfigHome home;
+        RegistryIniFile registry(FamilyKey);
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        RegisteredServer spare {QStringLiteral("Spare"), QStringLiteral("127.0.0.1"), {}, {}};
+        spare.Port = QString::number(closed.serverPort());
+        closed.close(); // nothing answers there
+        SaveServers(registry, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, {}}, spare});
+        WriteChosenServer(registry, QStringLiteral("Main")); // the server the program runs on
+        QWidget mainWindow;
+        WidgetServerConnectionUi ui(&mainWindow);
+        MeetServerSettings settings = MeetServerSettings::Defaults();
+        settings.discoveryAddress = QStringLiteral("127.0.0.1");
+        settings.connectTimeoutSeconds = 1;
+        ServerConnection connection(registry, ui, settings);
+        connection.SetServerName(QStringLiteral("Main"));
+        QStringList boxes;
+        const MessageBoxHook previousBox = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+            boxes << r.caption;
+            return QMessageBox::Yes;
+        });
+        QStringList dialogs;
+        const TaskDialogHook previousDialog = SetTaskDialogHook([&](const TaskDialogContent& c) {
+            dialogs << c.instruction;
+            return answer;
+        });
+
+        ConnectToInManageServers(QStringLiteral("Spare"));
+        const bool chosen = connection.SelectServer();
+        bool abort = false;
+        if (chosen)
+            connection.ConnectToServer(abort);
+        SetTaskDialogHook(previousDialog);
+        SetMessageBoxHook(previousBox);
+
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(boxes, QStringList {QStringLiteral("Change Database Warning")});
+        EXPECT_EQ(dialogs, QStringList {ServerUnreachableDialog(QStringLiteral("Spare"), {}).instruction});
+        EXPECT_TRUE(abort);
+        EXPECT_EQ(ReadChosenServer(registry), QStringLiteral("Main"));
+    }
+}
 
 // A password mistyped in Manage Servers, whose connection then fails and is
 // answered "No" (the program ends), does not replace the stored one: the next
@@ -115,7 +186,8 @@ TEST(WidgetServerConnectionUi, SelectServerThroughTheRealDialog)
     ClickInManageServers("btnOK");
     EXPECT_TRUE(connection.SelectServer());
     EXPECT_EQ(connection.ServerName(), QStringLiteral("Main"));
-    EXPECT_EQ(ReadChosenServer(registry), QStringLiteral("Main"));
+    // Recorded by the connection that verifies it, not by the choice.
+    EXPECT_TRUE(ReadChosenServer(registry).isEmpty());
     const QString caption = QStringLiteral("Orvane v5.10.5 - Vidmura Display Generator, Server: Main");
     EXPECT_EQ(mainWindow.windowTitle(), caption);
     EXPECT_EQ(ApplicationTitle(), caption);

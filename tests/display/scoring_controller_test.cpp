@@ -482,6 +482,148 @@ TEST_F(ControllerTest, StartClearsEverySlotThatHoldsSampleContent)
     dc.board.reset();
 }
 
+// ---- A change of event group or session ------------------------------------------------
+
+// Stop, another event group or session, Start: the boards show only scores of
+// the choices made now. A slot whose score belongs to other choices shows its
+// event's title again, a slot past the events shown now is emptied as at
+// start-up, and a score whose event and session did not change stays.
+TEST_F(ControllerTest, StartAfterAChangeOfGroupOrSessionLeavesOnlyScoresOfTheChoicesNow)
+{
+    constexpr int Men = 9;
+    exec(QStringLiteral("INSERT INTO Events (EventID, `Group`, NumEvents) VALUES (?, 'Men', 6)"), {Men});
+    EventGroupRecord men = group(Men, 6);
+    men.Event = {"Floor", "PHorse", "Rings", "Vault", "PBars", "HBar"};
+    const EventGroupRecord women = group(Group1, 4); // Vault, Bars, Beam, Floor
+
+    struct Score {
+        int event;
+        int num;
+    };
+    struct Case {
+        const char* name;
+        EventGroupRecord from;
+        const char* fromSession;
+        std::vector<Score> scores;
+        EventGroupRecord to;
+        std::array<QString, 4> toSessions;
+        // Each slot after Start: "TITLE" (title, fields empty), "TITLE 123"
+        // (a score), "" (wholly empty, its now-up slot too).
+        std::array<const char*, 6> after;
+    };
+    const Case cases[] = {
+        {"men to women", men, "2", {{5, 211}, {3, 120}}, women, {"1"},
+            {"VAULT", "BARS", "BEAM", "FLOOR", "", ""}},
+        {"women to men", women, "1", {{3, 119}, {4, 120}}, men, {"2"},
+            {"FLOOR", "PHORSE", "RINGS", "VAULT", "PBARS", "HBAR"}},
+        {"same group, other session", women, "1", {{3, 119}}, women, {"2"}, {"VAULT", "BARS", "BEAM", "FLOOR", "", ""}},
+        {"same group, the session among the ones chosen now", women, "1", {{3, 119}}, women, {"2", "1"},
+            {"VAULT", "BARS", "BEAM 119", "FLOOR", "", ""}},
+        {"nothing changed", men, "2", {{5, 211}}, men, {"2"}, {"FLOOR", "PHORSE", "RINGS", "VAULT", "PBARS 211", "HBAR"}},
+    };
+    auto sink = std::make_shared<FakeSlotOutput>(dc, OutputType::Vireon);
+    dc.generator.output = OutputType::Vireon;
+    dc.board = sink;
+    const auto slotText = [this](int s) {
+        const QByteArray title = ImageBytes(dc.image, layout::At(layout::EventSlot(s), layout::slot::Title)).trimmed();
+        const QByteArray number = ImageBytes(dc.image, layout::At(layout::EventSlot(s), layout::slot::Number)).trimmed();
+        return QString::fromLatin1(number.isEmpty() ? title : title + ' ' + number);
+    };
+    const auto wholeSlot = [this](int s) {
+        return ImageBytes(dc.image, layout::EventSlot(s), layout::EventSlotSize)
+            + ImageBytes(dc.image, layout::EventTeamCell(s), layout::EventTeamCellSize)
+            + ImageBytes(dc.image, layout::NowUpSlot(s), layout::NowUpSlotSize);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyQueueTables();
+        dc.image = BlankDisplayImage();
+        dc.generator.liveRecords = {};
+        ScoringController real(dc, choices, [this] { return clock; });
+        real.SetDatabase(db);
+        real.Initialise();
+        dc.generator.EventDisp1 = c.from;
+        choices.side(1).sessions = {QString::fromLatin1(c.fromSession)};
+        real.ChoicesChanged();
+        ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+        int second = 0;
+        for (const Score& s : c.scores) {
+            addGymnast(s.num);
+            queue(c.from.EventID, s.event, QString::fromLatin1(c.fromSession), second++, s.num);
+        }
+        real.Timer1Timer();
+        clock += 4000;
+        for (const Score& s : c.scores) {
+            ASSERT_EQ(real.Status().row(s.event, 1).EditNum, QString::number(s.num));
+            ASSERT_TRUE(slotText(s.event).endsWith(QString::number(s.num))) << slotText(s.event).toStdString();
+        }
+        const std::int64_t shownUntil = dc.generator.liveRecord(c.scores[0].event, 1).DisplayUntil;
+        real.btnScoreStopClick();
+
+        dc.generator.EventDisp1 = c.to;
+        choices.side(1).sessions = c.toSessions;
+        real.ChoicesChanged();
+        // While stopped, no status row shows a score of the choices left.
+        for (int event = 1; event <= 6; ++event)
+            EXPECT_EQ(real.Status().row(event, 1).EditNum.isEmpty(),
+                !QByteArray(c.after[std::size_t(event - 1)]).contains(' '))
+                << "row " << event << " while stopped";
+
+        ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+        for (int round = 0; round < 2; ++round) { // at Start and after its first tick
+            for (int s = 1; s <= 6; ++s) {
+                const QString expected = QString::fromLatin1(c.after[std::size_t(s - 1)]);
+                EXPECT_EQ(slotText(s).toStdString(), expected.toStdString()) << "slot " << s << " round " << round;
+                if (expected.isEmpty()) {
+                    EXPECT_EQ(wholeSlot(s), QByteArray(wholeSlot(s).size(), ' ')) << "slot " << s;
+                }
+                const bool score = expected.contains(' ');
+                if (s <= c.to.NumEvents) {
+                    EXPECT_EQ(real.Status().row(s, 1).EditNum.isEmpty(), !score) << "row " << s;
+                }
+                if (score) {
+                    EXPECT_EQ(dc.generator.liveRecord(s, 1).DisplayUntil, shownUntil) << "its time stays";
+                }
+            }
+            real.Timer1Timer();
+            clock += 4000;
+        }
+        real.btnScoreStopClick();
+    }
+    dc.board.reset();
+}
+
+// While stopped, a status row of a score of other choices is empty, and
+// comes back with those choices.
+TEST_F(ControllerTest, StatusRowsFollowTheChoicesWhileStopped)
+{
+    ScoringController real(dc, choices, [this] { return clock; });
+    real.SetDatabase(db);
+    choices.side(1).sessions = {"1"};
+    addGymnast(11);
+    queue(Group1, 2, "1", 0, 11, 9.125);
+    ASSERT_EQ(real.btnScoreStartClick(), std::nullopt);
+    real.Timer1Timer();
+    const RowStatus shown = real.Status().row(2, 1);
+    ASSERT_EQ(shown.EditNum, "11");
+    real.btnScoreStopClick();
+
+    const EventGroupRecord women = dc.generator.EventDisp1;
+    dc.generator.EventDisp1 = group(Group2, 4);
+    real.ChoicesChanged();
+    EXPECT_EQ(real.Status().row(2, 1), RowStatus {});
+    dc.generator.EventDisp1 = women;
+    choices.side(1).sessions = {"2"};
+    real.ChoicesChanged();
+    EXPECT_EQ(real.Status().row(2, 1), RowStatus {});
+    choices.side(1).sessions = {"1"};
+    real.ChoicesChanged();
+    EXPECT_EQ(real.Status().row(2, 1), shown);
+    // Another server's meet of the same number is another meet.
+    real.ScoresFromAnotherServer();
+    EXPECT_EQ(real.Status().row(2, 1), RowStatus {});
+}
+
 // ---- The selected meet's flags -----------------------------------------------------
 
 // The status line names the queued scores of the shown events whose
