@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace orvane {
@@ -133,6 +134,24 @@ inline constexpr std::int64_t FarSweepIds = 5120;
 inline constexpr int SweepWaitMs = 1000;
 inline constexpr int SweepFallbackTicks = 15;
 
+// A score of a shown event that some other consumer recorded in QueueDone
+// under this program's number (another copy of it showing the same events,
+// say): it never reaches this copy's boards.
+struct TakenElsewhereScore {
+    std::int64_t dataID = 0;
+    int side = 0;
+    int event = 0; // 1 to 6 within the side's event group
+    int num = 0; // competitor number
+    bool operator==(const TakenElsewhereScore&) const = default;
+};
+// Each tick of a side looks at the rows of its shown events queued since
+// the oldest one it saw unconsumed, among the newest TakenElsewhereWindow
+// ids at most: a row recorded under this program's number that this
+// program did not record is another consumer's. Rows queued before this
+// program first started on the server (those of an earlier run of it among
+// them) are not judged.
+inline constexpr std::int64_t TakenElsewhereWindow = 2048;
+
 // A tick could not write the QueueDone rows of the scores it took; none of
 // those scores was shown.
 class QueueWriteError : public DatabaseError {
@@ -185,6 +204,11 @@ public:
     // reads only the events that are free). No tick takes such a row.
     const std::vector<int>& UnjoinedNumbers(int event, int side) const;
 
+    // The scores of the shown events found recorded by another consumer
+    // under this program's number since Start, in the order found. A score
+    // is found once while this program stays on the server.
+    const std::vector<TakenElsewhereScore>& TakenElsewhere() const { return takenElsewhere_; }
+
     // Runs in every tick between the queue's read and the QueueDone write
     // (tests change the database there as another program would).
     std::function<void()> betweenReadAndWrite;
@@ -207,7 +231,11 @@ private:
     // rows deleted or consumed meanwhile by another writer are left out. Any
     // other failure raises QueueWriteError with nothing written, or, once
     // some rows were written one by one, is left in `failure`.
-    std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure);
+    // A row another writer recorded under this program's number goes to
+    // `elsewhere`.
+    std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure,
+        std::vector<std::int64_t>& elsewhere);
+    void noteTakenElsewhere(const TakenElsewhereScore& score);
     // The ranges the side's next sweep reads: near, far.
     std::array<IdRange, 2> nextSweepRanges(int side);
     // The side's sweep on its own connection, started at the end of a tick.
@@ -251,6 +279,16 @@ private:
     std::array<std::int64_t, 2> farNext_ {};
     std::array<Sweep, 2> sweeps_;
     std::array<std::array<std::vector<int>, 6>, 2> unjoined_ {};
+    // The queue's end when this program first started on the server: rows
+    // up to it may have been recorded by an earlier run of it.
+    std::optional<std::int64_t> ownSince_;
+    // The rows this program recorded in QueueDone on the server (or may
+    // have: a write whose outcome is unknown), within the checked window.
+    std::set<std::int64_t> recorded_;
+    std::set<std::int64_t> knownElsewhere_;
+    std::vector<TakenElsewhereScore> takenElsewhere_;
+    // Per side: every row of the shown events up to it has been checked.
+    std::array<std::int64_t, 2> checkedUpTo_ {};
 };
 
 } // namespace orvane
