@@ -226,6 +226,24 @@ void TfrmOVMain::bindControls()
         lblUnjoined->setToolTip(text);
         lblUnjoined->setVisible(!text.isEmpty());
     };
+    // Scores another copy on the server takes from these boards: one box a
+    // run, and the status line names them until the next Start.
+    scoring_->takenElsewhereChanged = [this](const QString& status, const QString& box) {
+        const QString part = QStringLiteral("scores taken elsewhere");
+        const QString caption = QString::fromLatin1(ScoringController::TakenElsewhereCaption);
+        if (status.isEmpty()) {
+            ErrorNoticeEnded(part);
+        } else if (!box.isEmpty()) {
+            MessageBoxRequest request;
+            request.parent = this;
+            request.caption = caption;
+            request.text = box;
+            request.icon = QMessageBox::Warning;
+            ShowErrorNotice(request, part, status);
+        } else {
+            SetOngoingProblem(part, ErrorNoticeLine(caption, status));
+        }
+    };
     scoring_->editableChanged = [this](const EditableChoices& editable) { applyEditableChoices(editable); };
     // Every tick reports each free event's row, nearly always as it shows
     // already: a text an edit shows is not set again (that would lay it out

@@ -109,7 +109,8 @@ QStringList SideQueueColumns()
 } // namespace
 
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept)
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept,
+    const std::optional<RecordedCheck>& check)
 {
     QueueQuery q;
     const QStringList columns = SideQueueColumns();
@@ -155,6 +156,27 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     for (const IdRange& range : swept)
         addSweptRange(lines, q.values, QStringLiteral("union all select ") + found.join(QStringLiteral(", ")),
             meetID, eventID, sessions, range);
+    // The checked rows, read along the queue's key over their range alone.
+    if (check) {
+        QStringList checked(columns.size(), QStringLiteral("null"));
+        checked[int(SideQueueColumn::RowKind)] = QStringLiteral("case when c.DataID is null then 4 else 3 end");
+        checked[int(SideQueueColumn::DataID)] = QStringLiteral("s.DataID");
+        checked[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
+        checked[int(SideQueueColumn::Num)] = QStringLiteral("s.Num");
+        lines.append(QStringLiteral("union all select ") + checked.join(QStringLiteral(", ")));
+        lines.append(QStringLiteral("from ScoreQueue s"));
+        lines.append(
+            QStringLiteral("left join QueueDone c on c.AppID = %1 and c.DataID = s.DataID").arg(OrvaneAppID));
+        lines.append(QStringLiteral("where s.DataID > ? and s.DataID <= ?"));
+        lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+        lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+        const std::int64_t lo = check->range.first, hi = std::max(check->range.first, check->range.second);
+        q.values << qint64(lo) << qint64(hi) << meetID << eventID;
+        addSessionCondition(lines, q.values, sessions);
+        lines.append(QStringLiteral("and s.Event in (?, ?, ?, ?, ?, ?)"));
+        for (int event : check->events)
+            q.values << (event > 0 ? event : -1);
+    }
     // Rows stamped with the same time come in the order they were queued.
     lines.append(QStringLiteral("order by RowKind, Event, DT, DataID"));
     q.sql = lines.join(QLatin1Char('\n'));

@@ -47,7 +47,8 @@ struct QueueQuery {
 // a long meet's consumed rows are not read again (and a sweep below the
 // marks lowers a mark again where that stops being so).
 enum class SideQueueColumn {
-    RowKind, // 0: a queue row; 1: the closing row with the queue's end; 2: a swept range's lowest unconsumed row
+    RowKind, // 0: a queue row; 1: the closing row with the queue's end; 2: a swept range's lowest unconsumed row;
+             // 3 and 4: a checked row, recorded or not
     DataID,
     Event,
     EventID,
@@ -65,8 +66,21 @@ enum class SideQueueColumn {
 };
 // A range of DataIDs (first, second]; empty when second <= first.
 using IdRange = std::pair<std::int64_t, std::int64_t>;
+// The rows of the shown events in a range of DataIDs, to tell whether some
+// other consumer records scores under this program's number: `events` holds
+// the shown event numbers (0 for none).
+struct RecordedCheck {
+    IdRange range;
+    std::array<int, 6> events {};
+};
+// With `check`, one more row per queue row of the meet, event group, session
+// choice and shown events in check.range (gymnast or not), with DataID, Event
+// and Num: RowKind 3 when QueueDone holds it under this program's number,
+// RowKind 4 when not. Its values are bound after all the others: the range,
+// meet, event group, the sessions and the six events.
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {});
+    const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {},
+    const std::optional<RecordedCheck>& check = std::nullopt);
 
 // The ranges of `swept` alone, as BuildSideQueueQuery reads them: per range,
 // one row per event with columns Event and the lowest DataID in the range

@@ -66,6 +66,10 @@ void ScorePoller::SetDatabase(QSqlDatabase db)
 {
     forgetRun();
     db_ = db;
+    // Another server's rows tell nothing of this one's.
+    ownSince_.reset();
+    recorded_.clear();
+    knownElsewhere_.clear();
 }
 
 void ScorePoller::forgetRun()
@@ -77,6 +81,8 @@ void ScorePoller::forgetRun()
     nearNext_ = {};
     farNext_ = {};
     sweeps_ = {};
+    takenElsewhere_.clear();
+    checkedUpTo_ = {};
 }
 
 void ScorePoller::Restart()
@@ -86,6 +92,8 @@ void ScorePoller::Restart()
     // to be committed.
     const std::int64_t high = readHigh();
     settledHigh_ = {high, high};
+    if (!ownSince_)
+        ownSince_ = high;
 }
 
 std::int64_t ScorePoller::readHigh()
@@ -296,7 +304,19 @@ void ScorePoller::pass1(int side)
     // went out go to their slots now, ahead of their events' later rows.
     const std::array<std::optional<TDisplay_Data>, 6> recorded = recordedUnshown(side);
     const std::array<IdRange, 2> swept = sweepHere ? nextSweepRanges(side) : std::array<IdRange, 2> {};
-    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept);
+    // The rows of the shown events since the oldest one the side's last
+    // tick found unconsumed, to see who recorded them.
+    std::optional<RecordedCheck> check;
+    if (ownSince_) {
+        check.emplace();
+        check->range.first
+            = std::max({checkedUpTo_[std::size_t(side - 1)], *ownSince_, settled - TakenElsewhereWindow});
+        check->range.second = settled;
+        for (int i = 1; i <= n; ++i)
+            if (state_.chkEvent(i, side))
+                check->events[std::size_t(i - 1)] = i;
+    }
+    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept, check);
     PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
@@ -310,9 +330,18 @@ void ScorePoller::pass1(int side)
     std::array<EventRows, 6> rows {};
     std::optional<std::int64_t> high;
     std::map<int, std::int64_t> sweptLowest; // per event, the lowest unconsumed row the sweep found
+    std::optional<std::int64_t> uncheckedLowest; // the lowest checked row nobody recorded yet
     using C = SideQueueColumn;
     while (q.next()) {
         const std::int64_t kind = q.integer(int(C::RowKind));
+        if (kind == 3 || kind == 4) {
+            const std::int64_t id = q.integer(int(C::DataID));
+            if (kind == 4)
+                uncheckedLowest = std::min(uncheckedLowest.value_or(id), id);
+            else if (!recorded_.count(id))
+                noteTakenElsewhere({id, side, int(q.integer(int(C::Event))), int(q.integer(int(C::Num)))});
+            continue;
+        }
         if (kind == 1) {
             high = q.integer(int(C::High));
             continue;
@@ -341,6 +370,10 @@ void ScorePoller::pass1(int side)
     }
     if (!high)
         throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
+    // A row not recorded yet is checked again until it is.
+    if (check)
+        checkedUpTo_[std::size_t(side - 1)] = std::max(check->range.first,
+            uncheckedLowest ? std::min(check->range.second, *uncheckedLowest - 1) : check->range.second);
 
     if (betweenReadAndWrite)
         betweenReadAndWrite();
@@ -362,9 +395,10 @@ void ScorePoller::pass1(int side)
         }
     std::exception_ptr failure;
     std::optional<std::int64_t> unanswered;
+    std::vector<std::int64_t> elsewhere;
     std::vector<std::int64_t> written;
     try {
-        written = markConsumed(taken, failure, unanswered);
+        written = markConsumed(taken, failure, unanswered, elsewhere);
     } catch (const DatabaseError& e) {
         if (RefusedByServer(e))
             for (int i = 1; i <= n; ++i)
@@ -380,6 +414,8 @@ void ScorePoller::pass1(int side)
         if (e.taken && std::find(written.begin(), written.end(), *e.taken) == written.end()) {
             if (e.taken != unanswered)
                 unshown[std::size_t(i - 1)].reset();
+            if (std::find(elsewhere.begin(), elsewhere.end(), *e.taken) != elsewhere.end())
+                noteTakenElsewhere({*e.taken, side, i, e.row.Num});
             e.taken.reset();
             e.joined = 0;
             continue;
@@ -415,6 +451,9 @@ void ScorePoller::pass1(int side)
         mark.above = std::max(mark.above, bound);
     }
     settled = *high;
+    // Rows below every side's checked window are not looked at again.
+    recorded_.erase(recorded_.begin(),
+        recorded_.lower_bound(std::min(settledHigh_[0], settledHigh_[1]) - TakenElsewhereWindow));
 
     // Rows the sweep found unconsumed below a mark are read from the next
     // tick on.
@@ -523,11 +562,27 @@ std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
         next(farNext_[std::size_t(side - 1)], 0, farIds)};
 }
 
+void ScorePoller::noteTakenElsewhere(const TakenElsewhereScore& score)
+{
+    if (!knownElsewhere_.insert(score.dataID).second)
+        return;
+    takenElsewhere_.push_back(score);
+    qCWarning(lcQueue) << "Queue row" << score.dataID << "(competitor" << score.num << "on event" << score.event
+                       << "of side" << score.side << ") was recorded under this program's number by another consumer";
+}
+
 std::vector<std::int64_t> ScorePoller::markConsumed(
-    const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure, std::optional<std::int64_t>& unanswered)
+    const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure, std::optional<std::int64_t>& unanswered,
+    std::vector<std::int64_t>& elsewhere)
 {
     if (dataIDs.empty())
         return {};
+    // Counted as this program's before the write: whatever its outcome, a
+    // row this program may have recorded is never taken for another's.
+    std::vector<std::int64_t> fresh;
+    for (std::int64_t id : dataIDs)
+        if (recorded_.insert(id).second)
+            fresh.push_back(id);
     PreparedStatements& st = statements();
     const QString context = QStringLiteral("QueueDone");
     auto insert = [&](std::size_t count) -> PreparedStatement& {
@@ -578,8 +633,16 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
                 gone = exists.next() && exists.integer(0) == 0;
                 while (exists.next()) { }
             }
-            if (skipped(*refused) && gone)
+            if (skipped(*refused) && gone) {
+                // Recorded between this tick's read and its write, and not
+                // by an earlier write of this program.
+                if (refused->nativeCode() == QLatin1String("1062")
+                    && std::find(fresh.begin(), fresh.end(), id) != fresh.end()) {
+                    recorded_.erase(id);
+                    elsewhere.push_back(id);
+                }
                 continue;
+            }
         } catch (const DatabaseError& e) {
             refused = e;
         }

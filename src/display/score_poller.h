@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace orvane {
@@ -134,6 +135,24 @@ inline constexpr std::int64_t FarSweepIds = 5120;
 inline constexpr int SweepWaitMs = 1000;
 inline constexpr int SweepFallbackTicks = 15;
 
+// A score of a shown event that some other consumer recorded in QueueDone
+// under this program's number (another copy of it showing the same events,
+// say): it never reaches this copy's boards.
+struct TakenElsewhereScore {
+    std::int64_t dataID = 0;
+    int side = 0;
+    int event = 0; // 1 to 6 within the side's event group
+    int num = 0; // competitor number
+    bool operator==(const TakenElsewhereScore&) const = default;
+};
+// Each tick of a side looks at the rows of its shown events queued since
+// the oldest one it saw unconsumed, among the newest TakenElsewhereWindow
+// ids at most: a row recorded under this program's number that this
+// program did not record is another consumer's. Rows queued before this
+// program first started on the server (those of an earlier run of it among
+// them) are not judged.
+inline constexpr std::int64_t TakenElsewhereWindow = 2048;
+
 // A tick could not write the QueueDone rows of the scores it took; none of
 // those scores was shown.
 class QueueWriteError : public DatabaseError {
@@ -200,6 +219,10 @@ public:
     // pause or display box waits with it); the others are the queue's, and
     // taken from it as usual.
     void AddUnshownScores(const std::vector<UnshownScore>& scores);
+    // The scores of the shown events found recorded by another consumer
+    // under this program's number since Start, in the order found. A score
+    // is found once while this program stays on the server.
+    const std::vector<TakenElsewhereScore>& TakenElsewhere() const { return takenElsewhere_; }
 
     // Runs in every tick between the queue's read and the QueueDone write
     // (tests change the database there as another program would).
@@ -224,9 +247,11 @@ private:
     // other failure raises QueueWriteError with nothing written, or, once
     // some rows were written one by one, is left in `failure`.
     // `unanswered` is the row whose write met a failure the server did not
-    // answer: it may be written.
+    // answer: it may be written. A row another writer recorded under this
+    // program's number goes to `elsewhere`.
     std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure,
-        std::optional<std::int64_t>& unanswered);
+        std::optional<std::int64_t>& unanswered, std::vector<std::int64_t>& elsewhere);
+    void noteTakenElsewhere(const TakenElsewhereScore& score);
     // The side's unshown scores its free events can show now: those found
     // recorded; the others are forgotten (the queue has them) unless their
     // event holds them back.
@@ -279,6 +304,16 @@ private:
     int lockWaited_ = 0;
     // Per side and event, the DataID of the score UnshownScores names.
     std::array<std::array<std::optional<std::int64_t>, 6>, 2> unshown_ {};
+    // The queue's end when this program first started on the server: rows
+    // up to it may have been recorded by an earlier run of it.
+    std::optional<std::int64_t> ownSince_;
+    // The rows this program recorded in QueueDone on the server (or may
+    // have: a write whose outcome is unknown), within the checked window.
+    std::set<std::int64_t> recorded_;
+    std::set<std::int64_t> knownElsewhere_;
+    std::vector<TakenElsewhereScore> takenElsewhere_;
+    // Per side: every row of the shown events up to it has been checked.
+    std::array<std::int64_t, 2> checkedUpTo_ {};
 };
 
 } // namespace orvane

@@ -209,6 +209,11 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     leaveOtherChoices();
     // The queue statements are prepared once per run.
     poller_.Restart();
+    // The operator may have mended what another copy did: a new run says
+    // it anew.
+    if (std::exchange(takenReported_, 0) > 0 && takenElsewhereChanged)
+        takenElsewhereChanged({}, {});
+    takenBoxShown_ = false;
     if (hooks.setGymnastsOpen)
         hooks.setGymnastsOpen(true);
 
@@ -374,9 +379,11 @@ void ScoringController::tick(int side)
     try {
         poller_.Tick(side);
         reportUnjoined();
+        reportTakenElsewhere();
     } catch (const DatabaseError& e) {
         if (e.code() == DatabaseError::ConnectionLost)
             throw;
+        reportTakenElsewhere();
         checkOutputs(side);
         failing = true;
         if (tickProblem_.isEmpty()) {
@@ -520,6 +527,59 @@ void ScoringController::reportUnjoined()
     unjoinedText_ = std::move(text);
     if (unjoinedChanged)
         unjoinedChanged(unjoinedText_);
+}
+
+QString ScoringController::takenElsewhereList() const
+{
+    const std::vector<TakenElsewhereScore>& taken = poller_.TakenElsewhere();
+    QStringList listed;
+    for (std::size_t k = 0; k < taken.size() && k < std::size_t(TakenElsewhereShown); ++k) {
+        const TakenElsewhereScore& t = taken[k];
+        QString event;
+        if (t.event >= 1 && t.event <= 6)
+            event = FromWin1252(generator_.eventDisp(t.side).Event[std::size_t(t.event - 1)]).trimmed();
+        if (event.isEmpty())
+            event = QStringLiteral("event %1").arg(t.event);
+        listed.append(QStringLiteral("%1 %2").arg(t.num).arg(event));
+    }
+    if (taken.size() > std::size_t(TakenElsewhereShown))
+        listed.append(QStringLiteral("\u2026"));
+    return listed.join(QStringLiteral(", "));
+}
+
+QString ScoringController::TakenElsewhereText() const
+{
+    const std::size_t count = poller_.TakenElsewhere().size();
+    if (count == 0)
+        return {};
+    return QStringLiteral("Another copy of Orvane on this server took %1 of the events shown here (%2). Run one copy "
+                          "per set of events.")
+        .arg(count == 1 ? QStringLiteral("1 score") : QStringLiteral("%1 scores").arg(count), takenElsewhereList());
+}
+
+QString ScoringController::TakenElsewhereBoxText() const
+{
+    if (poller_.TakenElsewhere().empty())
+        return {};
+    return QStringLiteral("Another copy of Orvane (or another program using Orvane's application number %1) on "
+                          "this meet server is taking scores of the events shown here. Each score goes to only one "
+                          "of them, so these boards miss the scores it takes.\r\rTaken elsewhere so far "
+                          "(competitor and event): %2.\r\rRun one copy of Orvane per set of events on a meet "
+                          "server: stop the other copy, or give each copy different events or sessions.")
+        .arg(OrvaneAppID)
+        .arg(takenElsewhereList());
+}
+
+void ScoringController::reportTakenElsewhere()
+{
+    const std::size_t count = poller_.TakenElsewhere().size();
+    if (count == takenReported_)
+        return;
+    takenReported_ = count;
+    qCWarning(lcQueue, "%s", qPrintable(TakenElsewhereText()));
+    const bool box = !std::exchange(takenBoxShown_, true);
+    if (takenElsewhereChanged)
+        takenElsewhereChanged(TakenElsewhereText(), box ? TakenElsewhereBoxText() : QString());
 }
 
 void ScoringController::StopTimers()

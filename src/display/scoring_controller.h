@@ -190,6 +190,20 @@ public:
     // The numbers the text lists at most; more are cut with an ellipsis.
     static constexpr int UnjoinedNumbersShown = 12;
 
+    // Scores of the shown events that another consumer took under this
+    // program's number (another copy of it on the same meet server showing
+    // the same events): what the status line says, naming them (empty while
+    // there are none since Start), and what the one box of the run says.
+    QString TakenElsewhereText() const;
+    QString TakenElsewhereBoxText() const;
+    static constexpr const char* TakenElsewhereCaption = "Scores Taken Elsewhere";
+    // Called by the tick that finds more of them with the status line's
+    // text, and with the box's text the first time in a run (empty after);
+    // at Start with two empty texts when the last run had found some.
+    std::function<void(const QString& status, const QString& box)> takenElsewhereChanged;
+    // The scores the texts name at most; more are cut with an ellipsis.
+    static constexpr int TakenElsewhereShown = 8;
+
     // Main window creation: both status columns empty, the live records'
     // display times at 0.
     void Initialise();
@@ -274,6 +288,9 @@ private:
     void notify();
     void setEditable(const EditableChoices& editable);
     void reportUnjoined();
+    void reportTakenElsewhere();
+    // "101 Vault, 205 Floor" of the scores taken elsewhere.
+    QString takenElsewhereList() const;
 
     ScoringController(DisplayContext& ctx, ScoringChoices& choices, std::unique_ptr<EventSlotWriter> ownWriter,
         EventSlotWriter* writer, TickClock clock);
@@ -299,6 +316,10 @@ private:
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;
     QString unjoinedText_;
+    // The scores taken elsewhere reported in this run, and whether its box
+    // was asked for.
+    std::size_t takenReported_ = 0;
+    bool takenBoxShown_ = false;
     // The sides whose slots went out while the graphics server failed.
     std::array<bool, 2> outputBehind_ {};
     QString outputProblem_;

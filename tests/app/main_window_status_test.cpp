@@ -148,3 +148,71 @@ TEST_F(MainWindowTest, TheRestartNoteLeavesTheStatusLineItsRoom)
         << "the message is cut by the restart note: " << restart->text().toStdString();
     EXPECT_TRUE(restart->text().startsWith(QStringLiteral("Restarted at ")));
 }
+
+// Another copy of the program on the same server takes a score of the
+// events shown here: one box says so and what to do, and the status line
+// names the scores it took, also after more of them.
+TEST_F(MainWindowTest, ScoresAnotherCopyTookAreNamedOnceInABoxAndOnTheStatusLine)
+{
+    writeOption("UseVireon", "0");
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QPushButton>("btnScoreStart")->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    window->Scoring().Timer1Timer();
+    // The other copy: a poller of its own on another connection, showing
+    // the same meet, event group and session.
+    GeneratorState shown;
+    shown.EventDisp1.EventID = 20;
+    shown.EventDisp1.NumEvents = 6;
+    for (int e = 1; e <= 6; ++e)
+        shown.setChkEvent(e, 1, true);
+    ScoringChoices chosen;
+    chosen.meetSelected = true;
+    chosen.MeetID = 2;
+    chosen.side(1).sessions[0] = QStringLiteral("A");
+    GeneratorStatus otherStatus;
+    class NoSlots : public EventSlotWriter {
+    public:
+        void SendEventScore(const TDisplay_Data&, int) override { }
+        void BlankEventScore(int, int) override { }
+        void SendNowUpLine(int, int, const QByteArray&, const QByteArray&, const QByteArray&) override { }
+    } noSlots;
+    ScorePoller other(shown, chosen, otherStatus, noSlots);
+    other.SetDatabase(meet->scratch.connect());
+    other.Restart();
+    auto queue = [&](int event, int num) {
+        QSqlQuery q(meet->db);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, FName,"
+                                          " LName, Score, Adjust, Start, BScore, DBonus, EBonus) VALUES (2, 20, %1,"
+                                          " 'A', NOW(), %2, 'F', 'L', 13.25, -99, 5.2, 8.05, -99, -99)")
+                               .arg(event)
+                               .arg(num)))
+            << q.lastError().text().toStdString();
+    };
+    auto bothTick = [&] {
+        other.Tick(1);
+        window->Scoring().Timer1Timer();
+        window->Scoring().Timer1Timer();
+    };
+    queue(3, 201);
+    bothTick();
+    const QString caption = QStringLiteral("Scores Taken Elsewhere");
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(caption + ": Another copy of Orvane")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("201 Rings")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains("Run one copy of Orvane per set of events")) << messages[0].toStdString();
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(
+        caption + ": Another copy of Orvane on this server took 1 score of the events shown here (201 Rings). Run one"
+                  " copy per set of events."))
+        << window->statusBar()->currentMessage().toStdString();
+
+    queue(5, 202);
+    bothTick();
+    EXPECT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains("took 2 scores of the events shown here (201 Rings, 202 PBars)"))
+        << window->statusBar()->currentMessage().toStdString();
+    window->Scoring().Timer1Timer();
+    EXPECT_EQ(messages.size(), 1);
+    control<QPushButton>("btnScoreStop")->click();
+}
