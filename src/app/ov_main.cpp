@@ -445,6 +445,8 @@ void TfrmOVMain::FormCreate()
                 : QStringLiteral("%1  %2").arg(
                     QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), items.join(QStringLiteral("  |  "))));
     });
+    if (!options_.lockProblem.isEmpty())
+        SetOngoingProblem(QStringLiteral("one-copy lock"), options_.lockProblem);
     for (const QString& problem : passwordFileProblems) {
         MessageBoxRequest request;
         request.parent = this;

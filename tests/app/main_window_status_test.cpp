@@ -38,6 +38,24 @@ TEST_F(MainWindowTest, ANowUpPortThatCannotBeBoundShowsInTheStatusBarUntilBound)
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
+// A copy that could not take the one-copy lock (its runtime folder is
+// read-only or full) runs, and its status line names the folder for as long
+// as it runs.
+TEST_F(MainWindowTest, ACopyWithoutTheOneCopyLockRunsAndSaysWhy)
+{
+    const QString problem = QStringLiteral("Orvane runs without its one-copy lock: /run/user/0 (the folder cannot be "
+                                           "written), so a second copy on these settings would not be noticed.");
+    adjustOptions = [problem](MainWindowOptions& options) { options.lockProblem = problem; };
+    start();
+    ASSERT_FALSE(window->Closing());
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(problem))
+        << window->statusBar()->currentMessage().toStdString();
+    window->Display().link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortNotDefined);
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(problem))
+        << window->statusBar()->currentMessage().toStdString();
+}
+
 // A score queued for a competitor number the meet has no gymnast for waits
 // for ever: the status line says so, with the number, until it is gone.
 TEST_F(MainWindowTest, AQueuedScoreWithoutGymnastIsNamedInTheStatusBar)
