@@ -415,12 +415,16 @@ void TfrmOVMain::FormCreate()
         ShowErrorNotice(request, QString::fromLatin1(BoardLinkPart),
             text.split(QLatin1Char('\r'), Qt::SkipEmptyParts).join(QStringLiteral(": ")));
     });
-    // The board link works again: the boards get what they missed.
+    // The board link may work again: the boards get what they missed, and
+    // the link is called back only once that went through (a device that
+    // opens but takes nothing stays the one failure going on).
     display_.link.SetLinkBackHandler(Guarded(this, [this] {
+        ResendDisplay(display_);
+        if (display_.link.Failing())
+            return;
         const QString port = display_.link.PortDescription();
         ErrorNoticeEnded(QString::fromLatin1(BoardLinkPart),
             QStringLiteral("The board link is back on %1; the boards get the whole display again.").arg(port));
-        ResendDisplay(display_);
     }));
     // The status line: the last note or passing failure, then every failure
     // still going on, until it ends.
