@@ -1003,6 +1003,9 @@ void TfrmOVMain::btnScoreStopClick()
         return;
     ResetErrorNotices();
     scoring_->btnScoreStopClick();
+    // The restart note no longer tells how scoring went on after the restart.
+    if (lblRestart)
+        showRestartNote();
 }
 
 void TfrmOVMain::applyScoringView()
