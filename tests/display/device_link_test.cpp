@@ -511,6 +511,8 @@ TEST_F(DeviceLinkTest, ADeviceThatOpensButTakesNothingIsNeverBack)
     int backs = 0;
     dc.link.SetLinkBackHandler([&] {
         ++tries;
+        // Opened again is not back yet.
+        backs += dc.link.Failing() ? 0 : 1;
         dc.link.SendToDisplay("whole display");
         backs += dc.link.Failing() ? 0 : 1;
     });
