@@ -41,8 +41,11 @@ int main(int argc, char** argv)
     // One copy per settings folder: two would write the same board file and
     // share the scores. The lock goes after the window, when nothing of this
     // copy reaches the boards or the server any more.
+    // A runtime folder that cannot take the lock does not mean another copy
+    // runs: this one runs and its status line says why it has no lock.
     orvane::SingleInstance instance(orvane::DefaultRuntimeFolder(), orvane::DefaultSettingsFolder());
-    if (!instance.Acquire(orvane::TakeRestartLockWait())) {
+    const orvane::SingleInstance::Outcome lock = instance.Acquire(orvane::TakeRestartLockWait());
+    if (lock == orvane::SingleInstance::Outcome::AnotherCopyRuns) {
         instance.AskRunningCopyToRaise(5000);
         orvane::MessageBoxRequest request;
         request.caption = QStringLiteral("Orvane");
@@ -55,6 +58,7 @@ int main(int argc, char** argv)
     orvane::MainWindowOptions options = orvane::ProgramWindowOptions(
         [&app](orvane::ExceptionHandler handler) { app.SetExceptionHandler(std::move(handler)); });
     options.arguments = orvane::OrvaneApplication::arguments().mid(1);
+    options.lockProblem = instance.LockProblem();
     orvane::TfrmOVMain frmOVMain(std::move(options));
     QObject::connect(&instance, &orvane::SingleInstance::raiseRequested, &frmOVMain,
         [&frmOVMain] { BringToFront(&frmOVMain); });

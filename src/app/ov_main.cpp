@@ -442,12 +442,16 @@ void TfrmOVMain::FormCreate()
         ShowErrorNotice(request, QString::fromLatin1(BoardLinkPart),
             text.split(QLatin1Char('\r'), Qt::SkipEmptyParts).join(QStringLiteral(": ")));
     });
-    // The board link works again: the boards get what they missed.
+    // The board link may work again: the boards get what they missed, and
+    // the link is called back only once that went through (a device that
+    // opens but takes nothing stays the one failure going on).
     display_.link.SetLinkBackHandler(Guarded(this, [this] {
+        ResendDisplay(display_);
+        if (display_.link.Failing())
+            return;
         const QString port = display_.link.PortDescription();
         ErrorNoticeEnded(QString::fromLatin1(BoardLinkPart),
             QStringLiteral("The board link is back on %1; the boards get the whole display again.").arg(port));
-        ResendDisplay(display_);
     }));
     // The status line: the last note or passing failure, then every failure
     // still going on, until it ends.
@@ -472,6 +476,8 @@ void TfrmOVMain::FormCreate()
                 : QStringLiteral("%1  %2").arg(
                     QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), items.join(QStringLiteral("  |  "))));
     });
+    if (!options_.lockProblem.isEmpty())
+        SetOngoingProblem(QStringLiteral("one-copy lock"), options_.lockProblem);
     for (const QString& problem : passwordFileProblems) {
         MessageBoxRequest request;
         request.parent = this;
@@ -1027,6 +1033,9 @@ void TfrmOVMain::btnScoreStopClick()
         return;
     ResetErrorNotices();
     scoring_->btnScoreStopClick();
+    // The restart note no longer tells how scoring went on after the restart.
+    if (lblRestart)
+        showRestartNote();
 }
 
 void TfrmOVMain::applyScoringView()

@@ -59,6 +59,9 @@ struct MainWindowOptions {
     // The program's command line after the program's name: a program that
     // restarted itself hands the next one its note there.
     QStringList arguments;
+    // Why this copy runs without the one-copy lock of its settings folder
+    // (empty: it holds it); the status line names it while the program runs.
+    QString lockProblem;
 };
 
 // The options of the program's own window: the link over the connection

@@ -15,8 +15,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -38,6 +42,35 @@ QLabel* caption(const QString& text, QWidget* parent = nullptr)
 {
     return new QLabel(text, parent);
 }
+
+// The status line: a message is wrapped at word boundaries onto as many
+// lines as it needs, the bar growing with it (the controls above scroll),
+// so it is read whole on any screen, never cut in the middle of a word as
+// the bar's own one-line message would be. The bar keeps its message
+// (currentMessage); a label left of the other status widgets shows it.
+class WrappingStatusBar : public QStatusBar {
+public:
+    WrappingStatusBar()
+    {
+        auto* text = named(new QLabel, QStringLiteral("lblStatusLine"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        // Any width will do: the words wrap.
+        text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 20);
+        addPermanentWidget(text, 1);
+        connect(this, &QStatusBar::messageChanged, text, &QLabel::setText);
+    }
+
+protected:
+    // The panel only: the label shows the message.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+    }
+};
 
 } // namespace
 
@@ -76,6 +109,7 @@ void TfrmOVMain::buildWindow()
     central->setObjectName(QStringLiteral("pnlMain"));
     scroll->setWidget(central);
     setCentralWidget(scroll);
+    setStatusBar(new WrappingStatusBar);
 
     Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
     Timer2 = named(new QTimer(this), QStringLiteral("Timer2"));

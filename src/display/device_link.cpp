@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -22,8 +23,13 @@ DeviceLink::DeviceLink()
     backNotice_.setSingleShot(true);
     backNotice_.setInterval(0);
     QObject::connect(&backNotice_, &QTimer::timeout, &backNotice_, [this] {
-        if (linkBack_ && !failing_)
-            linkBack_();
+        const bool reopened = std::exchange(reopened_, false);
+        if (!linkBack_ || (failing_ && !reopened))
+            return;
+        // What the handler sends decides whether the link is back; its own
+        // first write that goes through needs no second call.
+        linkBack_();
+        backNotice_.stop();
     });
 }
 
@@ -71,8 +77,12 @@ std::int32_t DeviceLink::sendSerial(const QByteArray& frame, SerialFrame kind)
         line_ = std::make_unique<SerialLine>(PortHandle, serial_.WriteTimeoutMs());
     else
         line_->SetWriteTimeoutMs(serial_.WriteTimeoutMs()); // a changed setting takes effect with this frame
-    if (line_->send(TransmitBuffer, kind))
-        return succeeded();
+    const bool handedOver = line_->send(TransmitBuffer, kind);
+    // Handed over is not written: a failing link is back only once the
+    // driver took bytes (a device that opens but fails every write never is).
+    const bool wrote = line_->TakeProgress();
+    if (handedOver)
+        return wrote ? succeeded() : DeviceSuccess;
     if (line_->deviceFailed()) {
         // This descriptor is dead; the device may come back under its name.
         closeHandle();
@@ -110,7 +120,12 @@ void DeviceLink::reopen()
         return;
     }
     reopenPending_ = false;
-    succeeded();
+    // Opened is not back: the handler sends what the boards missed, and the
+    // link is back once one of its writes goes through.
+    if (failing_) {
+        reopened_ = true;
+        backNotice_.start();
+    }
 }
 
 bool DeviceLink::SerialLineBusy() const

@@ -94,9 +94,12 @@ public:
     // cannot be opened is tried again the same way. A UDP socket that fails is
     // made anew by the next send.
 
-    // Runs, from the event loop (never inside a send), once the link works
-    // again after a failure: what the boards missed meanwhile is for it to
-    // send.
+    // Runs, from the event loop (never inside a send), when the link may work
+    // again after a failure: a send went through, or the failed device was
+    // opened again. What the boards missed meanwhile is for it to send. The
+    // link is back only once a write went through (Failing() false after
+    // the handler's sends): a device that opens but takes no byte stays
+    // failing, and is opened again later.
     void SetLinkBackHandler(std::function<void()> handler) { linkBack_ = std::move(handler); }
     void SetReopenIntervalMs(int ms) { reopenTimer_.setInterval(ms > 0 ? ms : DefaultReopenIntervalMs); }
     // A send failed and none has gone through since.
@@ -163,6 +166,8 @@ private:
     bool failing_ = false;
     // The serial device failed: the timer opens it again, sends wait for that.
     bool reopenPending_ = false;
+    // The device was opened again while failing: the handler runs to try it.
+    bool reopened_ = false;
     QTimer reopenTimer_;
     QTimer backNotice_;
     std::function<void()> linkBack_;

@@ -425,8 +425,14 @@ std::optional<int> QuickRestartCount(
     int count = 1;
     if (ownNote && connectedAt.isValid()) {
         const qint64 up = connectedAt.secsTo(lostAt);
-        if (up >= 0 && up < QuickRestartSeconds)
+        if (up >= 0 && up < QuickRestartSeconds) {
+            // A note may hold any count (the settings file can be edited):
+            // one at the limit or past it ends the row without arithmetic
+            // that could overflow.
+            if (ownNote->quickRestarts >= MaxQuickRestarts)
+                return std::nullopt;
             count = std::max(ownNote->quickRestarts, 1) + 1;
+        }
     }
     if (count > MaxQuickRestarts)
         return std::nullopt;

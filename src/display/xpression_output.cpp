@@ -12,6 +12,7 @@
 #include "platform/log_categories.h"
 #include "platform/meet_client.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -44,13 +45,25 @@ void closeIfLost(XpressionConnection& connection, const QSqlError& error)
         connection.Database().close();
 }
 
-// A failure the senders do not catch.
-[[noreturn]] void raise(XpressionConnection& connection, const QSqlError& error, const QString& context)
+// A failure the senders do not catch. A lost connection is given up: the
+// senders hold off before they try the server again.
+[[noreturn]] void raise(
+    const XpressionSettings& settings, XpressionConnection& connection, const QSqlError& error, const QString& context)
 {
-    closeIfLost(connection, error);
     // Never the meet server's lost-connection code: losing the graphics
     // system's server must not restart the program.
-    throw XpressionError(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
+    const XpressionError failure(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
+    if (IsConnectionLostError(error))
+        connection.GiveUp(settings, failure);
+    throw failure;
+}
+
+// A connection the server ended (its idle time-out, a restart) fails at
+// once; one that fails only after a while is a server that stopped
+// answering, which is not waited for a second time.
+bool LostAtOnce(const XpressionSettings& settings, const QElapsedTimer& took)
+{
+    return took.elapsed() < std::int64_t(settings.readTimeoutSeconds) * 1000 / 2;
 }
 
 std::int64_t nowMs(const XpressionSettings& settings)
@@ -63,13 +76,17 @@ std::int64_t nowMs(const XpressionSettings& settings)
 // start of the transaction. A connection that turns out lost here (the
 // server ended it after its idle time-out, or restarted) is opened again
 // once and the step repeated, so the write goes through; when that fails too
-// (the server is really down) the error goes to the caller once.
+// (the server is really down) the error goes to the caller once. A server
+// that stopped answering held the caller once already: its error goes to
+// the caller without a second attempt.
 void startWrite(DisplayContext& ctx, XpressionConnection& connection, const char* table)
 {
     for (int attempt = 1;; ++attempt) {
         connection.ConnectForWrite(ctx.xpression);
         QSqlError error;
         QString context;
+        QElapsedTimer took;
+        took.start();
         {
             QSqlDatabase db = connection.Database();
             QSqlQuery query(db);
@@ -83,11 +100,11 @@ void startWrite(DisplayContext& ctx, XpressionConnection& connection, const char
                 return;
             }
         }
-        if (attempt == 1 && IsConnectionLostError(error)) {
+        if (attempt == 1 && IsConnectionLostError(error) && LostAtOnce(ctx.xpression, took)) {
             connection.Disconnect(); // every handle on it is gone by now
             continue;
         }
-        raise(connection, error, context);
+        raise(ctx.xpression, connection, error, context);
     }
 }
 
@@ -100,13 +117,22 @@ void commit(QSqlDatabase& db)
 // A write inside the transaction failed (its error carries the driver's
 // message alone): rolled back, not reported. The operator is not troubled
 // with a failed row (the next send writes the slot again), but the log keeps
-// why the graphics system did not change.
-void rollBackQuietly(XpressionConnection& connection, QSqlDatabase& db, const DatabaseError& failure)
+// why the graphics system did not change. A server that stopped answering
+// (or went) in the middle of the write is another matter: the caller hears
+// of it, and no rollback waits for that server once more (its side drops
+// the open transaction with the connection).
+void rollBackQuietly(
+    const XpressionSettings& settings, XpressionConnection& connection, QSqlDatabase& db, const DatabaseError& failure)
 {
+    if (failure.code() == DatabaseError::ConnectionLost) {
+        const XpressionError lost(
+            QStringLiteral("The connection to the Xpression MySQL server was lost during a write: ") + failure.message(), 0,
+            failure.nativeCode());
+        connection.GiveUp(settings, lost);
+        throw lost;
+    }
     qCWarning(lcOutput).noquote() << "Xpression write rolled back:" << failure.message();
     db.rollback();
-    if (failure.code() == DatabaseError::ConnectionLost)
-        connection.Database().close();
     closeIfLost(connection, db.lastError());
 }
 
@@ -200,6 +226,14 @@ void XpressionConnection::ConnectForWrite(const XpressionSettings& settings)
         lastConnectFailure_ = ConnectFailure {nowMs(settings), e};
         throw;
     }
+}
+
+void XpressionConnection::GiveUp(const XpressionSettings& settings, const XpressionError& error)
+{
+    // Closed, not removed: the caller may still hold a handle on it.
+    if (QSqlDatabase::contains(name_))
+        Database().close();
+    lastConnectFailure_ = ConnectFailure {nowMs(settings), error};
 }
 
 void XpressionConnection::Connect(const XpressionSettings& settings)
@@ -354,7 +388,7 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& c
         RunSql(query, sql, values, {});
         commit(db);
     } catch (const DatabaseError& failure) {
-        rollBackQuietly(connection, db, failure);
+        rollBackQuietly(ctx.xpression, connection, db, failure);
     }
     return 0;
 }
@@ -400,7 +434,7 @@ std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx, XpressionConnection& 
         }
         commit(db);
     } catch (const DatabaseError& failure) {
-        rollBackQuietly(connection, db, failure);
+        rollBackQuietly(ctx.xpression, connection, db, failure);
     }
     return 0;
 }

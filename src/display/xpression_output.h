@@ -11,9 +11,9 @@
 // the main window closes or the output goes. Every write
 // runs in one transaction: a failure while finding, writing, deleting or
 // committing rolls it back without a word, and the sender still returns 0.
-// A failure to connect, to reach a table or to start the transaction raises
-// XpressionError (never the meet server's lost-connection code) to the
-// caller.
+// A failure to connect, to reach a table or to start the transaction, and a
+// server that stops answering in the middle of a write, raise XpressionError
+// (never the meet server's lost-connection code) to the caller.
 //
 // Values are bound, never spliced into the statements. The account's
 // password goes to the driver only: it is never logged, shown, or written to
@@ -68,16 +68,21 @@ public:
     // again.
     void Connect(const XpressionSettings& settings);
     // The connection step of the senders: a graphics server that could not
-    // be reached a moment ago is not tried again until
-    // settings.retryAfterMs passed (the failure is raised again at once).
+    // be reached, or stopped answering, a moment ago is not tried again
+    // until settings.retryAfterMs passed (the failure is raised again at
+    // once).
     void ConnectForWrite(const XpressionSettings& settings);
+    // The server stopped answering on this connection (`error` says so):
+    // closes it, and the senders hold off as after a failed connect.
+    void GiveUp(const XpressionSettings& settings, const XpressionError& error);
     // Closes the connection. Harmless when closed.
     void Disconnect();
     // A handle on the connection (invalid while none is made).
     QSqlDatabase Database() const;
 
 private:
-    // The last failed connect of the senders, and when it ended.
+    // The last failed connect of the senders (or the last connection given
+    // up), and when it ended.
     struct ConnectFailure {
         std::int64_t at;
         XpressionError error;

@@ -20,11 +20,16 @@ struct XpressionAccount {
     QString password; // empty: none
 };
 
-inline constexpr int XpressionConnectTimeoutSeconds = 5;
+// Every statement to the graphics server runs on the window's thread: a
+// server that stops answering (stopped, or its cable pulled) holds the
+// window, the pollers and the results window for one of these at most, and
+// then not again until the senders try it again (retryAfterMs). Its writes
+// are a few rows, answered within milliseconds on a meet's network.
+inline constexpr int XpressionConnectTimeoutSeconds = 3;
 // How long a connected graphics server may leave a read or write unanswered
 // before the connection counts as lost; a stopped server (or a pulled cable)
 // would otherwise hold the program inside the driver for good.
-inline constexpr int XpressionReadTimeoutSeconds = 10;
+inline constexpr int XpressionReadTimeoutSeconds = 3;
 // How long the program's senders wait before they try a graphics server
 // that could not be reached again.
 inline constexpr std::int64_t XpressionRetryMs = 10000;
@@ -37,7 +42,8 @@ struct XpressionSettings {
     // empty.
     std::function<XpressionAccount()> accountSource;
     int readTimeoutSeconds = XpressionReadTimeoutSeconds;
-    // After a failed connect the senders do not try again for this many
+    // After a failed connect, or a server that stopped answering, the
+    // senders do not try again for this many
     // milliseconds of `clock` (the machine's steady clock when empty): they
     // raise that failure again at once. A graphics server that does not
     // answer would otherwise hold the program for the connect time-out on

@@ -169,6 +169,7 @@ void SerialLine::pump()
             = ::write(fd_, line_.constData() + taken_, static_cast<std::size_t>(line_.size() - taken_));
         if (written > 0) {
             taken_ += written;
+            progress_ = true;
             continue;
         }
         if (written < 0 && errno == EINTR)

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <utility>
 
 namespace orvane {
 
@@ -110,6 +111,10 @@ public:
     bool send(const QByteArray& frame, SerialFrame kind);
     // A frame is on the line or waiting.
     bool busy() const { return onLine_ || !waiting_.empty(); }
+    // Whether the driver took any byte since the previous call: a frame
+    // handed over is not yet written, and a device that opens but takes
+    // nothing never says so.
+    bool TakeProgress() { return std::exchange(progress_, false); }
     // The device itself failed a write (a hung-up line, a pulled adapter):
     // this descriptor will not carry bytes again; the device must be opened
     // anew. A frame given up after the write bound does not count.
@@ -129,6 +134,7 @@ private:
     bool onLine_ = false;
     QByteArray line_; // the frame on the line
     qsizetype taken_ = 0; // how much of it the driver took
+    bool progress_ = false; // the driver took bytes (TakeProgress)
     bool failed_ = false;
     bool deviceFailed_ = false;
     QSocketNotifier writable_;

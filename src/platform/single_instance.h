@@ -7,7 +7,10 @@
 //
 // A lock whose owner is gone (the process ended without letting go, say
 // after a crash) is taken over. A copy started by the program itself when it
-// restarts waits for its predecessor to let go instead of ending.
+// restarts waits for its predecessor to let go instead of ending. Only a lock
+// held by a live copy means "already running": a runtime folder that cannot
+// take the lock file (read-only, full) leaves this copy running without the
+// lock, and the operator is told why.
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -38,10 +41,24 @@ public:
     SingleInstance(const QString& runtimeFolder, const QString& settingsFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    enum class Outcome {
+        // This copy holds the lock, and listens for requests to come to the
+        // front.
+        Running,
+        // A live copy on the same settings holds it.
+        AnotherCopyRuns,
+        // The lock file cannot be made (LockProblem says why): this copy
+        // runs without it.
+        NoLock,
+    };
     // Takes the lock, waiting up to `waitMs` for the copy that holds it to let
-    // go. True: this copy is the one that runs, and it listens for requests
-    // to come to the front.
-    bool Acquire(int waitMs);
+    // go.
+    Outcome Acquire(int waitMs);
+    // After NoLock: what the operator is told, naming the folder.
+    QString LockProblem() const { return lockProblem_; }
+    // The lock file's name (the same for every path to the settings folder,
+    // before and after the folder exists).
+    QString LockFileName() const { return lockFileName_; }
     // Lets go of the lock (also done when the object goes).
     void Release();
     // Asks the running copy to come to the front; true when it answered
@@ -57,6 +74,7 @@ private:
 
     QString lockFileName_;
     QString socketName_;
+    QString lockProblem_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
 };

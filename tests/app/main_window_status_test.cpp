@@ -38,6 +38,24 @@ TEST_F(MainWindowTest, ANowUpPortThatCannotBeBoundShowsInTheStatusBarUntilBound)
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
+// A copy that could not take the one-copy lock (its runtime folder is
+// read-only or full) runs, and its status line names the folder for as long
+// as it runs.
+TEST_F(MainWindowTest, ACopyWithoutTheOneCopyLockRunsAndSaysWhy)
+{
+    const QString problem = QStringLiteral("Orvane runs without its one-copy lock: /run/user/0 (the folder cannot be "
+                                           "written), so a second copy on these settings would not be noticed.");
+    adjustOptions = [problem](MainWindowOptions& options) { options.lockProblem = problem; };
+    start();
+    ASSERT_FALSE(window->Closing());
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(problem))
+        << window->statusBar()->currentMessage().toStdString();
+    window->Display().link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortNotDefined);
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(problem))
+        << window->statusBar()->currentMessage().toStdString();
+}
+
 // A score queued for a competitor number the meet has no gymnast for waits
 // for ever: the status line says so, with the number, until it is gone.
 TEST_F(MainWindowTest, AQueuedScoreWithoutGymnastIsNamedInTheStatusBar)
@@ -215,4 +233,73 @@ TEST_F(MainWindowTest, ScoresAnotherCopyTookAreNamedOnceInABoxAndOnTheStatusLine
     window->Scoring().Timer1Timer();
     EXPECT_EQ(messages.size(), 1);
     control<QPushButton>("btnScoreStop")->click();
+}
+
+// Long messages on the status line at the two laptop sizes (1366x768 and
+// 1280x720): each is wrapped whole onto the lines it needs, beside the
+// restart note, never cut in the middle of a word.
+TEST_F(MainWindowTest, LongStatusMessagesAreReadWholeAtLaptopSizes)
+{
+    RestartNote note;
+    note.lostAt = QDateTime::currentDateTimeUtc();
+    note.server = QStringLiteral("Main");
+    {
+        RegistryIniFile key(ProgramKey);
+        SaveRestartNote(key, note);
+    }
+    start();
+    ASSERT_FALSE(window->Closing());
+    DeviceLink& link = window->Display().link;
+    link.ComPortName = QStringLiteral("COM1");
+    link.Serial().SetDevicePath(QStringLiteral("COM1"), QStringLiteral("/dev/ttyUSB0"));
+    SetOngoingProblem(QStringLiteral("now-up feeds"),
+        QStringLiteral("Now-up feed 1 cannot listen on UDP port 1510 (The bound address is already in use): another "
+                       "program may hold the port. Trying again every 5 s."));
+    link.ShowOutputError(QStringLiteral("Error sending event score"), DevicePortOpenError);
+    QStatusBar* bar = window->statusBar();
+    auto* line = control<QLabel>("lblStatusLine");
+    ASSERT_NE(line, nullptr);
+    for (const QSize size : {QSize(1344, 700), QSize(1258, 650)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QCoreApplication::processEvents();
+        const QString message = bar->currentMessage();
+        ASSERT_TRUE(message.contains(QStringLiteral("Trying again every 5 s."))) << message.toStdString();
+        EXPECT_EQ(line->text(), message);
+        EXPECT_TRUE(line->isVisible());
+        const QRect room = line->contentsRect();
+        const QRect needed = line->fontMetrics().boundingRect(
+            QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | Qt::AlignLeft, line->text());
+        EXPECT_LE(needed.height(), room.height()) << "lines cut off: " << message.toStdString();
+        EXPECT_LE(needed.width(), room.width());
+        // The whole line is inside the window, left of the restart note.
+        EXPECT_TRUE(window->rect().contains(QRect(line->mapTo(window.get(), QPoint(0, 0)), line->size())));
+        EXPECT_LE(line->geometry().right(), control<QLabel>("lblRestart")->geometry().left());
+    }
+    SetOngoingProblem(QStringLiteral("now-up feeds"), {});
+}
+
+// After a restart that started scoring again, Stop: the note no longer says
+// that scoring started again.
+TEST_F(MainWindowTest, AfterStopTheRestartNoteNoLongerSaysScoringStartedAgain)
+{
+    RestartNote note;
+    note.lostAt = QDateTime::currentDateTimeUtc();
+    note.server = QStringLiteral("Main");
+    note.resumeScoring = true;
+    {
+        RegistryIniFile key(ProgramKey);
+        SaveRestartNote(key, note);
+    }
+    writeOption("UseVireon", "0");
+    start();
+    ASSERT_FALSE(window->Closing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Scoring().State() == ScoringState::Running; }, 10000))
+        << messages.join('\n').toStdString();
+    auto* restart = control<QLabel>("lblRestart");
+    ASSERT_TRUE(restart->text().contains(QStringLiteral("scoring started again at "))) << restart->text().toStdString();
+    control<QPushButton>("btnScoreStop")->click();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Stopped);
+    EXPECT_FALSE(restart->text().contains(QStringLiteral("scoring started again"))) << restart->text().toStdString();
+    EXPECT_TRUE(restart->text().startsWith(QStringLiteral("Restarted at "))) << restart->text().toStdString();
 }

@@ -3,6 +3,7 @@
 // and the operator's choices are written as they change.
 #include "display/display_image.h"
 #include "display/generator_settings.h"
+#include "display/output_types.h"
 #include "display/vireon.h"
 #include "display/whole_image.h"
 #include "main_window_fixture.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -213,6 +215,85 @@ TEST_F(OutputErrorsTest, ABoardLinkFailureAfterTheLinkCameBackOpensABoxAgain)
     EXPECT_TRUE(CurrentErrorNotice()->text().contains(QStringLiteral("Error while sending data: UDP")))
         << CurrentErrorNotice()->text().toStdString();
     CurrentErrorNotice()->button(QMessageBox::Ok)->click();
+}
+
+namespace {
+// Counts the serial device's failed writes the log reports while it lives.
+struct FailedWrites {
+    FailedWrites()
+    {
+        count() = 0;
+        previous() = qInstallMessageHandler(&FailedWrites::handle);
+    }
+    ~FailedWrites() { qInstallMessageHandler(previous()); }
+    static int& count()
+    {
+        static int n = 0;
+        return n;
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.contains(QLatin1String("The serial device failed")))
+            ++count();
+        if (previous())
+            previous()(type, context, text);
+    }
+};
+} // namespace
+
+// A board on a device that opens but fails every write (/dev/full as COM1):
+// opened again and again, it is never called back, and the failure going on
+// is one box and the status line, also after the box is answered.
+TEST_F(OutputErrorsTest, ABoardThatOpensButTakesNothingIsOneFailureAndNeverBack)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    SetMessageBoxHook({});
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QRadioButton>("rdoVireon")->click();
+    DeviceLink& link = window->Display().link;
+    link.Serial().SetDevicePath(QStringLiteral("COM1"), QStringLiteral("/dev/full"));
+    link.ComPortName = QStringLiteral("COM1");
+    link.PortBaseAddr = 0x3F8;
+    link.SetReopenIntervalMs(20);
+    QStatusBar* bar = window->statusBar();
+    QStringList said;
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [&](const QString& text) { said << text; });
+    const FailedWrites failedWrites;
+    // The scores go on as the ticks send them.
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (const std::int32_t code = link.SendToDisplay("score"); code != DeviceSuccess)
+            link.ShowOutputError(QStringLiteral("Error sending event score"), code);
+    });
+    ticks.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentErrorNotice() != nullptr; }, 10000));
+    QMessageBox* box = CurrentErrorNotice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FailedWrites::count() >= 5; }, 10000))
+        << "the device was opened again " << FailedWrites::count() << " times";
+    EXPECT_EQ(CurrentErrorNotice(), box);
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("Error while sending data: COM1 (/dev/full)")))
+        << box->text().toStdString();
+    EXPECT_FALSE(box->text().contains(QStringLiteral("back"))) << box->text().toStdString();
+    EXPECT_TRUE(bar->currentMessage().contains(QStringLiteral("Error while sending data: COM1 (/dev/full)")))
+        << bar->currentMessage().toStdString();
+    EXPECT_TRUE(said.filter(QStringLiteral("is back")).isEmpty()) << said.join('\n').toStdString();
+    EXPECT_TRUE(link.Failing());
+
+    // Answered, the box does not come back while the failure goes on.
+    box->button(QMessageBox::Ok)->click();
+    const int seen = FailedWrites::count();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FailedWrites::count() >= seen + 5; }, 10000));
+    EXPECT_EQ(CurrentErrorNotice(), nullptr);
+    EXPECT_TRUE(said.filter(QStringLiteral("is back")).isEmpty()) << said.join('\n').toStdString();
+    ticks.stop();
 }
 
 // The board link comes back: the boards get every area of the image as it is

@@ -408,7 +408,7 @@ TEST_F(DeviceLinkTest, ThePortStaysOpenUntilClosePortThenReopensWithTheNewName)
 // back under the same name (here a link name pointed at a new
 // pseudo-terminal) is used again while sends go on: the failed device is
 // closed and opened again from the event loop, the sends meanwhile fail at
-// once, and once frames go out again the owner is told, once.
+// once, and once frames go out again the owner finds it back, once.
 TEST_F(DeviceLinkTest, ADeviceThatGoesAwayAndComesBackUnderItsNameIsUsedAgain)
 {
     auto first = std::make_unique<PseudoTerminal>();
@@ -419,7 +419,7 @@ TEST_F(DeviceLinkTest, ADeviceThatGoesAwayAndComesBackUnderItsNameIsUsedAgain)
     dc.link.ComPortName = "COM1";
     dc.link.PortBaseAddr = 0x3F8;
     int backs = 0;
-    dc.link.SetLinkBackHandler([&] { ++backs; });
+    dc.link.SetLinkBackHandler([&] { backs += dc.link.Failing() ? 0 : 1; });
 
     ASSERT_EQ(dc.link.SendToDisplay("before"), 0);
     EXPECT_EQ(first->readAvailable(), QByteArray("before"));
@@ -465,7 +465,8 @@ TEST_F(DeviceLinkTest, ADeviceThatGoesAwayAndComesBackUnderItsNameIsUsedAgain)
 
 // A device that stays away (unplugged, then held by another program) is
 // tried again and again from the event loop, without any send; nothing
-// reports it back until it can be opened.
+// reports it back until it is, and it is back once the owner's send on it
+// went through.
 TEST_F(DeviceLinkTest, ADeviceThatStaysAwayIsTriedAgainUntilItIsThere)
 {
     PseudoTerminal first;
@@ -477,7 +478,10 @@ TEST_F(DeviceLinkTest, ADeviceThatStaysAwayIsTriedAgainUntilItIsThere)
     dc.link.PortBaseAddr = 0x3F8;
     dc.link.SetReopenIntervalMs(20);
     int backs = 0;
-    dc.link.SetLinkBackHandler([&] { ++backs; });
+    dc.link.SetLinkBackHandler([&] {
+        dc.link.SendToDisplay("back");
+        backs += dc.link.Failing() ? 0 : 1;
+    });
     ASSERT_EQ(dc.link.SendToDisplay("before"), 0);
     first.closeMaster();
     ASSERT_TRUE(QFile::remove(name)); // the adapter is unplugged: no device under the name
@@ -511,8 +515,34 @@ TEST_F(DeviceLinkTest, ADeviceThatStaysAwayIsTriedAgainUntilItIsThere)
     ASSERT_EQ(::flock(second.slaveFd(), LOCK_UN), 0); // the other program lets go
     EXPECT_TRUE(QTest::qWaitFor([&] { return backs == 1; }, 10000)) << "the device was not opened again";
     EXPECT_NE(dc.link.PortHandle, -1);
-    EXPECT_EQ(dc.link.SendToDisplay("back"), 0);
     EXPECT_EQ(second.readAvailable(), QByteArray("back"));
+}
+
+// A device that opens but fails every write (a board whose driver takes
+// nothing; here /dev/full) is opened again and again, but never found back:
+// the owner's sends after each opening fail, and the link stays failing.
+TEST_F(DeviceLinkTest, ADeviceThatOpensButTakesNothingIsNeverBack)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    dc.link.Serial().SetDevicePath("COM1", "/dev/full");
+    dc.link.ComPortName = "COM1";
+    dc.link.PortBaseAddr = 0x3F8;
+    dc.link.SetReopenIntervalMs(20);
+    int tries = 0;
+    int backs = 0;
+    dc.link.SetLinkBackHandler([&] {
+        ++tries;
+        // Opened again is not back yet.
+        backs += dc.link.Failing() ? 0 : 1;
+        dc.link.SendToDisplay("whole display");
+        backs += dc.link.Failing() ? 0 : 1;
+    });
+    EXPECT_EQ(dc.link.SendToDisplay("first"), 2);
+    EXPECT_TRUE(dc.link.Failing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tries >= 5; }, 10000)) << "opened again " << tries << " times";
+    EXPECT_EQ(backs, 0) << "a device that took nothing was called back";
+    EXPECT_TRUE(dc.link.Failing());
 }
 
 TEST_F(DeviceLinkTest, UdpFramesArriveAsSingleDatagrams)

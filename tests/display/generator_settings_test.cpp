@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -530,6 +531,53 @@ TEST(GeneratorSettings, QuickRestartsInARowEndInWaitingInPlace)
     for (const auto& c : cases)
         EXPECT_EQ(QuickRestartCount(c.note, connected, connected.addSecs(c.secondsUp)), c.expected)
             << c.secondsUp << " " << (c.note ? c.note->quickRestarts : -1);
+}
+
+// Every quick-restart count a note can hold, at the limits, as the settings
+// file and the command line carry it: none overflows, and a count at the
+// limit or past it ends the row (the program waits instead of restarting).
+TEST(GeneratorSettings, RestartNoteCountsAtTheirLimitsOverflowNothing)
+{
+    ScopedConfigHome home;
+    const QDateTime lost = QDateTime(QDate(2026, 3, 7), QTime(14, 2, 11), Qt::UTC);
+    constexpr int Largest = std::numeric_limits<int>::max();
+    const struct {
+        const char* text; // as written in the file and in the note's text
+        int held; // what the note reads back
+        std::optional<int> nextQuick; // the next count after a quick loss
+    } cases[] = {
+        {"2147483647", Largest, std::nullopt},
+        {"2147483646", Largest - 1, std::nullopt},
+        {"99999999999999999999", Largest, std::nullopt}, // past any integer: the limit
+        {"4", 4, std::nullopt},
+        {"3", MaxQuickRestarts, std::nullopt},
+        {"2", 2, 3},
+        {"0", 0, 2},
+        {"-2147483648", 0, 2}, // below the limit: the limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString lostText = lost.toString(Qt::ISODate);
+        {
+            RegistryIniFile key(ProgramKey);
+            key.WriteString(RestartSection, QStringLiteral("LostAt"), lostText);
+            key.WriteString(RestartSection, QStringLiteral("QuickRestarts"), QString::fromLatin1(c.text));
+        }
+        RegistryIniFile key(ProgramKey);
+        const std::optional<RestartNote> fromFile = TakeRestartNote(key, lost);
+        const std::optional<RestartNote> fromArgument = RestartNoteFromArguments(
+            {NoteArgument("{\"LostAt\":\"" + lostText.toLatin1() + "\",\"QuickRestarts\":" + c.text + "}")}, lost);
+        for (const std::optional<RestartNote>& note : {fromFile, fromArgument}) {
+            ASSERT_TRUE(note);
+            EXPECT_EQ(note->quickRestarts, c.held);
+            // Its count goes on through the next note and back.
+            const std::optional<RestartNote> again = RestartNoteFromArguments({RestartNoteArgument(*note)}, lost);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->quickRestarts, c.held);
+            EXPECT_EQ(QuickRestartCount(note, lost, lost.addSecs(5)), c.nextQuick);
+            EXPECT_EQ(QuickRestartCount(note, lost, lost.addSecs(QuickRestartSeconds)), 1);
+        }
+    }
 }
 
 TEST(GeneratorSettings, GoneChoicesNameWhatDidNotComeBackAsSaved)

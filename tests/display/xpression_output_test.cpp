@@ -603,6 +603,58 @@ TEST_F(XpressionOutputTest, AServerThatStopsAnsweringIsReportedNotWaitedFor)
     EXPECT_FALSE(relay.WatchdogFired()) << "the write returned only when the connection was closed under it";
 }
 
+// A graphics server that hangs (stopped, not closed) in the middle of a
+// meet: the first write of a tick waits for the read time-out once and
+// reports it; the writes after it, in the same tick and until the senders
+// try again, report it at once without touching the server; the next try
+// is one connect, bounded by its own time-out.
+TEST_F(XpressionOutputTest, AHungServerHoldsTheSendersOnceUntilTheyTryAgain)
+{
+    StallingProxy relay(testDb().port);
+    ASSERT_NE(relay.port(), 0);
+    account.server = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    dc.xpression.SetReadTimeoutSeconds(1);
+    std::int64_t now = 0;
+    dc.xpression.clock = [&now] { return now; };
+    dc.xpression.retryAfterMs = 10000;
+    xp.Connect(dc.xpression);
+    ASSERT_TRUE(xp.Connected());
+    ASSERT_EQ(relay.Accepted(), 1);
+    relay.Stall();
+    slotFields(1, "Vault ", "  12", "Emma Lopez", " 9.350", "5.40", "8.950", "");
+    int raised = 0;
+    const auto tick = [&] {
+        for (int slot = 1; slot <= EventSlotCount; ++slot) {
+            try {
+                XpressionSendEventScore(dc, xp, slot, 1);
+            } catch (const XpressionError& e) {
+                EXPECT_EQ(e.code(), 0) << e.what(); // the meet server's restart code is not used
+                ++raised;
+            }
+        }
+        try {
+            XpressionSendLeaderBoard(dc, xp);
+        } catch (const XpressionError&) {
+            ++raised;
+        }
+    };
+    tick();
+    EXPECT_EQ(raised, EventSlotCount + 1);
+    EXPECT_EQ(relay.Accepted(), 1) << "the hung server was connected to again in the same tick";
+    EXPECT_FALSE(xp.Connected());
+    now += 5000;
+    tick();
+    EXPECT_EQ(raised, 2 * (EventSlotCount + 1));
+    EXPECT_EQ(relay.Accepted(), 1) << "tried again before the senders' pause ended";
+    now += 5000;
+    tick();
+    EXPECT_EQ(raised, 3 * (EventSlotCount + 1));
+    EXPECT_EQ(relay.Accepted(), 2) << "one connect when the senders try again";
+    EXPECT_FALSE(relay.WatchdogFired()) << "a write returned only when the connection was closed under it";
+    dc.xpression.clock = {};
+    dc.xpression.retryAfterMs = 0;
+}
+
 // ---- The debug lines ------------------------------------------------------------------------
 
 TEST_F(XpressionOutputTest, EventDebugLineFieldsFollowTheBonuses)

@@ -139,6 +139,20 @@ protected:
     MessageBoxHook previousHook;
 };
 
+// The whole window is on the screen as it opens, its bottom row too (on a
+// 1280x720 screen the window is lower than designed).
+TEST_F(ResultsWindowOnX11, TheWholeWindowIsOnTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << window->frameGeometry().height() << " high at " << window->frameGeometry().top() << " on "
+        << screen.height();
+    auto* close = c<QPushButton>("btnClose");
+    const QRect onScreen(close->mapToGlobal(QPoint(0, 0)), close->size());
+    EXPECT_TRUE(screen.contains(onScreen)) << onScreen.bottom() << " on " << screen.height();
+    EXPECT_TRUE(window->rect().contains(QRect(close->mapTo(window.data(), QPoint(0, 0)), close->size())));
+}
+
 TEST_F(ResultsWindowOnX11, EveryCheckedComboDropsDownAndClosesAgain)
 {
     for (const char* name : {"chkcboSession", "chkcboLevels", "chkcboGyms"})

@@ -5,6 +5,7 @@
 //   "running"                  it holds the lock
 //   "raise requested"          another copy asked it to come to the front
 //   "already running raised=N" the lock is held (N: the holder answered); exit 3
+//   "no lock"                  the lock file cannot be made; it runs on
 // It ends when its standard input closes.
 #include "platform/single_instance.h"
 
@@ -22,11 +23,14 @@ int main(int argc, char** argv)
     };
     orvane::SingleInstance instance(orvane::DefaultRuntimeFolder(), orvane::DefaultSettingsFolder());
     say("waiting");
-    if (!instance.Acquire(orvane::TakeRestartLockWait())) {
+    const auto outcome = instance.Acquire(orvane::TakeRestartLockWait());
+    if (outcome == orvane::SingleInstance::Outcome::AnotherCopyRuns) {
         const bool raised = instance.AskRunningCopyToRaise(10000);
         say(raised ? "already running raised=1" : "already running raised=0");
         return 3;
     }
+    if (outcome == orvane::SingleInstance::Outcome::NoLock)
+        say("no lock");
     say("running");
     QObject::connect(&instance, &orvane::SingleInstance::raiseRequested, [&] { say("raise requested"); });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
