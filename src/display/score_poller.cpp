@@ -430,7 +430,8 @@ void ScorePoller::pass1(int side)
                 QString::number(e.taken ? e.joined - 1 : e.joined)});
     }
     // The rows written before the failure are on their records; the next
-    // tick sends them.
+    // tick sends them (after a restart, the next program: they are among the
+    // unshown scores).
     if (failure)
         std::rethrow_exception(failure);
 

@@ -473,6 +473,57 @@ TEST_F(PollerTest, HeldOrUnjoinableRowsAreTakenOnceTheyMayBe)
     }
 }
 
+// A score handed on as unshown (by the program before a restart) goes out
+// once when its QueueDone row is there, ahead of its event's later rows, and
+// waits while its event is held; one that was never recorded is taken from
+// the queue as usual; one recorded but no longer of the side's choices (or
+// whose gymnast is gone) is not shown.
+TEST_F(PollerTest, UnshownScoreGoesOutOnceWhenRecordedAndIsTheQueuesOtherwise)
+{
+    struct Case {
+        const char* name;
+        bool recorded; // its QueueDone row is there
+        std::function<void()> hold, release; // before the first tick, and after the third
+        QStringList sent; // event 1's sends over six ticks
+    };
+    const Case cases[] = {
+        {"recorded", true, [] {}, [] {}, {"send 1/1 95"}},
+        {"recorded, its row paused until the third tick", true, [this] { choices.side(1).paused[0] = true; },
+            [this] { choices.side(1).paused[0] = false; }, {"send 1/1 95"}},
+        {"not recorded", false, [] {}, [] {}, {"send 1/1 95"}},
+        {"recorded, now another session's", true, [this] { choices.side(1).sessions[0] = QStringLiteral("2"); },
+            [] {}, {}},
+        {"recorded, its gymnast gone", true, [this] { exec(QStringLiteral("DELETE FROM Gymnasts WHERE Num = 95")); },
+            [] {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyQueueTables();
+        poller->ResetDisplayTimes();
+        choices.side(1) = {};
+        addScoreApp();
+        addGymnast(95);
+        addGymnast(96);
+        const int unshown = queue(Group1, 1, "1", 1, 95);
+        queue(Group1, 1, "1", 2, 96); // a later score of the same event
+        if (c.recorded)
+            exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) VALUES (4, ?)"), {unshown});
+        poller->AddUnshownScores({{1, 1, unshown}});
+        poller->Restart();
+        c.hold();
+        QStringList sent;
+        for (int i = 0; i < 6; ++i) {
+            if (i == 3)
+                c.release();
+            sent += only(tick(), "send 1/");
+        }
+        EXPECT_EQ(sent.mid(0, c.sent.size()), c.sent);
+        EXPECT_EQ(sent.count(QStringLiteral("send 1/1 95")), c.sent.size());
+        EXPECT_THAT(poller->UnshownScores(), IsEmpty());
+    }
+    choices.side(1) = {};
+}
+
 // Scores are shown as stored: a FLOAT column holds single precision, so a
 // stored 9.0875 is 9.08749962 and shows as 9.087.
 TEST_F(PollerTest, ScoresAreReadAsTheStoredSinglePrecisionValues)
