@@ -559,9 +559,9 @@ TEST(GeneratorSettings, RestartNoteCountsAtTheirLimitsOverflowNothing)
         SCOPED_TRACE(c.text);
         const QString lostText = lost.toString(Qt::ISODate);
         {
-            RegistryIniFile key(ProgramKey);
-            key.WriteString(RestartSection, QStringLiteral("LostAt"), lostText);
-            key.WriteString(RestartSection, QStringLiteral("QuickRestarts"), QString::fromLatin1(c.text));
+            IniFile raw = IniFile::FromFile(RegistryIniFile(ProgramKey).FileName());
+            raw.WriteString(RestartSection, QStringLiteral("LostAt"), lostText);
+            raw.WriteString(RestartSection, QStringLiteral("QuickRestarts"), QString::fromLatin1(c.text));
         }
         RegistryIniFile key(ProgramKey);
         const std::optional<RestartNote> fromFile = TakeRestartNote(key, lost);
