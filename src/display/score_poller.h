@@ -116,7 +116,19 @@ private:
 // score again, a row moved into a shown event), and the next tick takes it:
 // within 11 ticks among the newest ids, and within 201 ticks (about 13
 // minutes of 4-second ticks) anywhere in a queue of up to a million ids.
+//
+// A mark passes the rows no tick can take yet (no gymnast or gym, the event
+// held back by its box or its pause), so that a tick reads about as much
+// with such a row far below as without it: the oldest HeldRowsPerEvent of
+// them per event are kept by id and read again by their ids on every tick,
+// and each goes up as soon as it may (its gymnast entered, the event
+// released), in queue order with the rows above the mark. Rows past that
+// number, and rows the sweep finds below a mark, join the event's kept rows
+// as room allows (the sweep leaves the kept rows out, so one that stays
+// does not hide another). A backlog of rows the event can take holds the
+// mark below it instead, as it goes up one per display period.
 inline constexpr std::int64_t MarkWindowRows = 4096;
+inline constexpr std::size_t HeldRowsPerEvent = KnownRowsRead / 6;
 inline constexpr std::int64_t NearSweepWindow = 10240;
 inline constexpr std::int64_t NearSweepIds = 1024;
 inline constexpr std::int64_t FarSweepTicks = 200;
@@ -191,14 +203,16 @@ public:
 
 private:
     // Below `above`, every row the queue query of one side and event can
-    // match is consumed. Valid for the conditions it was derived under.
+    // match is consumed, or is one of `held` (rows no tick could take when
+    // read, lowest id first), or is left to the sweep. Valid for the
+    // conditions it was derived under.
     struct QueueMark {
         bool valid = false;
         std::int32_t meetID = 0;
         std::int32_t eventID = 0;
         std::array<QString, 4> sessions;
-        bool paused = false;
         std::int64_t above = 0;
+        std::vector<std::int64_t> held;
     };
     // Forgets the marks, sweeps and statements of the run so far.
     void forgetRun();
@@ -210,6 +224,9 @@ private:
     std::vector<std::int64_t> markConsumed(const std::vector<std::int64_t>& dataIDs, std::exception_ptr& failure);
     // The ranges the side's next sweep reads: near, far.
     std::array<IdRange, 2> nextSweepRanges(int side);
+    // The held rows of the side's events whose marks hold (of the free
+    // events only, with `onlyFree`), for the statements to read or leave out.
+    KnownRows knownRows(int side, bool onlyFree) const;
     // The side's sweep on its own connection, started at the end of a tick.
     struct Sweep {
         std::unique_ptr<BackgroundStatement> statement;
