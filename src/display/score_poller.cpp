@@ -391,13 +391,13 @@ void ScorePoller::applySweep(int side, const std::map<int, std::int64_t>& lowest
         QueueMark& m = marks[std::size_t(event - 1)];
         if (!MarkHolds(m, choices_, group, side) || id > m.above)
             continue;
-        // Read by its id from the next tick on, among the lowest that fit.
+        // Read by its id from the next tick on, where there is room: a row
+        // the list holds already may be one the event can take (past the
+        // list it would hold the mark), so none makes way for it.
         const auto at = std::lower_bound(m.held.begin(), m.held.end(), id);
-        if (at != m.held.end() && *at == id)
+        if (m.held.size() >= HeldRowsPerEvent || (at != m.held.end() && *at == id))
             continue;
         m.held.insert(at, id);
-        if (m.held.size() > HeldRowsPerEvent)
-            m.held.pop_back();
     }
     // The sweep goes on where these ranges ended.
     if (ranges[0].second > ranges[0].first)

@@ -125,8 +125,9 @@ private:
 // released), in queue order with the rows above the mark. Rows past that
 // number, and rows the sweep finds below a mark, join the event's kept rows
 // as room allows (the sweep leaves the kept rows out, so one that stays
-// does not hide another). A backlog of rows the event can take holds the
-// mark below it instead, as it goes up one per display period.
+// does not hide another): an event with more such rows than it keeps shows
+// the others as the sweep finds them. A backlog of rows the event can take
+// holds the mark below it instead, as it goes up one per display period.
 inline constexpr std::int64_t MarkWindowRows = 4096;
 inline constexpr std::size_t HeldRowsPerEvent = KnownRowsRead / 6;
 inline constexpr std::int64_t NearSweepWindow = 10240;

@@ -248,6 +248,8 @@ TEST_F(RecoveryTest, RowThatCannotBeTakenFarBelowCostsNoReadAndGoesUpOnceItMay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         emptyQueueTables();
+        // Numbered from 1 again: the sweep's round starts at the bottom.
+        exec(QStringLiteral("ALTER TABLE ScoreQueue AUTO_INCREMENT = 1"));
         ResetDisplayTimes();
         addScoreApp();
         addGymnast(52);
