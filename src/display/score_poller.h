@@ -195,7 +195,8 @@ public:
     // The competitor numbers of event `event`'s unconsumed queue rows whose
     // competitor has no Gymnasts row, or whose gym is missing, in queue
     // order, as the side's last tick that read the event found them (a tick
-    // reads only the events that are free). No tick takes such a row.
+    // reads only the events that are free, and below the event's mark only
+    // the rows it keeps by id). No tick takes such a row.
     const std::vector<int>& UnjoinedNumbers(int event, int side) const;
 
     // Runs in every tick between the queue's read and the QueueDone write
