@@ -34,13 +34,24 @@ void addSessionCondition(QStringList& lines, QVariantList& values, const std::ar
     lines.append(condition + QLatin1Char(')'));
 }
 
+// "?, ?, ..." for the known rows, with their values.
+QString knownList(QVariantList& values, const KnownRows& known)
+{
+    QStringList marks;
+    for (std::int64_t id : known) {
+        marks << QStringLiteral("?");
+        values << qint64(id);
+    }
+    return marks.join(QStringLiteral(", "));
+}
+
 // One swept range as a branch selecting `select` per event, read along the
 // queue's key over the range alone. Where this program consumed every id of
 // the range (the usual case in a meet it shows alone) one count along a
 // narrow key settles it, and its rows are not read (the server evaluates
 // the count once, first).
 void addSweptRange(QStringList& lines, QVariantList& values, const QString& select, std::int32_t meetID,
-    std::int32_t eventID, const std::array<QString, 4>& sessions, const IdRange& range)
+    std::int32_t eventID, const std::array<QString, 4>& sessions, const IdRange& range, const KnownRows& known)
 {
     const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
     lines.append(select);
@@ -54,6 +65,7 @@ void addSweptRange(QStringList& lines, QVariantList& values, const QString& sele
     lines.append(QStringLiteral("and s.EventID + 0 = ?"));
     values << qint64(lo) << qint64(hi) << meetID << eventID;
     addSessionCondition(lines, values, sessions);
+    lines.append(QStringLiteral("and s.DataID not in (") + knownList(values, known) + QLatin1Char(')'));
     lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
                                 " and DataID > ? and DataID <= ?)")
                      .arg(OrvaneAppID));
@@ -110,13 +122,13 @@ QStringList SideQueueColumns()
 
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept,
-    const std::optional<RecordedCheck>& check)
+    const KnownRows& known, const std::optional<RecordedCheck>& check)
 {
     QueueQuery q;
     const QStringList columns = SideQueueColumns();
-    // The lowest mark bounds the read along the queue's key; meet and group
-    // are compared as values ("+ 0") so the server does not read the
-    // group's whole index instead.
+    // The lowest mark and the known rows bound the read along the queue's
+    // key; meet and group are compared as values ("+ 0") so the server does
+    // not read the group's whole index instead.
     std::int64_t lowest = std::numeric_limits<std::int32_t>::max();
     for (const auto& a : above)
         if (a)
@@ -127,19 +139,22 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
         QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"),
         QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"),
         QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID),
-        QStringLiteral("where s.DataID > ?"),
-        QStringLiteral("and s.MeetID + 0 = ?"),
-        QStringLiteral("and s.EventID + 0 = ?"),
     };
-    q.values = {qint64(lowest), meetID, eventID};
+    q.values = {qint64(lowest)};
+    lines.append(
+        QStringLiteral("where (s.DataID > ? or s.DataID in (") + knownList(q.values, known) + QStringLiteral("))"));
+    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+    q.values << meetID << eventID;
     addSessionCondition(lines, q.values, sessions);
-    // Each event above its own mark; an event that is not read binds an
-    // event number no row has.
+    // Each event above its own mark, and the known rows; an event that is
+    // not read binds an event number no row has.
     QStringList perEvent;
     for (std::size_t i = 0; i < above.size(); ++i) {
         perEvent << QStringLiteral("(s.Event = ? and s.DataID > ?)");
         q.values << (above[i] ? int(i + 1) : -1) << qint64(above[i].value_or(0));
     }
+    perEvent << QStringLiteral("s.DataID in (") + knownList(q.values, known) + QLatin1Char(')');
     lines.append(QStringLiteral("and (") + perEvent.join(QStringLiteral(" or ")) + QLatin1Char(')'));
     lines.append(QStringLiteral("and d.DataID is null"));
     // The queue's end, in the same statement (one consistent read): every
@@ -155,7 +170,7 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
     for (const IdRange& range : swept)
         addSweptRange(lines, q.values, QStringLiteral("union all select ") + found.join(QStringLiteral(", ")),
-            meetID, eventID, sessions, range);
+            meetID, eventID, sessions, range, known);
     // The checked rows, read along the queue's key over their range alone.
     if (check) {
         QStringList checked(columns.size(), QStringLiteral("null"));
@@ -184,14 +199,14 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 }
 
 QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<IdRange, 2>& swept)
+    const std::array<IdRange, 2>& swept, const KnownRows& known)
 {
     QueueQuery q;
     QStringList lines;
     for (const IdRange& range : swept)
         addSweptRange(lines, q.values,
             QStringLiteral("%1select s.Event, min(s.DataID)").arg(lines.isEmpty() ? QString() : QStringLiteral("union all ")),
-            meetID, eventID, sessions, range);
+            meetID, eventID, sessions, range, known);
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }

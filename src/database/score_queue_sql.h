@@ -32,9 +32,10 @@ struct QueueQuery {
 // DataID) with the lowest DataID in the range this program has not consumed
 // under the session choice (gymnast or not). A range every id of which this
 // program consumed is not read at all. Values bound in order: the lowest
-// mark, meet, event group, the sessions, event number and mark of events 1
-// to 6; then per range its bounds and length, its bounds, meet, event group,
-// the sessions and its bounds again.
+// mark, the known rows (see below), meet, event group, the sessions, event
+// number and mark of events 1 to 6, the known rows again; then per range its
+// bounds and length, its bounds, meet, event group, the sessions, the known
+// rows and its bounds again.
 //
 // The session condition is there only when the primary session is not
 // empty; it then holds the primary and every non-empty additional session.
@@ -73,6 +74,15 @@ struct RecordedCheck {
     IdRange range;
     std::array<int, 6> events {};
 };
+// Rows below the marks that the poller reads again by their DataIDs on every
+// tick (rows no tick could take yet): at most this many per side, bound as
+// one list of this length (unused places hold 0, which no row has), so the
+// statement's text stays the same.
+inline constexpr std::size_t KnownRowsRead = 96;
+using KnownRows = std::array<std::int64_t, KnownRowsRead>;
+// `known` rows come back too (RowKind 0), under their event if it is read,
+// whatever the marks; the swept ranges leave them out, so a known row does
+// not hide an unconsumed row above it in the same range.
 // With `check`, one more row per queue row of the meet, event group, session
 // choice and shown events in check.range (gymnast or not), with DataID, Event
 // and Num: RowKind 3 when QueueDone holds it under this program's number,
@@ -80,13 +90,14 @@ struct RecordedCheck {
 // meet, event group, the sessions and the six events.
 QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
     const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {},
-    const std::optional<RecordedCheck>& check = std::nullopt);
+    const KnownRows& known = {}, const std::optional<RecordedCheck>& check = std::nullopt);
 
 // The ranges of `swept` alone, as BuildSideQueueQuery reads them: per range,
 // one row per event with columns Event and the lowest DataID in the range
-// this program has not consumed under the session choice.
+// this program has not consumed under the session choice, `known` rows left
+// out.
 QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<IdRange, 2>& swept);
+    const std::array<IdRange, 2>& swept, const KnownRows& known = {});
 
 // The query that finds where the marks of a side's events belong within a
 // range of DataIDs (above, upTo]: per event of the group, the lowest DataID

@@ -261,13 +261,12 @@ void ScorePoller::pass1(int side)
     // A mark holds only for the conditions it was found under (a row skipped
     // under other ones may be below it): found again for every free event
     // whose conditions changed, from the lowest unconsumed row of its event
-    // and sessions, with or without gymnast.
+    // and sessions, with or without gymnast. Its held rows stay: read again
+    // under the new conditions, those that no longer match drop out.
     std::vector<int> stale;
     for (int i = 1; i <= n; ++i) {
-        const QueueMark& mark = marks[std::size_t(i - 1)];
         if (state_.liveRecord(i, side).DisplayUntil == 0
-            && (!mark.valid || mark.meetID != choices_.MeetID || mark.eventID != group.EventID
-                || mark.sessions != choices.sessions || mark.paused != choices.pause(i)))
+            && !MarkHolds(marks[std::size_t(i - 1)], choices_, group, side))
             stale.push_back(i);
     }
     if (!stale.empty()) {
@@ -278,8 +277,9 @@ void ScorePoller::pass1(int side)
         for (int i : stale) {
             const auto it = lowest.find(i);
             const std::int64_t above = it == lowest.end() ? settled : std::min(settled, it->second - 1);
-            marks[std::size_t(i - 1)] = {true, choices_.MeetID, group.EventID, choices.sessions, choices.pause(i),
-                std::max<std::int64_t>(above, 0)};
+            QueueMark& mark = marks[std::size_t(i - 1)];
+            mark = {true, choices_.MeetID, group.EventID, choices.sessions, std::max<std::int64_t>(above, 0),
+                std::move(mark.held)};
         }
     }
 
@@ -316,14 +316,15 @@ void ScorePoller::pass1(int side)
             if (state_.chkEvent(i, side))
                 check->events[std::size_t(i - 1)] = i;
     }
-    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept, check);
+    const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept,
+        knownRows(side, /*onlyFree=*/true), check);
     PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
     struct EventRows {
         std::optional<std::int64_t> taken;
         TDisplay_Data row; // the taken row, for the live record once it is marked
-        std::optional<std::int64_t> lowestLeft; // the lowest unconsumed row not taken
+        std::vector<std::pair<std::int64_t, bool>> left; // the unconsumed rows not taken, and whether joined
         int joined = 0;
         std::vector<int> unjoined; // numbers of the rows no tick can take
     };
@@ -355,7 +356,8 @@ void ScorePoller::pass1(int side)
             continue;
         EventRows& e = rows[std::size_t(i - 1)];
         const std::int64_t dataID = q.integer(int(C::DataID));
-        if (q.integer(int(C::Joined)) != 0) {
+        const bool joined = q.integer(int(C::Joined)) != 0;
+        if (joined) {
             ++e.joined;
             if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i) && !recorded[std::size_t(i - 1)]) {
                 e.row = state_.liveRecord(i, side);
@@ -365,8 +367,8 @@ void ScorePoller::pass1(int side)
         } else {
             e.unjoined.push_back(int(q.integer(int(C::Num))));
         }
-        if (dataID != e.taken && (!e.lowestLeft || dataID < *e.lowestLeft))
-            e.lowestLeft = dataID;
+        if (dataID != e.taken)
+            e.left.emplace_back(dataID, joined);
     }
     if (!high)
         throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
@@ -444,12 +446,26 @@ void ScorePoller::pass1(int side)
         if (!e.taken && r.BlankAt == 0)
             status_.set(i, side, {});
         // Every row up to the settled high that is still unconsumed came back
-        // (a row of another session or event is not the query's business).
-        std::int64_t bound = settled;
-        if (e.lowestLeft)
-            bound = std::min(bound, *e.lowestLeft - 1);
+        // (a row of another session or event is not the query's business),
+        // with the held rows that still are: the mark goes up to the settled
+        // high, past the rows it holds by id. A row the event could take
+        // that finds no room holds the mark below it; one it cannot take is
+        // left to the sweep.
+        const bool takeable = state_.chkEvent(i, side) && !choices.pause(i);
+        std::sort(e.left.begin(), e.left.end());
         QueueMark& mark = marks[std::size_t(i - 1)];
-        mark.above = std::max(mark.above, bound);
+        mark.above = settled;
+        mark.held.clear();
+        for (const auto& [id, joined] : e.left) {
+            if (id > settled)
+                break;
+            if (mark.held.size() < HeldRowsPerEvent) {
+                mark.held.push_back(id);
+            } else if (takeable && joined) {
+                mark.above = id - 1;
+                break;
+            }
+        }
     }
     settled = *high;
     // Rows below every side's checked window are not looked at again.
@@ -471,8 +487,15 @@ void ScorePoller::applySweep(int side, const std::map<int, std::int64_t>& lowest
         if (event < 1 || event > n)
             continue;
         QueueMark& m = marks[std::size_t(event - 1)];
-        if (MarkHolds(m, choices_, group, side) && id <= m.above)
-            m.above = id - 1;
+        if (!MarkHolds(m, choices_, group, side) || id > m.above)
+            continue;
+        // Read by its id from the next tick on, where there is room: a row
+        // the list holds already may be one the event can take (past the
+        // list it would hold the mark), so none makes way for it.
+        const auto at = std::lower_bound(m.held.begin(), m.held.end(), id);
+        if (m.held.size() >= HeldRowsPerEvent || (at != m.held.end() && *at == id))
+            continue;
+        m.held.insert(at, id);
     }
     // The sweep goes on where these ranges ended.
     if (ranges[0].second > ranges[0].first)
@@ -529,7 +552,8 @@ void ScorePoller::startSweep(int side)
     sweep.eventID = group.EventID;
     sweep.sessions = choices_.side(side).sessions;
     sweep.ranges = ranges;
-    const QueueQuery q = BuildQueueSweepQuery(sweep.meetID, sweep.eventID, sweep.sessions, ranges);
+    const QueueQuery q
+        = BuildQueueSweepQuery(sweep.meetID, sweep.eventID, sweep.sessions, ranges, knownRows(side, false));
     sweep.statement->start(q.sql, q.values);
     sweep.started = true;
 }
@@ -570,6 +594,24 @@ void ScorePoller::noteTakenElsewhere(const TakenElsewhereScore& score)
     takenElsewhere_.push_back(score);
     qCWarning(lcQueue) << "Queue row" << score.dataID << "(competitor" << score.num << "on event" << score.event
                        << "of side" << score.side << ") was recorded under this program's number by another consumer";
+}
+
+KnownRows ScorePoller::knownRows(int side, bool onlyFree) const
+{
+    const EventGroupRecord& group = state_.eventDisp(side);
+    const int n = std::min(group.NumEvents, 6);
+    const auto& marks = marks_[std::size_t(side - 1)];
+    KnownRows known {};
+    std::size_t k = 0;
+    for (int i = 1; i <= n; ++i) {
+        const QueueMark& m = marks[std::size_t(i - 1)];
+        if (!MarkHolds(m, choices_, group, side) || (onlyFree && state_.liveRecord(i, side).DisplayUntil != 0))
+            continue;
+        for (std::int64_t id : m.held)
+            if (k < known.size())
+                known[k++] = id;
+    }
+    return known;
 }
 
 std::vector<std::int64_t> ScorePoller::markConsumed(

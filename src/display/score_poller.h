@@ -118,7 +118,20 @@ private:
 // score again, a row moved into a shown event), and the next tick takes it:
 // within 11 ticks among the newest ids, and within 201 ticks (about 13
 // minutes of 4-second ticks) anywhere in a queue of up to a million ids.
+//
+// A mark passes the rows no tick can take yet (no gymnast or gym, the event
+// held back by its box or its pause), so that a tick reads about as much
+// with such a row far below as without it: the oldest HeldRowsPerEvent of
+// them per event are kept by id and read again by their ids on every tick,
+// and each goes up as soon as it may (its gymnast entered, the event
+// released), in queue order with the rows above the mark. Rows past that
+// number, and rows the sweep finds below a mark, join the event's kept rows
+// as room allows (the sweep leaves the kept rows out, so one that stays
+// does not hide another): an event with more such rows than it keeps shows
+// the others as the sweep finds them. A backlog of rows the event can take
+// holds the mark below it instead, as it goes up one per display period.
 inline constexpr std::int64_t MarkWindowRows = 4096;
+inline constexpr std::size_t HeldRowsPerEvent = KnownRowsRead / 6;
 inline constexpr std::int64_t NearSweepWindow = 10240;
 inline constexpr std::int64_t NearSweepIds = 1024;
 inline constexpr std::int64_t FarSweepTicks = 200;
@@ -204,7 +217,8 @@ public:
     // The competitor numbers of event `event`'s unconsumed queue rows whose
     // competitor has no Gymnasts row, or whose gym is missing, in queue
     // order, as the side's last tick that read the event found them (a tick
-    // reads only the events that are free). No tick takes such a row.
+    // reads only the events that are free, and below the event's mark only
+    // the rows it keeps by id). No tick takes such a row.
     const std::vector<int>& UnjoinedNumbers(int event, int side) const;
 
     // The scores of both sides taken for a slot that are, or may be,
@@ -230,14 +244,16 @@ public:
 
 private:
     // Below `above`, every row the queue query of one side and event can
-    // match is consumed. Valid for the conditions it was derived under.
+    // match is consumed, or is one of `held` (rows no tick could take when
+    // read, lowest id first), or is left to the sweep. Valid for the
+    // conditions it was derived under.
     struct QueueMark {
         bool valid = false;
         std::int32_t meetID = 0;
         std::int32_t eventID = 0;
         std::array<QString, 4> sessions;
-        bool paused = false;
         std::int64_t above = 0;
+        std::vector<std::int64_t> held;
     };
     // Forgets the marks, sweeps and statements of the run so far.
     void forgetRun();
@@ -258,6 +274,9 @@ private:
     std::array<std::optional<TDisplay_Data>, 6> recordedUnshown(int side);
     // The ranges the side's next sweep reads: near, far.
     std::array<IdRange, 2> nextSweepRanges(int side);
+    // The held rows of the side's events whose marks hold (of the free
+    // events only, with `onlyFree`), for the statements to read or leave out.
+    KnownRows knownRows(int side, bool onlyFree) const;
     // The side's sweep on its own connection, started at the end of a tick.
     struct Sweep {
         std::unique_ptr<BackgroundStatement> statement;

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <QDateTime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -218,6 +219,84 @@ TEST_F(RecoveryTest, ScoreShownAgainInALongMeetIsTakenInTime)
         EXPECT_GE(ms, 0);
         EXPECT_LE(ms, c.withinMs);
         EXPECT_TRUE(queueDone().count({4, again}));
+    }
+}
+
+// A row no tick can take yet (its competitor not in the meet, its event
+// paused or not shown) far below the queue's end: the ticks read about as
+// much as without it, newer rows are taken, and the row goes up within a
+// minute of becoming takeable.
+TEST_F(RecoveryTest, RowThatCannotBeTakenFarBelowCostsNoReadAndGoesUpOnceItMay)
+{
+    constexpr int rows = 30000; // consumed rows above it
+    struct Case {
+        const char* name;
+        std::function<void()> hold, release;
+    };
+    const Case cases[] = {
+        {"competitor not in the meet", [] {}, [this] { addGymnast(51); }},
+        {"event paused", [this] { choices.side(1).paused[0] = true; },
+            [this] { choices.side(1).paused[0] = false; }},
+        {"event not shown", [this] { dc.generator.setChkEvent(1, 1, false); },
+            [this] { dc.generator.setChkEvent(1, 1, true); }},
+    };
+    // The rows and keys the server read on the poller's connection so far.
+    auto rowsRead = [this] {
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SHOW SESSION STATUS WHERE Variable_name LIKE 'Handler_read%'")));
+        double sum = 0;
+        while (q.next())
+            sum += q.value(1).toDouble();
+        return sum;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyQueueTables();
+        // Numbered from 1 again: the sweep's round starts at the bottom.
+        exec(QStringLiteral("ALTER TABLE ScoreQueue AUTO_INCREMENT = 1"));
+        ResetDisplayTimes();
+        addScoreApp();
+        addGymnast(52);
+        if (std::string(c.name) != "competitor not in the meet")
+            addGymnast(51);
+        c.hold();
+        const int held = queue(Group1, 1, "1", 1, 51);
+        exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed)"
+                            " SELECT ?, ?, 3 + seq MOD 2, '1', '2026-03-01 10:00:02', 52, '4', 9.0, 0"
+                            " FROM seq_1_to_%1")
+                 .arg(rows),
+            {Meet, Group1});
+        exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue WHERE DataID <> ?"),
+            {held});
+        poller->Restart();
+        idle(3); // the sweep has come past the row
+
+        const double start = rowsRead();
+        const double reading = rowsRead() - start; // what reading the counters costs
+        double most = 0;
+        for (int i = 0; i < 10; ++i) {
+            const double before = rowsRead();
+            idle(1);
+            most = std::max(most, rowsRead() - before - reading);
+        }
+        EXPECT_LT(most, rows / 10);
+
+        // A newer score goes up on the next tick.
+        queue(Group1, 2, "1", 3, 52);
+        EXPECT_THAT(only(tick(), "send"), ElementsAre("send 2/1 52"));
+        if (std::string(c.name) == "competitor not in the meet") {
+            queue(Group1, 1, "1", 4, 52);
+            EXPECT_THAT(only(tick(), "send"), ElementsAre("send 1/1 52"));
+            idle(16); // its display period ends
+        }
+        EXPECT_THAT(queueDone().count({4, held}), 0u);
+
+        c.release();
+        const std::int64_t ms = msUntilSent(1);
+        EXPECT_GE(ms, 0);
+        EXPECT_LE(ms, 60000);
+        EXPECT_EQ(writer.sent.back().Num, 51);
+        EXPECT_TRUE(queueDone().count({4, held}));
     }
 }
 

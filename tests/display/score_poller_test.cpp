@@ -199,17 +199,23 @@ TEST_F(PollerTest, PrimarySessionBoxDecidesWhetherSessionsFilter)
 TEST_F(PollerTest, QueueQueryBindsEveryValue)
 {
     const std::array<std::optional<std::int64_t>, 6> above = {std::nullopt, 7};
-    const QueueQuery q = BuildSideQueueQuery(3, 9, {"A'B", "", "C", ""}, above, {IdRange {10, 20}, IdRange {}});
+    KnownRows known {};
+    known[0] = 4;
+    const QueueQuery q
+        = BuildSideQueueQuery(3, 9, {"A'B", "", "C", ""}, above, {IdRange {10, 20}, IdRange {}}, known);
     EXPECT_FALSE(q.sql.contains("A'B"));
     EXPECT_EQ(q.sql.count('?'), q.values.size());
     const QVariantList perEvent = {-1, qint64(0), 2, qint64(7), -1, qint64(0), -1, qint64(0), -1, qint64(0), -1,
         qint64(0)};
+    QVariantList knownValues;
+    for (std::int64_t id : known)
+        knownValues << qint64(id);
     EXPECT_EQ(q.values,
-        QVariantList({qint64(7), 3, 9, "A'B", "C"}) + perEvent
-            + QVariantList({qint64(10), qint64(20), qint64(10), qint64(10), qint64(20), 3, 9, "A'B", "C", qint64(10),
-                qint64(20)})
-            + QVariantList({qint64(0), qint64(0), qint64(0), qint64(0), qint64(0), 3, 9, "A'B", "C", qint64(0),
-                qint64(0)}));
+        QVariantList({qint64(7)}) + knownValues + QVariantList({3, 9, "A'B", "C"}) + perEvent + knownValues
+            + QVariantList({qint64(10), qint64(20), qint64(10), qint64(10), qint64(20), 3, 9, "A'B", "C"})
+            + knownValues + QVariantList({qint64(10), qint64(20)})
+            + QVariantList({qint64(0), qint64(0), qint64(0), qint64(0), qint64(0), 3, 9, "A'B", "C"}) + knownValues
+            + QVariantList({qint64(0), qint64(0)}));
     EXPECT_FALSE(BuildSideQueueQuery(3, 9, {"", "B", "C", "D"}, above).sql.contains("s.Session ="));
     EXPECT_FALSE(BuildQueueMarkQuery(3, 9, {"", "B", "C", "D"}, 0, 5).sql.contains("Session"));
 }
@@ -522,6 +528,34 @@ TEST_F(PollerTest, UnshownScoreGoesOutOnceWhenRecordedAndIsTheQueuesOtherwise)
         EXPECT_THAT(poller->UnshownScores(), IsEmpty());
     }
     choices.side(1) = {};
+}
+
+// More waiting rows than a mark keeps by id, some of which no tick can take
+// yet: the others come up in queue order, one per display period, and so do
+// the rest once their competitor is entered.
+TEST_F(PollerTest, LongBacklogComesUpInQueueOrder)
+{
+    addScoreApp();
+    addGymnast(61);
+    choices.Interval = 0; // the next score goes up on the next tick
+    const int waiting = 4 * int(HeldRowsPerEvent);
+    std::vector<double> joined, late;
+    for (int k = 0; k < waiting; ++k) {
+        const double score = 9 + k / 1000.0;
+        const bool missing = k % 2 == 1; // competitor 62 is not in the meet yet
+        queue(Group1, 1, "1", 1, missing ? 62 : 61, score); // one stamp: queue order
+        (missing ? late : joined).push_back(double(float(score)));
+    }
+    auto shown = [this](int ticks) {
+        std::vector<double> scores;
+        for (int i = 0; i < ticks; ++i)
+            if (!only(tick(), "send 1/1").isEmpty())
+                scores.push_back(writer.sent.back().Score);
+        return scores;
+    };
+    EXPECT_EQ(shown(int(joined.size()) + 3), joined);
+    addGymnast(62);
+    EXPECT_EQ(shown(int(late.size()) + 3), late);
 }
 
 // Scores are shown as stored: a FLOAT column holds single precision, so a

@@ -7,16 +7,18 @@
 //
 // BM_FirstTick is the first tick after Start (the queue marks found again).
 //
-// With --large, instead: ticks on queues of 100,000 and 1,000,000 rows, all
-// consumed by this program or half of them another event group's (never
-// consumed by it), over long enough a meet to include the work a tick does
-// only now and then: median, 99th percentile and longest tick, and the
-// server's counters per tick (statements executed, questions, rows and keys
-// the server read). --ticks=N sets the number of ticks (default 300, a
-// quarter of an hour of 4-second ticks); --gap=MS how long the bench waits
-// between ticks (default 100), outside the timed tick: the program's ticks
-// come 4,000 ms apart, and whatever the server does for a tick after the
-// tick has returned has that long.
+// With --large, instead: ticks on queues of 100,000 and 1,000,000 rows (or
+// of --rows=N rows alone), all consumed by this program or half of them
+// another event group's (never consumed by it), each also with a row no
+// tick can take (its competitor not in Gymnasts) at the queue's bottom, from
+// the first tick after Start over long enough a meet to include the work a
+// tick does only now and then: the first tick, median, 99th percentile and
+// longest tick, and the server's counters per tick (statements executed,
+// questions, rows and keys the server read). --ticks=N sets the number of
+// ticks (default 300, a quarter of an hour of 4-second ticks); --gap=MS how
+// long the bench waits between ticks (default 100), outside the timed tick:
+// the program's ticks come 4,000 ms apart, and whatever the server does for
+// a tick after the tick has returned has that long.
 //
 // With --freeze, instead: how long the window's thread is held while another
 // program holds LOCK TABLES QueueDone WRITE or FLUSH TABLES WITH READ LOCK
@@ -85,11 +87,14 @@ struct StartedPoller {
     MeetClock clock;
     ScorePoller poller {generator, choices, status, writer, clock.clock()};
 
-    StartedPoller(QSqlDatabase db, const QString& session)
+    // With `firstTick` false, as Start leaves it before its first tick.
+    StartedPoller(QSqlDatabase db, const QString& session, bool firstTick = true)
     {
         bench::SetUpSide1(generator, choices, session);
         poller.SetDatabase(db);
         poller.Restart();
+        if (!firstTick)
+            return;
         poller.Tick(1);
         clock.ms += 4000;
     }
@@ -315,29 +320,43 @@ Counters ReadCounters(QSqlDatabase& admin)
     return c;
 }
 
-int RunLarge(int ticksPerCase, int gapMs)
+int RunLarge(int ticksPerCase, int gapMs, int onlyRows)
 {
-    std::printf("%-8s %-15s %10s %10s %10s %9s %10s %12s\n", "rows", "queue", "median_ms", "p99_ms", "max_ms",
-        "executes", "questions", "rows_read");
+    std::printf("%-8s %-15s %-11s %9s %10s %10s %10s %9s %10s %12s\n", "rows", "queue", "bottom", "first_ms",
+        "median_ms", "p99_ms", "max_ms", "executes", "questions", "rows_read");
     QSqlDatabase admin = bench::Connect(account, QStringLiteral("large_admin"));
     const qint64 pid = QCoreApplication::applicationPid();
-    for (int rows : {100000, 1000000}) {
+    const std::vector<int> sizes = onlyRows > 0 ? std::vector<int> {onlyRows} : std::vector<int> {100000, 1000000};
+    for (int rows : sizes) {
         for (bool half : {false, true}) {
             const QString name = QStringLiteral("poller_large_%1_%2_%3").arg(pid).arg(rows).arg(half ? 1 : 0);
             {
                 QSqlDatabase db = bench::CreateScratch(account, name);
+                QElapsedTimer fill;
+                fill.start();
                 bench::FillQueueMeet(db, rows, half);
-                StartedPoller side(db, QString());
-                const Counters before = ReadCounters(admin);
-                const std::vector<double> ticks = side.timeTicks(ticksPerCase, gapMs);
-                const Counters after = ReadCounters(admin);
-                const double n = ticksPerCase;
-                // The counter read itself is one question and reads its own rows.
-                std::printf("%-8d %-15s %10.2f %10.2f %10.2f %9.2f %10.2f %12.0f\n", rows,
-                    half ? "half another's" : "all consumed", percentile(ticks, 0.5), percentile(ticks, 0.99),
-                    *std::max_element(ticks.begin(), ticks.end()), (after.execute - before.execute) / n,
-                    (after.questions - before.questions - 1) / n, (after.rowsRead - before.rowsRead) / n);
-                std::fflush(stdout);
+                std::fprintf(stderr, "filled %d rows in %.0f s\n", rows, double(fill.elapsed()) / 1000);
+                for (bool untakeable : {false, true}) {
+                    if (untakeable) {
+                        // The queue's first row, of this program's group,
+                        // unconsumed under a competitor number the meet
+                        // does not have (mistyped at a station).
+                        bench::Exec(db, QStringLiteral("DELETE FROM QueueDone WHERE DataID = 1"));
+                        bench::Exec(db, QStringLiteral("UPDATE ScoreQueue SET Num = 9999 WHERE DataID = 1"));
+                    }
+                    StartedPoller side(db, QString(), /*firstTick=*/false);
+                    const Counters before = ReadCounters(admin);
+                    const std::vector<double> ticks = side.timeTicks(ticksPerCase, gapMs);
+                    const Counters after = ReadCounters(admin);
+                    const double n = ticksPerCase;
+                    // The counter read itself is one question and reads its own rows.
+                    std::printf("%-8d %-15s %-11s %9.2f %10.2f %10.2f %10.2f %9.2f %10.2f %12.0f\n", rows,
+                        half ? "half another's" : "all consumed", untakeable ? "untakeable" : "none", ticks.front(),
+                        percentile(ticks, 0.5), percentile(ticks, 0.99), *std::max_element(ticks.begin(), ticks.end()),
+                        (after.execute - before.execute) / n, (after.questions - before.questions - 1) / n,
+                        (after.rowsRead - before.rowsRead) / n);
+                    std::fflush(stdout);
+                }
                 bench::Exec(db, QStringLiteral("DROP DATABASE `%1`").arg(name));
                 db.close();
             }
@@ -564,7 +583,7 @@ BENCHMARK(BM_FirstTick)->Arg(1000)->Arg(100000)->ArgName("rows")->Unit(benchmark
 int main(int argc, char** argv)
 {
     bench::CommandLine args(argc, argv,
-        "--defaults-file=FILE [--latency | --large [--ticks=N] [--gap=MS] | --freeze [--hold=S] [--sides=1|2]]"
+        "--defaults-file=FILE [--latency | --large [--ticks=N] [--gap=MS] [--rows=N] | --freeze [--hold=S] [--sides=1|2]]"
         " [--benchmark_* options]"
         " (a MariaDB server to fill)");
     const QString cnf = bench::OptionFileArgument(args);
@@ -575,6 +594,7 @@ int main(int argc, char** argv)
     const int hold = args.Int("hold", 40);
     const int gap = args.Int("gap", 100);
     const int sides = std::clamp(args.Int("sides", 1), 1, 2);
+    const int largeRows = args.Int("rows", 0, 0);
     if (latency || large || freeze)
         args.RefuseTheRest();
     else
@@ -582,7 +602,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     account = bench::ReadOptionFile(cnf);
     if (large)
-        return RunLarge(ticks, gap);
+        return RunLarge(ticks, gap, largeRows);
     if (freeze)
         return RunFreeze(cnf, hold, sides);
     const qint64 pid = QCoreApplication::applicationPid();
