@@ -303,13 +303,7 @@ bool BackgroundStatement::Impl::drive(int waitMs, bool untilSent)
     waited.start();
     while (running() && !(untilSent && phase != Phase::Connect && phase != Phase::Prepare)) {
         const my_socket fd = mysql_get_socket(mysql);
-        pollfd p {fd, 0, 0};
-        if (waitFor & MYSQL_WAIT_READ)
-            p.events |= POLLIN;
-        if (waitFor & MYSQL_WAIT_WRITE)
-            p.events |= POLLOUT;
-        if (waitFor & MYSQL_WAIT_EXCEPT)
-            p.events |= POLLPRI;
+        pollfd p {fd, PollEventsFor(waitFor), 0};
         qint64 timeout = std::max<qint64>(0, waitMs - waited.elapsed());
         bool libraryTimeout = false;
         if (waitFor & MYSQL_WAIT_TIMEOUT) {
@@ -332,15 +326,7 @@ bool BackgroundStatement::Impl::drive(int waitMs, bool untilSent)
                 return false;
             events = MYSQL_WAIT_TIMEOUT;
         } else {
-            if (p.revents & POLLIN)
-                events |= MYSQL_WAIT_READ;
-            if (p.revents & POLLOUT)
-                events |= MYSQL_WAIT_WRITE;
-            if (p.revents & POLLPRI)
-                events |= MYSQL_WAIT_EXCEPT;
-            // A closed or broken socket: the library finds out by trying.
-            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-                events |= waitFor & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+            events = WaitEventsOf(p.revents, waitFor);
         }
         step(events);
     }

@@ -161,6 +161,32 @@ MariaDbAccess MariaDbAccess::Of(const QSqlDatabase& db)
     return access;
 }
 
+short PollEventsFor(int wait)
+{
+    short events = 0;
+    if (wait & MYSQL_WAIT_READ)
+        events |= POLLIN;
+    if (wait & MYSQL_WAIT_WRITE)
+        events |= POLLOUT;
+    if (wait & MYSQL_WAIT_EXCEPT)
+        events |= POLLPRI;
+    return events;
+}
+
+int WaitEventsOf(short revents, int wait)
+{
+    int events = 0;
+    if (revents & POLLIN)
+        events |= MYSQL_WAIT_READ;
+    if (revents & POLLOUT)
+        events |= MYSQL_WAIT_WRITE;
+    if (revents & POLLPRI)
+        events |= MYSQL_WAIT_EXCEPT;
+    if (revents & (POLLERR | POLLHUP | POLLNVAL))
+        events |= wait & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
+    return events;
+}
+
 int AwaitMariaDb(MYSQL* mysql, int wait, const QDeadlineTimer& deadline)
 {
     // The library's own time-out (the connection's read time-out) counts
@@ -168,13 +194,7 @@ int AwaitMariaDb(MYSQL* mysql, int wait, const QDeadlineTimer& deadline)
     const QDeadlineTimer libraryTimeout((wait & MYSQL_WAIT_TIMEOUT) ? qint64(mysql_get_timeout_value_ms(mysql)) : -1);
     const my_socket fd = mysql_get_socket(mysql);
     for (;;) {
-        pollfd p {fd, 0, 0};
-        if (wait & MYSQL_WAIT_READ)
-            p.events |= POLLIN;
-        if (wait & MYSQL_WAIT_WRITE)
-            p.events |= POLLOUT;
-        if (wait & MYSQL_WAIT_EXCEPT)
-            p.events |= POLLPRI;
+        pollfd p {fd, PollEventsFor(wait), 0};
         const bool libraryFirst = !libraryTimeout.isForever() && libraryTimeout.deadline() <= deadline.deadline();
         const QDeadlineTimer until = libraryFirst ? libraryTimeout : deadline;
         const qint64 left = until.remainingTime(); // -1: forever
@@ -193,17 +213,7 @@ int AwaitMariaDb(MYSQL* mysql, int wait, const QDeadlineTimer& deadline)
                 return 0;
             continue;
         }
-        int events = 0;
-        if (p.revents & POLLIN)
-            events |= MYSQL_WAIT_READ;
-        if (p.revents & POLLOUT)
-            events |= MYSQL_WAIT_WRITE;
-        if (p.revents & POLLPRI)
-            events |= MYSQL_WAIT_EXCEPT;
-        // A closed or broken socket: the library finds out by trying.
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            events |= wait & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE);
-        if (events != 0)
+        if (const int events = WaitEventsOf(p.revents, wait); events != 0)
             return events;
     }
 }

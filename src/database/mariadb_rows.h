@@ -43,6 +43,12 @@ struct MariaDbAccess {
     static MariaDbAccess Of(const QSqlDatabase& db);
 };
 
+// The poll events a non-blocking call's MYSQL_WAIT_* flags ask for, and the
+// flags to go on with for what poll found; a closed or broken socket wakes
+// the waits for reading and writing, so that the library finds out by trying.
+short PollEventsFor(int wait);
+int WaitEventsOf(short revents, int wait);
+
 // Waits for what a non-blocking call of the client library on `mysql` waits
 // for (`wait`, the MYSQL_WAIT_* flags it returned), or for its own time-out,
 // until `deadline` at most. Returns the events to go on with (for its
