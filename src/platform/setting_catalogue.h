@@ -144,7 +144,7 @@ constexpr bool Sound(const Key& k)
         return false;
     if (k.type != ValueType::Text && (k.text || k.length != 0))
         return false;
-    if (k.length < 0 || !k.section || k.numbers < 0 || k.numbers > 2)
+    if (k.length < 0 || k.numbers < 0 || k.numbers > 2)
         return false;
     return k.min <= k.number && k.number <= k.max;
 }
