@@ -73,6 +73,16 @@ void ConnectToInManageServers(const QString& name)
     poll->start(5);
 }
 
+// Settings that keep discovery on loopback and give up on a dead port within
+// a second.
+MeetServerSettings LoopbackSettings()
+{
+    MeetServerSettings settings = MeetServerSettings::Defaults();
+    settings.discoveryAddress = QStringLiteral("127.0.0.1");
+    settings.connectTimeoutSeconds = 1;
+    return settings;
+}
+
 } // namespace
 
 // Manage Servers, another server on a port where nothing answers, Connect,
@@ -94,9 +104,7 @@ TEST(WidgetServerConnectionUi, AServerChangeGivenUpKeepsTheServerThatWorked)
         WriteChosenServer(registry, QStringLiteral("Main")); // the server the program runs on
         QWidget mainWindow;
         WidgetServerConnectionUi ui(&mainWindow);
-        MeetServerSettings settings = MeetServerSettings::Defaults();
-        settings.discoveryAddress = QStringLiteral("127.0.0.1");
-        settings.connectTimeoutSeconds = 1;
+        const MeetServerSettings settings = LoopbackSettings();
         ServerConnection connection(registry, ui, settings);
         connection.SetServerName(QStringLiteral("Main"));
         QStringList boxes;
@@ -144,9 +152,7 @@ TEST(WidgetServerConnectionUi, AMistypedPasswordDoesNotReplaceTheStoredOne)
     WriteServerPassword(registry, QStringLiteral("Main"), QStringLiteral("the-good-one"));
     QWidget mainWindow;
     WidgetServerConnectionUi ui(&mainWindow);
-    MeetServerSettings settings = MeetServerSettings::Defaults();
-    settings.discoveryAddress = QStringLiteral("127.0.0.1");
-    settings.connectTimeoutSeconds = 1;
+    const MeetServerSettings settings = LoopbackSettings();
     ServerConnection connection(registry, ui, settings);
     int dialogs = 0;
     const TaskDialogHook previous = SetTaskDialogHook([&](const TaskDialogContent&) {
