@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <QDateTime>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,18 @@ using ::testing::IsEmpty;
 class RecoveryTest : public QueueDbTest {
 protected:
     void ResetDisplayTimes() { poller->ResetDisplayTimes(); }
+    // A controller on `db` over an empty queue, its status-line problems
+    // gathered in `problems`.
+    std::unique_ptr<ScoringController> freshController(QSqlDatabase db, QStringList& problems)
+    {
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        auto controller = std::make_unique<ScoringController>(dc, choices, writer, [this] { return clock; });
+        controller->SetDatabase(db);
+        controller->tickProblemChanged = [&problems](const QString& p) { problems.append(p); };
+        return controller;
+    }
     // Ticks side 1 until `event`'s slot is sent; the milliseconds that took,
     // or -1 when it did not come within `boundMs`.
     std::int64_t msUntilSent(int event, std::int64_t boundMs = 120000)
@@ -438,13 +451,9 @@ TEST_F(RecoveryTest, LockHeldPastTheReadTimeOutIsAnOrdinaryErrorAndTheScoresFoll
     MeetLink link(testDb().port, readTimeout, scratch->name());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM QueueDone"));
-        exec(QStringLiteral("DELETE FROM ScoreQueue"));
-        ResetDisplayTimes();
-        ScoringController controller(dc, choices, writer, [this] { return clock; });
-        controller.SetDatabase(link.db.Connection());
         QStringList problems;
-        controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
+        const auto owned = freshController(link.db.Connection(), problems);
+        ScoringController& controller = *owned;
         const int first = queue(Group1, 1, "1", 1, 41);
         const int second = queue(Group1, 2, "1", 2, 42);
 
@@ -517,13 +526,9 @@ TEST_F(RecoveryTest, StatementTheServerIsSlowToAnswerEndsItsTickAsAnOrdinaryErro
     WaitLongForLocks(link.db.Connection());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        exec(QStringLiteral("DELETE FROM QueueDone"));
-        exec(QStringLiteral("DELETE FROM ScoreQueue"));
-        ResetDisplayTimes();
-        ScoringController controller(dc, choices, writer, [this] { return clock; });
-        controller.SetDatabase(link.db.Connection());
         QStringList problems;
-        controller.tickProblemChanged = [&](const QString& p) { problems.append(p); };
+        const auto owned = freshController(link.db.Connection(), problems);
+        ScoringController& controller = *owned;
         const int first = queue(Group1, 1, "1", 1, 61);
         const int second = queue(Group1, 2, "1", 2, 62);
 
