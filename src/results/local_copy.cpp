@@ -5,10 +5,9 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QDate>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "database/table_builders.h"
 #ifdef ORVANE_HAVE_SQLITE3
@@ -17,8 +16,7 @@
 #include "platform/errors.h"
 #include "platform/log_categories.h"
 #include "platform/meet_client.h"
-#include "database/query_rows.h"
-#include "database/sql_text.h"
+#include "database/statement.h"
 
 namespace orvane {
 
@@ -162,27 +160,27 @@ public:
 
 class QtRowInserter : public RowInserter {
 public:
-    QtRowInserter(const QSqlDatabase& db, const QString& sql)
-        : query_(db)
+    QtRowInserter(const QSqlDatabase& db, const QString& sql, int parameters)
+        : values_(parameters)
     {
-        if (!query_.prepare(sql))
-            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
+        StatementOptions throughQt;
+        throughQt.path = RowPath::ThroughQt;
+        insert_.emplace(db, sql, QStringLiteral("Local copy failed"), throughQt);
     }
-    void bind(int i, const QVariant& v) override { query_.bindValue(i, v); }
-    void exec() override
-    {
-        if (!query_.exec())
-            ThrowSqlError(query_, QStringLiteral("Local copy failed"));
-    }
-    void finish() override { query_.finish(); }
+    void bind(int i, const QVariant& v) override { values_[i] = v; }
+    void exec() override { insert_->exec(values_); }
+    // Lets go of the statement before the copy's transaction commits.
+    void finish() override { insert_.reset(); }
 
 private:
-    QSqlQuery query_;
+    std::optional<Statement> insert_;
+    QVariantList values_;
 };
 
 #ifdef ORVANE_HAVE_SQLITE3
 // Inserts rows through SQLite's own API on the connection behind the Qt
 // driver: Qt's positional binding costs far more than the insert itself.
+// Not a Statement: it binds each value as it is read, without a QVariant.
 class SqliteRowInserter : public RowInserter {
 public:
     SqliteRowInserter(const QSqlDatabase& db, const QString& sql)
@@ -268,13 +266,14 @@ private:
 };
 #endif
 
-std::unique_ptr<RowInserter> MakeRowInserter(const QSqlDatabase& db, const QString& sql, bool throughQt)
+std::unique_ptr<RowInserter> MakeRowInserter(
+    const QSqlDatabase& db, const QString& sql, int parameters, bool throughQt)
 {
 #ifdef ORVANE_HAVE_SQLITE3
     if (!throughQt)
         return std::make_unique<SqliteRowInserter>(db, sql);
 #endif
-    return std::make_unique<QtRowInserter>(db, sql);
+    return std::make_unique<QtRowInserter>(db, sql, parameters);
 }
 
 // True for "YYYY-MM-DD" naming a real day: the text the copy keeps for a
@@ -328,7 +327,7 @@ void Keep(CopiedValues::Column& c, const QVariant& v)
 // flags, scores, texts from the client library's binary results) go straight
 // to the inserter; any other pairing of column and value takes the general
 // conversion.
-void CopyRow(const QueryRows& in, RowInserter& out, const std::vector<CopySlot>& targets)
+void CopyRow(const Statement& in, RowInserter& out, const std::vector<CopySlot>& targets)
 {
     for (int i = 0; i < int(targets.size()); ++i) {
         const CopySlot& slot = targets[std::size_t(i)];
@@ -376,7 +375,7 @@ void CopyRow(const QueryRows& in, RowInserter& out, const std::vector<CopySlot>&
     }
 }
 
-// Kept values read back as QueryRows reads the copy's table: a value of
+// Kept values read back as a Statement reads the copy's table: a value of
 // another type than asked is converted as Qt converts it.
 QVariant KeptVariant(const CopiedValues::Column& c, std::size_t row)
 {
@@ -505,8 +504,7 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
     try {
         // A copy left behind by a crashed build would block the new one.
         drop();
-        QSqlQuery ddl(local_);
-        ExecSql(ddl, LocalCopyDdl(table));
+        const Statement ddl(local_, {{LocalCopyDdl(table)}, {}}, QStringLiteral("Query failed"), RowPath::ThroughQt);
 
         // FLOAT columns come over as the stored values: the driver's text of
         // them has six digits only (9.0875 for a stored 9.08749962), and the
@@ -516,7 +514,7 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
             target << QStringLiteral("\"%1\"").arg(c.name);
         for (const CopyColumn& c : columns) {
             if (c.kind == CopyColumn::Float)
-                select << QueryRows::StoredFloat(meet, Quoted(meet, c.name), paths.read);
+                select << Statement::StoredFloat(meet, Quoted(meet, c.name), paths.read);
             else if (c.kind == CopyColumn::Date && meet.driverName() == QLatin1String("QMYSQL"))
                 // As the ISO text the copy keeps: the driver would make a
                 // local date-time of every date on the way.
@@ -532,14 +530,14 @@ LocalGymnastsCopy::LocalGymnastsCopy(const QSqlDatabase& meet, const QSqlDatabas
                         meet.driver()->escapeIdentifier(QStringLiteral("Gymnasts"), QSqlDriver::TableName),
                         Quoted(meet, QStringLiteral("MeetID")), Quoted(meet, QStringLiteral("Num"))),
             {meetId});
-        QueryRows source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"), paths.read);
+        Statement source(meet, sql, QStringLiteral("Reading the meet's gymnasts failed"), paths.read);
 
         if (!local_.transaction())
             throw DatabaseError(QStringLiteral("Cannot start the local copy"));
         const std::unique_ptr<RowInserter> insert = MakeRowInserter(local_,
             QStringLiteral("insert into \"%1\" (%2) values (%3)")
                 .arg(table, target.join(QStringLiteral(", ")), Placeholders(qsizetype(filled.size()))),
-            paths.insert == RowPath::ThroughQt);
+            int(filled.size()), paths.insert == RowPath::ThroughQt);
         while (source.next()) {
             CopyRow(source, *insert, targets);
             insert->exec();
@@ -564,11 +562,14 @@ LocalGymnastsCopy::~LocalGymnastsCopy()
 
 void LocalGymnastsCopy::drop()
 {
-    QSqlQuery q(local_);
     // Also on the way out of a failed copy, so it must not throw: a table
     // left behind is dropped again before the next copy is made.
-    if (!q.exec(QStringLiteral("drop table if exists \"%1\"").arg(QString::fromLatin1(TableName))))
-        qCWarning(lcResults).noquote() << "Cannot drop the local copy:" << q.lastError().text();
+    try {
+        const Statement q(local_, {{QStringLiteral("drop table if exists \"%1\"").arg(QString::fromLatin1(TableName))}, {}},
+            QStringLiteral("Cannot drop the local copy"), RowPath::PlainText);
+    } catch (const DatabaseError& e) {
+        qCWarning(lcResults).noquote() << e.message();
+    }
 }
 
 } // namespace orvane

@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "database/query_rows.h"
+#include "database/statement.h"
 
 namespace orvane {
 
@@ -33,7 +33,7 @@ QString LocalCopyDdl(const QString& table);
 
 // Values of some columns of the copy's rows held in memory, by rowid (the
 // copy's rows have rowids 1, 2, ... in the order they were copied). Each
-// value reads as a statement on the copy would read it (QueryRows): a
+// value reads as a statement on the copy would read it (Statement): a
 // column's number here is its place in the list it was kept by.
 class CopiedValues {
 public:

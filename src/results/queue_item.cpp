@@ -1,10 +1,9 @@
 #include "results/queue_item.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include "platform/errors.h"
-#include "database/sql_text.h"
+#include "database/statement.h"
 
 namespace orvane {
 
@@ -189,10 +188,11 @@ QString ComposeTeamItem(const TeamItem& t)
 
 std::optional<QDate> SqlAgeDateLookup::AgeDate(int eventId, const QString& level, int meetId)
 {
-    QSqlQuery q(database_);
-    q.setForwardOnly(true);
-    ExecSql(q, QStringLiteral("select Age_Date from AgeDate where EventID = ? and Level = ? and MeetID = ?"),
-        {eventId, level, meetId});
+    // Through Qt's driver, which hands the date over as a date.
+    Statement q(database_,
+        {{QStringLiteral("select Age_Date from AgeDate where EventID = ? and Level = ? and MeetID = ?")},
+            {eventId, level, meetId}},
+        QStringLiteral("Query failed"), RowPath::ThroughQt);
     if (!q.next())
         return std::nullopt;
     return q.value(0).toDate();

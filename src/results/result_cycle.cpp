@@ -1,8 +1,7 @@
 #include "results/result_cycle.h"
 
-#include "database/query_rows.h"
 #include "database/server_list.h"
-#include "database/sql_text.h"
+#include "database/statement.h"
 #include "display/device_link.h"
 #include "display/display_context.h"
 #include "display/display_image.h"
@@ -11,8 +10,6 @@
 #include "platform/slot_guard.h"
 #include "results/queue_item.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace orvane {
@@ -28,8 +25,8 @@ void put(DisplayImageBytes& image, int base, ImageField field, const QString& te
 
 std::optional<EventsLookRecord> ReadEventsLook(const QSqlDatabase& meetDatabase, int eventId)
 {
-    // One round trip through the client library (see QueryRows).
-    QueryRows query(meetDatabase,
+    // One round trip through the client library (see Statement).
+    Statement query(meetDatabase,
         {{QStringLiteral("select NumEvents, Event1, Event2, Event3, Event4, Event5, Event6, "
                          "Ev1Short, Ev2Short, Ev3Short, Ev4Short, Ev5Short, Ev6Short "
                          "from Events where EventID = ?")},

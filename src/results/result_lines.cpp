@@ -2,13 +2,12 @@
 
 #include <QHash>
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <algorithm>
 
 #include "platform/errors.h"
 #include "results/local_copy.h"
 #include "results/sql_filters.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 
 namespace orvane {
 
@@ -61,7 +60,7 @@ ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want, R
         part(QStringLiteral("select %1, null, TieBreak, null, null from Host").arg(HostFact));
     if (want.attendMeet)
         part(QStringLiteral("select %1, GymID, null, null, %2 from Attend where MeetID = ?")
-                 .arg(QString::number(AttendFact), QueryRows::StoredFloat(meet, QStringLiteral("TeamND"), path)),
+                 .arg(QString::number(AttendFact), Statement::StoredFloat(meet, QStringLiteral("TeamND"), path)),
             {*want.attendMeet});
     if (want.eventGroup)
         part(QStringLiteral("select %1, NumEvents, null, null, null from Events where EventID = ?").arg(EventsFact),
@@ -69,7 +68,7 @@ ScreenFacts ReadScreenFacts(const QSqlDatabase& meet, const FactsWanted& want, R
     ScreenFacts facts;
     if (sql.lines.isEmpty())
         return facts;
-    QueryRows rows(meet, sql, QStringLiteral("Query failed"), path);
+    Statement rows(meet, sql, QStringLiteral("Query failed"), path);
     bool hostSeen = false;
     while (rows.next()) {
         switch (rows.integer(0)) {
@@ -142,9 +141,9 @@ QString LineScore(double score)
 
 QString ReadHostTieBreak(const QSqlDatabase& meetDatabase)
 {
-    QSqlQuery q(meetDatabase);
-    q.setForwardOnly(true);
-    ExecSql(q, QStringLiteral("select TieBreak from Host"));
+    // Through Qt's driver, prepared: one small read when the graphics window opens.
+    Statement q(meetDatabase, {{QStringLiteral("select TieBreak from Host")}, {}}, QStringLiteral("Query failed"),
+        RowPath::ThroughQt);
     return q.next() ? q.value(0).toString() : QString();
 }
 
@@ -402,10 +401,10 @@ SqlText ResultsEngine::MultiMeetSql(const EventItem& item, const QSqlDatabase& m
     const QString n = QString::number(item.Event);
     const bool allAround = item.Event == -1;
     const MultiMeetColumns columns(item, withHost);
-    // FLOAT columns read as the stored values (see QueryRows), as the sums
+    // FLOAT columns read as the stored values (see Statement), as the sums
     // on the server are.
     const auto stored = [&meetDatabase, path](const QString& column) {
-        return QueryRows::StoredFloat(meetDatabase, column, path);
+        return Statement::StoredFloat(meetDatabase, column, path);
     };
 
     // MariaDB: join in the order written. Its own choice walks the gyms
@@ -516,7 +515,7 @@ void ResultsEngine::BuildMultiMeetResults(const EventItem& item)
     std::vector<Row> rows;
     QString hostTieBreak = hostOverride.value_or(QString());
     {
-        QueryRows q(remote, sql, QStringLiteral("Query failed"), paths_.read);
+        Statement q(remote, sql, QStringLiteral("Query failed"), paths_.read);
         while (q.next()) {
             Row row;
             TMultiMeetRec& m = row.rec;

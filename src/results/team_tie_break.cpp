@@ -1,10 +1,9 @@
 #include "results/team_tie_break.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "results/sql_filters.h"
 #include "results/tie_break.h"
 
@@ -54,7 +53,7 @@ template<typename T, typename Cmp> void SortList(std::vector<T>& list, Cmp cmp)
 
 // Strictly read numbers of a row that is read in: a null Num or Gym cannot
 // be placed in any team.
-int RequiredInt(const QueryRows& q, int column, const char* name)
+int RequiredInt(const Statement& q, int column, const char* name)
 {
     const QVariant v = q.value(column);
     bool ok = false;
@@ -154,13 +153,14 @@ TTeamMemberRec* TTeamTieBreak::FindTeamMember(int Num)
 double TTeamTieBreak::readTeamND(int meetId, int gymId)
 {
     if (!teamNDLoaded_) {
-        QSqlQuery q(attendDatabase_);
-        q.setForwardOnly(true);
-        ExecSql(q,
-            QStringLiteral("select GymID, coalesce(cast(TeamND as double), 0.0) as TeamND from %1 where MeetID = ?").arg(AttendTable),
-            {meetId});
+        // Through Qt's driver on either database: the cast gives the stored value there too.
+        Statement q(attendDatabase_,
+            {{QStringLiteral("select GymID, coalesce(cast(TeamND as double), 0.0) as TeamND from %1 where MeetID = ?")
+                     .arg(AttendTable)},
+                {meetId}},
+            QStringLiteral("Query failed"), RowPath::ThroughQt);
         while (q.next())
-            teamND_.insert(q.value(0).toInt(), FloatValue(q.value(1)));
+            teamND_.insert(q.value(0).toInt(), q.real(1));
         teamNDLoaded_ = true;
     }
     return teamND_.value(gymId, 0.0);
@@ -230,7 +230,7 @@ void TTeamTieBreak::BuildTeamRanking(int MeetID, int EventGroup, int TwoScoreEve
         throw AppError(QStringLiteral("Team designation %1 is out of range").arg(DesignateMode));
     NumEvents = std::clamp(NumEvents, 0, 6);
 
-    QueryRows q(database_,
+    Statement q(database_,
         TeamRankingSql(
             MeetID, EventGroup, TeamColumn, TeamIDs, Gyms, Sessions, Levels, LatestBirthdays, EarliestBirthdays),
         QStringLiteral("Query failed"), path_);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "database/sql_text.h"
 
 namespace orvane {

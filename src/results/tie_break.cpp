@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/errors.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "results/local_copy.h"
 #include "results/sql_filters.h"
 
@@ -311,7 +311,7 @@ void TEventTieBreak::BuildEventRanking(const QString& Kind, int MeetID, int Even
     const SqlText sql = EventRankingSql(Kind, MeetID, EventGroup, Event, TwoScoreEvent, Gyms, Sessions, Levels,
         LatestBirthdays, EarliestBirthdays, NCAA, UseTieBreak, RequireSecondAttempt, IncludeExhibition,
         values != nullptr);
-    QueryRows q(database_, sql, QStringLiteral("Query failed"), path_);
+    Statement q(database_, sql, QStringLiteral("Query failed"), path_);
 
     const QString n = QString::number(Event);
     const QStringList fields = RankingFields(allAround, Event, TwoScoreEvent, UseTieBreak, RequireSecondAttempt);

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "database/sql_text.h"
 
 namespace orvane {

@@ -18,7 +18,7 @@
 #include "fixtures.h"
 #include "platform/errors.h"
 #include "results/local_copy.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "results/result_lines.h"
 #include "support/suite_db.h"
 #include "support/testdb.h"
@@ -340,7 +340,7 @@ TEST_F(EngineTest, KeptValuesReadAsTheCopysTableAndRankAlike)
         SCOPED_TRACE(throughQt ? "through Qt" : "through the client libraries");
         LocalGymnastsCopy copy(ctx.meet, ctx.local, 1, {}, kept, {Via(throughQt), RowPath::Fastest});
         const CopiedValues& values = copy.values();
-        QueryRows q(ctx.local,
+        Statement q(ctx.local,
             {{QStringLiteral("select rowid, \"%1\" from OVMRGymnasts").arg(kept.join("\", \""))}, {}},
             "reading the copy", Via(throughQt));
         int rows = 0;
@@ -779,7 +779,7 @@ TEST_F(EngineTest, ScreensReadTheHostsNumberingTogetherWithTheirOtherTables)
             values[q.value(0).toString().toLower()] = q.value(1).toLongLong();
         return values;
     };
-    const bool binary = QueryRows::BinaryResults(ctx.meet);
+    const bool binary = Statement::BinaryResults(ctx.meet);
     for (const char* variant : {"3", "2"}) {
         SCOPED_TRACE(variant);
         QSqlQuery clear(ctx.meet);

@@ -1,0 +1,618 @@
+#include "database/statement.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#ifdef ORVANE_HAVE_MARIADB
+#include "database/mariadb_rows.h"
+#endif
+#ifdef ORVANE_HAVE_SQLITE3
+#include <sqlite3.h>
+#endif
+#include "platform/errors.h"
+#include "platform/meet_client.h"
+
+namespace orvane {
+
+class Statement::Core {
+public:
+    virtual ~Core() = default;
+    virtual void exec(const QVariantList& values) = 0;
+    virtual bool next() = 0;
+    virtual bool isNull(int i) const = 0;
+    virtual double real(int i) const = 0;
+    virtual qint64 integer(int i) const = 0;
+    virtual QString text(int i) const = 0;
+    virtual QVariant value(int i) const = 0;
+    virtual int column(const QString& name) const = 0;
+    virtual bool utf8(int, const char*&, qsizetype&) const { return false; }
+    virtual bool binaryInteger(int) const { return false; }
+    virtual bool binaryReal(int) const { return false; }
+    virtual qint64 rowsAffected() const = 0;
+    virtual QVariant lastInsertId() const = 0;
+};
+
+namespace {
+
+// Through Qt's driver, which the connections of every other driver take.
+class QtCore : public Statement::Core {
+public:
+    QtCore(const QSqlDatabase& db, const QString& sql, const QString& what, RowPath path)
+        : query_(db)
+        , what_(what)
+        , path_(path)
+    {
+        if (path_ == RowPath::PlainText) {
+            sql_ = sql;
+            query_.setForwardOnly(true);
+        } else {
+            PrepareSql(query_, sql, what_);
+        }
+    }
+
+    void exec(const QVariantList& values) override
+    {
+        query_.finish();
+        if (path_ == RowPath::PlainText) {
+            if (!values.isEmpty())
+                throw DatabaseError(what_ + QStringLiteral(": values for a statement sent as text"));
+            if (!query_.exec(sql_))
+                ThrowSqlError(query_, what_);
+            return;
+        }
+        ExecPrepared(query_, values, what_);
+    }
+    bool next() override
+    {
+        if (query_.next())
+            return true;
+        if (query_.lastError().isValid())
+            ThrowSqlError(query_, what_);
+        // A statement run again and again lets go of its rows at once.
+        if (path_ == RowPath::PreparedOnce)
+            query_.finish();
+        return false;
+    }
+    bool isNull(int i) const override { return query_.isNull(i); }
+    double real(int i) const override { return FloatValue(query_.value(i)); }
+    qint64 integer(int i) const override
+    {
+        const QVariant v = query_.value(i);
+        return v.isNull() ? 0 : v.toLongLong();
+    }
+    QString text(int i) const override { return query_.value(i).toString(); }
+    QVariant value(int i) const override { return query_.value(i); }
+    int column(const QString& name) const override { return query_.record().indexOf(name); }
+    qint64 rowsAffected() const override { return query_.numRowsAffected(); }
+    QVariant lastInsertId() const override { return query_.lastInsertId(); }
+
+private:
+    QSqlQuery query_;
+    QString what_;
+    RowPath path_;
+    QString sql_; // sent as text
+};
+
+#ifdef ORVANE_HAVE_MARIADB
+// Run before a statement that must not wait for another connection's lock.
+const QString NoLockWait = QStringLiteral("SET STATEMENT lock_wait_timeout = 0, innodb_lock_wait_timeout = 0 FOR ");
+#endif
+
+} // namespace
+
+#ifdef ORVANE_HAVE_MARIADB
+// How long a statement waits for the server's answer, and where to ask the
+// server to stop it after that.
+struct StatementLimit {
+    int ms = 0;
+    MariaDbAccess access;
+    MYSQL* mysql = nullptr; // the connection set for the non-blocking calls
+};
+
+namespace {
+
+// Through the MariaDB client library on the connection behind Qt's driver,
+// with binary results.
+class MariaDbCore : public Statement::Core {
+public:
+    MariaDbCore(MYSQL* mysql, const QString& sql, const QString& what, RowPath path,
+        std::shared_ptr<const StatementLimit> limit)
+        : mysql_(mysql)
+        , what_(what)
+        , text_(sql.toUtf8())
+        , once_(path == RowPath::PreparedOnce)
+    {
+        // Only the calls that are prepared apart have non-blocking forms.
+        if (once_ && limit && limit->mysql == mysql_)
+            limit_ = std::move(limit);
+        if (once_)
+            prepare();
+    }
+    ~MariaDbCore() override { close(); }
+    MariaDbCore(const MariaDbCore&) = delete;
+    MariaDbCore& operator=(const MariaDbCore&) = delete;
+
+    void exec(const QVariantList& values) override
+    {
+        if (once_)
+            execPrepared(values);
+        else
+            execDirect(values);
+    }
+    bool next() override
+    {
+        if (columns_.empty())
+            return false;
+        return columns_.fetch(mysql_, stmt_, what_);
+    }
+    bool isNull(int i) const override { return columns_.isNull(i); }
+    double real(int i) const override { return columns_.real(i); }
+    qint64 integer(int i) const override { return columns_.integer(i); }
+    QString text(int i) const override { return columns_.text(i); }
+    QVariant value(int i) const override { return columns_.value(i); }
+    int column(const QString& name) const override
+    {
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    bool utf8(int i, const char*& data, qsizetype& size) const override { return columns_.utf8(i, data, size); }
+    bool binaryInteger(int i) const override { return columns_.binaryInteger(i); }
+    bool binaryReal(int i) const override { return columns_.binaryReal(i); }
+    qint64 rowsAffected() const override
+    {
+        if (!stmt_)
+            return -1;
+        const my_ulonglong n = mysql_stmt_affected_rows(stmt_);
+        return n == my_ulonglong(-1) ? -1 : qint64(n);
+    }
+    QVariant lastInsertId() const override
+    {
+        if (!stmt_)
+            return {};
+        const my_ulonglong id = mysql_stmt_insert_id(stmt_);
+        return id == 0 ? QVariant() : QVariant(qulonglong(id));
+    }
+
+private:
+    // Run once: prepare and execute go to the server together, one round
+    // trip, and the rows are read as they come.
+    void execDirect(const QVariantList& values)
+    {
+        close();
+        columns_ = MariaDbColumns();
+        names_.clear();
+        stmt_ = mysql_stmt_init(mysql_);
+        if (!stmt_)
+            fail();
+        params_.set(values);
+        unsigned int count = params_.count();
+        if (mysql_stmt_attr_set(stmt_, STMT_ATTR_PREBIND_PARAMS, &count) != 0)
+            fail();
+        if (count > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
+            fail();
+        if (mariadb_stmt_execute_direct(stmt_, text_.constData(), std::size_t(text_.size())) != 0)
+            fail();
+        if (!describe())
+            return;
+        if (!columns_.bind(stmt_))
+            fail();
+    }
+
+    void prepare()
+    {
+        stmt_ = mysql_stmt_init(mysql_);
+        if (!stmt_)
+            fail();
+        const unsigned long length = static_cast<unsigned long>(text_.size());
+        int rc = 0;
+        run(
+            QDeadlineTimer(limitMs()), rc, [&] { return mysql_stmt_prepare(stmt_, text_.constData(), length); },
+            [&] { return mysql_stmt_prepare_start(&rc, stmt_, text_.constData(), length); },
+            [&](int events) { return mysql_stmt_prepare_cont(&rc, stmt_, events); });
+        describe();
+    }
+
+    // Prepared once: every execute stores all its rows, so that the next
+    // statement may run at any time, with no reset after it.
+    void execPrepared(const QVariantList& values)
+    {
+        mysql_stmt_free_result(stmt_); // the client's buffers only
+        if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
+            throw DatabaseError(what_ + QStringLiteral(": wrong number of values"));
+        params_.set(values);
+        if (params_.count() > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
+            fail();
+        const QDeadlineTimer limit(limitMs());
+        int rc = 0;
+        run(
+            limit, rc, [&] { return mysql_stmt_execute(stmt_); },
+            [&] { return mysql_stmt_execute_start(&rc, stmt_); },
+            [&](int events) { return mysql_stmt_execute_cont(&rc, stmt_, events); });
+        if (!columns_.empty()) {
+            if (!columns_.bind(stmt_))
+                fail();
+            run(
+                limit, rc, [&] { return mysql_stmt_store_result(stmt_); },
+                [&] { return mysql_stmt_store_result_start(&rc, stmt_); },
+                [&](int events) { return mysql_stmt_store_result_cont(&rc, stmt_, events); });
+        }
+    }
+
+    // The columns of the statement's rows; false for a statement without
+    // rows (an insert).
+    bool describe()
+    {
+        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
+        if (!meta) {
+            if (mysql_stmt_errno(stmt_) != 0)
+                fail();
+            return false;
+        }
+        columns_.describe(meta);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+        for (unsigned k = 0; k < mysql_num_fields(meta); ++k)
+            names_ << QString::fromUtf8(fields[k].name, fields[k].name_length);
+        mysql_free_result(meta);
+        return true;
+    }
+
+    void close()
+    {
+        if (!stmt_)
+            return;
+        // A statement run once may have rows still to come on the
+        // connection. A connection closed meanwhile has let go of a prepared
+        // statement; closing it then only frees it.
+        if (!once_)
+            mysql_stmt_free_result(stmt_);
+        mysql_stmt_close(stmt_);
+        stmt_ = nullptr;
+    }
+
+    qint64 limitMs() const { return limit_ ? limit_->ms : -1; }
+
+    // One call that waits for the server: its blocking form without a
+    // limit, else its non-blocking form bounded by `limit`. Throws
+    // DatabaseError when it fails.
+    template<typename Blocking, typename Start, typename Cont>
+    void run(const QDeadlineTimer& limit, int& rc, Blocking&& blocking, Start&& start, Cont&& cont)
+    {
+        if (!limit_) {
+            if (blocking() != 0)
+                fail();
+            return;
+        }
+        rc = 0;
+        const BoundedCall ended = RunBounded(mysql_, limit_->access, limit, start, cont);
+        const QString seconds = QString::number(double(limit_->ms) / 1000);
+        if (ended == BoundedCall::Unanswered)
+            throw DatabaseError(
+                what_ + QStringLiteral(": the server did not answer within %1 s, nor a new connection").arg(seconds),
+                DatabaseError::ConnectionLost, QStringLiteral("2013"));
+        if (rc == 0)
+            return;
+        const unsigned code = mysql_stmt_errno(stmt_);
+        if (ended == BoundedCall::Stopped
+            && !IsConnectionLostError(QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(code))))
+            throw DatabaseError(what_
+                    + QStringLiteral(": the server did not answer within %1 s and stopped the statement (%2)")
+                          .arg(seconds, QString::fromUtf8(mysql_stmt_error(stmt_))),
+                0, QString::number(code));
+        fail();
+    }
+
+    [[noreturn]] void fail() const { ThrowMariaDbError(mysql_, stmt_, what_); }
+
+    MYSQL* mysql_;
+    QString what_;
+    QByteArray text_;
+    bool once_;
+    std::shared_ptr<const StatementLimit> limit_; // null: none
+    MYSQL_STMT* stmt_ = nullptr;
+    MariaDbParams params_;
+    MariaDbColumns columns_;
+    QStringList names_;
+};
+
+} // namespace
+#else
+struct StatementLimit {
+};
+#endif
+
+namespace {
+
+#ifdef ORVANE_HAVE_SQLITE3
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// Values come out as Qt's SQLite driver gives them: integers, doubles and
+// texts by each value's own type.
+class SqliteCore : public Statement::Core {
+public:
+    SqliteCore(sqlite3* db, const QString& sql, const QString& what)
+        : db_(db)
+        , what_(what)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~SqliteCore() override { sqlite3_finalize(stmt_); }
+    SqliteCore(const SqliteCore&) = delete;
+    SqliteCore& operator=(const SqliteCore&) = delete;
+
+    void exec(const QVariantList& values) override
+    {
+        if (ran_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+        ran_ = true;
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            const QVariant& v = values.at(k);
+            const int pos = int(k) + 1;
+            int rc;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(stmt_, pos);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                    rc = sqlite3_bind_int64(stmt_, pos, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(stmt_, pos, v.toDouble());
+                    break;
+                default: {
+                    // Dates as the ISO text the copy keeps, as Qt binds them.
+                    const QByteArray t = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(stmt_, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                fail();
+        }
+    }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail();
+    }
+    bool isNull(int i) const override { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+    double real(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, i);
+        default:
+            return value(i).toDouble();
+        }
+    }
+    qint64 integer(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(stmt_, i);
+        default:
+            return value(i).toLongLong();
+        }
+    }
+    QString text(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT:
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)), sqlite3_column_bytes(stmt_, i));
+        default:
+            return value(i).toString();
+        }
+    }
+    QVariant value(int i) const override
+    {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_TEXT:
+            return QVariant(text(i));
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                sqlite3_column_bytes(stmt_, i)));
+        default:
+            return QVariant();
+        }
+    }
+    int column(const QString& name) const override
+    {
+        for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
+            if (QString::fromUtf8(sqlite3_column_name(stmt_, i)).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    qint64 rowsAffected() const override { return sqlite3_changes(db_); }
+    QVariant lastInsertId() const override { return QVariant(qlonglong(sqlite3_last_insert_rowid(db_))); }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        ThrowDatabaseError(
+            QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db_)), QSqlError::StatementError,
+                QString::number(sqlite3_errcode(db_))),
+            what_);
+    }
+
+    sqlite3* db_;
+    QString what_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool ran_ = false;
+};
+#endif
+
+} // namespace
+
+std::shared_ptr<const StatementLimit> LimitStatements(const QSqlDatabase& db, int seconds)
+{
+#ifdef ORVANE_HAVE_MARIADB
+    // The limit needs the library's non-blocking calls on the connection;
+    // without them the connection's own read time-out holds.
+    MYSQL* mysql = MariaDbHandle(db);
+    if (mysql && seconds > 0 && mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) == 0)
+        return std::make_shared<const StatementLimit>(StatementLimit {seconds * 1000, MariaDbAccess::Of(db), mysql});
+#else
+    Q_UNUSED(db);
+    Q_UNUSED(seconds);
+#endif
+    return nullptr;
+}
+
+Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& what, const StatementOptions& options)
+{
+    const RowPath path = options.path;
+#ifdef ORVANE_HAVE_MARIADB
+    if (path == RowPath::Fastest || path == RowPath::PreparedOnce) {
+        if (MYSQL* mysql = MariaDbHandle(db)) {
+            core_ = std::make_unique<MariaDbCore>(
+                mysql, options.lockWaits ? sql : NoLockWait + sql, what, path, options.limit);
+            return;
+        }
+    }
+#endif
+#ifdef ORVANE_HAVE_SQLITE3
+    if (path == RowPath::Fastest) {
+        if (sqlite3* sqlite = SqliteHandle(db)) {
+            core_ = std::make_unique<SqliteCore>(sqlite, sql, what);
+            return;
+        }
+    }
+#endif
+    core_ = std::make_unique<QtCore>(db, sql, what, path);
+}
+
+Statement::Statement(const QSqlDatabase& db, const SqlText& sql, const QString& what, RowPath path)
+    : Statement(db, sql.text(), what, StatementOptions {path, nullptr, true})
+{
+    exec(sql.binds);
+}
+
+Statement::~Statement() = default;
+
+void Statement::exec(const QVariantList& values)
+{
+    core_->exec(values);
+}
+
+bool Statement::BinaryResults(const QSqlDatabase& db, RowPath path)
+{
+#ifdef ORVANE_HAVE_MARIADB
+    return (path == RowPath::Fastest || path == RowPath::PreparedOnce) && MariaDbHandle(db) != nullptr;
+#else
+    Q_UNUSED(db);
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+QString Statement::StoredFloat(const QSqlDatabase& db, const QString& column, RowPath path)
+{
+    if (BinaryResults(db, path))
+        return column;
+    return QStringLiteral("cast(%1 as double)").arg(column);
+}
+
+bool Statement::next()
+{
+    return core_->next();
+}
+
+bool Statement::isNull(int i) const
+{
+    return core_->isNull(i);
+}
+
+double Statement::real(int i) const
+{
+    return core_->real(i);
+}
+
+qint64 Statement::integer(int i) const
+{
+    return core_->integer(i);
+}
+
+bool Statement::boolean(int i) const
+{
+    return BoolValue(core_->value(i));
+}
+
+QString Statement::text(int i) const
+{
+    return core_->text(i);
+}
+
+QVariant Statement::value(int i) const
+{
+    return core_->value(i);
+}
+
+int Statement::column(const QString& name) const
+{
+    return core_->column(name);
+}
+
+bool Statement::utf8(int i, const char*& data, qsizetype& size) const
+{
+    return core_->utf8(i, data, size);
+}
+
+bool Statement::binaryInteger(int i) const
+{
+    return core_->binaryInteger(i);
+}
+
+bool Statement::binaryReal(int i) const
+{
+    return core_->binaryReal(i);
+}
+
+qint64 Statement::rowsAffected() const
+{
+    return core_->rowsAffected();
+}
+
+QVariant Statement::lastInsertId() const
+{
+    return core_->lastInsertId();
+}
+
+} // namespace orvane
