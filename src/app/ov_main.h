@@ -10,6 +10,7 @@
 // keeps its own pointers.
 #include "app/meet_server_link.h"
 #include "display/display_context.h"
+#include "app/restart_note.h"
 #include "display/generator_settings.h"
 #include "display/meet_selection.h"
 #include "display/ncaa_lineups.h"
