@@ -418,19 +418,8 @@ void TfrmOVMain::FormCreate()
     // The status line: the last note or passing failure, then every failure
     // still going on, until it ends.
     SetErrorStatusSink([this, note = QString()](const QString& captionText, const QString& text) mutable {
-        const QStringList ongoing = OngoingErrorNotices();
-        if (!captionText.isEmpty()) {
-            const QString failure = ErrorNoticeLine(captionText, text);
-            note = ongoing.contains(failure) ? QString() : failure;
-        } else if (!text.isEmpty()) {
-            note = text;
-        }
-        QStringList items;
-        if (!note.isEmpty())
-            items << note;
-        for (const QString& failure : ongoing)
-            if (!items.contains(failure))
-                items << failure;
+        const QStringList items = StatusLineItems(
+            note, captionText.isEmpty() ? QString() : ErrorNoticeLine(captionText, text), text, OngoingErrorNotices());
         // Many failures at once may not fit the line: the tip holds them all.
         statusBar()->setToolTip(items.join(QLatin1Char('\n')));
         statusBar()->showMessage(items.isEmpty()

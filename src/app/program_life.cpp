@@ -30,6 +30,21 @@ bool KeepsChoicesAfterServerChange(const MeetAfterServerChange& change)
     return change.meetBefore != 0 && keepMeet;
 }
 
+QStringList StatusLineItems(QString& note, const QString& failureLine, const QString& text, const QStringList& ongoing)
+{
+    if (!failureLine.isEmpty())
+        note = ongoing.contains(failureLine) ? QString() : failureLine;
+    else if (!text.isEmpty())
+        note = text;
+    QStringList items;
+    if (!note.isEmpty())
+        items << note;
+    for (const QString& failure : ongoing)
+        if (!items.contains(failure))
+            items << failure;
+    return items;
+}
+
 ProgramLife::ProgramLife(ProgramOperator& op, Options options, QObject* parent)
     : QObject(parent)
     , operator_(op)

@@ -107,6 +107,12 @@ struct MeetAfterServerChange {
 };
 bool KeepsChoicesAfterServerChange(const MeetAfterServerChange& change);
 
+// The status line's items: the last note or passing failure, then every
+// failure still going on. `note` is the line's memory of its last note; a
+// failure arrives as its line (`failureLine`, empty for a note), a note as
+// `text`; `ongoing` are the failures going on, oldest first.
+QStringList StatusLineItems(QString& note, const QString& failureLine, const QString& text, const QStringList& ongoing);
+
 class ProgramLife : public QObject {
     Q_OBJECT
 public:

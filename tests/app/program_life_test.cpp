@@ -229,4 +229,35 @@ TEST(ProgramLife, TheOperatorsChoicesComeBackAfterAServerChangeOnlyOnTheSameMeet
     }
 }
 
+// The status line keeps its last note until another comes, never names a
+// failure twice, and a failure going on is named once, among the others.
+TEST(ProgramLife, TheStatusLineHoldsTheLastNoteThenTheFailuresGoingOn)
+{
+    const QString board = QStringLiteral("Board Link Error: the port is gone");
+    const QString feeds = QStringLiteral("now-up feeds: port 5000 is taken");
+    struct Step {
+        const char* what;
+        QString failureLine;
+        QString text;
+        QStringList ongoing;
+        QStringList items;
+    };
+    const Step steps[] = {
+        {"a note", {}, QStringLiteral("Saved."), {}, {QStringLiteral("Saved.")}},
+        {"a problem starts: the note stays", {}, {}, {feeds}, {QStringLiteral("Saved."), feeds}},
+        {"a passing failure replaces the note", QStringLiteral("Output File Error: full"), QStringLiteral("full"),
+            {feeds}, {QStringLiteral("Output File Error: full"), feeds}},
+        {"a failure going on is named once", board, QStringLiteral("the port is gone"), {feeds, board},
+            {feeds, board}},
+        {"its part works again: its note", {}, QStringLiteral("The board link is back."), {feeds},
+            {QStringLiteral("The board link is back."), feeds}},
+        {"the problem ends", {}, {}, {}, {QStringLiteral("The board link is back.")}},
+    };
+    QString note;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(StatusLineItems(note, step.failureLine, step.text, step.ongoing), step.items);
+    }
+}
+
 } // namespace
