@@ -46,8 +46,6 @@ class QTimer;
 
 namespace orvane {
 
-class RegistryIniFile;
-
 struct MainWindowOptions {
     // Makes the window's link to the meet server; the window is the owner of
     // its dialogs.
