@@ -114,8 +114,7 @@ MainWindowOptions ProgramWindowOptions(
 TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent)
     , options_(std::move(options))
-    , life_(std::make_unique<ProgramLife>(
-          static_cast<ProgramOperator&>(*this),
+    , life_(std::make_unique<ProgramLife>(static_cast<ProgramOperator&>(*this),
           ProgramLife::Options {options_.feeds, options_.requestTermination, options_.arguments}))
     , display_(life_->Display())
     , GeneratorSettings_(life_->Settings())

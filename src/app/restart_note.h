@@ -5,8 +5,8 @@
 // check of which saved choices did not come back after the restart.
 #include "display/generator_settings.h"
 #include "display/generator_state.h"
-#include "results/results_window_state.h"
 #include "platform/setting_catalogue.h"
+#include "results/results_window_state.h"
 
 #include <QDateTime>
 #include <QString>

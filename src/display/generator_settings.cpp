@@ -7,7 +7,6 @@
 #include "platform/registry_ini.h"
 #include "platform/secret_store.h"
 
-
 namespace orvane {
 
 void GeneratorSettings::LoadShowValues(const RegistryIniFile& key)

@@ -20,7 +20,7 @@ namespace {
 // A link whose server is always there (no tables are opened here).
 class FakeLink : public MeetServerLink {
 public:
-    void InstallAppException(const QList<QTimer*>&) override {}
+    void InstallAppException(const QList<QTimer*>&) override { }
     QString ServerName() const override { return server; }
     void SetServerName(const QString& name) override
     {
@@ -33,7 +33,7 @@ public:
         return true;
     }
     void ConnectToServer(bool&) override { ++connections; }
-    void UpdateCaption() override {}
+    void UpdateCaption() override { }
     QSqlDatabase MeetDatabase() override { return {}; }
     void SetConnectionLostHook(std::function<bool()> hook) override { lostHook = std::move(hook); }
     void SetRestartArguments(const QStringList& arguments) override { restartArguments = arguments; }
@@ -55,8 +55,8 @@ class NotingOperator : public ProgramOperator {
 public:
     void Tell(const Message& message) override { told << message; }
     void Notice(const Message& message, const QString&, const QString&) override { noticed << message; }
-    void NoticeEnded(const QString&, const QString&) override {}
-    void ResetNotices() override {}
+    void NoticeEnded(const QString&, const QString&) override { }
+    void ResetNotices() override { }
 
     QList<Message> told;
     QList<Message> noticed;
@@ -149,8 +149,8 @@ TEST_F(ProgramLifeTest, LostAgainRightAfterTheLastQuickRestartTheProgramWaitsInP
     ProgramLife& program = Make();
     ASSERT_TRUE(program.Start({}));
     ASSERT_EQ(link->waitedFor.size(), 1);
-    EXPECT_TRUE(link->waitedFor.constFirst().startsWith(
-        QStringLiteral("The connection to the server \"Main\" was lost at ")));
+    EXPECT_TRUE(
+        link->waitedFor.constFirst().startsWith(QStringLiteral("The connection to the server \"Main\" was lost at ")));
 
     EXPECT_FALSE(link->lostHook());
 
@@ -247,8 +247,7 @@ TEST(ProgramLife, TheStatusLineHoldsTheLastNoteThenTheFailuresGoingOn)
         {"a problem starts: the note stays", {}, {}, {feeds}, {QStringLiteral("Saved."), feeds}},
         {"a passing failure replaces the note", QStringLiteral("Output File Error: full"), QStringLiteral("full"),
             {feeds}, {QStringLiteral("Output File Error: full"), feeds}},
-        {"a failure going on is named once", board, QStringLiteral("the port is gone"), {feeds, board},
-            {feeds, board}},
+        {"a failure going on is named once", board, QStringLiteral("the port is gone"), {feeds, board}, {feeds, board}},
         {"its part works again: its note", {}, QStringLiteral("The board link is back."), {feeds},
             {QStringLiteral("The board link is back."), feeds}},
         {"the problem ends", {}, {}, {}, {QStringLiteral("The board link is back.")}},
