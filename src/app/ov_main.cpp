@@ -3,7 +3,6 @@
 #include "app/ov_about.h"
 #include "app/server_connection_link.h"
 #include "app/setup_units.h"
-#include "database/server_list.h"
 #include "database/ui/server_connection_ui.h"
 #include "display/board_output.h"
 #include "display/device_link.h"
@@ -12,12 +11,9 @@
 #include "display/ui/elided_label.h"
 #include "display/ui/output_status_window.h"
 #include "display/whole_image.h"
-#include "display/xpression_output.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
-#include "platform/log_categories.h"
 #include "platform/registry_ini.h"
-#include "platform/secret_store.h"
 #include "platform/serial_port.h"
 #include "platform/slot_guard.h"
 #include "platform/ui/app_exception.h"
@@ -52,9 +48,32 @@ namespace orvane {
 
 namespace {
 
-// The parts whose failures stay in the status line until they work again.
-constexpr const char* BoardLinkPart = "board link";
+// The part whose failures stay in the status line until it works again.
 constexpr const char* OutputFilePart = "output file";
+
+// A box of the main window.
+MessageBoxRequest BoxRequest(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
+{
+    MessageBoxRequest request;
+    request.parent = parent;
+    request.caption = caption;
+    request.text = text;
+    request.icon = icon;
+    return request;
+}
+
+QMessageBox::Icon BoxIcon(ProgramOperator::Icon icon)
+{
+    switch (icon) {
+    case ProgramOperator::Icon::Information:
+        return QMessageBox::Information;
+    case ProgramOperator::Icon::Warning:
+        return QMessageBox::Warning;
+    case ProgramOperator::Icon::Critical:
+        break;
+    }
+    return QMessageBox::Critical;
+}
 
 // "Text Files|*.TXT" as a file dialog writes it: "Text Files (*.TXT)".
 QString QtFileFilter(const QString& filter)
@@ -95,26 +114,27 @@ MainWindowOptions ProgramWindowOptions(
 TfrmOVMain::TfrmOVMain(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent)
     , options_(std::move(options))
+    , life_(std::make_unique<ProgramLife>(static_cast<ProgramOperator&>(*this),
+          ProgramLife::Options {options_.feeds, options_.requestTermination, options_.arguments}))
+    , display_(life_->Display())
+    , GeneratorSettings_(life_->Settings())
+    , datasets_(life_->Datasets())
+    , choices_(life_->Choices())
+    , feeds_(&life_->Feeds())
+    , scoring_(&life_->Scoring())
+    , ncaa_(&life_->Ncaa())
 {
     if (!options_.pressClock)
         options_.pressClock = SteadyTickCount;
     setObjectName(QStringLiteral("frmOVMain"));
-    feeds_ = std::make_unique<NowUpFeeds>(
-        nowUpWriter_, [this] { return GeneratorSettings_.NameFormat; }, options_.feeds, this);
     // A now-up port that cannot be bound stays in the status bar until it is.
-    ConnectGuarded(feeds_.get(), &NowUpFeeds::listenProblemChanged, this,
+    ConnectGuarded(feeds_, &NowUpFeeds::listenProblemChanged, this,
         [](const QString& problem) { SetOngoingProblem(QStringLiteral("now-up feeds"), problem); });
-    scoring_ = std::make_unique<ScoringController>(display_, choices_);
-    ncaa_ = std::make_unique<NcaaLineups>(display_, choices_, GeneratorSettings_);
     buildWindow();
     bindControls();
-    if (options_.makeLink) {
-        try {
-            link_ = options_.makeLink(this);
-        } catch (...) {
-            linkError_ = std::current_exception();
-        }
-    }
+    life_->SetWindow(programWindow());
+    if (options_.makeLink)
+        life_->MakeLink([this] { return options_.makeLink(this); });
 }
 
 TfrmOVMain::~TfrmOVMain()
@@ -129,7 +149,7 @@ TfrmOVMain::~TfrmOVMain()
 
 const QString& TfrmOVMain::ServerName() const
 {
-    return serverName_;
+    return life_->ServerName();
 }
 
 // ---- The controls' bindings and the output group ----------------------------------
@@ -234,12 +254,7 @@ void TfrmOVMain::bindControls()
         if (status.isEmpty()) {
             ErrorNoticeEnded(part);
         } else if (!box.isEmpty()) {
-            MessageBoxRequest request;
-            request.parent = this;
-            request.caption = caption;
-            request.text = box;
-            request.icon = QMessageBox::Warning;
-            ShowErrorNotice(request, part, status);
+            ShowErrorNotice(BoxRequest(this, QMessageBox::Warning, caption, box), part, status);
         } else {
             SetOngoingProblem(part, ErrorNoticeLine(caption, status));
         }
@@ -337,138 +352,69 @@ QList<QWidget*> TfrmOVMain::side2Controls() const
 
 void TfrmOVMain::message(QMessageBox::Icon icon, const QString& captionText, const QString& text)
 {
-    MessageBoxRequest request;
-    request.parent = this;
-    request.caption = captionText;
-    request.text = text;
-    request.icon = icon;
-    MessageBox(request);
+    MessageBox(BoxRequest(this, icon, captionText, text));
 }
 
-void TfrmOVMain::requestTermination()
+void TfrmOVMain::Tell(const Message& message)
 {
-    if (options_.requestTermination) {
-        options_.requestTermination();
-        return;
-    }
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    MessageBox(BoxRequest(this, BoxIcon(message.icon), message.caption, message.text));
+}
+
+void TfrmOVMain::Notice(const Message& message, const QString& part, const QString& status)
+{
+    ShowErrorNotice(BoxRequest(this, BoxIcon(message.icon), message.caption, message.text), part, status);
+}
+
+void TfrmOVMain::NoticeEnded(const QString& part, const QString& note)
+{
+    ErrorNoticeEnded(part, note);
+}
+
+void TfrmOVMain::ResetNotices()
+{
+    ResetErrorNotices();
+}
+
+ProgramWindow TfrmOVMain::programWindow()
+{
+    ProgramWindow w;
+    w.selection = [this] { return windowSelection(); };
+    w.names = [this] { return choiceNames(); };
+    w.output = [this] { return outputChoice(); };
+    w.applyOutputChoice = [this](const OutputChoice& choice) { applyOutputChoice(choice); };
+    w.restoreSelection
+        = [this](const WindowSelection& selection, const ChoiceNames& names) { restoreSelection(selection, names); };
+    w.tablesOpened = [this] { fillLookupLists(); };
+    w.selectLastMeet = [this] { selectLastMeet(); };
+    w.eventGroupChanged = [this](int side) { dblcboEvent1Change(side); };
+    w.dualChanged = [this] { chkDualClick(); };
+    w.choicesChanged = [this] { syncGenerator(); };
+    w.closeResults = [this] { return closeResultsWindow && closeResultsWindow(); };
+    w.resultsCycling = [this] { return frmResultsGraphic && frmResultsGraphic->Cycle().Running(); };
+    w.stopResultsCycle = [this] {
+        if (frmResultsGraphic)
+            frmResultsGraphic->Cycle().btnStopClick();
+    };
+    w.resultsState = [this]() -> std::optional<ResultsWindowState> {
+        if (frmResultsGraphic)
+            return frmResultsGraphic->SavedState();
+        return std::nullopt;
+    };
+    w.reopenResults = [this](const ResultsWindowState& state) { reopenResultsWindow(state); };
+    w.restartNoteChanged = [this](const QString& text) { showRestartNote(text); };
+    return w;
 }
 
 void TfrmOVMain::FormCreate()
 {
-    MeetServerLink* link = link_.get();
-    if (link) {
-        link->InstallAppException({Timer1, Timer2, Timer3, Timer4});
-        link->SetConnectionLostHook([this] { return KeepStateForRestart(); });
-    }
-    closing_ = false;
-    if (link)
-        link->UpdateCaption();
-    QStringList passwordFileProblems;
-    try {
-        if (linkError_)
-            std::rethrow_exception(linkError_);
-        Registry = std::make_unique<RegistryIniFile>(FamilyKey);
-        AppRegistry = std::make_unique<RegistryIniFile>(ProgramKey);
-        // The settings read after the guard must be readable: find out here,
-        // where a failure is shown.
-        AppRegistry->CheckReadable();
-        // A password file that cannot be read stops nothing that needs no
-        // password: the window says what is wrong with it once it is up.
-        for (const RegistryIniFile* key : {Registry.get(), AppRegistry.get()}) {
-            const QString problem = SecretStore(*key).Problem();
-            if (!problem.isEmpty() && !passwordFileProblems.contains(problem))
-                passwordFileProblems << problem;
-        }
-        dxRibbon1->setCurrentWidget(dxTabMain);
-        bool Abort = false;
-        serverName_ = ReadChosenServer(*Registry);
-        restartedAt_ = QDateTime::currentDateTimeUtc();
-        restartNote_ = TakeRestartNote(*AppRegistry, options_.arguments, restartedAt_);
-        if (link) {
-            link->SetServerName(serverName_);
-            // The title names the chosen server from here on, also while it
-            // is waited for ("Manage Servers" names the one it chooses).
-            if (!serverName_.isEmpty())
-                link->UpdateCaption();
-            if (serverName_.isEmpty())
-                Abort = !link->SelectServer();
-            // Restarted after a lost connection: the server may still be
-            // down; it is waited for rather than put to the operator.
-            if (restartNote_)
-                link->WaitForServer(true,
-                    QStringLiteral("The connection to the server \"%1\" was lost at %2.")
-                        .arg(restartNote_->server,
-                            restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss"))));
-            link->ConnectToServer(Abort);
-            link->WaitForServer(false, {});
-            connectedAt_ = QDateTime::currentDateTimeUtc();
-            serverName_ = link->ServerName();
-        } else {
-            Abort = true;
-        }
-        if (Abort) {
-            closing_ = true;
-            requestTermination();
-        }
-    } catch (...) {
-        closing_ = true;
-        message(QMessageBox::Critical, QStringLiteral("Application Error"), ExceptionText(std::current_exception()));
-        requestTermination();
-    }
-    if (closing_)
+    dxRibbon1->setCurrentWidget(dxTabMain);
+    if (!life_->Start({Timer1, Timer2, Timer3, Timer4}))
         return;
-
-    link->UpdateCaption();
-    // Start showing, the status columns empty, the live records free.
-    scoring_->Initialise();
-    // Scores the program before the restart had recorded, or may have, but
-    // not yet shown: the ticks show those found recorded.
-    if (restartNote_)
-        scoring_->Poller().AddUnshownScores(restartNote_->unshown);
-    applyOutputChoice(LoadOutputChoice(*AppRegistry));
-    GeneratorSettings_.LoadMySQLValues(*AppRegistry);
-    // The Xpression connection reads the MySQL settings each time it connects.
-    display_.xpression.accountSource = [this] { return XpressionAccountFromSettings(GeneratorSettings_); };
-    display_.xpression.retryAfterMs = XpressionRetryMs;
-    // Output failures come from timer ticks, pollers and datagrams: shown
-    // without holding them, each in the status line.
-    display_.link.SetOutputErrorReporter([this](const QString& captionText, const QString& text) {
-        MessageBoxRequest request;
-        request.parent = this;
-        request.caption = captionText;
-        request.text = text;
-        request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request, QString::fromLatin1(BoardLinkPart),
-            text.split(QLatin1Char('\r'), Qt::SkipEmptyParts).join(QStringLiteral(": ")));
-    });
-    // The board link may work again: the boards get what they missed, and
-    // the link is called back only once that went through (a device that
-    // opens but takes nothing stays the one failure going on).
-    display_.link.SetLinkBackHandler(Guarded(this, [this] {
-        ResendDisplay(display_);
-        if (display_.link.Failing())
-            return;
-        const QString port = display_.link.PortDescription();
-        ErrorNoticeEnded(QString::fromLatin1(BoardLinkPart),
-            QStringLiteral("The board link is back on %1; the boards get the whole display again.").arg(port));
-    }));
     // The status line: the last note or passing failure, then every failure
     // still going on, until it ends.
     SetErrorStatusSink([this, note = QString()](const QString& captionText, const QString& text) mutable {
-        const QStringList ongoing = OngoingErrorNotices();
-        if (!captionText.isEmpty()) {
-            const QString failure = ErrorNoticeLine(captionText, text);
-            note = ongoing.contains(failure) ? QString() : failure;
-        } else if (!text.isEmpty()) {
-            note = text;
-        }
-        QStringList items;
-        if (!note.isEmpty())
-            items << note;
-        for (const QString& failure : ongoing)
-            if (!items.contains(failure))
-                items << failure;
+        const QStringList items = StatusLineItems(
+            note, captionText.isEmpty() ? QString() : ErrorNoticeLine(captionText, text), text, OngoingErrorNotices());
         // Many failures at once may not fit the line: the tip holds them all.
         statusBar()->setToolTip(items.join(QLatin1Char('\n')));
         statusBar()->showMessage(items.isEmpty()
@@ -478,16 +424,7 @@ void TfrmOVMain::FormCreate()
     });
     if (!options_.lockProblem.isEmpty())
         SetOngoingProblem(QStringLiteral("one-copy lock"), options_.lockProblem);
-    for (const QString& problem : passwordFileProblems) {
-        MessageBoxRequest request;
-        request.parent = this;
-        request.caption = QCoreApplication::applicationName();
-        request.text = problem
-            + QStringLiteral("\r\rOrvane goes on without the passwords kept in it. Remove or mend the file, then "
-                             "enter the passwords again (Manage Servers, Setup).");
-        request.icon = QMessageBox::Warning;
-        ShowErrorNotice(request, QStringLiteral("password file"));
-    }
+    life_->TellPasswordFileProblems();
 }
 
 void TfrmOVMain::showEvent(QShowEvent* event)
@@ -501,49 +438,7 @@ void TfrmOVMain::showEvent(QShowEvent* event)
 
 void TfrmOVMain::FormShow()
 {
-    if (closing_)
-        return;
-    openTables();
-    selectLastMeet();
-
-    GeneratorSettings_.LoadShowValues(*AppRegistry);
-    syncGenerator();
-    display_.link.Serial().LoadDevicePaths(*AppRegistry);
-    ApplyLinkSettings(display_.link, GeneratorSettings_);
-    feeds_->StartListen();
-    chkDualClick();
-
-    // From here on every choice is written when it changes. After a restart
-    // the window first takes back the choices the operator left.
-    if (restartNote_)
-        restoreSelection(LoadWindowSelection(*AppRegistry), restartNote_->names);
-    savedSelection_ = LoadWindowSelection(*AppRegistry);
-    savedOutput_ = LoadOutputChoice(*AppRegistry);
-    // Scoring resumes only on choices that still mean what they meant.
-    QStringList gone;
-    if (restartNote_)
-        gone = GoneChoices(
-            {*savedSelection_, restartNote_->names, *savedOutput_}, {windowSelection(), choiceNames(), outputChoice()});
-    saveChoices();
-    if (restartNote_) {
-        showRestartNote();
-        if (restartNote_->results)
-            QTimer::singleShot(0, this, Guarded(this, [this] { reopenResultsWindow(*restartNote_->results); }));
-        if (!gone.isEmpty()) {
-            showRestartNote(GoneChoicesStatus(gone, restartNote_->resumeScoring));
-            // After the results window, so that nothing covers the box.
-            QTimer::singleShot(0, this, Guarded(this, [this, gone] {
-                MessageBoxRequest request;
-                request.parent = this;
-                request.caption = QString::fromLatin1(GoneChoicesCaption);
-                request.text = GoneChoicesText(gone, restartNote_->resumeScoring);
-                request.icon = QMessageBox::Warning;
-                ShowErrorNotice(request);
-            }));
-        } else if (restartNote_->resumeScoring) {
-            QTimer::singleShot(0, this, Guarded(this, [this] { resumeScoringAfterRestart(); }));
-        }
-    }
+    life_->Show();
 }
 
 // ---- Keeping the choices, restart --------------------------------------------------
@@ -570,29 +465,9 @@ WindowSelection TfrmOVMain::windowSelection() const
 
 void TfrmOVMain::saveChoices()
 {
-    if (!savedSelection_ || !savedOutput_ || restoring_ || closing_ || !AppRegistry)
+    if (restoring_)
         return;
-    const WindowSelection selection = windowSelection();
-    const OutputChoice output = outputChoice();
-    if (selection == *savedSelection_ && output == *savedOutput_)
-        return;
-    // The operator changed something: a failure seen before may be shown again.
-    ResetErrorNotices();
-    try {
-        if (output != *savedOutput_)
-            SaveOutputChoice(*AppRegistry, output);
-        savedOutput_ = output;
-        if (selection != *savedSelection_)
-            SaveWindowSelection(*AppRegistry, selection);
-        savedSelection_ = selection;
-    } catch (const AppError& e) {
-        MessageBoxRequest request;
-        request.parent = this;
-        request.caption = QCoreApplication::applicationName();
-        request.text = e.message();
-        request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request);
-    }
+    life_->SaveChoices(windowSelection(), outputChoice());
 }
 
 ChoiceNames TfrmOVMain::choiceNames() const
@@ -659,108 +534,17 @@ void TfrmOVMain::restoreSelection(const WindowSelection& s, const ChoiceNames& n
     syncGenerator();
 }
 
-bool TfrmOVMain::KeepStateForRestart()
-{
-    if (closing_ || !AppRegistry)
-        return true;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const std::optional<int> quickRestarts = QuickRestartCount(restartNote_, connectedAt_, now);
-    if (!quickRestarts) {
-        // Not from inside the handler: stopping touches the windows.
-        QTimer::singleShot(0, this, Guarded(this, [this] { waitInPlace(); }));
-        return false;
-    }
-    RestartNote note;
-    note.lostAt = now;
-    note.server = serverName_;
-    note.resumeScoring = scoring_->State() != ScoringState::Stopped;
-    note.quickRestarts = *quickRestarts;
-    note.names = choiceNames();
-    note.unshown = scoring_->Poller().UnshownScores();
-    if (frmResultsGraphic)
-        note.results = frmResultsGraphic->SavedState();
-    // The next program gets the note on its command line too: a settings
-    // disk that cannot take it must not keep the boards dark.
-    if (link_) {
-        const QString argument = RestartNoteArgument(note);
-        link_->SetRestartArguments(argument.isEmpty() ? QStringList() : QStringList {argument});
-    }
-    try {
-        if (savedSelection_) {
-            const RegistryIniFile::UpdateScope once(*AppRegistry);
-            SaveOutputChoice(*AppRegistry, outputChoice());
-            SaveWindowSelection(*AppRegistry, windowSelection());
-            SaveRestartNote(*AppRegistry, note);
-        } else {
-            SaveRestartNote(*AppRegistry, note);
-        }
-    } catch (const AppError& e) {
-        qCWarning(lcQueue).noquote() << "The restart note cannot be kept in the settings file, the next program "
-                                        "gets it on its command line only:"
-                                     << e.message();
-    }
-    return true;
-}
-
-void TfrmOVMain::waitInPlace()
-{
-    // The timers are stopped already; what runs is stopped the operator's
-    // way, so that the choices and "Manage Servers" can be used again.
-    if (scoring_->State() != ScoringState::Stopped)
-        scoring_->btnScoreStopClick();
-    if (frmResultsGraphic && frmResultsGraphic->Cycle().Running())
-        frmResultsGraphic->Cycle().btnStopClick();
-    const QString at = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    showRestartNote(QStringLiteral("lost again at %1, right after %2 restarts in a row: Orvane does not restart "
-                                   "again and waits here")
-                        .arg(at)
-                        .arg(MaxQuickRestarts));
-    MessageBoxRequest request;
-    request.parent = this;
-    request.caption = QStringLiteral("Tallyra Server Connection");
-    request.text = QStringLiteral("The connection to the server \"%1\" was lost again at %2, right after %3 "
-                                  "restarts in a row: the server takes connections but does not answer them.\r\r"
-                                  "Orvane does not restart again and waits here, scoring stopped. Once the server "
-                                  "works again, choose Manage Servers to connect again, then press Start.")
-                       .arg(serverName_, at)
-                       .arg(MaxQuickRestarts);
-    request.icon = QMessageBox::Critical;
-    ShowErrorNotice(request);
-}
-
 void TfrmOVMain::reopenResultsWindow(const ResultsWindowState& state)
 {
-    if (closing_)
+    if (life_->Closing())
         return;
     dxbtnDisplayResultsClick();
     if (frmResultsGraphic)
         frmResultsGraphic->RestoreState(state);
 }
 
-void TfrmOVMain::resumeScoringAfterRestart()
+void TfrmOVMain::showRestartNote(const QString& text)
 {
-    if (closing_ || scoring_->State() != ScoringState::Stopped)
-        return;
-    syncGenerator();
-    if (const auto failure = scoring_->btnScoreStartClick()) {
-        showRestartNote(
-            QStringLiteral("scoring could not start again: ") + failure->text.section(QLatin1Char('\r'), 0, 0));
-        MessageBoxRequest request;
-        request.parent = this;
-        request.caption = failure->caption;
-        request.text = failure->text;
-        request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request);
-        return;
-    }
-    showRestartNote(
-        QStringLiteral("scoring started again at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
-}
-
-void TfrmOVMain::showRestartNote(const QString& extra)
-{
-    if (!restartNote_)
-        return;
     if (!lblRestart) {
         lblRestart = named(new QLabel, QStringLiteral("lblRestart"));
         // Wrapped in a column of its own, so the status line's messages keep
@@ -770,12 +554,7 @@ void TfrmOVMain::showRestartNote(const QString& extra)
         lblRestart->setMaximumWidth(lblRestart->fontMetrics().averageCharWidth() * 64);
         statusBar()->addPermanentWidget(lblRestart);
     }
-    QString text = QStringLiteral("Restarted at %1: the connection to the server \"%2\" was lost at %3")
-                       .arg(restartedAt_.toLocalTime().toString(QStringLiteral("HH:mm:ss")), restartNote_->server,
-                           restartNote_->lostAt.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
-    if (!extra.isEmpty())
-        text += QStringLiteral("; ") + extra;
-    lblRestart->setText(text + QLatin1Char('.'));
+    lblRestart->setText(text);
 }
 
 void TfrmOVMain::Timer2Tick()
@@ -794,20 +573,17 @@ void TfrmOVMain::Timer2Tick()
         // next tick writes the file as soon as the cause is gone.
         outputFailing_ = true;
         lblStatus->setText(QString::fromLatin1(XmlStatusFailed));
-        MessageBoxRequest request;
-        request.parent = this;
-        request.caption = QStringLiteral("Output File Error");
-        request.text = e.message()
-            + QStringLiteral(
-                "\r\rOrvane tries again every 2 seconds; the file is written as soon as the cause is gone.");
-        request.icon = QMessageBox::Critical;
-        ShowErrorNotice(request, QString::fromLatin1(OutputFilePart));
+        ShowErrorNotice(BoxRequest(this, QMessageBox::Critical, QStringLiteral("Output File Error"),
+                            e.message()
+                                + QStringLiteral("\r\rOrvane tries again every 2 seconds; the file is written as "
+                                                 "soon as the cause is gone.")),
+            QString::fromLatin1(OutputFilePart));
     }
 }
 
 void TfrmOVMain::closeEvent(QCloseEvent* event)
 {
-    if (closing_ || !shown_) {
+    if (life_->Closing() || !shown_) {
         event->accept();
         return;
     }
@@ -815,11 +591,8 @@ void TfrmOVMain::closeEvent(QCloseEvent* event)
     // still go out to the boards are not stopped without a question.
     const bool cycling = frmResultsGraphic && frmResultsGraphic->Cycle().Running();
     if (scoring_->State() != ScoringState::Stopped || cycling) {
-        MessageBoxRequest request;
-        request.parent = this;
-        request.caption = QStringLiteral("Orvane");
-        request.text = QStringLiteral("Scoring is running. Stop it and close Orvane?");
-        request.icon = QMessageBox::Question;
+        MessageBoxRequest request = BoxRequest(this, QMessageBox::Question, QStringLiteral("Orvane"),
+            QStringLiteral("Scoring is running. Stop it and close Orvane?"));
         request.buttons = QMessageBox::Yes | QMessageBox::No;
         request.defaultButton = QMessageBox::No;
         if (MessageBox(request) != QMessageBox::Yes) {
@@ -844,28 +617,14 @@ void TfrmOVMain::closeEvent(QCloseEvent* event)
     });
     event->accept();
     // No other window keeps the program alive once this one is closed.
-    requestTermination();
+    life_->RequestTermination();
 }
 
 void TfrmOVMain::FormClose()
 {
     Timer1->stop();
     Timer3->stop();
-    datasets_.CloseTables();
-    SaveOutputChoice(*AppRegistry, outputChoice());
-    display_.link.DisconnectUdpClient();
-    display_.Board().Close();
-    feeds_->StopListen();
-}
-
-void TfrmOVMain::openTables()
-{
-    const QSqlDatabase db = link_->MeetDatabase();
-    datasets_.SetConnection(db);
-    scoring_->SetDatabase(db);
-    ncaa_->SetDatabase(db);
-    datasets_.OpenTables();
-    fillLookupLists();
+    life_->Close(outputChoice());
 }
 
 void TfrmOVMain::fillLookupLists()
@@ -1035,7 +794,7 @@ void TfrmOVMain::btnScoreStopClick()
     scoring_->btnScoreStopClick();
     // The restart note no longer tells how scoring went on after the restart.
     if (lblRestart)
-        showRestartNote();
+        life_->ShowRestartNote();
 }
 
 void TfrmOVMain::applyScoringView()
@@ -1184,61 +943,7 @@ void TfrmOVMain::dblcboEvent1Change(int side)
 
 void TfrmOVMain::dxbtnLocateServerClick()
 {
-    if (closeResultsWindow && closeResultsWindow()) {
-        // A results window that cycles its screens refuses to close until
-        // the operator stops it there: say so, or the advice goes nowhere.
-        const bool cycling = frmResultsGraphic && frmResultsGraphic->Cycle().Running();
-        message(QMessageBox::Warning, QStringLiteral("Open Window Warning"),
-            cycling ? QStringLiteral("All windows must be closed before the server can be changed.\r\r"
-                                     "The results window is showing its screens: press Stop in the results "
-                                     "window first, then try again.")
-                    : QStringLiteral("All windows must be closed before the server can be changed.\r\r"
-                                     "Please save any changes and close any open windows and then try again."));
-        return;
-    }
-    // The operator's choices, to be kept where they still exist afterwards.
-    const QString serverBefore = serverName_;
-    const WindowSelection choicesBefore = windowSelection();
-    const ChoiceNames namesBefore = choiceNames();
-    const QString meetNameBefore = datasets_.SelectedMeetName();
-    datasets_.CloseForServerChange();
-    // The link tears the old connection down: nothing here may still hold it.
-    datasets_.Rotations.Close();
-    datasets_.SetConnection(QSqlDatabase());
-    scoring_->SetDatabase(QSqlDatabase());
-    ncaa_->SetDatabase(QSqlDatabase());
-    bool Abort = false;
-    MeetServerLink* link = link_.get();
-    link->SelectServer();
-    link->ConnectToServer(Abort);
-    connectedAt_ = QDateTime::currentDateTimeUtc();
-    serverName_ = link->ServerName();
-    if (serverName_ != serverBefore)
-        scoring_->ScoresFromAnotherServer();
-    if (Abort) {
-        // Ending the message loop closes the window; the program ends
-        // without its close handler, so nothing is saved.
-        closing_ = true;
-        requestTermination();
-        return;
-    }
-    // The connection is a new one: every dataset reads from it now.
-    openTables();
-    if (datasets_.Host.HasRecord()) {
-        selectLastMeet();
-        dblcboEvent1Change(1);
-        dblcboEvent1Change(2);
-    }
-    // The same server keeps the operator's meet while it exists; another
-    // server starts on its own last meet. On the same meet every other
-    // choice that still exists there is put back.
-    const bool sameServer = serverName_ == serverBefore;
-    const bool keepMeet = sameServer
-        ? datasets_.HasMeet(choicesBefore.MeetID)
-        : (datasets_.SelectedMeetID() == choicesBefore.MeetID && datasets_.SelectedMeetName() == meetNameBefore);
-    if (choicesBefore.MeetID != 0 && keepMeet)
-        restoreSelection(choicesBefore, namesBefore);
-    syncGenerator();
+    life_->ChangeServer();
 }
 
 // ---- Output Status, Setup, About and the output file ----------------------------------
@@ -1247,25 +952,20 @@ void TfrmOVMain::Button1Click()
 {
     const bool created = !outputStatus_;
     TfrmOutputStatus* window = ShowOutputStatus(outputStatus_, display_.image);
-    if (created && link_)
-        link_->AddTimer(window->Timer1);
+    if (created && life_->Link())
+        life_->Link()->AddTimer(window->Timer1);
 }
 
 void TfrmOVMain::dxbtnSetupUnitsClick()
 {
-    if (closing_ || !AppRegistry)
+    if (life_->Closing() || !life_->AppRegistry())
         return;
     display_.link.DisconnectUdpClient();
     {
-        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *AppRegistry, display_.link, this);
+        TfrmSetupUnits frmSetupUnits(GeneratorSettings_, *life_->AppRegistry(), display_.link, this);
         frmSetupUnits.exec();
     }
-    // The dialog wrote "Options"; the window takes all of its values back.
-    // The timers keep running: new periods and the name format apply to the
-    // next score, a new cycle rate at the next Start.
-    GeneratorSettings_.LoadSetupValues(*AppRegistry);
-    ApplyLinkSettings(display_.link, GeneratorSettings_);
-    ResetErrorNotices();
+    life_->SetupChanged();
     syncGenerator();
 }
 
@@ -1296,7 +996,7 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
 {
     if (!frmResultsGraphic) {
         ResultsWindowEnv env;
-        env.meetDatabase = link_ ? link_->MeetDatabase() : QSqlDatabase();
+        env.meetDatabase = life_->Link() ? life_->Link()->MeetDatabase() : QSqlDatabase();
         env.mainMeet = [this] {
             ResultsMainMeet meet;
             if (datasets_.Meets.HasRecord()) {
@@ -1309,8 +1009,8 @@ void TfrmOVMain::dxbtnDisplayResultsClick()
         };
         env.display = &display_;
         env.addTimer = [this](QTimer* timer) {
-            if (link_)
-                link_->AddTimer(timer);
+            if (MeetServerLink* link = life_->Link())
+                link->AddTimer(timer);
         };
         frmResultsGraphic = new TfrmResultsGraphic(std::move(env), this);
         // Asked to close, the results window refuses while its screens

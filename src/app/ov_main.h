@@ -1,14 +1,17 @@
 #pragma once
 // The main window: the operator's choices (meet, event groups, sessions,
-// events shown, output type), the generator status columns, the timers that
-// drive the pollers and the whole-image outputs, the now-up listeners, and
-// the settings kept in "Options". The logic lives in the core; this window
-// binds its controls to it and keeps GeneratorState current.
+// events shown, output type), the generator status columns and the timers
+// that drive the pollers and the whole-image outputs. The program's life
+// (settings, start-up, restart, change of server) is ProgramLife's, the
+// logic the core's; this window binds its controls to them, keeps
+// GeneratorState current and shows the boxes they ask for.
 //
 // Controls carry their names as objectName, the rows' too ("chkEvent31",
 // "EditScore12", ...), for tests and tools that look for them; the window
 // keeps its own pointers.
 #include "app/meet_server_link.h"
+#include "app/program_life.h"
+#include "app/restart_note.h"
 #include "display/display_context.h"
 #include "display/generator_settings.h"
 #include "display/meet_selection.h"
@@ -43,8 +46,6 @@ class QTimer;
 
 namespace orvane {
 
-class RegistryIniFile;
-
 struct MainWindowOptions {
     // Makes the window's link to the meet server; the window is the owner of
     // its dialogs.
@@ -70,7 +71,7 @@ struct MainWindowOptions {
 MainWindowOptions ProgramWindowOptions(
     std::function<void(std::function<void(QObject*, std::exception_ptr)> handler)> install);
 
-class TfrmOVMain : public QMainWindow {
+class TfrmOVMain : public QMainWindow, private ProgramOperator {
     Q_OBJECT
 public:
     explicit TfrmOVMain(MainWindowOptions options, QWidget* parent = nullptr);
@@ -81,7 +82,7 @@ public:
     void FormCreate();
     // Start-up, or a change of server, was given up: the program ends, and
     // the window does no work and writes nothing.
-    bool Closing() const { return closing_; }
+    bool Closing() const { return life_->Closing(); }
 
     const GeneratorSettings& Settings() const { return GeneratorSettings_; }
     MeetDatasets& Datasets() { return datasets_; }
@@ -89,6 +90,8 @@ public:
     ScoringController& Scoring() { return *scoring_; }
     const ScoringChoices& Choices() const { return choices_; }
     const QString& ServerName() const;
+    // What the window binds to.
+    ProgramLife& Life() { return *life_; }
 
     // The results window's part in a change of server: asked to close, it
     // answers whether it is still open. None until the results window exists.
@@ -137,11 +140,8 @@ public:
     // without holding the timer ("FAILED", the status line, one box), and
     // the next tick writes again.
     void Timer2Tick();
-    // The connection was lost: the selection and the note for the program
-    // that the restart starts are saved. False when this program has lost
-    // the server too often right after restarting: it then stays and waits
-    // (scoring and the result screens stopped) instead of restarting.
-    bool KeepStateForRestart();
+    // The connection was lost (ProgramLife::KeepStateForRestart).
+    bool KeepStateForRestart() { return life_->KeepStateForRestart(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -176,17 +176,21 @@ private:
     // The control that takes the focus when Start asks for `choice`.
     QWidget* controlOf(MissingChoice choice) const;
     void message(QMessageBox::Icon icon, const QString& caption, const QString& text);
-    void requestTermination();
+    // The message boxes the program's life asks for.
+    void Tell(const Message& message) override;
+    void Notice(const Message& message, const QString& part = {}, const QString& status = {}) override;
+    void NoticeEnded(const QString& part, const QString& note = {}) override;
+    void ResetNotices() override;
+    // The window's side of the program's life.
+    ProgramWindow programWindow();
     WindowSelection windowSelection() const;
     void saveChoices();
     ChoiceNames choiceNames() const;
     // Puts back the saved choices that are still there under their saved
     // names; a session only with its meet.
     void restoreSelection(const WindowSelection& selection, const ChoiceNames& names);
-    void waitInPlace();
     void reopenResultsWindow(const ResultsWindowState& state);
-    void resumeScoringAfterRestart();
-    void showRestartNote(const QString& extra = {});
+    void showRestartNote(const QString& text);
     QString sessionText(int side, int box) const;
     QList<QWidget*> side2Controls() const;
 
@@ -204,35 +208,20 @@ private:
     const StatusRow& statusRow(int event, int side) const { return statusRows_[side - 1][event - 1]; }
 
     MainWindowOptions options_;
-    std::unique_ptr<MeetServerLink> link_;
-    // Why the link could not be made (its settings could not be read, say):
-    // raised again inside the creation guard, so that it is shown there.
-    std::exception_ptr linkError_;
-    DisplayContext display_;
-    // Where the now-up feeds put their lines: the composition of display_.
-    CompositionWriter nowUpWriter_ {display_};
+    // The program's life, and the parts of it the window binds to.
+    std::unique_ptr<ProgramLife> life_;
+    DisplayContext& display_;
+    GeneratorSettings& GeneratorSettings_;
+    MeetDatasets& datasets_;
+    ScoringChoices& choices_;
+    NowUpFeeds* feeds_;
+    ScoringController* scoring_;
+    NcaaLineups* ncaa_;
     QPointer<TfrmOutputStatus> outputStatus_;
-    std::unique_ptr<NowUpFeeds> feeds_;
-    bool closing_ = false;
     bool shown_ = false;
-    std::unique_ptr<RegistryIniFile> Registry;
-    std::unique_ptr<RegistryIniFile> AppRegistry;
-    GeneratorSettings GeneratorSettings_;
-    MeetDatasets datasets_;
     RotationButtons rotation_;
-    QString serverName_;
-    ScoringChoices choices_;
-    std::unique_ptr<ScoringController> scoring_;
-    // The choices as last written; written again only when they change, and
-    // not before the window has loaded them (or while it puts them back).
-    std::optional<WindowSelection> savedSelection_;
-    std::optional<OutputChoice> savedOutput_;
+    // The choices are not written while the window puts them back.
     bool restoring_ = false;
-    // This program was started by its predecessor after a lost connection.
-    std::optional<RestartNote> restartNote_;
-    QDateTime restartedAt_;
-    // When this program got its connection to the meet server.
-    QDateTime connectedAt_;
     bool outputFailing_ = false;
     QLabel* lblRestart = nullptr;
     // Queued scores of the shown events that wait for a gymnast (made when
@@ -284,7 +273,6 @@ private:
     QTimer* Timer4 = nullptr;
 
     // NCAA lineups, clear and sample display.
-    std::unique_ptr<NcaaLineups> ncaa_;
     QPushButton* btnClear = nullptr;
     QPushButton* btnShowTest = nullptr;
     QCheckBox* chkEventTest = nullptr;

@@ -2,7 +2,7 @@
 // The results window's own settings: the "Custom" section of the family key.
 // Each value is written when its control changes and read when the window
 // opens; an absent or unusable value reads as its default.
-#include "display/results_window_state.h"
+#include "results/results_window_state.h"
 #include "platform/setting_catalogue.h"
 
 #include <QString>

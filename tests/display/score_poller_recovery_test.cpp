@@ -1,6 +1,7 @@
 // Rows that become unconsumed below where the poller already read, and a
 // server that makes the poller wait or goes away.
 #include "display/score_poller.h"
+#include "app/restart_note.h"
 #include "display/generator_settings.h"
 #include "display/scoring_controller.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "display/results_window_state.h"
+#include "results/results_window_state.h"
 
 #include "platform/registry_ini.h"
 
