@@ -45,12 +45,10 @@ public:
         , what_(what)
         , path_(path)
     {
-        if (path_ == RowPath::PlainText) {
+        if (path_ == RowPath::PlainText)
             sql_ = sql;
-            query_.setForwardOnly(true);
-        } else {
+        else
             PrepareSql(query_, sql, what_);
-        }
     }
 
     void exec(const QVariantList& values) override
@@ -520,7 +518,7 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& 
 }
 
 Statement::Statement(const QSqlDatabase& db, const SqlText& sql, const QString& what, RowPath path)
-    : Statement(db, sql.text(), what, StatementOptions {path, nullptr, true})
+    : Statement(db, sql.text(), what, StatementOptions(path))
 {
     exec(sql.binds);
 }
@@ -613,6 +611,40 @@ qint64 Statement::rowsAffected() const
 QVariant Statement::lastInsertId() const
 {
     return core_->lastInsertId();
+}
+
+StatementCache::StatementCache(const QSqlDatabase& db, int limitSeconds)
+    : db_(db)
+    , limit_(LimitStatements(db, limitSeconds))
+#ifdef ORVANE_HAVE_MARIADB
+    , handle_(MariaDbHandle(db))
+#endif
+{
+}
+
+StatementCache::~StatementCache() = default;
+
+Statement& StatementCache::get(const QString& sql, const QString& what)
+{
+    auto key = std::make_pair(lockWaits_, sql);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        StatementOptions options(RowPath::PreparedOnce);
+        options.limit = limit_;
+        options.lockWaits = lockWaits_;
+        auto st = std::make_unique<Statement>(db_, sql, what, options);
+        it = cache_.emplace(std::move(key), std::move(st)).first;
+    }
+    return *it->second;
+}
+
+bool StatementCache::current() const
+{
+#ifdef ORVANE_HAVE_MARIADB
+    return MariaDbHandle(db_) == handle_;
+#else
+    return true;
+#endif
 }
 
 } // namespace orvane
