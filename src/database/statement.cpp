@@ -342,16 +342,19 @@ public:
             if (rc != SQLITE_OK)
                 fail();
         }
+        // The first step runs it (a write is done then), the first row
+        // waits for next().
+        first_ = step();
+        firstPending_ = true;
     }
 
     bool next() override
     {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        fail();
+        if (firstPending_) {
+            firstPending_ = false;
+            return first_;
+        }
+        return step();
     }
     bool isNull(int i) const override { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
     double real(int i) const override
@@ -416,6 +419,16 @@ public:
     QVariant lastInsertId() const override { return QVariant(qlonglong(sqlite3_last_insert_rowid(db_))); }
 
 private:
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail();
+    }
+
     [[noreturn]] void fail() const
     {
         ThrowDatabaseError(
@@ -428,6 +441,8 @@ private:
     QString what_;
     sqlite3_stmt* stmt_ = nullptr;
     bool ran_ = false;
+    bool first_ = false; // the first step found a row
+    bool firstPending_ = false; // which next() has not given yet
 };
 #endif
 
