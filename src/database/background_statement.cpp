@@ -1,7 +1,7 @@
 #include "database/background_statement.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "database/statement.h"
+#include "platform/errors.h"
 
 #ifdef ORVANE_HAVE_MARIADB
 #include "database/mariadb_rows.h"
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <sys/socket.h>
 #endif
@@ -37,18 +38,17 @@ struct BackgroundStatement::Impl {
     int lockWaitSeconds = 1;
 
     MYSQL* mysql = nullptr;
-    std::map<QByteArray, MYSQL_STMT*> prepared; // by SQL text
-    MYSQL_STMT* stmt = nullptr; // the statement of the present run
+    // The statement core every statement through the client library uses.
+    std::map<QByteArray, std::unique_ptr<MariaDbStatement>> prepared; // by SQL text
+    std::unique_ptr<MariaDbStatement> preparing; // until its prepare succeeds
+    MariaDbStatement* stmt = nullptr; // the statement of the present run
     Phase phase = Phase::Idle;
     bool resuming = false; // the phase's call waits: it goes on with its _cont
     int waitFor = 0; // what the library waits for (MYSQL_WAIT_*)
     QElapsedTimer waitingSince;
     unsigned libraryTimeoutMs = 0; // with MYSQL_WAIT_TIMEOUT: when the library's own wait ends
     QByteArray sql;
-    MariaDbParams params;
-    std::vector<long long> columnValues;
-    std::vector<my_bool> columnNulls;
-    std::vector<MYSQL_BIND> columnBinds;
+    QVariantList values;
     QString failure;
     std::vector<std::vector<std::int64_t>> rows;
 
@@ -83,8 +83,8 @@ void BackgroundStatement::Impl::fail(const QString& text)
 
 void BackgroundStatement::Impl::failStatement(const char* what)
 {
-    const unsigned code = stmt ? mysql_stmt_errno(stmt) : mysql_errno(mysql);
-    const QString text = QString::fromUtf8(stmt ? mysql_stmt_error(stmt) : mysql_error(mysql));
+    const unsigned code = stmt ? stmt->errorCode() : mysql_errno(mysql);
+    const QString text = stmt ? stmt->errorText() : QString::fromUtf8(mysql_error(mysql));
     fail(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(what), text).arg(code));
 }
 
@@ -96,17 +96,13 @@ void BackgroundStatement::Impl::close()
         const my_socket fd = mysql_get_socket(mysql);
         if (running() && fd != NoSocket)
             ::shutdown(fd, SHUT_RDWR);
-        bool kept = false;
-        for (auto& entry : prepared) {
-            kept = kept || entry.second == stmt;
-            mysql_stmt_close(entry.second);
-        }
-        if (stmt && !kept)
-            mysql_stmt_close(stmt);
+        prepared.clear();
+        preparing.reset();
         mysql_close(mysql);
     }
     mysql = nullptr;
     prepared.clear();
+    preparing.reset();
     stmt = nullptr;
     resuming = false;
     waitFor = 0;
@@ -154,41 +150,42 @@ void BackgroundStatement::Impl::step(int events)
         case Phase::Prepare: {
             int rc = 0;
             if (!resuming) {
-                stmt = mysql_stmt_init(mysql);
-                if (!stmt) {
+                preparing = std::make_unique<MariaDbStatement>(mysql);
+                stmt = preparing.get();
+                if (!stmt->init()) {
                     failStatement("preparing");
                     return;
                 }
-                wait = mysql_stmt_prepare_start(&rc, stmt, sql.constData(), static_cast<unsigned long>(sql.size()));
+                wait = stmt->prepareStart(rc, sql);
             } else {
-                wait = mysql_stmt_prepare_cont(&rc, stmt, events);
+                wait = stmt->prepareCont(rc, events);
             }
             if (wait)
                 break;
             resuming = false;
-            if (rc != 0) {
+            if (rc != 0 || !stmt->describe()) {
                 failStatement("preparing");
                 return;
             }
-            prepared[sql] = stmt;
+            prepared[sql] = std::move(preparing);
             phase = Phase::Execute;
             continue;
         }
         case Phase::Execute: {
             int rc = 0;
             if (!resuming) {
-                stmt = prepared.at(sql);
-                if (mysql_stmt_param_count(stmt) != params.count()) {
+                stmt = prepared.at(sql).get();
+                if (stmt->paramCount() != unsigned(values.size())) {
                     fail(QStringLiteral("wrong number of values"));
                     return;
                 }
-                if (params.count() > 0 && mysql_stmt_bind_param(stmt, params.binds()) != 0) {
+                if (!stmt->bindValues(values)) {
                     failStatement("binding");
                     return;
                 }
-                wait = mysql_stmt_execute_start(&rc, stmt);
+                wait = stmt->executeStart(rc);
             } else {
-                wait = mysql_stmt_execute_cont(&rc, stmt, events);
+                wait = stmt->executeCont(rc, events);
             }
             if (wait)
                 break;
@@ -197,25 +194,16 @@ void BackgroundStatement::Impl::step(int events)
                 failStatement("executing");
                 return;
             }
-            const unsigned columns = mysql_stmt_field_count(stmt);
-            columnValues.assign(columns, 0);
-            columnNulls.assign(columns, 0);
-            columnBinds.assign(columns, MYSQL_BIND {});
-            for (unsigned k = 0; k < columns; ++k) {
-                columnBinds[k].buffer_type = MYSQL_TYPE_LONGLONG;
-                columnBinds[k].buffer = &columnValues[k];
-                columnBinds[k].is_null = &columnNulls[k];
-            }
-            if (columns > 0 && mysql_stmt_bind_result(stmt, columnBinds.data()) != 0) {
+            if (stmt->hasColumns() && !stmt->bindColumns()) {
                 failStatement("reading");
                 return;
             }
-            phase = columns > 0 ? Phase::Store : Phase::Done;
+            phase = stmt->hasColumns() ? Phase::Store : Phase::Done;
             continue;
         }
         case Phase::Store: {
             int rc = 0;
-            wait = resuming ? mysql_stmt_store_result_cont(&rc, stmt, events) : mysql_stmt_store_result_start(&rc, stmt);
+            wait = resuming ? stmt->storeResultCont(rc, events) : stmt->storeResultStart(rc);
             if (wait)
                 break;
             resuming = false;
@@ -224,20 +212,18 @@ void BackgroundStatement::Impl::step(int events)
                 return;
             }
             // The rows are with the client now: fetching them does not wait.
-            for (;;) {
-                const int fetched = mysql_stmt_fetch(stmt);
-                if (fetched == MYSQL_NO_DATA)
-                    break;
-                if (fetched != 0) {
-                    failStatement("reading");
-                    return;
+            try {
+                while (stmt->fetch(QString())) {
+                    std::vector<std::int64_t> row(std::size_t(stmt->names().size()));
+                    for (std::size_t k = 0; k < row.size(); ++k)
+                        row[k] = stmt->columns().integer(int(k)); // null reads as 0
+                    rows.push_back(std::move(row));
                 }
-                std::vector<std::int64_t> row(columnValues.size());
-                for (std::size_t k = 0; k < row.size(); ++k)
-                    row[k] = columnNulls[k] ? 0 : columnValues[k];
-                rows.push_back(std::move(row));
+            } catch (const DatabaseError&) {
+                failStatement("reading");
+                return;
             }
-            mysql_stmt_free_result(stmt);
+            stmt->freeResult();
             phase = Phase::Done;
             continue;
         }
@@ -265,9 +251,15 @@ BackgroundStatement::BackgroundStatement(const QSqlDatabase& db, int lockWaitSec
     d_->unixSocket = access.unixSocket;
     d_->user = access.user;
     d_->password = access.password;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("select database()")) && q.next())
-        d_->database = q.value(0).toString().toUtf8();
+    try {
+        // Sent as text, as this look has always been; without an answer the
+        // connection uses no database.
+        Statement q(db, QStringLiteral("select database()"), QString(), RowPath::PlainText);
+        q.exec();
+        if (q.next())
+            d_->database = q.text(0).toUtf8();
+    } catch (const DatabaseError&) {
+    }
 }
 
 BackgroundStatement::~BackgroundStatement() = default;
@@ -277,7 +269,7 @@ void BackgroundStatement::start(const QString& sql, const QVariantList& values)
     if (d_->running())
         return;
     d_->sql = sql.toUtf8();
-    d_->params.set(values);
+    d_->values = values;
     d_->failure.clear();
     d_->rows.clear();
     d_->phase = !d_->mysql ? Impl::Phase::Connect

@@ -389,5 +389,97 @@ QVariant MariaDbColumns::value(int i) const
     return QVariant();
 }
 
+bool MariaDbStatement::init()
+{
+    close();
+    columns_ = MariaDbColumns();
+    names_.clear();
+    stmt_ = mysql_stmt_init(mysql_);
+    return stmt_ != nullptr;
+}
+
+void MariaDbStatement::close(bool rowsLeft)
+{
+    if (!stmt_)
+        return;
+    if (rowsLeft)
+        mysql_stmt_free_result(stmt_);
+    mysql_stmt_close(stmt_);
+    stmt_ = nullptr;
+}
+
+int MariaDbStatement::prepare(const QByteArray& sql)
+{
+    return mysql_stmt_prepare(stmt_, sql.constData(), static_cast<unsigned long>(sql.size()));
+}
+
+int MariaDbStatement::prepareStart(int& rc, const QByteArray& sql)
+{
+    return mysql_stmt_prepare_start(&rc, stmt_, sql.constData(), static_cast<unsigned long>(sql.size()));
+}
+
+int MariaDbStatement::prepareCont(int& rc, int events)
+{
+    return mysql_stmt_prepare_cont(&rc, stmt_, events);
+}
+
+bool MariaDbStatement::describe()
+{
+    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
+    if (!meta)
+        return mysql_stmt_errno(stmt_) == 0;
+    columns_.describe(meta);
+    names_.clear();
+    const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    for (unsigned k = 0; k < mysql_num_fields(meta); ++k)
+        names_ << QString::fromUtf8(fields[k].name, fields[k].name_length);
+    mysql_free_result(meta);
+    return true;
+}
+
+bool MariaDbStatement::bindValues(const QVariantList& values, bool withStatement)
+{
+    params_.set(values);
+    unsigned int count = params_.count();
+    if (withStatement && mysql_stmt_attr_set(stmt_, STMT_ATTR_PREBIND_PARAMS, &count) != 0)
+        return false;
+    return count == 0 || mysql_stmt_bind_param(stmt_, params_.binds()) == 0;
+}
+
+bool MariaDbStatement::executeDirect(const QByteArray& sql)
+{
+    return mariadb_stmt_execute_direct(stmt_, sql.constData(), std::size_t(sql.size())) == 0;
+}
+
+int MariaDbStatement::execute()
+{
+    return mysql_stmt_execute(stmt_);
+}
+
+int MariaDbStatement::executeStart(int& rc)
+{
+    return mysql_stmt_execute_start(&rc, stmt_);
+}
+
+int MariaDbStatement::executeCont(int& rc, int events)
+{
+    return mysql_stmt_execute_cont(&rc, stmt_, events);
+}
+
+int MariaDbStatement::storeResult()
+{
+    return mysql_stmt_store_result(stmt_);
+}
+
+int MariaDbStatement::storeResultStart(int& rc)
+{
+    return mysql_stmt_store_result_start(&rc, stmt_);
+}
+
+int MariaDbStatement::storeResultCont(int& rc, int events)
+{
+    return mysql_stmt_store_result_cont(&rc, stmt_, events);
+}
+
 } // namespace orvane
 #endif

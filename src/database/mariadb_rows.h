@@ -1,10 +1,9 @@
 #pragma once
-// Statements through the MariaDB client library on the connection behind
-// Qt's driver, with binary results: the parameter values as the library
-// reads them and the columns of a row decoded, for the statements run once
-// (QueryRows) and for the statements prepared once and executed many times
-// (PreparedStatements) alike. How a statement is prepared and executed stays with its
-// user; only the values' way in and out is here.
+// Statements through the MariaDB client library, with binary results: the
+// parameter values as the library reads them, the columns of a row decoded,
+// and the statement itself (MariaDbStatement), for Statement on the
+// connection behind Qt's driver and for BackgroundStatement on a connection
+// of its own alike.
 //
 // Only in a build with the server's client library.
 #ifdef ORVANE_HAVE_MARIADB
@@ -12,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -206,6 +206,80 @@ inline bool MariaDbColumns::utf8(int i, const char*& data, qsizetype& size) cons
     size = qsizetype(c.length);
     return true;
 }
+
+// One statement through the client library on `mysql`: prepared once and
+// executed as often as needed, or run once with prepare and execute in one
+// round trip. The calls that wait for the server come in their blocking
+// form and as the non-blocking start/cont pairs (on a connection set for
+// them, MYSQL_OPT_NONBLOCK), which return the library's wait status and
+// leave their outcome in `rc`, so that the caller bounds them or drives them
+// from its own loop. A false or nonzero outcome is a failure, which
+// errorCode() and errorText() tell (or error() throws); only fetch throws.
+class MariaDbStatement {
+public:
+    explicit MariaDbStatement(MYSQL* mysql)
+        : mysql_(mysql)
+    {
+    }
+    ~MariaDbStatement() { close(); }
+    MariaDbStatement(const MariaDbStatement&) = delete;
+    MariaDbStatement& operator=(const MariaDbStatement&) = delete;
+
+    // A new statement handle (the one before closed).
+    bool init();
+    // Lets go of the handle; with `rowsLeft`, rows of a run once that were
+    // not read are taken off the connection first. A connection closed
+    // meanwhile has let go of a prepared statement; closing it then only
+    // frees it.
+    void close(bool rowsLeft = false);
+    bool open() const { return stmt_ != nullptr; }
+
+    int prepare(const QByteArray& sql);
+    int prepareStart(int& rc, const QByteArray& sql);
+    int prepareCont(int& rc, int events);
+    // After a prepare or a run once: the columns of its rows. False on
+    // failure; a statement without rows (an insert) has no columns.
+    bool describe();
+    bool hasColumns() const { return !columns_.empty(); }
+
+    unsigned paramCount() const { return unsigned(mysql_stmt_param_count(stmt_)); }
+    // Binds `values` in order; with `withStatement`, for a run once, which
+    // sends them together with its text.
+    bool bindValues(const QVariantList& values, bool withStatement = false);
+    // Prepares and executes `sql` in one round trip (values bound before).
+    bool executeDirect(const QByteArray& sql);
+    int execute();
+    int executeStart(int& rc);
+    int executeCont(int& rc, int events);
+    // After an execute of a statement with rows: the buffers bound to them.
+    bool bindColumns() { return columns_.bind(stmt_); }
+    // All rows to the client at once: the connection is then free for the
+    // next statement.
+    int storeResult();
+    int storeResultStart(int& rc);
+    int storeResultCont(int& rc, int events);
+    // The client's buffers of the rows (nothing goes to the server).
+    void freeResult() { mysql_stmt_free_result(stmt_); }
+
+    // The next row into columns(); false after the last. Throws
+    // DatabaseError, `what` saying what failed.
+    bool fetch(const QString& what) { return columns_.fetch(mysql_, stmt_, what); }
+    const MariaDbColumns& columns() const { return columns_; }
+    const QStringList& names() const { return names_; }
+    my_ulonglong affectedRows() const { return mysql_stmt_affected_rows(stmt_); }
+    my_ulonglong insertId() const { return mysql_stmt_insert_id(stmt_); }
+
+    unsigned errorCode() const { return stmt_ ? mysql_stmt_errno(stmt_) : mysql_errno(mysql_); }
+    QString errorText() const { return QString::fromUtf8(stmt_ ? mysql_stmt_error(stmt_) : mysql_error(mysql_)); }
+    [[noreturn]] void error(const QString& what) const { ThrowMariaDbError(mysql_, stmt_, what); }
+
+private:
+    MYSQL* mysql_;
+    MYSQL_STMT* stmt_ = nullptr;
+    MariaDbParams params_;
+    MariaDbColumns columns_;
+    QStringList names_;
+};
 
 } // namespace orvane
 #endif

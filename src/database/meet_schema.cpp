@@ -1,11 +1,12 @@
 #include "database/meet_schema.h"
 
+#include "database/statement.h"
 #include "database/table_builders.h"
+#include "platform/errors.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <map>
+#include <optional>
 
 namespace orvane {
 
@@ -461,12 +462,16 @@ QStringList MeetSchema::statements() const
 
 namespace {
 
-void execOrThrow(QSqlQuery& q, const QString& sql)
+// DDL goes as plain text: the server prepares none of it. A failure names
+// the statement's first line and, as every failure while a meet database is
+// built, carries no lost-connection code (nothing here restarts the program).
+void execOrThrow(QSqlDatabase& db, const QString& sql)
 {
-    if (!q.exec(sql)) {
-        const QSqlError e = q.lastError();
-        throw DatabaseError(QStringLiteral("%1: %2").arg(sql.section(QLatin1Char('\n'), 0, 0), e.databaseText()), 0,
-            e.nativeErrorCode());
+    try {
+        Statement(db, sql, QString(), RowPath::PlainText).exec();
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(
+            QStringLiteral("%1: %2").arg(sql.section(QLatin1Char('\n'), 0, 0), e.message()), 0, e.nativeCode());
     }
 }
 
@@ -484,8 +489,14 @@ public:
     }
     ~TriggerCreationLock()
     {
-        if (held_)
-            QSqlQuery(db_).exec(QStringLiteral("DO RELEASE_LOCK('orvane.create_triggers')"));
+        if (!held_)
+            return;
+        // At best: the server lets go of the lock with the connection anyway.
+        try {
+            Statement(db_, QStringLiteral("DO RELEASE_LOCK('orvane.create_triggers')"), QString(), RowPath::PlainText)
+                .exec();
+        } catch (...) {
+        }
     }
     TriggerCreationLock(const TriggerCreationLock&) = delete;
     TriggerCreationLock& operator=(const TriggerCreationLock&) = delete;
@@ -494,11 +505,19 @@ public:
     {
         if (held_)
             return;
-        QSqlQuery q(db_);
-        if (!q.exec(QStringLiteral("SELECT GET_LOCK('orvane.create_triggers', 60)")) || !q.next()
-            || q.value(0).toInt() != 1)
-            throw DatabaseError(QStringLiteral("cannot create the triggers: the server's trigger lock was not granted"),
-                0, q.lastError().nativeErrorCode());
+        bool granted = false;
+        QString code;
+        try {
+            Statement q(
+                db_, QStringLiteral("SELECT GET_LOCK('orvane.create_triggers', 60)"), QString(), RowPath::PlainText);
+            q.exec();
+            granted = q.next() && q.integer(0) == 1;
+        } catch (const DatabaseError& e) {
+            code = e.nativeCode();
+        }
+        if (!granted)
+            throw DatabaseError(
+                QStringLiteral("cannot create the triggers: the server's trigger lock was not granted"), 0, code);
         held_ = true;
     }
 
@@ -515,13 +534,11 @@ void DropDatabaseIfExists(QSqlDatabase& db, const QString& name)
     // creation, for the same reason.
     TriggerCreationLock lock(db);
     lock.acquire();
-    QSqlQuery q(db);
-    execOrThrow(q, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(name)));
+    execOrThrow(db, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(QuoteIdentifier(name)));
 }
 
 void CreateMeetTables(QSqlDatabase& db, std::uint32_t version, const MeetSchema& schema)
 {
-    QSqlQuery q(db);
     {
         // MariaDB 10.11 leaves a table's "<table>.TRG-" backup file behind
         // when triggers are created or dropped in several databases at once;
@@ -532,15 +549,21 @@ void CreateMeetTables(QSqlDatabase& db, std::uint32_t version, const MeetSchema&
         for (const QString& statement : schema.statements()) {
             if (statement.startsWith(QLatin1String("CREATE TRIGGER")))
                 lock.acquire();
-            execOrThrow(q, statement);
+            execOrThrow(db, statement);
         }
     }
-    if (!q.prepare(QStringLiteral("INSERT INTO `DBVersion` (`Version`) VALUES (?)")))
-        throw DatabaseError(QStringLiteral("cannot store the database version: %1").arg(q.lastError().databaseText()));
-    q.addBindValue(QVariant::fromValue<uint>(version));
-    if (!q.exec())
-        throw DatabaseError(QStringLiteral("cannot store the database version: %1").arg(q.lastError().databaseText()),
-            0, q.lastError().nativeErrorCode());
+    const QString cannot = QStringLiteral("cannot store the database version: %1");
+    std::optional<Statement> q;
+    try {
+        q.emplace(db, QStringLiteral("INSERT INTO `DBVersion` (`Version`) VALUES (?)"), QString(), RowPath::ThroughQt);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(cannot.arg(e.message()));
+    }
+    try {
+        q->exec({QVariant::fromValue<uint>(version)});
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(cannot.arg(e.message()), 0, e.nativeCode());
+    }
 }
 
 void CreateMeetDatabase(QSqlDatabase& db, const QString& name, std::uint32_t version, bool replace)
@@ -551,23 +574,25 @@ void CreateMeetDatabase(QSqlDatabase& db, const QString& name, std::uint32_t ver
     // Build every dictionary before touching the server.
     const MeetSchema schema = MeetSchema::standard();
 
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?")))
-        throw DatabaseError(q.lastError().databaseText(), 0, q.lastError().nativeErrorCode());
-    q.addBindValue(name);
-    if (!q.exec())
-        throw DatabaseError(q.lastError().databaseText(), 0, q.lastError().nativeErrorCode());
-    const bool exists = q.next();
-    q.finish();
+    bool exists = false;
+    try {
+        Statement q(db,
+            SqlText {{QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?")},
+                {name}},
+            QString(), RowPath::ThroughQt);
+        exists = q.next();
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(e.message(), 0, e.nativeCode());
+    }
     if (exists && !replace)
         throw DatabaseError(QStringLiteral("the database \"%1\" already exists").arg(name));
     if (exists)
         DropDatabaseIfExists(db, name);
-    execOrThrow(q,
+    execOrThrow(db,
         QStringLiteral("CREATE DATABASE %1 CHARACTER SET latin1 COLLATE %2")
             .arg(QuoteIdentifier(name), ExactCollation));
     try {
-        execOrThrow(q, QStringLiteral("USE %1").arg(QuoteIdentifier(name)));
+        execOrThrow(db, QStringLiteral("USE %1").arg(QuoteIdentifier(name)));
         CreateMeetTables(db, version, schema);
     } catch (...) {
         try {

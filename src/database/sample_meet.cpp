@@ -1,14 +1,14 @@
 #include "database/sample_meet.h"
 
 #include "database/meet_schema.h"
+#include "database/statement.h"
 #include "platform/errors.h"
 
 #include <QDate>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTime>
 #include <QVariant>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,19 +42,26 @@ QVariant insert(QSqlDatabase& db, const QString& table, const Row& row)
         columns << QuoteIdentifier(column);
         marks << QStringLiteral("?");
     }
-    QSqlQuery q(db);
     const QString sql
         = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
               .arg(QuoteIdentifier(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (!q.prepare(sql))
-        throw DatabaseError(
-            QStringLiteral("%1: %2").arg(table, q.lastError().databaseText()), 0, q.lastError().nativeErrorCode());
+    // Failures carry no lost-connection code: nothing here restarts the
+    // program.
+    std::optional<Statement> q;
+    try {
+        q.emplace(db, sql, QString(), RowPath::ThroughQt);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("%1: %2").arg(table, e.message()), 0, e.nativeCode());
+    }
+    QVariantList values;
     for (const auto& [column, value] : row)
-        q.addBindValue(value);
-    if (!q.exec())
-        throw DatabaseError(QStringLiteral("cannot store a %1 row: %2").arg(table, q.lastError().databaseText()), 0,
-            q.lastError().nativeErrorCode());
-    return q.lastInsertId();
+        values << value;
+    try {
+        q->exec(values);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("cannot store a %1 row: %2").arg(table, e.message()), 0, e.nativeCode());
+    }
+    return q->lastInsertId();
 }
 
 // Reproducible judge scores: a small linear congruential generator.
@@ -219,11 +226,17 @@ void insertGymnasts(QSqlDatabase& db, const Group& g, const QString& session, in
 
 void loadSample(QSqlDatabase& db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM `Meets`")) || !q.next())
-        throw DatabaseError(QStringLiteral("not a meet database: %1").arg(q.lastError().databaseText()), 0,
-            q.lastError().nativeErrorCode());
-    if (q.value(0).toInt() > 0)
+    qint64 meets = 0;
+    try {
+        Statement q(db, QStringLiteral("SELECT COUNT(*) FROM `Meets`"), QString(), RowPath::PlainText);
+        q.exec();
+        if (!q.next())
+            throw DatabaseError(QString());
+        meets = q.integer(0);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(QStringLiteral("not a meet database: %1").arg(e.message()), 0, e.nativeCode());
+    }
+    if (meets > 0)
         throw DatabaseError(QStringLiteral("the database already holds meets; create a new one first"));
 
     insertGroup(db, women);

@@ -1,8 +1,8 @@
 #include "database/score_queue_sql.h"
 
 #include "database/sql_text.h"
+#include "database/statement.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -238,14 +238,14 @@ QueueQuery BuildRecordedRowsQuery(std::int32_t meetID, std::int32_t eventID, con
 
 void EnsureScoreAppsRow(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    RunSql(q, QStringLiteral("select count(*) from ScoreApps where AppID = ?"), {OrvaneAppID},
-        QStringLiteral("ScoreApps"));
-    if (q.next() && q.value(0).toInt() > 0)
+    // Both through Qt's driver, as they always went.
+    Statement q(db, SqlText {{QStringLiteral("select count(*) from ScoreApps where AppID = ?")}, {OrvaneAppID}},
+        QStringLiteral("ScoreApps"), RowPath::ThroughQt);
+    if (q.next() && q.integer(0) > 0)
         return;
-    QSqlQuery insert(db);
-    RunSql(insert, QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)"),
-        {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}, QStringLiteral("ScoreApps"));
+    Statement(db, SqlText {{QStringLiteral("insert into ScoreApps (AppID, AppName) values (?, ?)")},
+                  {OrvaneAppID, QString::fromLatin1(OrvaneAppName)}},
+        QStringLiteral("ScoreApps"), RowPath::ThroughQt);
 }
 
 } // namespace orvane

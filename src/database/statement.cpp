@@ -45,12 +45,10 @@ public:
         , what_(what)
         , path_(path)
     {
-        if (path_ == RowPath::PlainText) {
+        if (path_ == RowPath::PlainText)
             sql_ = sql;
-            query_.setForwardOnly(true);
-        } else {
+        else
             PrepareSql(query_, sql, what_);
-        }
     }
 
     void exec(const QVariantList& values) override
@@ -124,6 +122,7 @@ public:
         , what_(what)
         , text_(sql.toUtf8())
         , once_(path == RowPath::PreparedOnce)
+        , st_(mysql)
     {
         // Only the calls that are prepared apart have non-blocking forms.
         if (once_ && limit && limit->mysql == mysql_)
@@ -131,7 +130,8 @@ public:
         if (once_)
             prepare();
     }
-    ~MariaDbCore() override { close(); }
+    // A statement run once may have rows still to come on the connection.
+    ~MariaDbCore() override { st_.close(!once_); }
     MariaDbCore(const MariaDbCore&) = delete;
     MariaDbCore& operator=(const MariaDbCore&) = delete;
 
@@ -144,37 +144,41 @@ public:
     }
     bool next() override
     {
-        if (columns_.empty())
+        if (!st_.hasColumns())
             return false;
-        return columns_.fetch(mysql_, stmt_, what_);
+        return st_.fetch(what_);
     }
-    bool isNull(int i) const override { return columns_.isNull(i); }
-    double real(int i) const override { return columns_.real(i); }
-    qint64 integer(int i) const override { return columns_.integer(i); }
-    QString text(int i) const override { return columns_.text(i); }
-    QVariant value(int i) const override { return columns_.value(i); }
+    bool isNull(int i) const override { return st_.columns().isNull(i); }
+    double real(int i) const override { return st_.columns().real(i); }
+    qint64 integer(int i) const override { return st_.columns().integer(i); }
+    QString text(int i) const override { return st_.columns().text(i); }
+    QVariant value(int i) const override { return st_.columns().value(i); }
     int column(const QString& name) const override
     {
-        for (qsizetype i = 0; i < names_.size(); ++i)
-            if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+        const QStringList& names = st_.names();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].compare(name, Qt::CaseInsensitive) == 0)
                 return int(i);
         return -1;
     }
-    bool utf8(int i, const char*& data, qsizetype& size) const override { return columns_.utf8(i, data, size); }
-    bool binaryInteger(int i) const override { return columns_.binaryInteger(i); }
-    bool binaryReal(int i) const override { return columns_.binaryReal(i); }
+    bool utf8(int i, const char*& data, qsizetype& size) const override
+    {
+        return st_.columns().utf8(i, data, size);
+    }
+    bool binaryInteger(int i) const override { return st_.columns().binaryInteger(i); }
+    bool binaryReal(int i) const override { return st_.columns().binaryReal(i); }
     qint64 rowsAffected() const override
     {
-        if (!stmt_)
+        if (!st_.open())
             return -1;
-        const my_ulonglong n = mysql_stmt_affected_rows(stmt_);
+        const my_ulonglong n = st_.affectedRows();
         return n == my_ulonglong(-1) ? -1 : qint64(n);
     }
     QVariant lastInsertId() const override
     {
-        if (!stmt_)
+        if (!st_.open())
             return {};
-        const my_ulonglong id = mysql_stmt_insert_id(stmt_);
+        const my_ulonglong id = st_.insertId();
         return id == 0 ? QVariant() : QVariant(qulonglong(id));
     }
 
@@ -183,95 +187,46 @@ private:
     // trip, and the rows are read as they come.
     void execDirect(const QVariantList& values)
     {
-        close();
-        columns_ = MariaDbColumns();
-        names_.clear();
-        stmt_ = mysql_stmt_init(mysql_);
-        if (!stmt_)
+        st_.close(true);
+        if (!st_.init() || !st_.bindValues(values, true) || !st_.executeDirect(text_) || !st_.describe())
             fail();
-        params_.set(values);
-        unsigned int count = params_.count();
-        if (mysql_stmt_attr_set(stmt_, STMT_ATTR_PREBIND_PARAMS, &count) != 0)
-            fail();
-        if (count > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
-            fail();
-        if (mariadb_stmt_execute_direct(stmt_, text_.constData(), std::size_t(text_.size())) != 0)
-            fail();
-        if (!describe())
-            return;
-        if (!columns_.bind(stmt_))
+        if (st_.hasColumns() && !st_.bindColumns())
             fail();
     }
 
     void prepare()
     {
-        stmt_ = mysql_stmt_init(mysql_);
-        if (!stmt_)
+        if (!st_.init())
             fail();
-        const unsigned long length = static_cast<unsigned long>(text_.size());
         int rc = 0;
         run(
-            QDeadlineTimer(limitMs()), rc, [&] { return mysql_stmt_prepare(stmt_, text_.constData(), length); },
-            [&] { return mysql_stmt_prepare_start(&rc, stmt_, text_.constData(), length); },
-            [&](int events) { return mysql_stmt_prepare_cont(&rc, stmt_, events); });
-        describe();
+            QDeadlineTimer(limitMs()), rc, [&] { return st_.prepare(text_); },
+            [&] { return st_.prepareStart(rc, text_); }, [&](int events) { return st_.prepareCont(rc, events); });
+        if (!st_.describe())
+            fail();
     }
 
     // Prepared once: every execute stores all its rows, so that the next
     // statement may run at any time, with no reset after it.
     void execPrepared(const QVariantList& values)
     {
-        mysql_stmt_free_result(stmt_); // the client's buffers only
-        if (int(values.size()) != int(mysql_stmt_param_count(stmt_)))
+        st_.freeResult(); // the client's buffers only
+        if (int(values.size()) != int(st_.paramCount()))
             throw DatabaseError(what_ + QStringLiteral(": wrong number of values"));
-        params_.set(values);
-        if (params_.count() > 0 && mysql_stmt_bind_param(stmt_, params_.binds()) != 0)
+        if (!st_.bindValues(values))
             fail();
         const QDeadlineTimer limit(limitMs());
         int rc = 0;
         run(
-            limit, rc, [&] { return mysql_stmt_execute(stmt_); },
-            [&] { return mysql_stmt_execute_start(&rc, stmt_); },
-            [&](int events) { return mysql_stmt_execute_cont(&rc, stmt_, events); });
-        if (!columns_.empty()) {
-            if (!columns_.bind(stmt_))
+            limit, rc, [&] { return st_.execute(); }, [&] { return st_.executeStart(rc); },
+            [&](int events) { return st_.executeCont(rc, events); });
+        if (st_.hasColumns()) {
+            if (!st_.bindColumns())
                 fail();
             run(
-                limit, rc, [&] { return mysql_stmt_store_result(stmt_); },
-                [&] { return mysql_stmt_store_result_start(&rc, stmt_); },
-                [&](int events) { return mysql_stmt_store_result_cont(&rc, stmt_, events); });
+                limit, rc, [&] { return st_.storeResult(); }, [&] { return st_.storeResultStart(rc); },
+                [&](int events) { return st_.storeResultCont(rc, events); });
         }
-    }
-
-    // The columns of the statement's rows; false for a statement without
-    // rows (an insert).
-    bool describe()
-    {
-        MYSQL_RES* meta = mysql_stmt_result_metadata(stmt_);
-        if (!meta) {
-            if (mysql_stmt_errno(stmt_) != 0)
-                fail();
-            return false;
-        }
-        columns_.describe(meta);
-        const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
-        for (unsigned k = 0; k < mysql_num_fields(meta); ++k)
-            names_ << QString::fromUtf8(fields[k].name, fields[k].name_length);
-        mysql_free_result(meta);
-        return true;
-    }
-
-    void close()
-    {
-        if (!stmt_)
-            return;
-        // A statement run once may have rows still to come on the
-        // connection. A connection closed meanwhile has let go of a prepared
-        // statement; closing it then only frees it.
-        if (!once_)
-            mysql_stmt_free_result(stmt_);
-        mysql_stmt_close(stmt_);
-        stmt_ = nullptr;
     }
 
     qint64 limitMs() const { return limit_ ? limit_->ms : -1; }
@@ -296,27 +251,24 @@ private:
                 DatabaseError::ConnectionLost, QStringLiteral("2013"));
         if (rc == 0)
             return;
-        const unsigned code = mysql_stmt_errno(stmt_);
+        const unsigned code = st_.errorCode();
         if (ended == BoundedCall::Stopped
             && !IsConnectionLostError(QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(code))))
             throw DatabaseError(what_
                     + QStringLiteral(": the server did not answer within %1 s and stopped the statement (%2)")
-                          .arg(seconds, QString::fromUtf8(mysql_stmt_error(stmt_))),
+                          .arg(seconds, st_.errorText()),
                 0, QString::number(code));
         fail();
     }
 
-    [[noreturn]] void fail() const { ThrowMariaDbError(mysql_, stmt_, what_); }
+    [[noreturn]] void fail() const { st_.error(what_); }
 
     MYSQL* mysql_;
     QString what_;
     QByteArray text_;
     bool once_;
     std::shared_ptr<const StatementLimit> limit_; // null: none
-    MYSQL_STMT* stmt_ = nullptr;
-    MariaDbParams params_;
-    MariaDbColumns columns_;
-    QStringList names_;
+    MariaDbStatement st_;
 };
 
 } // namespace
@@ -390,16 +342,19 @@ public:
             if (rc != SQLITE_OK)
                 fail();
         }
+        // The first step runs it (a write is done then), the first row
+        // waits for next().
+        first_ = step();
+        firstPending_ = true;
     }
 
     bool next() override
     {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        fail();
+        if (firstPending_) {
+            firstPending_ = false;
+            return first_;
+        }
+        return step();
     }
     bool isNull(int i) const override { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
     double real(int i) const override
@@ -464,6 +419,16 @@ public:
     QVariant lastInsertId() const override { return QVariant(qlonglong(sqlite3_last_insert_rowid(db_))); }
 
 private:
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail();
+    }
+
     [[noreturn]] void fail() const
     {
         ThrowDatabaseError(
@@ -476,6 +441,8 @@ private:
     QString what_;
     sqlite3_stmt* stmt_ = nullptr;
     bool ran_ = false;
+    bool first_ = false; // the first step found a row
+    bool firstPending_ = false; // which next() has not given yet
 };
 #endif
 
@@ -520,7 +487,7 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& 
 }
 
 Statement::Statement(const QSqlDatabase& db, const SqlText& sql, const QString& what, RowPath path)
-    : Statement(db, sql.text(), what, StatementOptions {path, nullptr, true})
+    : Statement(db, sql.text(), what, StatementOptions(path))
 {
     exec(sql.binds);
 }
@@ -613,6 +580,40 @@ qint64 Statement::rowsAffected() const
 QVariant Statement::lastInsertId() const
 {
     return core_->lastInsertId();
+}
+
+StatementCache::StatementCache(const QSqlDatabase& db, int limitSeconds)
+    : db_(db)
+    , limit_(LimitStatements(db, limitSeconds))
+#ifdef ORVANE_HAVE_MARIADB
+    , handle_(MariaDbHandle(db))
+#endif
+{
+}
+
+StatementCache::~StatementCache() = default;
+
+Statement& StatementCache::get(const QString& sql, const QString& what)
+{
+    auto key = std::make_pair(lockWaits_, sql);
+    auto it = cache_.find(key);
+    if (it == cache_.end()) {
+        StatementOptions options(RowPath::PreparedOnce);
+        options.limit = limit_;
+        options.lockWaits = lockWaits_;
+        auto st = std::make_unique<Statement>(db_, sql, what, options);
+        it = cache_.emplace(std::move(key), std::move(st)).first;
+    }
+    return *it->second;
+}
+
+bool StatementCache::current() const
+{
+#ifdef ORVANE_HAVE_MARIADB
+    return MariaDbHandle(db_) == handle_;
+#else
+    return true;
+#endif
 }
 
 } // namespace orvane

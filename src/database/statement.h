@@ -24,7 +24,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "database/sql_text.h"
 
@@ -65,7 +67,13 @@ struct StatementLimit;
 std::shared_ptr<const StatementLimit> LimitStatements(const QSqlDatabase& db, int seconds);
 
 struct StatementOptions {
-    RowPath path = RowPath::Fastest;
+    // A path alone: no limit, lock waits as the session has them.
+    StatementOptions(RowPath path = RowPath::Fastest)
+        : path(path)
+    {
+    }
+
+    RowPath path;
     // Null: the connection's own read time-out alone. Applies to each
     // prepare and execute of PreparedOnce through the client library.
     std::shared_ptr<const StatementLimit> limit;
@@ -128,6 +136,34 @@ public:
 
 private:
     std::unique_ptr<Core> core_;
+};
+
+// The statements a poller runs on every tick, prepared once each on one
+// connection (RowPath::PreparedOnce) and kept by their SQL text.
+class StatementCache {
+public:
+    // `limitSeconds`: see LimitStatements; 0: the connection's own read
+    // time-out alone.
+    explicit StatementCache(const QSqlDatabase& db, int limitSeconds = 0);
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The statement for `sql`, prepared on first use. Throws DatabaseError,
+    // `what` saying what failed.
+    Statement& get(const QString& sql, const QString& what);
+    // True while the connection is the one the statements were made on (a
+    // connection opened again has let go of them).
+    bool current() const;
+    // See StatementOptions::lockWaits; for the statements got from now on.
+    void SetLockWaits(bool wait) { lockWaits_ = wait; }
+
+private:
+    QSqlDatabase db_;
+    std::shared_ptr<const StatementLimit> limit_;
+    bool lockWaits_ = true;
+    void* handle_ = nullptr; // the client library's connection, when used
+    std::map<std::pair<bool, QString>, std::unique_ptr<Statement>> cache_;
 };
 
 } // namespace orvane

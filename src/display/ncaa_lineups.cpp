@@ -1,7 +1,7 @@
 #include "display/ncaa_lineups.h"
 
 #include "display/display_context.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "database/sql_text.h"
 #include "display/display_image.h"
 #include "display/field_format.h"
@@ -22,12 +22,12 @@ using namespace layout;
 
 // The line-ups' statements go through Qt's driver, as every statement of
 // a tick always has.
-QueryRows rowsOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& what)
+Statement rowsOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& what)
 {
-    return QueryRows(db, SqlText {{sql}, values}, what, RowPath::ThroughQt);
+    return Statement(db, SqlText {{sql}, values}, what, RowPath::ThroughQt);
 }
 
-QByteArray textOf(const QueryRows& q, int column)
+QByteArray textOf(const Statement& q, int column)
 {
     return ToWin1252(q.text(column));
 }
@@ -150,7 +150,7 @@ void NcaaLineups::addSideTeams(int side, int& n)
 {
     const NcaaQuery query = BuildTeamListQuery(
         choices_.MeetID, state_.eventDisp(side).EventID, settings_.NCAATeam, choices_.side(side).sessions);
-    QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA teams"));
+    Statement q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA teams"));
     // Columns: Gym, Short Name, Official Name.
     while (q.next() && n < NcaaTeamCount) {
         ++n;
@@ -174,7 +174,7 @@ void NcaaLineups::BuildSquadList()
         std::optional<SquadTexts> record;
         const QString session = choices_.side(side).sessions[0];
         if (!session.isEmpty()) {
-            QueryRows q = rowsOf(db_,
+            Statement q = rowsOf(db_,
                 QStringLiteral("select r.* from Sessions s, Rotations r\n"
                                "where s.MeetID = ?\n"
                                "and s.Session = ?\n"
@@ -204,7 +204,7 @@ void NcaaLineups::BuildSquadList()
         query.sql += QStringLiteral("\norder by Squad");
         QByteArray squad;
         {
-            QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA squads"));
+            Statement q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA squads"));
             if (q.next())
                 squad = textOf(q, 0);
         }
@@ -252,7 +252,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
             choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam,
             QStringLiteral("and %1 = true").arg(eventColumn(r, "Flag")));
         query.sql += QStringLiteral("\norder by %1").arg(eventColumn(r, "Order"));
-        QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA lineup"));
+        Statement q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA lineup"));
         BestScores& list = NcaaTopScores[static_cast<std::size_t>(r - 1)];
         // Columns: First_Name, Last_Name, the final score, the first judge's.
         while (team.LineupCount < 6 && q.next()) {
@@ -279,7 +279,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
                     << QStringLiteral("cast(%1 as double) as %1").arg(eventColumn(e, "Final"));
         const NcaaQuery query = memberQuery(QStringLiteral("select %1 from Gymnasts").arg(columns.join(QStringLiteral(", "))),
             choices_.MeetID, team.GymID, group.EventID, settings_.NCAATeam);
-        QueryRows q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA event scores"));
+        Statement q = rowsOf(db_, query.sql, query.values, QStringLiteral("NCAA event scores"));
         for (BestScores& list : NcaaTopScores)
             list.fill(0);
         // Columns: per event its flag, then its final score.
@@ -298,7 +298,7 @@ void NcaaLineups::buildTeamLineup(TNCAATeamGridRec& team)
 
     // The neutral deduction, added with its stored sign.
     {
-        QueryRows q = rowsOf(db_,
+        Statement q = rowsOf(db_,
             QStringLiteral("select cast(TeamND as double) as TeamND from Attend\nwhere MeetID = ?\nand GymID = ?"),
             {choices_.MeetID, team.GymID}, QStringLiteral("Attend"));
         const double nd = q.next() ? FormatFixed(q.real(0), 1).toDouble() : 0.0;

@@ -2,7 +2,7 @@
 
 #include "display/display_context.h"
 #include "database/background_statement.h"
-#include "database/prepared_statements.h"
+#include "database/statement.h"
 #include "display/field_format.h"
 #include "display/slot_composition.h"
 #include "platform/codepage.h"
@@ -98,7 +98,7 @@ void ScorePoller::Restart()
 
 std::int64_t ScorePoller::readHigh()
 {
-    PreparedStatement& st = statements().get(
+    Statement& st = statements().get(
         QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
     st.exec({});
     std::int64_t high = 0;
@@ -107,13 +107,13 @@ std::int64_t ScorePoller::readHigh()
     return high;
 }
 
-PreparedStatements& ScorePoller::statements()
+StatementCache& ScorePoller::statements()
 {
     // A connection opened again has let go of the statements made on it.
     if (statements_ && !statements_->current())
         statements_.reset();
     if (!statements_)
-        statements_ = std::make_unique<PreparedStatements>(db_, PollReadTimeoutSeconds);
+        statements_ = std::make_unique<StatementCache>(db_, PollReadTimeoutSeconds);
     return *statements_;
 }
 
@@ -176,7 +176,7 @@ void ScorePoller::Tick(int side)
 namespace {
 
 // Reads the marks' query: the lowest unconsumed DataID per event.
-std::map<int, std::int64_t> lowestPerEvent(PreparedStatement& st, const QueueQuery& q)
+std::map<int, std::int64_t> lowestPerEvent(Statement& st, const QueueQuery& q)
 {
     st.exec(q.values);
     std::map<int, std::int64_t> lowest;
@@ -193,7 +193,7 @@ void KeepLowest(std::map<int, std::int64_t>& lowest, int event, std::int64_t id)
         lowest[event] = id;
 }
 
-void copyRow(const PreparedStatement& q, TDisplay_Data& r)
+void copyRow(const Statement& q, TDisplay_Data& r)
 {
     using C = SideQueueColumn;
     auto text = [&](C c) { return ToWin1252(q.text(int(c))); };
@@ -257,7 +257,7 @@ void ScorePoller::pass1(int side)
     const int n = std::min(group.NumEvents, 6);
     std::int64_t& settled = settledHigh_[std::size_t(side - 1)];
     auto& marks = marks_[std::size_t(side - 1)];
-    PreparedStatements& st = statements();
+    StatementCache& st = statements();
     // A mark holds only for the conditions it was found under (a row skipped
     // under other ones may be below it): found again for every free event
     // whose conditions changed, from the lowest unconsumed row of its event
@@ -318,7 +318,7 @@ void ScorePoller::pass1(int side)
     }
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept,
         knownRows(side, /*onlyFree=*/true), check);
-    PreparedStatement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
+    Statement& q = st.get(qq.sql, QStringLiteral("ScoreQueue"));
     q.exec(qq.values);
 
     struct EventRows {
@@ -626,9 +626,9 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
     for (std::int64_t id : dataIDs)
         if (recorded_.insert(id).second)
             fresh.push_back(id);
-    PreparedStatements& st = statements();
+    StatementCache& st = statements();
     const QString context = QStringLiteral("QueueDone");
-    auto insert = [&](std::size_t count) -> PreparedStatement& {
+    auto insert = [&](std::size_t count) -> Statement& {
         QStringList tuples;
         for (std::size_t k = 0; k < count; ++k)
             tuples << QStringLiteral("(?, ?)");
@@ -654,8 +654,8 @@ std::vector<std::int64_t> ScorePoller::markConsumed(
     }
     // Row by row, to tell which of them were not this tick's to take.
     std::vector<std::int64_t> written;
-    PreparedStatement& one = insert(1);
-    PreparedStatement& exists
+    Statement& one = insert(1);
+    Statement& exists
         = st.get(QStringLiteral("select count(*) from ScoreQueue where DataID = ?"), QStringLiteral("ScoreQueue"));
     for (std::int64_t id : dataIDs) {
         std::optional<DatabaseError> refused;
@@ -732,7 +732,7 @@ std::array<std::optional<TDisplay_Data>, 6> ScorePoller::recordedUnshown(int sid
     if (ids.empty())
         return rows;
     const QueueQuery q = BuildRecordedRowsQuery(choices_.MeetID, group.EventID, choices.sessions, ids);
-    PreparedStatement& st = statements().get(q.sql, QStringLiteral("QueueDone"));
+    Statement& st = statements().get(q.sql, QStringLiteral("QueueDone"));
     st.exec(q.values);
     using C = SideQueueColumn;
     while (st.next()) {

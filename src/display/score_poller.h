@@ -32,7 +32,7 @@
 namespace orvane {
 
 class BackgroundStatement;
-class PreparedStatements;
+class StatementCache;
 
 
 struct DisplayContext;
@@ -297,7 +297,7 @@ private:
     void applySweep(int side, const std::map<int, std::int64_t>& lowest, const std::array<IdRange, 2>& ranges);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
-    PreparedStatements& statements();
+    StatementCache& statements();
     std::int64_t readHigh();
 
     GeneratorState& state_;
@@ -307,7 +307,7 @@ private:
     TickClock clock_;
     QSqlDatabase db_;
     std::array<bool, 2> ticking_ {};
-    std::unique_ptr<PreparedStatements> statements_;
+    std::unique_ptr<StatementCache> statements_;
     std::array<std::array<QueueMark, 6>, 2> marks_ {};
     // The highest DataID of the queue at the side's previous tick: rows up
     // to it have had a whole tick to be committed, so a mark may pass them.

@@ -1,7 +1,7 @@
 #include "display/xpression_output.h"
 
-#include "database/query_rows.h"
 #include "database/sql_text.h"
+#include "database/statement.h"
 #include "display/display_context.h"
 #include "display/device_link.h"
 #include "display/display_image.h"
@@ -14,7 +14,6 @@
 
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 #include <optional>
 #include <stdexcept>
@@ -47,13 +46,13 @@ void closeIfLost(XpressionConnection& connection, const QSqlError& error)
 
 // A failure the senders do not catch. A lost connection is given up: the
 // senders hold off before they try the server again.
-[[noreturn]] void raise(
-    const XpressionSettings& settings, XpressionConnection& connection, const QSqlError& error, const QString& context)
+[[noreturn]] void raise(const XpressionSettings& settings, XpressionConnection& connection,
+    const QString& driverMessage, const QString& nativeCode, bool lost, const QString& context)
 {
     // Never the meet server's lost-connection code: losing the graphics
     // system's server must not restart the program.
-    const XpressionError failure(context + QStringLiteral(": ") + DriverMessage(error), 0, error.nativeErrorCode());
-    if (IsConnectionLostError(error))
+    const XpressionError failure(context + QStringLiteral(": ") + driverMessage, 0, nativeCode);
+    if (lost)
         connection.GiveUp(settings, failure);
     throw failure;
 }
@@ -83,28 +82,39 @@ void startWrite(DisplayContext& ctx, XpressionConnection& connection, const char
 {
     for (int attempt = 1;; ++attempt) {
         connection.ConnectForWrite(ctx.xpression);
-        QSqlError error;
+        QString message;
+        QString nativeCode;
+        bool lost = false;
         QString context;
         QElapsedTimer took;
         took.start();
         {
             QSqlDatabase db = connection.Database();
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(QLatin1String(table)))) {
-                error = query.lastError();
-                context = QStringLiteral("Cannot open the Xpression table \"%1\"").arg(QLatin1String(table));
-            } else if (!db.transaction()) {
-                error = db.lastError();
+            try {
+                // Sent as text, as this look at the table always was.
+                Statement look(db, QStringLiteral("SELECT * FROM `%1` LIMIT 0").arg(QLatin1String(table)), {},
+                    RowPath::PlainText);
+                look.exec();
+                if (db.transaction())
+                    return;
+                const QSqlError error = db.lastError();
+                message = DriverMessage(error);
+                nativeCode = error.nativeErrorCode();
+                lost = IsConnectionLostError(error);
                 context = QStringLiteral("Cannot start a transaction on the Xpression MySQL server");
-            } else {
-                return;
+            } catch (const DatabaseError& e) {
+                // With no context of its own, the message is the driver's.
+                message = e.message();
+                nativeCode = e.nativeCode();
+                lost = e.code() == DatabaseError::ConnectionLost;
+                context = QStringLiteral("Cannot open the Xpression table \"%1\"").arg(QLatin1String(table));
             }
         }
-        if (attempt == 1 && IsConnectionLostError(error) && LostAtOnce(ctx.xpression, took)) {
+        if (attempt == 1 && lost && LostAtOnce(ctx.xpression, took)) {
             connection.Disconnect(); // every handle on it is gone by now
             continue;
         }
-        raise(ctx.xpression, connection, error, context);
+        raise(ctx.xpression, connection, message, nativeCode, lost, context);
     }
 }
 
@@ -362,7 +372,7 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& c
             // transaction.
             SqlText select;
             select.add(QStringLiteral("SELECT `position` FROM `scoreboard` WHERE `position` = ?"), {slot});
-            QueryRows rows(db, select, {}, RowPath::ThroughQt);
+            Statement rows(db, select, {}, RowPath::ThroughQt);
             found = rows.next();
         }
 
@@ -384,8 +394,7 @@ std::int32_t XpressionSendEventScore(DisplayContext& ctx, XpressionConnection& c
             values.append(a.value);
         if (found)
             values.append(slot);
-        QSqlQuery query(db);
-        RunSql(query, sql, values, {});
+        Statement(db, sql, {}, RowPath::ThroughQt).exec(values);
         commit(db);
     } catch (const DatabaseError& failure) {
         rollBackQuietly(ctx.xpression, connection, db, failure);
@@ -411,25 +420,22 @@ std::int32_t XpressionSendLeaderBoard(DisplayContext& ctx, XpressionConnection& 
     startWrite(ctx, connection, "leaderboard");
     QSqlDatabase db = connection.Database();
     try {
-        QSqlQuery remove(db);
-        PrepareSql(remove, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"), {});
-        QSqlQuery insert(db);
-        PrepareSql(insert,
+        Statement remove(db, QStringLiteral("DELETE FROM `leaderboard` WHERE `position` = ? AND `program` = ?"), {},
+            RowPath::ThroughQt);
+        Statement insert(db,
             QStringLiteral("INSERT INTO `leaderboard` (`position`, `program`, `rank`, `place`, `name`, `score`, "
                            "`title1`, `title2`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {});
+            {}, RowPath::ThroughQt);
         const QString program = QStringLiteral("A");
         for (int b = 1; b <= LeaderBoardCount; ++b) {
             const int base = LeaderBoardBlock(b);
-            ExecPrepared(remove, {b, program}, {});
+            remove.exec({b, program});
             const QString title1 = columnText(ctx, At(base, board::Title1));
             const QString title2 = columnText(ctx, At(base, board::Title2));
             for (int k = 1; k <= LeaderLineCount; ++k) {
                 const int line = base + board::Line(k);
-                ExecPrepared(insert,
-                    {b, program, k, columnText(ctx, At(line, board::Place)), columnText(ctx, At(line, board::Name)),
-                        columnText(ctx, At(line, board::Score)), title1, title2},
-                    {});
+                insert.exec({b, program, k, columnText(ctx, At(line, board::Place)),
+                    columnText(ctx, At(line, board::Name)), columnText(ctx, At(line, board::Score)), title1, title2});
             }
         }
         commit(db);

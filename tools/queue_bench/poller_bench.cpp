@@ -297,16 +297,22 @@ struct Counters {
 
 Counters ReadCounters(QSqlDatabase& admin)
 {
-    QSqlQuery q(admin);
     Counters c;
-    if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN"
-                               " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions', 'Handler_read_key',"
-                               " 'Handler_read_next', 'Handler_read_rnd_next', 'Handler_read_first')"))) {
-        std::fprintf(stderr, "status: %s\n", qPrintable(q.lastError().text()));
+    // As text, so that reading the counters adds one question and no
+    // prepared statement to them.
+    orvane::Statement q(admin,
+        QStringLiteral("SHOW GLOBAL STATUS WHERE Variable_name IN"
+                       " ('Com_stmt_execute', 'Com_stmt_reset', 'Questions', 'Handler_read_key',"
+                       " 'Handler_read_next', 'Handler_read_rnd_next', 'Handler_read_first')"),
+        QStringLiteral("status"), orvane::RowPath::PlainText);
+    try {
+        q.exec();
+    } catch (const orvane::DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         std::exit(1);
     }
     while (q.next()) {
-        const QString name = q.value(0).toString();
+        const QString name = q.text(0);
         const double v = q.value(1).toDouble();
         if (name == QLatin1String("Com_stmt_execute"))
             c.execute = v;
@@ -523,13 +529,21 @@ int RunFreeze(const QString& cnf, int holdSeconds, int sides)
                 relay.Stall();
                 return;
             }
-            QSqlQuery q(other);
-            if (!q.exec(QString::fromLatin1(c.take)))
-                std::fprintf(stderr, "%s: %s\n", c.take, qPrintable(q.lastError().text()));
+            try {
+                orvane::Statement(other, QString::fromLatin1(c.take), QString::fromLatin1(c.take),
+                    orvane::RowPath::PlainText)
+                    .exec();
+            } catch (const orvane::DatabaseError& e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            }
         });
         QTimer::singleShot(2000 + holdSeconds * 1000, [&] {
             if (c.take) {
-                QSqlQuery(other).exec(QStringLiteral("UNLOCK TABLES"));
+                try {
+                    orvane::Statement(other, QStringLiteral("UNLOCK TABLES"), QString(), orvane::RowPath::PlainText)
+                        .exec();
+                } catch (const orvane::DatabaseError&) {
+                }
                 released = true;
             }
         });

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,8 @@
 #include "../bench_args.h"
 #include "database/database_version.h"
 #include "database/meet_schema.h"
+#include "database/statement.h"
+#include "platform/errors.h"
 #include "display/score_poller.h"
 
 namespace orvane::bench {
@@ -34,9 +35,10 @@ inline QString OptionFileArgument(CommandLine& args)
 
 inline void Exec(const QSqlDatabase& db, const QString& sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(160)), qPrintable(q.lastError().text()));
+    try {
+        orvane::Statement(db, sql, QString(), orvane::RowPath::PlainText).exec();
+    } catch (const orvane::DatabaseError& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(160)), qPrintable(e.message()));
         std::exit(1);
     }
 }

@@ -23,7 +23,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -48,6 +47,8 @@
 #include "database/database_version.h"
 #include "database/table_builders.h"
 #include "database/meet_schema.h"
+#include "database/statement.h"
+#include "platform/errors.h"
 #include "../benchmark_args.h"
 #include "results/local_copy.h"
 #include "results/result_lines.h"
@@ -101,9 +102,10 @@ QString scratchName;
 
 void Exec(const QSqlDatabase& db, const QString& sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(q.lastError().text()));
+    try {
+        orvane::Statement(db, sql, QString(), orvane::RowPath::PlainText).exec();
+    } catch (const orvane::DatabaseError& e) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(120)), qPrintable(e.message()));
         std::exit(1);
     }
 }
@@ -260,19 +262,22 @@ void CreateMeet(const QSqlDatabase& db)
     QStringList names;
     for (const FieldDesc& f : dictionary.fields())
         names << q(f.name);
-    QSqlQuery ins(db);
-    ins.prepare(QStringLiteral("INSERT INTO Gymnasts (%1) VALUES (%2)")
-                    .arg(names.join(", "), QStringLiteral("?, ").repeated(int(names.size()) - 1) + "?"));
+    orvane::Statement ins(db,
+        QStringLiteral("INSERT INTO Gymnasts (%1) VALUES (%2)")
+            .arg(names.join(", "), QStringLiteral("?, ").repeated(int(names.size()) - 1) + "?"),
+        QStringLiteral("insert"), orvane::RowPath::ThroughQt);
     for (int meet = 1; meet <= 4; ++meet) {
         for (int num = 1; num <= GymnastsOf(meet); ++num) {
             std::array<double, 7> finals {};
             for (double& f : finals)
                 f = score();
-            int i = 0;
+            QVariantList values;
             for (const FieldDesc& f : dictionary.fields())
-                ins.bindValue(i++, FieldValue(f, meet, num, rng, finals));
-            if (!ins.exec()) {
-                std::fprintf(stderr, "insert: %s\n", qPrintable(ins.lastError().text()));
+                values << FieldValue(f, meet, num, rng, finals);
+            try {
+                ins.exec(values);
+            } catch (const orvane::DatabaseError& e) {
+                std::fprintf(stderr, "%s\n", qPrintable(e.message()));
                 std::exit(1);
             }
         }
@@ -580,14 +585,17 @@ std::array<qint64, 4> Counters(const QSqlDatabase& admin)
 {
     static const char* names[] = {"Com_stmt_prepare", "Com_stmt_execute", "Com_stmt_reset", "Questions"};
     std::array<qint64, 4> values {};
-    QSqlQuery q(admin);
-    if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS"))) {
-        std::fprintf(stderr, "status: %s\n", qPrintable(q.lastError().text()));
+    // As text, so that reading the counters adds no prepared statement.
+    orvane::Statement q(admin, QStringLiteral("SHOW GLOBAL STATUS"), QStringLiteral("status"), orvane::RowPath::PlainText);
+    try {
+        q.exec();
+    } catch (const orvane::DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         std::exit(1);
     }
     while (q.next()) {
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (q.value(0).toString().compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
+            if (q.text(0).compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
                 values[i] = q.value(1).toLongLong();
         }
     }
