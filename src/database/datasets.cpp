@@ -1,10 +1,10 @@
 #include "database/datasets.h"
 
 #include "database/meet_schema.h"
+#include "database/query_rows.h"
 #include "platform/errors.h"
 #include "platform/meet_client.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace orvane {
@@ -107,14 +107,7 @@ QList<QSqlRecord> Dataset::read() const
             order << QuoteIdentifier(field);
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     }
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening %1").arg(tableName_));
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening %1").arg(tableName_));
+    QueryRows q(db_, SqlText {{sql}, values}, QStringLiteral("Opening %1").arg(tableName_), RowPath::ThroughQt);
     while (q.next())
         rows.append(q.record());
     return rows;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -30,12 +31,24 @@ public:
     virtual QString text(int i) const = 0;
     virtual QVariant value(int i) const = 0;
     virtual int column(const QString& name) const = 0;
+    virtual QSqlRecord record() const = 0;
     virtual bool utf8(int, const char*&, qsizetype&) const { return false; }
     virtual bool binaryInteger(int) const { return false; }
     virtual bool binaryReal(int) const { return false; }
 };
 
 namespace {
+
+QSqlRecord NamedValues(const QStringList& names, const QueryRows::Source& source)
+{
+    QSqlRecord record;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QSqlField field(names.at(i));
+        field.setValue(source.value(int(i)));
+        record.append(field);
+    }
+    return record;
+}
 
 class QtSource : public QueryRows::Source {
 public:
@@ -63,6 +76,7 @@ public:
     QString text(int i) const override { return query_.value(i).toString(); }
     QVariant value(int i) const override { return query_.value(i); }
     int column(const QString& name) const override { return query_.record().indexOf(name); }
+    QSqlRecord record() const override { return query_.record(); }
 
 private:
     QSqlQuery query_;
@@ -103,6 +117,7 @@ public:
                 return int(i);
         return -1;
     }
+    QSqlRecord record() const override { return NamedValues(names_, *this); }
     bool utf8(int i, const char*& data, qsizetype& size) const override { return columns_.utf8(i, data, size); }
     bool binaryInteger(int i) const override { return columns_.binaryInteger(i); }
     bool binaryReal(int i) const override { return columns_.binaryReal(i); }
@@ -276,6 +291,13 @@ public:
                 return i;
         return -1;
     }
+    QSqlRecord record() const override
+    {
+        QStringList names;
+        for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
+            names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+        return NamedValues(names, *this);
+    }
 
 private:
     [[noreturn]] void fail() const
@@ -368,6 +390,11 @@ QString QueryRows::text(int i) const
 int QueryRows::column(const QString& name) const
 {
     return source_->column(name);
+}
+
+QSqlRecord QueryRows::record() const
+{
+    return source_->record();
 }
 
 QVariant QueryRows::value(int i) const

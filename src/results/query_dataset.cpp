@@ -1,6 +1,6 @@
 #include "results/query_dataset.h"
 
-#include <QSqlQuery>
+#include "database/query_rows.h"
 
 namespace orvane {
 
@@ -8,9 +8,7 @@ void QueryDataset::Open()
 {
     ClearRows();
     QList<QSqlRecord> rows;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    ExecSql(q, sql_);
+    QueryRows q(db_, sql_, QStringLiteral("Query failed"), RowPath::ThroughQt);
     while (q.next())
         rows.append(q.record());
     SetRows(std::move(rows));
