@@ -1,4 +1,4 @@
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include "database/query_rows.h"
 #include "database/sql_text.h"
