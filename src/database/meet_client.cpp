@@ -214,9 +214,9 @@ int LockWaitSeconds(int readTimeoutSeconds)
 void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds)
 {
     const int seconds = LockWaitSeconds(readTimeoutSeconds);
-    const QueryRows set(db,
-        SqlText {{QStringLiteral("SET SESSION lock_wait_timeout = ?, innodb_lock_wait_timeout = ?")}, {seconds, seconds}},
-        QStringLiteral("Lock wait limit"), RowPath::ThroughQt);
+    const QString text = QStringLiteral("SET SESSION lock_wait_timeout = ?, innodb_lock_wait_timeout = ?");
+    const SqlText sql {{text}, {seconds, seconds}};
+    const QueryRows set(db, sql, QStringLiteral("Lock wait limit"), RowPath::ThroughQt);
 }
 
 // ---- Transport ------------------------------------------------------------------

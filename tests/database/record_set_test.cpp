@@ -114,14 +114,12 @@ TEST_F(RecordSetTest, AFieldTheRowsLackIsAnErrorNamingTheRows)
         ADD_FAILURE() << "no error";
         return QString();
     };
-    EXPECT_EQ(message([&] { rows.FieldByName(QStringLiteral("Nope")); }),
-        QStringLiteral("Gymnasts: field 'Nope' not found"));
-    EXPECT_EQ(message([&] { rows.Locate(QStringLiteral("Nope"), 1); }),
-        QStringLiteral("Gymnasts: field 'Nope' not found"));
+    const QString gymnasts = QStringLiteral("Gymnasts: field 'Nope' not found");
+    EXPECT_EQ(message([&] { rows.FieldByName(QStringLiteral("Nope")); }), gymnasts);
+    EXPECT_EQ(message([&] { rows.Locate(QStringLiteral("Nope"), 1); }), gymnasts);
     Rows unnamed;
     unnamed.Fill({Row({1})});
-    EXPECT_EQ(message([&] { unnamed.Value(0, QStringLiteral("Nope")); }),
-        QStringLiteral("Field 'Nope' not found"));
+    EXPECT_EQ(message([&] { unnamed.Value(0, QStringLiteral("Nope")); }), QStringLiteral("Field 'Nope' not found"));
 }
 
 TEST_F(RecordSetTest, DroppedRowsStayActiveAndClearedRowsDoNot)
