@@ -3,7 +3,7 @@
 #include "database/meet_schema.h"
 #include "database/query_rows.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "database/sql_text.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

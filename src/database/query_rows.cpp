@@ -17,7 +17,7 @@
 #include <sqlite3.h>
 #endif
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 namespace orvane {
 

@@ -16,7 +16,7 @@
 #endif
 #include "platform/errors.h"
 #include "platform/log_categories.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "database/query_rows.h"
 #include "database/sql_text.h"
 
