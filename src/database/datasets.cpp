@@ -1,38 +1,17 @@
 #include "database/datasets.h"
 
 #include "database/meet_schema.h"
+#include "database/query_rows.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace orvane {
 
-namespace {
-
-bool SameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    const auto isText
-        = [](const QVariant& v) { return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray; };
-    if (isText(a) || isText(b))
-        return a.toString() == b.toString();
-    bool okA = false;
-    bool okB = false;
-    const qlonglong ia = a.toLongLong(&okA);
-    const qlonglong ib = b.toLongLong(&okB);
-    if (okA && okB && a.typeId() != QMetaType::Double && b.typeId() != QMetaType::Double
-        && a.typeId() != QMetaType::Float && b.typeId() != QMetaType::Float)
-        return ia == ib;
-    return a.toDouble() == b.toDouble();
-}
-
-} // namespace
-
 Dataset::Dataset(QString tableName, QStringList orderFields)
-    : tableName_(std::move(tableName))
+    : RecordSet(tableName)
+    , tableName_(std::move(tableName))
     , orderFields_(std::move(orderFields))
 {
 }
@@ -62,27 +41,23 @@ void Dataset::SetMasterLink(Dataset* master, QStringList detailFields, QStringLi
 
 void Dataset::Open()
 {
-    if (active_)
+    if (Active())
         return;
     load();
-    active_ = true;
-    current_ = rows_.isEmpty() ? -1 : 0;
-    scrolled();
+    Scrolled();
 }
 
 void Dataset::Close()
 {
-    if (!active_)
+    if (!Active())
         return;
-    active_ = false;
-    rows_.clear();
-    current_ = -1;
-    scrolled();
+    ClearRows();
+    Scrolled();
 }
 
 void Dataset::Refresh()
 {
-    if (!active_) {
+    if (!Active()) {
         Open();
         return;
     }
@@ -91,15 +66,21 @@ void Dataset::Refresh()
         for (const QString& field : orderFields_)
             key << FieldByName(field);
     load();
-    current_ = rows_.isEmpty() ? -1 : 0;
-    if (!key.isEmpty() && !Locate(orderFields_, key))
-        current_ = rows_.isEmpty() ? -1 : 0;
-    scrolled();
+    if (!key.isEmpty())
+        Locate(orderFields_, key); // else (or when it is gone) on the first
+    Scrolled();
 }
 
 void Dataset::load()
 {
-    rows_.clear();
+    // A failed read leaves no rows behind.
+    DropRows();
+    SetRows(read());
+}
+
+QList<QSqlRecord> Dataset::read() const
+{
+    QList<QSqlRecord> rows;
     QString columns = QStringLiteral("*");
     if (!fields_.isEmpty()) {
         QStringList quoted;
@@ -112,7 +93,7 @@ void Dataset::load()
     if (master_) {
         // A detail holds nothing while its master has no current record.
         if (!master_->Active() || !master_->HasRecord())
-            return;
+            return rows;
         QStringList conditions;
         for (qsizetype i = 0; i < detailFields_.size(); ++i) {
             conditions << QuoteIdentifier(detailFields_[i]) + QStringLiteral(" = ?");
@@ -126,86 +107,25 @@ void Dataset::load()
             order << QuoteIdentifier(field);
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     }
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening %1").arg(tableName_));
-    for (const QVariant& value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening %1").arg(tableName_));
+    QueryRows q(db_, SqlText {{sql}, values}, QStringLiteral("Opening %1").arg(tableName_), RowPath::ThroughQt);
     while (q.next())
-        rows_.append(q.record());
-}
-
-void Dataset::First()
-{
-    current_ = rows_.isEmpty() ? -1 : 0;
-    scrolled();
-}
-
-void Dataset::Next()
-{
-    if (current_ >= 0 && current_ < rows_.size())
-        ++current_;
-    scrolled();
-}
-
-bool Dataset::MoveTo(int index)
-{
-    if (index < 0 || index >= rows_.size())
-        return false;
-    current_ = index;
-    scrolled();
-    return true;
-}
-
-bool Dataset::Locate(const QStringList& fields, const QVariantList& values)
-{
-    for (int row = 0; row < rows_.size(); ++row) {
-        const QSqlRecord& record = rows_.at(row);
-        bool match = true;
-        for (qsizetype i = 0; i < fields.size() && match; ++i) {
-            const int index = record.indexOf(fields[i]);
-            if (index < 0)
-                throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(tableName_, fields[i]));
-            match = SameValue(record.value(index), values.value(i));
-        }
-        if (match) {
-            current_ = row;
-            scrolled();
-            return true;
-        }
-    }
-    return false;
-}
-
-QVariant Dataset::FieldByName(const QString& field) const
-{
-    if (Eof())
-        return {};
-    const QSqlRecord& record = rows_.at(current_);
-    const int index = record.indexOf(field);
-    if (index < 0)
-        throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(tableName_, field));
-    return record.value(index);
+        rows.append(q.record());
+    return rows;
 }
 
 void Dataset::followMaster()
 {
-    if (!active_)
+    if (!Active())
         return;
     load();
-    current_ = rows_.isEmpty() ? -1 : 0;
-    scrolled();
+    Scrolled();
 }
 
-void Dataset::scrolled()
+void Dataset::Scrolled()
 {
     for (Dataset* detail : details_)
         detail->followMaster();
-    if (afterScroll)
-        afterScroll();
+    RecordSet::Scrolled();
 }
 
 } // namespace orvane

@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 namespace orvane {
 

@@ -39,7 +39,7 @@
 // - The auto-increment seed becomes the table's AUTO_INCREMENT start. The
 //   block size has no per-table counterpart and is not carried over.
 #include "database/dictionary.h"
-#include "platform/meet_client.h" // QuoteIdentifier, for the names the DDL is built from
+#include "database/meet_client.h" // QuoteIdentifier, for the names the DDL is built from
 
 #include <QSqlDatabase>
 #include <QString>

@@ -10,7 +10,7 @@
 // ServerConnection and gives it a UI implementation that shows real dialogs
 // (database/ui/server_connection_ui.h).
 #include "database/server_list.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "platform/task_dialog_content.h"
 
 #include <QList>

@@ -13,7 +13,7 @@
 // the password in the family key's owner-only secret store (Tallyra.secret,
 // platform/secret_store.h), never in the settings file. Where the entry
 // leaves them out, the program's settings give the port and the MySQL option
-// file gives user and password (see platform/meet_client.h).
+// file gives user and password (see database/meet_client.h).
 #include "platform/registry_ini.h"
 #include "platform/setting_catalogue.h"
 

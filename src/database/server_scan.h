@@ -1,7 +1,7 @@
 #pragma once
 // The scan of "Locate Server": the local machine first, then the discovery
 // broadcast; and the address part of a found entry.
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include <QSqlError>
 
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 namespace orvane {
 

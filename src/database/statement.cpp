@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -13,7 +14,7 @@
 #include <sqlite3.h>
 #endif
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 namespace orvane {
 
@@ -28,6 +29,7 @@ public:
     virtual QString text(int i) const = 0;
     virtual QVariant value(int i) const = 0;
     virtual int column(const QString& name) const = 0;
+    virtual QSqlRecord record() const = 0;
     virtual bool utf8(int, const char*&, qsizetype&) const { return false; }
     virtual bool binaryInteger(int) const { return false; }
     virtual bool binaryReal(int) const { return false; }
@@ -38,6 +40,18 @@ public:
 namespace {
 
 // Through Qt's driver, which the connections of every other driver take.
+// The current row by column name, for cores whose driver keeps no record.
+QSqlRecord NamedValues(const QStringList& names, const Statement::Core& core)
+{
+    QSqlRecord record;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QSqlField field(names.at(i));
+        field.setValue(core.value(int(i)));
+        record.append(field);
+    }
+    return record;
+}
+
 class QtCore : public Statement::Core {
 public:
     QtCore(const QSqlDatabase& db, const QString& sql, const QString& what, RowPath path)
@@ -84,6 +98,7 @@ public:
     QString text(int i) const override { return query_.value(i).toString(); }
     QVariant value(int i) const override { return query_.value(i); }
     int column(const QString& name) const override { return query_.record().indexOf(name); }
+    QSqlRecord record() const override { return query_.record(); }
     qint64 rowsAffected() const override { return query_.numRowsAffected(); }
     QVariant lastInsertId() const override { return query_.lastInsertId(); }
 
@@ -153,6 +168,7 @@ public:
     qint64 integer(int i) const override { return st_.columns().integer(i); }
     QString text(int i) const override { return st_.columns().text(i); }
     QVariant value(int i) const override { return st_.columns().value(i); }
+    QSqlRecord record() const override { return NamedValues(st_.names(), *this); }
     int column(const QString& name) const override
     {
         const QStringList& names = st_.names();
@@ -408,6 +424,13 @@ public:
             return QVariant();
         }
     }
+    QSqlRecord record() const override
+    {
+        QStringList names;
+        for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
+            names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+        return NamedValues(names, *this);
+    }
     int column(const QString& name) const override
     {
         for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
@@ -555,6 +578,11 @@ QVariant Statement::value(int i) const
 int Statement::column(const QString& name) const
 {
     return core_->column(name);
+}
+
+QSqlRecord Statement::record() const
+{
+    return core_->record();
 }
 
 bool Statement::utf8(int i, const char*& data, qsizetype& size) const

@@ -21,6 +21,7 @@
 // the cast.
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -118,6 +119,8 @@ public:
     QVariant value(int i) const;
     // The number of the column named `name` (in any case), or -1.
     int column(const QString& name) const;
+    // The current row by column name, its values as value() gives them.
+    QSqlRecord record() const;
 
     // A text column's value as UTF-8 bytes, valid until next(); false for a
     // null or for a value that is not such a text (a number, or the values

@@ -8,7 +8,7 @@
 #include "display/now_up_messages.h"
 #include "display/board_output.h"
 #include "platform/codepage.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include <algorithm>
 #include <map>

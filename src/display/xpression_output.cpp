@@ -10,7 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/log_categories.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "results/filter_queries.h"
 
-#include "platform/meet_client.h" // QuoteIdentifier
+#include "database/meet_client.h" // QuoteIdentifier
 
 namespace orvane {
 

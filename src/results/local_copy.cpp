@@ -15,7 +15,7 @@
 #endif
 #include "platform/errors.h"
 #include "platform/log_categories.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "database/statement.h"
 
 namespace orvane {

@@ -1,58 +1,33 @@
 #include "results/query_dataset.h"
 
-#include <QSqlQuery>
+#include "database/query_rows.h"
 
 namespace orvane {
 
 void QueryDataset::Open()
 {
-    rows_.clear();
-    current_ = -1;
-    active_ = false;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    ExecSql(q, sql_);
+    ClearRows();
+    QList<QSqlRecord> rows;
+    QueryRows q(db_, sql_, QStringLiteral("Query failed"), RowPath::ThroughQt);
     while (q.next())
-        rows_.append(q.record());
-    active_ = true;
-    current_ = rows_.isEmpty() ? -1 : 0;
-    scrolled();
+        rows.append(q.record());
+    SetRows(std::move(rows));
+    Scrolled();
 }
 
 void QueryDataset::Close()
 {
-    if (!active_)
+    if (!Active())
         return;
-    rows_.clear();
-    current_ = -1;
-    active_ = false;
-    scrolled();
+    ClearRows();
+    Scrolled();
 }
 
 void QueryDataset::MoveTo(int index)
 {
-    if (index < 0 || index >= rows_.size() || index == current_)
+    if (index == RecNo())
         return;
-    current_ = index;
-    scrolled();
-}
-
-QVariant QueryDataset::Value(int index, const QString& field) const
-{
-    return RecordValue(rows_.at(index), field);
-}
-
-QVariant QueryDataset::FieldByName(const QString& field) const
-{
-    if (!HasRecord())
-        return {};
-    return RecordValue(rows_.at(current_), field);
-}
-
-void QueryDataset::scrolled()
-{
-    if (afterScroll)
-        afterScroll();
+    RecordSet::MoveTo(index);
 }
 
 } // namespace orvane

@@ -4,7 +4,7 @@
 // connection procedure reaches the throwaway MariaDB.
 #include "app/ov_main.h"
 #include "database/server_connection.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "support/testdb.h"
 
 #include <QHostAddress>

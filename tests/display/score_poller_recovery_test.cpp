@@ -5,7 +5,7 @@
 #include "display/generator_settings.h"
 #include "display/scoring_controller.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "queue_db_fixture.h"
 #include "support/stalling_proxy.h"
 

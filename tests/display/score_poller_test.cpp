@@ -1,6 +1,6 @@
 #include "display/score_poller.h"
 #include "platform/errors.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "queue_db_fixture.h"
 
 #include <gmock/gmock.h>

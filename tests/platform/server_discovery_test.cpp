@@ -1,4 +1,4 @@
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "platform/server_discovery.h"
 #include "support/meet_responder.h"
 

@@ -6,7 +6,7 @@
 // then uses the address the answer came from), PORT to the discovery port of
 // the program's settings, --bind to every IPv4 address. With --port 0 a free
 // port is chosen. The first line on standard output says where it listens.
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "platform/server_discovery.h"
 
 #include <QCommandLineParser>

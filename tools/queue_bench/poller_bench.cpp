@@ -51,7 +51,7 @@
 
 #include "../benchmark_args.h"
 #include "display/generator_state.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 #include "queue_meet.h"
 
 using namespace orvane;

@@ -3,7 +3,7 @@
 // the operator picks one and the caller reads SelectedServerAddress.
 // A scan starts as soon as the dialog is visible.
 #include "database/server_scan.h"
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include <QDialog>
 #include <memory>

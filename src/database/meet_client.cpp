@@ -1,5 +1,6 @@
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
+#include "database/query_rows.h"
 #include "platform/mysql_option_file.h"
 #include "platform/registry_ini.h"
 #include "platform/server_discovery.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTcpSocket>
 #include <QUuid>
@@ -212,13 +214,9 @@ int LockWaitSeconds(int readTimeoutSeconds)
 void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds)
 {
     const int seconds = LockWaitSeconds(readTimeoutSeconds);
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SET SESSION lock_wait_timeout = ?, innodb_lock_wait_timeout = ?")))
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Lock wait limit"));
-    q.addBindValue(seconds);
-    q.addBindValue(seconds);
-    if (!q.exec())
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Lock wait limit"));
+    const QString text = QStringLiteral("SET SESSION lock_wait_timeout = ?, innodb_lock_wait_timeout = ?");
+    const SqlText sql {{text}, {seconds, seconds}};
+    const QueryRows set(db, sql, QStringLiteral("Lock wait limit"), RowPath::ThroughQt);
 }
 
 // ---- Transport ------------------------------------------------------------------
@@ -380,11 +378,10 @@ QSqlDatabase Session::Connection() const
 
 QString Session::GetAliasPath(const QString& alias) const
 {
-    QSqlQuery q(Connection());
-    q.prepare(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE BINARY SCHEMA_NAME = ?"));
-    q.addBindValue(alias);
-    if (!q.exec())
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Alias lookup"));
+    QueryRows q(Connection(),
+        SqlText {{QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE BINARY SCHEMA_NAME = ?")},
+            {alias}},
+        QStringLiteral("Alias lookup"), RowPath::ThroughQt);
     if (!q.next())
         return {};
     return engine_->GetTransport()->Address() + QLatin1Char('/') + q.value(0).toString();
@@ -402,6 +399,7 @@ void Database::SetActive(bool active)
         return;
     if (!session_)
         throw DatabaseError(QStringLiteral("The database has no session."));
+    // Plain text in one round trip, as always: prepared on Qt's driver it would take three.
     QSqlQuery q(session_->Connection());
     if (!q.exec(QStringLiteral("USE ") + QuoteIdentifier(alias_)))
         ThrowDatabaseError(q.lastError(), QStringLiteral("Opening the database %1").arg(alias_));
@@ -423,7 +421,8 @@ QSqlDatabase Database::Connection() const
 // ---- Table ----------------------------------------------------------------------------------
 
 Table::Table(Database* database, const QString& tableName)
-    : database_(database)
+    : RecordSet(tableName)
+    , database_(database)
     , tableName_(tableName)
 {
 }
@@ -432,50 +431,27 @@ Table::~Table() = default;
 
 void Table::Open()
 {
-    if (query_)
+    if (Active())
         return;
-    auto q = std::make_unique<QSqlQuery>(database_->Connection());
-    if (!q->exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_)))
-        ThrowDatabaseError(q->lastError(), QStringLiteral("Opening the table %1").arg(tableName_));
-    query_ = std::move(q);
-    First();
+    // Plain text in one round trip, as always: prepared on Qt's driver it would take three.
+    QSqlQuery q(database_->Connection());
+    if (!q.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_)))
+        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening the table %1").arg(tableName_));
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows.append(q.record());
+    SetRows(std::move(rows));
 }
 
 void Table::Close()
 {
-    query_.reset();
-    eof_ = true;
+    ClearRows();
 }
 
 void Table::Refresh()
 {
     Close();
     Open();
-}
-
-bool Table::IsEmpty() const
-{
-    return !query_ || query_->size() == 0 || (query_->size() < 0 && eof_);
-}
-
-void Table::First()
-{
-    eof_ = !(query_ && query_->first());
-}
-
-void Table::Next()
-{
-    eof_ = !(query_ && query_->next());
-}
-
-QVariant Table::FieldByName(const QString& field) const
-{
-    if (!query_ || eof_)
-        return {};
-    const int index = query_->record().indexOf(field);
-    if (index < 0)
-        throw DatabaseError(QStringLiteral("%1: field '%2' not found").arg(tableName_, field));
-    return query_->value(index);
 }
 
 } // namespace orvane

@@ -11,8 +11,8 @@
 //   session answers the path of an alias, which exists exactly when the
 //   server holds a database of that name.
 // - Database: opened by alias on the session's connection.
-// - Table: a whole table as a result set on an open database (statements
-//   run through the database layer, on the database's connection).
+// - Table: a whole table read into a record set on an open database, on the
+//   database's connection.
 //
 // An established connection that is lost (the server went away, or the
 // connection broke during a query) raises DatabaseError with the code
@@ -24,16 +24,14 @@
 // what the server's entry leaves out comes from the section "MeetServer" of
 // the program's settings (the port) and from the MySQL option file named
 // there (user and password; see README.md).
+#include "database/record_set.h"
 #include "platform/errors.h"
 #include "platform/setting_catalogue.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <memory>
 
 namespace orvane {
 
@@ -217,29 +215,19 @@ private:
     bool active_ = false;
 };
 
-// A whole table as a result set, opened by name.
-class Table {
+// A whole table read into a record set, opened by name.
+class Table : public RecordSet {
 public:
     Table(Database* database, const QString& tableName);
-    ~Table();
+    ~Table() override;
     void Open();
     void Close();
-    bool Active() const { return query_ != nullptr; }
     // Reads the table again (raises when the connection is gone).
     void Refresh();
-
-    bool IsEmpty() const;
-    bool Eof() const { return eof_; }
-    void First();
-    void Next();
-    // The current record's field; a null QVariant when there is no record.
-    QVariant FieldByName(const QString& field) const;
 
 private:
     Database* database_;
     QString tableName_;
-    std::unique_ptr<QSqlQuery> query_;
-    bool eof_ = true;
 };
 
 } // namespace orvane

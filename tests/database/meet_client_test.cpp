@@ -1,4 +1,4 @@
-#include "platform/meet_client.h"
+#include "database/meet_client.h"
 
 #include "database/query_rows.h"
 #include "database/sql_text.h"
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <functional>
@@ -296,6 +297,45 @@ TEST(Database, TablesAndQueriesOnTheAlias)
     other.SetSession(&chain.session);
     other.SetAliasName(scratch.name() + QStringLiteral("_absent"));
     EXPECT_THROW(other.SetActive(true), DatabaseError);
+}
+
+// A row read by name through Qt's driver is the record Qt's own query gives:
+// the same fields, types and values.
+TEST(Database, RowsByNameAreQtsRecords)
+{
+    ORVANE_REQUIRE_TESTDB();
+    ScratchDatabase scratch;
+    QSqlDatabase db = scratch.connect();
+    {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE T (Id INT UNSIGNED, Score FLOAT, Name VARCHAR(10), Gone INT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO T VALUES (84542720, 9.0875, 'O''K', NULL)")));
+    }
+    const QString sql = QStringLiteral("SELECT * FROM T WHERE Id = ?");
+    QSqlQuery qt(db);
+    qt.setForwardOnly(true);
+    ASSERT_TRUE(qt.prepare(sql));
+    qt.addBindValue(84542720);
+    ASSERT_TRUE(qt.exec());
+    ASSERT_TRUE(qt.next());
+    const QSqlRecord expected = qt.record();
+    qt.finish();
+
+    QueryRows rows(db, SqlText {{sql}, {84542720}}, QStringLiteral("T"), RowPath::ThroughQt);
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.record(), expected);
+    EXPECT_EQ(rows.record().value(QStringLiteral("Score")).toString(), QStringLiteral("9.0875"));
+    EXPECT_TRUE(rows.record().isNull(QStringLiteral("Gone")));
+
+    // The client library's rows name the same columns with its own values.
+    QueryRows binary(db, SqlText {{sql}, {84542720}}, QStringLiteral("T"));
+    ASSERT_TRUE(binary.next());
+    const QSqlRecord record = binary.record();
+    ASSERT_EQ(record.count(), 4);
+    for (int i = 0; i < record.count(); ++i) {
+        EXPECT_EQ(record.fieldName(i), expected.fieldName(i));
+        EXPECT_EQ(record.value(i), binary.value(i));
+    }
 }
 
 TEST(Database, KilledConnectionUnderAnOpenTableRaisesConnectionLost)
