@@ -1,7 +1,7 @@
 #include "database/datasets.h"
 
 #include "database/meet_schema.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "platform/errors.h"
 #include "database/meet_client.h"
 
@@ -107,7 +107,7 @@ QList<QSqlRecord> Dataset::read() const
             order << QuoteIdentifier(field);
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     }
-    QueryRows q(db_, SqlText {{sql}, values}, QStringLiteral("Opening %1").arg(tableName_), RowPath::ThroughQt);
+    Statement q(db_, SqlText {{sql}, values}, QStringLiteral("Opening %1").arg(tableName_), RowPath::ThroughQt);
     while (q.next())
         rows.append(q.record());
     return rows;

@@ -1,6 +1,6 @@
 #include "database/meet_client.h"
 
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "platform/mysql_option_file.h"
 #include "platform/registry_ini.h"
 #include "platform/server_discovery.h"
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTcpSocket>
 #include <QUuid>
@@ -216,7 +215,7 @@ void LimitLockWaits(QSqlDatabase db, int readTimeoutSeconds)
     const int seconds = LockWaitSeconds(readTimeoutSeconds);
     const QString text = QStringLiteral("SET SESSION lock_wait_timeout = ?, innodb_lock_wait_timeout = ?");
     const SqlText sql {{text}, {seconds, seconds}};
-    const QueryRows set(db, sql, QStringLiteral("Lock wait limit"), RowPath::ThroughQt);
+    const Statement set(db, sql, QStringLiteral("Lock wait limit"), RowPath::ThroughQt);
 }
 
 // ---- Transport ------------------------------------------------------------------
@@ -378,7 +377,7 @@ QSqlDatabase Session::Connection() const
 
 QString Session::GetAliasPath(const QString& alias) const
 {
-    QueryRows q(Connection(),
+    Statement q(Connection(),
         SqlText {{QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE BINARY SCHEMA_NAME = ?")},
             {alias}},
         QStringLiteral("Alias lookup"), RowPath::ThroughQt);
@@ -400,9 +399,9 @@ void Database::SetActive(bool active)
     if (!session_)
         throw DatabaseError(QStringLiteral("The database has no session."));
     // Plain text in one round trip, as always: prepared on Qt's driver it would take three.
-    QSqlQuery q(session_->Connection());
-    if (!q.exec(QStringLiteral("USE ") + QuoteIdentifier(alias_)))
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening the database %1").arg(alias_));
+    Statement use(session_->Connection(), QStringLiteral("USE ") + QuoteIdentifier(alias_),
+        QStringLiteral("Opening the database %1").arg(alias_), RowPath::PlainText);
+    use.exec();
     active_ = true;
 }
 
@@ -434,9 +433,9 @@ void Table::Open()
     if (Active())
         return;
     // Plain text in one round trip, as always: prepared on Qt's driver it would take three.
-    QSqlQuery q(database_->Connection());
-    if (!q.exec(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_)))
-        ThrowDatabaseError(q.lastError(), QStringLiteral("Opening the table %1").arg(tableName_));
+    Statement q(database_->Connection(), QStringLiteral("SELECT * FROM ") + QuoteIdentifier(tableName_),
+        QStringLiteral("Opening the table %1").arg(tableName_), RowPath::PlainText);
+    q.exec();
     QList<QSqlRecord> rows;
     while (q.next())
         rows.append(q.record());

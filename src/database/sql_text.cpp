@@ -1,7 +1,5 @@
 #include "database/sql_text.h"
 
-#include <QSqlError>
-
 #include "platform/errors.h"
 #include "database/meet_client.h"
 
@@ -16,45 +14,6 @@ QString Placeholders(qsizetype n)
         s += QLatin1Char('?');
     }
     return s;
-}
-
-void ThrowSqlError(const QSqlQuery& query, const QString& what)
-{
-    ThrowDatabaseError(query.lastError(), what);
-}
-
-void PrepareSql(QSqlQuery& query, const QString& text, const QString& what)
-{
-    query.setForwardOnly(true);
-    if (!query.prepare(text))
-        ThrowSqlError(query, what);
-}
-
-void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& what)
-{
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values.at(i));
-    if (!query.exec())
-        ThrowSqlError(query, what);
-}
-
-void RunSql(QSqlQuery& query, const QString& text, const QVariantList& values, const QString& what)
-{
-    PrepareSql(query, text, what);
-    ExecPrepared(query, values, what);
-}
-
-void ExecSql(QSqlQuery& query, const QString& text, const QVariantList& binds)
-{
-    const QString what = QStringLiteral("Query failed");
-    if (!query.prepare(text))
-        ThrowSqlError(query, what);
-    ExecPrepared(query, binds, what);
-}
-
-void ExecSql(QSqlQuery& query, const SqlText& sql)
-{
-    ExecSql(query, sql.text(), sql.binds);
 }
 
 double FloatValue(const QVariant& v)

@@ -40,6 +40,28 @@ public:
 namespace {
 
 // Through Qt's driver, which the connections of every other driver take.
+// Through Qt's driver: failures carry the driver's error, a lost
+// connection the code the program acts on.
+[[noreturn]] void ThrowSqlError(const QSqlQuery& query, const QString& what)
+{
+    ThrowDatabaseError(query.lastError(), what);
+}
+
+void PrepareSql(QSqlQuery& query, const QString& text, const QString& what)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(text))
+        ThrowSqlError(query, what);
+}
+
+void ExecPrepared(QSqlQuery& query, const QVariantList& values, const QString& what)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    if (!query.exec())
+        ThrowSqlError(query, what);
+}
+
 // The current row by column name, for cores whose driver keeps no record.
 QSqlRecord NamedValues(const QStringList& names, const Statement::Core& core)
 {

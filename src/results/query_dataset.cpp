@@ -1,6 +1,6 @@
 #include "results/query_dataset.h"
 
-#include "database/query_rows.h"
+#include "database/statement.h"
 
 namespace orvane {
 
@@ -8,7 +8,7 @@ void QueryDataset::Open()
 {
     ClearRows();
     QList<QSqlRecord> rows;
-    QueryRows q(db_, sql_, QStringLiteral("Query failed"), RowPath::ThroughQt);
+    Statement q(db_, sql_, QStringLiteral("Query failed"), RowPath::ThroughQt);
     while (q.next())
         rows.append(q.record());
     SetRows(std::move(rows));

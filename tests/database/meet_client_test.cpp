@@ -1,6 +1,6 @@
 #include "database/meet_client.h"
 
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "database/sql_text.h"
 #include "platform/registry_ini.h"
 #include "support/temp_env.h"
@@ -270,12 +270,13 @@ TEST(Database, TablesAndQueriesOnTheAlias)
     EXPECT_EQ(table.FieldByName(QStringLiteral("Version")).toUInt(), 0x050A0500u);
     table.Close();
 
-    QSqlQuery insert(chain.database.Connection());
-    ExecSql(insert, QStringLiteral("INSERT INTO DBVersion (Version) VALUES (?)"), {7});
-    EXPECT_EQ(insert.numRowsAffected(), 1);
+    Statement insert(chain.database.Connection(), QStringLiteral("INSERT INTO DBVersion (Version) VALUES (?)"),
+        QStringLiteral("DBVersion"), RowPath::ThroughQt);
+    insert.exec({7});
+    EXPECT_EQ(insert.rowsAffected(), 1);
 
     for (RowPath path : {RowPath::Fastest, RowPath::ThroughQt}) {
-        QueryRows select(chain.database.Connection(),
+        Statement select(chain.database.Connection(),
             SqlText {{QStringLiteral("SELECT COUNT(*) AS n FROM DBVersion WHERE Version = ?")}, {7}},
             QStringLiteral("DBVersion"), path);
         ASSERT_TRUE(select.next());
@@ -321,14 +322,14 @@ TEST(Database, RowsByNameAreQtsRecords)
     const QSqlRecord expected = qt.record();
     qt.finish();
 
-    QueryRows rows(db, SqlText {{sql}, {84542720}}, QStringLiteral("T"), RowPath::ThroughQt);
+    Statement rows(db, SqlText {{sql}, {84542720}}, QStringLiteral("T"), RowPath::ThroughQt);
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.record(), expected);
     EXPECT_EQ(rows.record().value(QStringLiteral("Score")).toString(), QStringLiteral("9.0875"));
     EXPECT_TRUE(rows.record().isNull(QStringLiteral("Gone")));
 
     // The client library's rows name the same columns with its own values.
-    QueryRows binary(db, SqlText {{sql}, {84542720}}, QStringLiteral("T"));
+    Statement binary(db, SqlText {{sql}, {84542720}}, QStringLiteral("T"));
     ASSERT_TRUE(binary.next());
     const QSqlRecord record = binary.record();
     ASSERT_EQ(record.count(), 4);
@@ -356,7 +357,7 @@ TEST(Database, KilledConnectionUnderAnOpenTableRaisesConnectionLost)
 
     qulonglong connectionId = 0;
     {
-        QueryRows id(chain.database.Connection(), SqlText {{QStringLiteral("SELECT CONNECTION_ID()")}, {}},
+        Statement id(chain.database.Connection(), SqlText {{QStringLiteral("SELECT CONNECTION_ID()")}, {}},
             QStringLiteral("CONNECTION_ID"));
         ASSERT_TRUE(id.next());
         connectionId = qulonglong(id.integer(0));
@@ -419,7 +420,7 @@ TEST(Database, ServerThatStopsAnsweringRaisesConnectionLost)
     // Every way the program reads: a table and a statement with bound
     // values, through the client library and through Qt's driver.
     auto statement = [&](RowPath path) {
-        QueryRows q(chain.database.Connection(),
+        Statement q(chain.database.Connection(),
             SqlText {{QStringLiteral("SELECT Version FROM DBVersion WHERE Version = ?")}, {1}},
             QStringLiteral("DBVersion"), path);
         q.next();

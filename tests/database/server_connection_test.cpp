@@ -2,7 +2,7 @@
 
 #include "database/database_version.h"
 #include "database/meet_schema.h"
-#include "database/query_rows.h"
+#include "database/statement.h"
 #include "database/sql_text.h"
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
@@ -587,7 +587,7 @@ TEST_F(Connection, LostConnectionRestartsThroughAppException)
     scores.Open();
     qulonglong connectionId = 0;
     {
-        QueryRows id(connection.nxdbRemote().Connection(), SqlText {{QStringLiteral("SELECT CONNECTION_ID()")}, {}},
+        Statement id(connection.nxdbRemote().Connection(), SqlText {{QStringLiteral("SELECT CONNECTION_ID()")}, {}},
             QStringLiteral("CONNECTION_ID"));
         ASSERT_TRUE(id.next());
         connectionId = qulonglong(id.integer(0));
@@ -665,7 +665,7 @@ TEST_F(Connection, ServerThatStopsAnsweringRestartsThroughAppException)
     proxy.Stall();
     std::exception_ptr caught;
     try {
-        QueryRows scores(connection.nxdbRemote().Connection(),
+        Statement scores(connection.nxdbRemote().Connection(),
             SqlText {{QStringLiteral("SELECT Version FROM DBVersion WHERE Version > ?")}, {0}},
             QStringLiteral("DBVersion"));
         scores.next();
