@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-#include "database/meet_client.h"
+#include "database/sql_errors.h"
 
 namespace orvane {
 

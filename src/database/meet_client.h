@@ -25,6 +25,7 @@
 // the program's settings (the port) and from the MySQL option file named
 // there (user and password; see README.md).
 #include "database/record_set.h"
+#include "database/sql_errors.h"
 #include "platform/errors.h"
 #include "platform/setting_catalogue.h"
 
@@ -112,18 +113,6 @@ QString TcpHostName(const QString& host);
 // `name` quoted as a MariaDB identifier (backticks, inner backticks doubled),
 // for the names a statement cannot take as bound values.
 QString QuoteIdentifier(const QString& name);
-
-// The driver's own message: the client library's text when there is one.
-QString DriverMessage(const QSqlError& error);
-
-// True for the driver errors of a connection that was established and then
-// lost (server gone away, connection lost during a query).
-bool IsConnectionLostError(const QSqlError& error);
-
-// Raises the exception for a failed statement: DatabaseError with code 11276
-// when the connection was lost, otherwise DatabaseError with code 0. The
-// message is the driver's, preceded by `context` when given.
-[[noreturn]] void ThrowDatabaseError(const QSqlError& error, const QString& context = {});
 
 class Transport {
 public:

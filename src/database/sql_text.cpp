@@ -1,7 +1,6 @@
 #include "database/sql_text.h"
 
 #include "platform/errors.h"
-#include "database/meet_client.h"
 
 namespace orvane {
 

@@ -14,7 +14,7 @@
 #include <sqlite3.h>
 #endif
 #include "platform/errors.h"
-#include "database/meet_client.h"
+#include "database/sql_errors.h"
 
 namespace orvane {
 
