@@ -645,7 +645,9 @@ StatementCache::~StatementCache() = default;
 
 Statement& StatementCache::get(const QString& sql, const QString& what)
 {
-    auto key = std::make_pair(lockWaits_, sql);
+    // Only the client library's statements can leave lock waits off; any
+    // other connection keeps one statement per text.
+    auto key = std::make_pair(lockWaits_ || !handle_, sql);
     auto it = cache_.find(key);
     if (it == cache_.end()) {
         StatementOptions options(RowPath::PreparedOnce);
