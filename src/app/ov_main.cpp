@@ -75,6 +75,19 @@ QMessageBox::Icon BoxIcon(ProgramOperator::Icon icon)
     return QMessageBox::Critical;
 }
 
+// The question before the main window closes names what still goes out to
+// the boards; none when nothing does.
+QString CloseQuestion(bool scoring, bool cycling)
+{
+    if (scoring && cycling)
+        return QStringLiteral("Scoring and the results cycle are running. Stop them and close Orvane?");
+    if (scoring)
+        return QStringLiteral("Scoring is running. Stop it and close Orvane?");
+    if (cycling)
+        return QStringLiteral("The results cycle is running. Stop it and close Orvane?");
+    return {};
+}
+
 // "Text Files|*.TXT" as a file dialog writes it: "Text Files (*.TXT)".
 QString QtFileFilter(const QString& filter)
 {
@@ -590,9 +603,9 @@ void TfrmOVMain::closeEvent(QCloseEvent* event)
     // Closing this window ends the program: scores or result screens that
     // still go out to the boards are not stopped without a question.
     const bool cycling = frmResultsGraphic && frmResultsGraphic->Cycle().Running();
-    if (scoring_->State() != ScoringState::Stopped || cycling) {
-        MessageBoxRequest request = BoxRequest(this, QMessageBox::Question, QStringLiteral("Orvane"),
-            QStringLiteral("Scoring is running. Stop it and close Orvane?"));
+    const QString question = CloseQuestion(scoring_->State() != ScoringState::Stopped, cycling);
+    if (!question.isEmpty()) {
+        MessageBoxRequest request = BoxRequest(this, QMessageBox::Question, QStringLiteral("Orvane"), question);
         request.buttons = QMessageBox::Yes | QMessageBox::No;
         request.defaultButton = QMessageBox::No;
         if (MessageBox(request) != QMessageBox::Yes) {

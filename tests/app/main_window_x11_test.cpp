@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, TheCloseBoxEndsTheProgramWithTheCyclingResultsWindow)
     QApplication::exec();
 
     EXPECT_FALSE(gaveUp) << "the event loop went on after the main window was closed";
-    EXPECT_EQ(questions, QStringList {"Scoring is running. Stop it and close Orvane?"});
+    EXPECT_EQ(questions, QStringList {"The results cycle is running. Stop it and close Orvane?"});
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(results.isNull());
 }

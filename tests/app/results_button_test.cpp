@@ -70,18 +70,23 @@ TEST_F(MainWindowTest, ManageServersClosesTheResultsWindowUnlessItsScreensCycle)
 }
 
 // Closing the main window ends the program. While scores or result screens
-// go out it asks once first (default No); closed, it takes the results window
-// with it, its cycle stopped.
+// go out it asks once first (default No), naming what runs; closed, it takes
+// the results window with it, its cycle stopped.
 TEST_F(MainWindowTest, ClosingTheMainWindowAsksWhileBoardsRunAndEndsWithTheResultsWindow)
 {
-    const QString question = QStringLiteral("Orvane: Scoring is running. Stop it and close Orvane?");
     struct Case {
         const char* name;
         bool scoring;
         bool cycling;
+        const char* question; // caption and text; none when nothing runs
     };
-    for (const Case c : {Case {"scoring", true, false}, Case {"result screens", false, true},
-             Case {"both", true, true}, Case {"neither", false, false}}) {
+    const Case cases[] = {
+        {"scoring", true, false, "Orvane: Scoring is running. Stop it and close Orvane?"},
+        {"result screens", false, true, "Orvane: The results cycle is running. Stop it and close Orvane?"},
+        {"both", true, true, "Orvane: Scoring and the results cycle are running. Stop them and close Orvane?"},
+        {"neither", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window.reset();
         script = {};
@@ -110,7 +115,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindowAsksWhileBoardsRunAndEndsWithTheResul
         if (c.scoring || c.cycling) {
             EXPECT_FALSE(window->close());
             ASSERT_EQ(asked.size(), 1);
-            EXPECT_EQ(asked[0].caption + ": " + asked[0].text, question);
+            EXPECT_EQ((asked[0].caption + ": " + asked[0].text).toStdString(), c.question);
             EXPECT_EQ(asked[0].defaultButton, QMessageBox::No);
             EXPECT_EQ(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
             // "No" leaves everything going.
