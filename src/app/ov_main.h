@@ -90,8 +90,6 @@ public:
     ScoringController& Scoring() { return *scoring_; }
     const ScoringChoices& Choices() const { return choices_; }
     const QString& ServerName() const;
-    // What the window binds to.
-    ProgramLife& Life() { return *life_; }
 
     // The results window's part in a change of server: asked to close, it
     // answers whether it is still open. None until the results window exists.
@@ -161,7 +159,6 @@ private:
     void bindControls();
     void FormShow();
     void FormClose();
-    void openTables();
     void fillLookupLists();
     void selectLastMeet();
     void buildRotationButtons();

@@ -216,7 +216,6 @@ void ServerConnection::ConnectToServer(bool& Abort)
                     const QVariant stored = dbVersion_.FieldByName(QStringLiteral("Version"));
                     const std::uint32_t version = stored.isNull() ? 0 : std::uint32_t(stored.toLongLong());
                     dbVersion_.Close();
-                    serverVersion_ = version;
                     if (DatabaseVersion > version)
                         answer = ShowDialog(DatabaseOlderDialog(serverName_, VersionText(version)));
                     else if (DatabaseVersion == version) {

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <cstdint>
 #include <exception>
 
 namespace orvane {
@@ -104,8 +103,6 @@ public:
     // The reason text of the current (or last) ConnectToServer call: the
     // message of the last failed connection attempt.
     const QString& ReasonText() const { return reasonText_; }
-    // The meet database's version read by the last successful check.
-    std::uint32_t ServerVersion() const { return serverVersion_; }
 
     // The client chain; after a successful ConnectToServer all four are
     // active and the table DBVersion is closed.
@@ -122,7 +119,6 @@ private:
     ServerConnectionUi& ui_;
     QString serverName_;
     QString reasonText_;
-    std::uint32_t serverVersion_ = 0;
     Transport transport_;
     RemoteServerEngine engine_;
     Session session_;

@@ -582,13 +582,6 @@ void ScoringController::reportTakenElsewhere()
         takenElsewhereChanged(TakenElsewhereText(), box ? TakenElsewhereBoxText() : QString());
 }
 
-void ScoringController::StopTimers()
-{
-    for (TimerSetting& timer : timers_)
-        timer.enabled = false;
-    notify();
-}
-
 void ScoringController::setRunningPanel()
 {
     panel_ = state_ == ScoringState::Paused ? StatusPanel {QStringLiteral("Paused"), Yellow}

@@ -226,8 +226,6 @@ public:
     const TimerSetting& Timer2() const { return timers_[1]; }
     const TimerSetting& Timer3() const { return timers_[2]; }
     const TimerSetting& Timer4() const { return timers_[3]; }
-    // Lost connection: all four timers stop, nothing else changes.
-    void StopTimers();
 
     GeneratorStatus& Status() { return status_; }
     ScorePoller& Poller() { return poller_; }

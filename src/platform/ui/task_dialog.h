@@ -19,7 +19,6 @@ class TaskDialog : public QDialog {
 public:
     explicit TaskDialog(const TaskDialogContent& content, QWidget* parent = nullptr);
 
-    bool Expanded() const { return expanded_; }
     void SetExpanded(bool expanded);
 
     void reject() override;
