@@ -1,8 +1,9 @@
 #pragma once
-// What the main window needs of its link to the meet server: the chosen
-// server, the "Manage Servers" choice, the connection procedure with its
-// dialogs, the window title and the application's exception handler. The
-// window owns one link for its whole life.
+// What the program needs of its link to the meet server: the chosen server,
+// the "Manage Servers" choice, the connection procedure with its dialogs, the
+// window title and the application's exception handler. The program's life
+// (ProgramLife) owns one link for the program's whole life; the main window
+// makes it, as the owner of its dialogs.
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>

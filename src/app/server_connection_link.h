@@ -1,5 +1,5 @@
 #pragma once
-// The main window's meet-server link on the connection procedure of the
+// The program's meet-server link on the connection procedure of the
 // database layer: the registered server list in the family key, the client
 // chain, the connection dialogs (through `ui`) and the lost-connection hook.
 #include "app/meet_server_link.h"

@@ -1,14 +1,15 @@
 #pragma once
-// The main window's link to the meet server: look the chosen server up in the
+// The program's link to the meet server: look the chosen server up in the
 // registered server list, connect the client chain, check the "Tallyra" alias
 // and the meet database's version, and ask the operator what to do at every
 // failure; plus the application's exception hook that restarts the program
 // when an established connection is lost.
 //
 // Everything the operator sees goes through ServerConnectionUi, so the whole
-// procedure runs (and is tested) without a window. The main window owns one
-// ServerConnection and gives it a UI implementation that shows real dialogs
-// (database/ui/server_connection_ui.h).
+// procedure runs (and is tested) without a window. The program's one
+// ServerConnection lives in the link that ProgramLife owns
+// (app/server_connection_link.h), which gives it a UI implementation that
+// shows real dialogs (database/ui/server_connection_ui.h).
 #include "database/server_list.h"
 #include "database/meet_client.h"
 #include "platform/task_dialog_content.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Everything the display layer composes into and sends through: the generator
 // state, the chosen output, the display image, the device link, the lines of the last XML file
-// and the Xpression account. The main window owns one and hands it by
-// reference to the pollers, the composition, the senders, NCAA, clear/sample
-// and the results cycle; a test builds one of its own.
+// and the Xpression account. The program's life (ProgramLife) owns one and
+// hands it by reference to the pollers, the composition, the senders, NCAA,
+// clear/sample and the results cycle; a test builds one of its own.
 #include "display/device_link.h"
 #include "display/display_image.h"
 #include "display/generator_state.h"
