@@ -573,14 +573,14 @@ TEST_F(RecoveryTest, StatementTheServerIsSlowToAnswerEndsItsTickAsAnOrdinaryErro
 // ordinary error. On a connection made patient with WaitLongForLocks, a
 // tick that waits for a lock is stopped at the tick's limit (1317), and one
 // that does not wait fails at once with the lock wait time-out (1205).
-QString TickOutcome(ScorePoller& poller, int side)
+std::string TickOutcome(ScorePoller& poller, int side)
 {
     try {
         poller.Tick(side);
     } catch (const DatabaseError& e) {
-        return e.code() == 0 ? e.nativeCode() : QStringLiteral("code %1: %2").arg(e.code()).arg(e.message());
+        return e.code() == 0 ? e.nativeCode().toStdString() : e.what();
     }
-    return QStringLiteral("ok");
+    return "ok";
 }
 
 // Both sides scoring under another program's table or server lock, which
@@ -600,10 +600,10 @@ TEST_F(RecoveryTest, UnderAnotherProgramsLockOnlyOneSideATickRoundWaits)
         {"backup's read lock", QStringLiteral("FLUSH TABLES WITH READ LOCK")},
     };
     // How the ticks of sides 1 and 2 end, round by round.
-    const std::vector<std::pair<QString, QString>> rounds = {
-        {QStringLiteral("1317"), QStringLiteral("1205")},
-        {QStringLiteral("1205"), QStringLiteral("1205")},
-        {QStringLiteral("1205"), QStringLiteral("1205")},
+    const std::vector<std::pair<std::string, std::string>> rounds = {
+        {"1317", "1205"},
+        {"1205", "1205"},
+        {"1205", "1205"},
     };
     addScoreApp();
     addGymnast(64);
@@ -626,8 +626,8 @@ TEST_F(RecoveryTest, UnderAnotherProgramsLockOnlyOneSideATickRoundWaits)
         ASSERT_TRUE(take.exec(c.take)) << take.lastError().text().toStdString();
         for (std::size_t round = 0; round < rounds.size(); ++round) {
             SCOPED_TRACE(round);
-            const QString first = TickOutcome(p, 1);
-            const QString second = TickOutcome(p, 2);
+            const std::string first = TickOutcome(p, 1);
+            const std::string second = TickOutcome(p, 2);
             EXPECT_EQ(std::make_pair(first, second), rounds[round]);
             clock += 4000;
         }
@@ -638,10 +638,8 @@ TEST_F(RecoveryTest, UnderAnotherProgramsLockOnlyOneSideATickRoundWaits)
         // (Another test's backup lock on the same server may hold up a tick.)
         for (int i = 0; i < 20 && sent.size() < 2; ++i) {
             for (int side : {1, 2}) {
-                const QString outcome = TickOutcome(p, side);
-                EXPECT_TRUE(outcome == QLatin1String("ok") || outcome == QLatin1String("1205")
-                    || outcome == QLatin1String("1317"))
-                    << outcome.toStdString();
+                const std::string outcome = TickOutcome(p, side);
+                EXPECT_TRUE(outcome == "ok" || outcome == "1205" || outcome == "1317") << outcome;
             }
             clock += 4000;
             sent += only(writer.take(), "send");
@@ -780,7 +778,7 @@ TEST_F(RecoveryTest, LockOnOneSidesRowCostsThatSideAlone)
     int second = 1;
     auto tickWithStationLock = [&](int side, int num) {
         stationRow = queue(side == 1 ? Group1 : Group2, 2, "1", ++second, num);
-        const QString outcome = TickOutcome(p, side);
+        const std::string outcome = TickOutcome(p, side);
         stationRow.reset();
         return std::make_pair(outcome, station.release());
     };
@@ -792,30 +790,28 @@ TEST_F(RecoveryTest, LockOnOneSidesRowCostsThatSideAlone)
         QSqlQuery q(holder);
         ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
     }
-    QStringList sideOne;
+    std::vector<std::string> sideOne;
     int sideTwoShown = 0;
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        sideOne += TickOutcome(p, 1);
+        sideOne.push_back(TickOutcome(p, 1));
         const auto [outcome, waited] = tickWithStationLock(2, 82);
-        EXPECT_EQ(outcome, QLatin1String("ok"));
+        EXPECT_EQ(outcome, "ok");
         EXPECT_TRUE(waited); // the short lock was in its way
         clock += 4000;
         sideTwoShown += int(only(writer.take(), "send 2/2 82").size());
     }
-    EXPECT_EQ(sideOne,
-        (QStringList {QStringLiteral("1317"), QStringLiteral("1205"), QStringLiteral("1205"), QStringLiteral("1205"),
-            QStringLiteral("1205")}));
+    EXPECT_THAT(sideOne, ElementsAre("1317", "1205", "1205", "1205", "1205"));
     EXPECT_EQ(sideTwoShown, rounds);
 
     QSqlQuery release(holder);
     ASSERT_TRUE(release.exec(QStringLiteral("ROLLBACK")));
-    EXPECT_EQ(TickOutcome(p, 1), QLatin1String("ok"));
+    EXPECT_EQ(TickOutcome(p, 1), "ok");
     EXPECT_THAT(only(writer.take(), "send"), ElementsAre("send 1/1 81"));
     clock += 4000;
     const auto [outcome, waited] = tickWithStationLock(1, 83);
-    EXPECT_EQ(outcome, QLatin1String("ok"));
+    EXPECT_EQ(outcome, "ok");
     EXPECT_TRUE(waited);
     EXPECT_THAT(only(writer.take(), "send"), ElementsAre("send 2/1 83"));
     EXPECT_TRUE(queueDone().count({4, heldRow}));
