@@ -132,8 +132,20 @@ private:
 };
 
 #ifdef ORVANE_HAVE_MARIADB
-// Run before a statement that must not wait for another connection's lock.
-const QString NoLockWait = QStringLiteral("SET STATEMENT lock_wait_timeout = 0, innodb_lock_wait_timeout = 0 FOR ");
+// Run before a statement that must not wait for another connection's
+// lock (metadata locks: tables and the server's read lock; InnoDB's: rows).
+QString WithLockWaits(LockWaits waits, const QString& sql)
+{
+    switch (waits) {
+    case LockWaits::All:
+        break;
+    case LockWaits::RowsOnly:
+        return QStringLiteral("SET STATEMENT lock_wait_timeout = 0 FOR ") + sql;
+    case LockWaits::None:
+        return QStringLiteral("SET STATEMENT lock_wait_timeout = 0, innodb_lock_wait_timeout = 0 FOR ") + sql;
+    }
+    return sql;
+}
 #endif
 
 } // namespace
@@ -515,7 +527,7 @@ Statement::Statement(const QSqlDatabase& db, const QString& sql, const QString& 
     if (path == RowPath::Fastest || path == RowPath::PreparedOnce) {
         if (MYSQL* mysql = MariaDbHandle(db)) {
             core_ = std::make_unique<MariaDbCore>(
-                mysql, options.lockWaits ? sql : NoLockWait + sql, what, path, options.limit);
+                mysql, WithLockWaits(options.lockWaits, sql), what, path, options.limit);
             return;
         }
     }
@@ -647,7 +659,7 @@ Statement& StatementCache::get(const QString& sql, const QString& what)
 {
     // Only the client library's statements can leave lock waits off; any
     // other connection keeps one statement per text.
-    auto key = std::make_pair(lockWaits_ || !handle_, sql);
+    auto key = std::make_pair(handle_ ? lockWaits_ : LockWaits::All, sql);
     auto it = cache_.find(key);
     if (it == cache_.end()) {
         StatementOptions options(RowPath::PreparedOnce);

@@ -67,6 +67,20 @@ struct StatementLimit;
 // without its non-blocking calls): its own read time-out then holds.
 std::shared_ptr<const StatementLimit> LimitStatements(const QSqlDatabase& db, int seconds);
 
+// Which of the session's lock waits a statement keeps (through the client
+// library only; elsewhere every statement waits as the session lets it).
+enum class LockWaits {
+    // As long as the connection's session lets it.
+    All,
+    // For another connection's row locks as the session lets it; another
+    // connection's table or server lock (LOCK TABLES, a backup's FLUSH TABLES
+    // WITH READ LOCK) fails it at once with the server's lock wait time-out
+    // (error 1205).
+    RowsOnly,
+    // Any lock fails it at once with error 1205.
+    None,
+};
+
 struct StatementOptions {
     // A path alone: no limit, lock waits as the session has them.
     StatementOptions(RowPath path = RowPath::Fastest)
@@ -78,11 +92,7 @@ struct StatementOptions {
     // Null: the connection's own read time-out alone. Applies to each
     // prepare and execute of PreparedOnce through the client library.
     std::shared_ptr<const StatementLimit> limit;
-    // While off, a statement that meets another connection's lock fails at
-    // once with the server's lock wait time-out (error 1205) instead of
-    // waiting as long as the connection's session lets it (through the
-    // client library only).
-    bool lockWaits = true;
+    LockWaits lockWaits = LockWaits::All;
 };
 
 class Statement {
@@ -158,15 +168,15 @@ public:
     // True while the connection is the one the statements were made on (a
     // connection opened again has let go of them).
     bool current() const;
-    // See StatementOptions::lockWaits; for the statements got from now on.
-    void SetLockWaits(bool wait) { lockWaits_ = wait; }
+    // See LockWaits; for the statements got from now on.
+    void SetLockWaits(LockWaits waits) { lockWaits_ = waits; }
 
 private:
     QSqlDatabase db_;
     std::shared_ptr<const StatementLimit> limit_;
-    bool lockWaits_ = true;
+    LockWaits lockWaits_ = LockWaits::All;
     void* handle_ = nullptr; // the client library's connection, when used
-    std::map<std::pair<bool, QString>, std::unique_ptr<Statement>> cache_;
+    std::map<std::pair<LockWaits, QString>, std::unique_ptr<Statement>> cache_;
 };
 
 } // namespace orvane

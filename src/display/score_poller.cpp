@@ -148,22 +148,38 @@ void ScorePoller::Tick(int side)
         bool& flag;
         ~Done() { flag = false; }
     } done {ticking};
-    // Another program's lock (a backup's read lock, a locked table) holds
-    // both sides' statements alike: the tick that follows one that waited
-    // for it in vain does not wait again, so that a lock costs the window
-    // one wait per round of ticks, however many sides score.
-    const bool waitForLocks = lockWaited_ == 0 || lockWaited_ == side;
-    statements().SetLockWaits(waitForLocks);
+    // Another program's lock on a side's queue rows (a scoring station's
+    // transaction) holds that side alone, while a table or server lock (a
+    // locked table, a backup's read lock) holds both sides alike. A side
+    // whose tick waited for a lock in vain runs its next ticks without
+    // waiting for any lock until one of them goes through: a long lock costs
+    // the window one wait, and the side it holds its ticks. The other side
+    // keeps its waits for the ordinary short locks on its own rows, but its
+    // tick right after that wait does not wait for a table or server lock,
+    // which would be the one the first side waited for: such a lock costs
+    // the window one wait per round of ticks at most, however many sides
+    // score. (A transaction that holds rows of both sides costs one more
+    // wait, once.)
+    const std::size_t s = std::size_t(side - 1);
+    LockWaits waits = LockWaits::All;
+    if (lockWaitsOff_[s])
+        waits = LockWaits::None;
+    else if (lockWaited_ != 0 && lockWaited_ != side)
+        waits = LockWaits::RowsOnly;
+    statements().SetLockWaits(waits);
     try {
         pass1(side);
     } catch (const DatabaseError& e) {
         // The server's lock wait time-out, or a statement the server stopped
         // after it had waited past its limit.
-        const bool waited = e.code() == 0
-            && (e.nativeCode() == QLatin1String("1205") || e.nativeCode() == QLatin1String("1317"));
-        lockWaited_ = waitForLocks && waited ? side : 0;
+        const bool locked
+            = e.code() == 0 && (e.nativeCode() == QLatin1String("1205") || e.nativeCode() == QLatin1String("1317"));
+        if (locked)
+            lockWaitsOff_[s] = true;
+        lockWaited_ = locked && waits == LockWaits::All ? side : 0;
         throw;
     }
+    lockWaitsOff_[s] = false;
     lockWaited_ = 0;
     pass2(side);
     // The server answered this tick, and its scores are out: the sweep

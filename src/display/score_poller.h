@@ -321,6 +321,9 @@ private:
     // The side whose last tick waited for a lock to no avail, while the
     // other side has not ticked since (0: none).
     int lockWaited_ = 0;
+    // Per side: its last tick met a lock and did not go through; its ticks
+    // wait for no lock until one does.
+    std::array<bool, 2> lockWaitsOff_ {};
     // Per side and event, the DataID of the score UnshownScores names.
     std::array<std::array<std::optional<std::int64_t>, 6>, 2> unshown_ {};
     // The queue's end when this program first started on the server: rows

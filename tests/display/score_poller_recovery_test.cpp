@@ -9,13 +9,19 @@
 #include "queue_db_fixture.h"
 #include "support/stalling_proxy.h"
 
-#include <gmock/gmock.h>
 #include <QDateTime>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
-#include <memory>
+#include <gmock/gmock.h>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace orvane::test {
 namespace {
@@ -563,54 +569,252 @@ TEST_F(RecoveryTest, StatementTheServerIsSlowToAnswerEndsItsTickAsAnOrdinaryErro
     }
 }
 
-// Both sides scoring under another program's lock: in each round of ticks
-// one side's statement waits for it (here until it is stopped at the tick's
-// limit), and the other side's tick that follows does not wait again but
-// fails at once with the server's lock wait time-out. Once the lock goes,
+// How a tick of `side` ended: "ok", or the server's error number of an
+// ordinary error. On a connection made patient with WaitLongForLocks, a
+// tick that waits for a lock is stopped at the tick's limit (1317), and one
+// that does not wait fails at once with the lock wait time-out (1205).
+std::string TickOutcome(ScorePoller& poller, int side)
+{
+    try {
+        poller.Tick(side);
+    } catch (const DatabaseError& e) {
+        return e.code() == 0 ? e.nativeCode().toStdString() : e.what();
+    }
+    return "ok";
+}
+
+// Both sides scoring under another program's table or server lock, which
+// holds them alike: in the first round of ticks side 1 waits for it in
+// vain (here until it is stopped at the tick's limit), and side 2's tick
+// that follows does not wait again but fails at once with the server's lock
+// wait time-out; from then on neither side waits for it. Once the lock goes,
 // both sides show their scores.
 TEST_F(RecoveryTest, UnderAnotherProgramsLockOnlyOneSideATickRoundWaits)
 {
+    struct Case {
+        const char* name;
+        QString take;
+    };
+    const Case cases[] = {
+        {"tables locked", QStringLiteral("LOCK TABLES QueueDone WRITE")},
+        {"backup's read lock", QStringLiteral("FLUSH TABLES WITH READ LOCK")},
+    };
+    // How the ticks of sides 1 and 2 end, round by round.
+    const std::vector<std::pair<std::string, std::string>> rounds = {
+        {"1317", "1205"},
+        {"1205", "1205"},
+        {"1205", "1205"},
+    };
     addScoreApp();
     addGymnast(64);
     addGymnast(65);
     MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
     WaitLongForLocks(link.db.Connection());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM QueueDone"));
+        exec(QStringLiteral("DELETE FROM ScoreQueue"));
+        ResetDisplayTimes();
+        ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
+        p.SetDatabase(link.db.Connection());
+        // A score for each side, so that both sides write (a backup's lock
+        // lets the reads through).
+        queue(Group1, 1, "1", 4, 64);
+        queue(Group2, 1, "1", 5, 65);
+        QSqlDatabase holder = scratch->connect();
+        QSqlQuery take(holder);
+        ASSERT_TRUE(take.exec(c.take)) << take.lastError().text().toStdString();
+        for (std::size_t round = 0; round < rounds.size(); ++round) {
+            SCOPED_TRACE(round);
+            const std::string first = TickOutcome(p, 1);
+            const std::string second = TickOutcome(p, 2);
+            EXPECT_EQ(std::make_pair(first, second), rounds[round]);
+            clock += 4000;
+        }
+        EXPECT_THAT(only(writer.take(), "send"), IsEmpty());
+        QSqlQuery release(holder);
+        ASSERT_TRUE(release.exec(QStringLiteral("UNLOCK TABLES")));
+        QStringList sent;
+        // (Another test's backup lock on the same server may hold up a tick.)
+        for (int i = 0; i < 20 && sent.size() < 2; ++i) {
+            for (int side : {1, 2}) {
+                const std::string outcome = TickOutcome(p, side);
+                EXPECT_TRUE(outcome == "ok" || outcome == "1205" || outcome == "1317") << outcome;
+            }
+            clock += 4000;
+            sent += only(writer.take(), "send");
+        }
+        EXPECT_THAT(sent, ::testing::UnorderedElementsAre("send 1/1 64", "send 1/2 65"));
+    }
+}
+
+// A scoring station's short locks on queue rows, taken on a connection of
+// its own in a thread of its own: hold() locks a row, as a station saving a
+// score does, and returns once it is held; the lock goes as soon as the
+// program's connection (`waiter`, its connection id) waits for it, or at
+// release(), which tells whether the program waited for it.
+class StationRowLocks {
+public:
+    StationRowLocks(const QString& database, qint64 waiter)
+        : thread_([this, database, waiter] { run(database, waiter); })
+    {
+    }
+    ~StationRowLocks()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void hold(int row)
+    {
+        std::unique_lock lock(mutex_);
+        row_ = row;
+        holding_ = true;
+        held_ = done_ = waited_ = letGo_ = false;
+        changed_.notify_all();
+        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(60), [this] { return held_ || done_; }));
+        EXPECT_TRUE(held_) << "row " << row << " could not be locked";
+    }
+    bool release()
+    {
+        std::unique_lock lock(mutex_);
+        if (!std::exchange(holding_, false))
+            return false; // no lock was taken since the last release
+        letGo_ = true;
+        changed_.notify_all();
+        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; }));
+        return waited_;
+    }
+
+private:
+    void run(const QString& database, qint64 waiter)
+    {
+        const QString name = QStringLiteral("station_") + database;
+        {
+            QSqlDatabase db = openTestConnection(name, database);
+            for (;;) {
+                int row = 0;
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return stop_ || row_; });
+                    if (stop_)
+                        break;
+                    row = *std::exchange(row_, std::nullopt);
+                }
+                QSqlQuery(db).exec(QStringLiteral("START TRANSACTION"));
+                const bool held = QSqlQuery(db).exec(
+                    QStringLiteral("SELECT DataID FROM ScoreQueue WHERE DataID = %1 FOR UPDATE").arg(row));
+                {
+                    std::lock_guard lock(mutex_);
+                    held_ = held;
+                }
+                changed_.notify_all();
+                bool waited = false;
+                while (held) {
+                    QSqlQuery w(db);
+                    EXPECT_TRUE(w.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX"
+                                                      " WHERE trx_mysql_thread_id = %1 AND trx_state = 'LOCK WAIT'")
+                                           .arg(waiter)))
+                        << w.lastError().text().toStdString();
+                    if (w.next() && w.value(0).toInt() > 0) {
+                        waited = true;
+                        break;
+                    }
+                    // InnoDB refreshes what its information tables show only
+                    // when they were not read for a tenth of a second.
+                    std::unique_lock lock(mutex_);
+                    if (changed_.wait_for(lock, std::chrono::milliseconds(150), [this] { return letGo_ || stop_; }))
+                        break;
+                }
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                {
+                    std::lock_guard lock(mutex_);
+                    waited_ = waited;
+                    done_ = true;
+                }
+                changed_.notify_all();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<int> row_;
+    bool holding_ = false, held_ = false, done_ = false, waited_ = false, letGo_ = false, stop_ = false;
+    std::thread thread_; // last: it uses the members above
+};
+
+// Another program holds one of side 1's queue rows for long, while the
+// scoring system locks each of side 2's new rows for a moment as it saves
+// it: side 1's first tick waits for its row in vain and its next ones fail
+// at once without waiting, while side 2 waits for the short locks on its
+// own rows, and none of its ticks fails. Once the long lock goes, side 1
+// shows its score and waits for the short locks on its rows again.
+TEST_F(RecoveryTest, LockOnOneSidesRowCostsThatSideAlone)
+{
+    addScoreApp();
+    for (int num : {81, 82, 83})
+        addGymnast(num);
+    MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
+    WaitLongForLocks(link.db.Connection());
+    QSqlQuery id(link.db.Connection());
+    ASSERT_TRUE(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+    StationRowLocks station(scratch->name(), id.value(0).toLongLong());
+    choices.Interval = 0; // a free slot on every tick
     ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
     p.SetDatabase(link.db.Connection());
+    // Each tick of `side` takes the score queued for it, which the station
+    // locks between the tick's read and its write; how the tick ended, and
+    // whether it waited for that lock.
+    std::optional<int> stationRow;
+    p.betweenReadAndWrite = [&] {
+        if (stationRow)
+            station.hold(*stationRow);
+    };
+    int second = 1;
+    auto tickWithStationLock = [&](int side, int num) {
+        stationRow = queue(side == 1 ? Group1 : Group2, 2, "1", ++second, num);
+        const std::string outcome = TickOutcome(p, side);
+        stationRow.reset();
+        return std::make_pair(outcome, station.release());
+    };
+
+    const int heldRow = queue(Group1, 1, "1", 1, 81);
     QSqlDatabase holder = scratch->connect();
-    QSqlQuery take(holder);
-    ASSERT_TRUE(take.exec(QStringLiteral("LOCK TABLES QueueDone WRITE"))) << take.lastError().text().toStdString();
-    for (int round = 0; round < 2; ++round) {
+    for (const QString& sql : {QStringLiteral("START TRANSACTION"),
+             QStringLiteral("SELECT DataID FROM ScoreQueue WHERE DataID = %1 FOR UPDATE").arg(heldRow)}) {
+        QSqlQuery q(holder);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    std::vector<std::string> sideOne;
+    int sideTwoShown = 0;
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
-        for (const auto& [side, code] : {std::pair {1, "1317"}, std::pair {2, "1205"}}) {
-            try {
-                p.Tick(side);
-                ADD_FAILURE() << "side " << side << " went through the lock";
-            } catch (const DatabaseError& e) {
-                EXPECT_EQ(e.code(), 0) << e.what();
-                EXPECT_EQ(e.nativeCode(), code) << "side " << side << ": " << e.what();
-            }
-        }
+        sideOne.push_back(TickOutcome(p, 1));
+        const auto [outcome, waited] = tickWithStationLock(2, 82);
+        EXPECT_EQ(outcome, "ok");
+        EXPECT_TRUE(waited); // the short lock was in its way
         clock += 4000;
+        sideTwoShown += int(only(writer.take(), "send 2/2 82").size());
     }
+    EXPECT_THAT(sideOne, ElementsAre("1317", "1205", "1205", "1205", "1205"));
+    EXPECT_EQ(sideTwoShown, rounds);
+
     QSqlQuery release(holder);
-    ASSERT_TRUE(release.exec(QStringLiteral("UNLOCK TABLES")));
-    queue(Group1, 1, "1", 4, 64);
-    queue(Group2, 1, "1", 5, 65);
-    QStringList sent;
-    // (Another test's backup lock on the same server may hold up a tick.)
-    for (int i = 0; i < 20 && sent.size() < 2; ++i) {
-        for (int side : {1, 2}) {
-            try {
-                p.Tick(side);
-            } catch (const DatabaseError& e) {
-                EXPECT_EQ(e.code(), 0) << e.what();
-            }
-        }
-        clock += 4000;
-        sent += only(writer.take(), "send");
-    }
-    EXPECT_THAT(sent, ::testing::UnorderedElementsAre("send 1/1 64", "send 1/2 65"));
+    ASSERT_TRUE(release.exec(QStringLiteral("ROLLBACK")));
+    EXPECT_EQ(TickOutcome(p, 1), "ok");
+    EXPECT_THAT(only(writer.take(), "send"), ElementsAre("send 1/1 81"));
+    clock += 4000;
+    const auto [outcome, waited] = tickWithStationLock(1, 83);
+    EXPECT_EQ(outcome, "ok");
+    EXPECT_TRUE(waited);
+    EXPECT_THAT(only(writer.take(), "send"), ElementsAre("send 2/1 83"));
+    EXPECT_TRUE(queueDone().count({4, heldRow}));
 }
 
 // With every event on show nothing needs reading, yet a server that stopped

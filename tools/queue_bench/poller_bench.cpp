@@ -25,7 +25,10 @@
 // for --hold=S seconds (default 40), and when the server stops answering:
 // the longest gap of a 100 ms timer on the thread the ticks run on.
 // --sides=2 ticks both sides, as in dual-session mode (each side on its own
-// 4 s timer, started together).
+// 4 s timer, started together, side 1 on sessions 1 and 2, side 2 on 3 and
+// 4), and adds a case where another program holds one of side 1's rows
+// (SELECT ... FOR UPDATE) while the scoring system locks side 2's next rows
+// for 300 ms of every second; the tick errors are then counted by side.
 //
 // With --latency, instead: ticks through a relay on 127.0.0.1 that holds
 // every chunk for D ms in each direction (0, 50 and 200 ms), at 1,000 and
@@ -34,6 +37,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -417,24 +422,40 @@ int RunLatency()
 // connection made as the program makes it (its session settings), with six
 // events taking a score on every tick, next to a 100 ms timer on the same
 // thread; reported are the timer's longest gap, the time the ticks held the
-// thread in the worst 4 s window, and what the ticks met. With `sides` 2,
+// thread in the worst 4 s window and in all, and what the ticks met. With `sides` 2,
 // side 2 ticks too, on the same event group.
 int RunFreeze(const QString& cnf, int holdSeconds, int sides)
 {
     std::printf("sides: %d\n", sides);
-    std::printf("%-22s %8s %12s %14s %10s %s\n", "case", "hold_s", "max_gap_ms", "held_per_4s_ms", "ticks",
-        "tick errors");
+    std::printf("%-22s %8s %12s %14s %10s %10s %s\n", "case", "hold_s", "max_gap_ms", "held_per_4s_ms", "held_ms",
+        "ticks", "tick errors");
     struct Case {
         const char* name;
         const char* take; // statement of the other program; null: the server stops
     };
+    // The oldest unconsumed row of each event of `sessions`.
+    const auto nextRows = [](const QSqlDatabase& db, const char* sessions) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT MIN(DataID) FROM ScoreQueue WHERE Session IN (%1) AND DataID NOT IN"
+                              " (SELECT DataID FROM QueueDone WHERE AppID = 4) GROUP BY Event")
+                   .arg(QLatin1String(sessions)));
+        QStringList ids;
+        while (q.next())
+            ids << q.value(0).toString();
+        return ids.join(QLatin1Char(','));
+    };
+    const char* const sideRow = "side 1's row held";
     const Case cases[] = {
         {"LOCK TABLES QueueDone", "LOCK TABLES QueueDone WRITE"},
         {"FLUSH TABLES READ LOCK", "FLUSH TABLES WITH READ LOCK"},
+        {sideRow, "SELECT ... FOR UPDATE"},
         {"server stopped", nullptr},
     };
     const qint64 pid = QCoreApplication::applicationPid();
     for (const Case& c : cases) {
+        const bool rowCase = c.name == sideRow;
+        if (rowCase && sides != 2)
+            continue;
         const QString name = QStringLiteral("poller_freeze_%1").arg(pid);
         QSqlDatabase filled = bench::CreateScratch(account, name);
         bench::FillQueueMeet(filled, 60000);
@@ -480,6 +501,8 @@ int RunFreeze(const QString& cnf, int holdSeconds, int sides)
                 generator.setChkEvent(e, 2, true);
             generator.chkDual = true;
             choices.side(2) = choices.side(1);
+            choices.side(1).sessions = {QStringLiteral("1"), QStringLiteral("2"), QString(), QString()};
+            choices.side(2).sessions = {QStringLiteral("3"), QStringLiteral("4"), QString(), QString()};
         }
         choices.Interval = 0; // every event takes its next score on every tick
         ScorePoller poller(generator, choices, status, writer);
@@ -513,20 +536,54 @@ int RunFreeze(const QString& cnf, int holdSeconds, int sides)
                 try {
                     poller.Tick(side);
                 } catch (const DatabaseError& e) {
-                    ++errors[e.code() == DatabaseError::ConnectionLost ? QStringLiteral("lost connection")
-                                                                       : e.nativeCode()];
+                    ++errors[(sides == 2 ? QStringLiteral("side %1 ").arg(side) : QString())
+                        + (e.code() == DatabaseError::ConnectionLost ? QStringLiteral("lost connection")
+                                                                     : e.nativeCode())];
                     if (e.code() == DatabaseError::ConnectionLost) {
                         lost = true; // the program restarts here
                         QCoreApplication::exit(0);
                     }
                 }
-                tickSpans.emplace_back(from, clock.elapsed());
+                const qint64 to = clock.elapsed();
+                tickSpans.emplace_back(from, to);
+                // The timer beats again after the tick at the earliest, also
+                // when the tick ended the event loop (a lost connection).
+                if (lastBeat > 0)
+                    maxGap = std::max(maxGap, to - lastBeat);
             });
         }
+        // The scoring system's short locks on side 2's next rows, from the
+        // row case's start to its end.
+        std::atomic<bool> stationStop {false};
+        std::thread station;
         QTimer::singleShot(2000, [&] {
             held = true;
             if (!c.take) {
                 relay.Stall();
+                return;
+            }
+            if (rowCase) {
+                const QString one = nextRows(other, "'1', '2'").section(QLatin1Char(','), 0, 0);
+                QSqlQuery(other).exec(QStringLiteral("START TRANSACTION"));
+                QSqlQuery(other).exec(
+                    QStringLiteral("SELECT DataID FROM ScoreQueue WHERE DataID = %1 FOR UPDATE").arg(one));
+                station = std::thread([&, nextRows] {
+                    const QString conn = name + QStringLiteral("_station");
+                    {
+                        QSqlDatabase db = bench::Connect(account, conn, name);
+                        while (!stationStop) {
+                            const QString ids = nextRows(db, "'3', '4'");
+                            QSqlQuery(db).exec(QStringLiteral("START TRANSACTION"));
+                            QSqlQuery(db).exec(
+                                QStringLiteral("SELECT DataID FROM ScoreQueue WHERE DataID IN (%1) FOR UPDATE")
+                                    .arg(ids));
+                            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+                            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                        }
+                    }
+                    QSqlDatabase::removeDatabase(conn);
+                });
                 return;
             }
             try {
@@ -538,7 +595,12 @@ int RunFreeze(const QString& cnf, int holdSeconds, int sides)
             }
         });
         QTimer::singleShot(2000 + holdSeconds * 1000, [&] {
-            if (c.take) {
+            if (rowCase) {
+                stationStop = true;
+                station.join();
+                QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+                released = true;
+            } else if (c.take) {
                 try {
                     orvane::Statement(other, QStringLiteral("UNLOCK TABLES"), QString(), orvane::RowPath::PlainText)
                         .exec();
@@ -552,19 +614,24 @@ int RunFreeze(const QString& cnf, int holdSeconds, int sides)
         for (int side = 1; side <= sides; ++side)
             tick[side - 1].start();
         QCoreApplication::exec();
+        if (station.joinable()) {
+            stationStop = true;
+            station.join();
+        }
         QString met;
         for (const auto& [what, count] : errors)
             met += QStringLiteral("%1 x%2 ").arg(what).arg(count);
         // The most the ticks held the thread within any 4 s from a tick's start.
-        qint64 heldPer4s = 0;
+        qint64 heldPer4s = 0, heldAll = 0;
         for (const auto& [from, to] : tickSpans) {
+            heldAll += to - from;
             qint64 sum = 0;
             for (const auto& [f, t] : tickSpans)
                 if (f >= from && f < from + 4000)
                     sum += std::min(t, from + 4000) - f;
             heldPer4s = std::max(heldPer4s, sum);
         }
-        std::printf("%-22s %8d %12lld %14lld %10d %s\n", c.name, holdSeconds, maxGap, heldPer4s, ticks,
+        std::printf("%-22s %8d %12lld %14lld %10lld %10d %s\n", c.name, holdSeconds, maxGap, heldPer4s, heldAll, ticks,
             qPrintable(met.isEmpty() ? QStringLiteral("none") : met));
         std::fflush(stdout);
         (void)held;
