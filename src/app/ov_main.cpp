@@ -246,6 +246,8 @@ void TfrmOVMain::bindControls()
     // So is a graphics server that does not take the scores.
     scoring_->outputProblemChanged
         = [](const QString& problem) { SetOngoingProblem(QStringLiteral("graphics server"), problem); };
+    // Checked events the boards have no slot for are named while it is so.
+    scoring_->noBoardSlotChanged = [](const QString& text) { SetOngoingProblem(QStringLiteral("board slots"), text); };
     // Scores that wait for a gymnast stay named in the status line, beside
     // its passing messages, while they wait.
     scoring_->unjoinedChanged = [this](const QString& text) {

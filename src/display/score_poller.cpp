@@ -321,7 +321,8 @@ void ScorePoller::pass1(int side)
     const std::array<std::optional<TDisplay_Data>, 6> recorded = recordedUnshown(side);
     const std::array<IdRange, 2> swept = sweepHere ? nextSweepRanges(side) : std::array<IdRange, 2> {};
     // The rows of the shown events since the oldest one the side's last
-    // tick found unconsumed, to see who recorded them.
+    // tick found unconsumed, to see who recorded them. An event without a
+    // display slot is not shown here: another copy may show it.
     std::optional<RecordedCheck> check;
     if (ownSince_) {
         check.emplace();
@@ -329,7 +330,7 @@ void ScorePoller::pass1(int side)
             = std::max({checkedUpTo_[std::size_t(side - 1)], *ownSince_, settled - TakenElsewhereWindow});
         check->range.second = settled;
         for (int i = 1; i <= n; ++i)
-            if (state_.chkEvent(i, side))
+            if (DisplaySlot(state_, i, side) != 0)
                 check->events[std::size_t(i - 1)] = i;
     }
     const QueueQuery qq = BuildSideQueueQuery(choices_.MeetID, group.EventID, choices.sessions, read, swept,
@@ -375,7 +376,7 @@ void ScorePoller::pass1(int side)
         const bool joined = q.integer(int(C::Joined)) != 0;
         if (joined) {
             ++e.joined;
-            if (e.joined == 1 && state_.chkEvent(i, side) && !choices.pause(i) && !recorded[std::size_t(i - 1)]) {
+            if (e.joined == 1 && !heldBack(i, side) && !recorded[std::size_t(i - 1)]) {
                 e.row = state_.liveRecord(i, side);
                 copyRow(q, e.row);
                 e.taken = dataID;
@@ -467,7 +468,7 @@ void ScorePoller::pass1(int side)
         // high, past the rows it holds by id. A row the event could take
         // that finds no room holds the mark below it; one it cannot take is
         // left to the sweep.
-        const bool takeable = state_.chkEvent(i, side) && !choices.pause(i);
+        const bool takeable = !heldBack(i, side);
         std::sort(e.left.begin(), e.left.end());
         QueueMark& mark = marks[std::size_t(i - 1)];
         mark.above = settled;
@@ -769,7 +770,7 @@ std::array<std::optional<TDisplay_Data>, 6> ScorePoller::recordedUnshown(int sid
             // Its write was not made (or the row is no longer one this side
             // shows): the queue has it.
             id.reset();
-        } else if (!state_.chkEvent(i, side) || choices.pause(i)) {
+        } else if (heldBack(i, side)) {
             row.reset();
         } else {
             qCInfo(lcQueue) << "The score of competitor" << row->Num << "for event" << i << "of side" << side
@@ -777,6 +778,13 @@ std::array<std::optional<TDisplay_Data>, 6> ScorePoller::recordedUnshown(int sid
         }
     }
     return rows;
+}
+
+bool ScorePoller::heldBack(int event, int side) const
+{
+    // A score taken for an event with no slot would reach no board, yet be
+    // recorded as consumed: the rows wait until a slot frees.
+    return !state_.chkEvent(event, side) || choices_.side(side).pause(event) || DisplaySlot(state_, event, side) == 0;
 }
 
 void ScorePoller::pass2(int side)

@@ -258,6 +258,10 @@ private:
     // Forgets the marks, sweeps and statements of the run so far.
     void forgetRun();
     void pass1(int side);
+    // Whether the event's rows wait in the queue, like those of an event
+    // held back by its box or its pause: its box is cleared, its row paused,
+    // or it has no display slot now (the boards are full).
+    bool heldBack(int event, int side) const;
     // Writes the QueueDone rows of `dataIDs` and returns those written:
     // rows deleted or consumed meanwhile by another writer are left out. Any
     // other failure raises QueueWriteError with nothing written, or, once

@@ -233,6 +233,8 @@ std::optional<ValidationFailure> ScoringController::btnScoreStartClick()
     }
     notify();
 
+    reportNoBoardSlot();
+
     // Empty now-up slots on every event that has a display slot.
     for (int e = 1; e <= 6; ++e) {
         guard_.SendNowUpLine(e, 1, {}, {}, {});
@@ -274,6 +276,10 @@ bool ScoringController::scoreBelongs(int event, int side) const
 
 void ScoringController::ChoicesChanged()
 {
+    // Start names the events left without a slot; while stopped, a line
+    // that names them is not left standing once the choices fit.
+    if (state_ != ScoringState::Stopped || !noBoardSlotText_.isEmpty())
+        reportNoBoardSlot();
     if (state_ != ScoringState::Stopped)
         return; // the selection is held while scoring runs
     for (int k = 1; k <= 2; ++k) {
@@ -527,6 +533,40 @@ void ScoringController::reportUnjoined()
     unjoinedText_ = std::move(text);
     if (unjoinedChanged)
         unjoinedChanged(unjoinedText_);
+}
+
+QString ScoringController::NoBoardSlotText() const
+{
+    QStringList sides;
+    // Side 2's events are shown only in dual-session mode.
+    for (int side = 1; side <= (generator_.chkDual ? 2 : 1); ++side) {
+        const EventGroupRecord& group = generator_.eventDisp(side);
+        QStringList events;
+        for (int i = 1; i <= std::min(group.NumEvents, 6); ++i) {
+            if (!generator_.chkEvent(i, side) || DisplaySlot(generator_, i, side) != 0)
+                continue;
+            QString name = FromWin1252(group.Event[std::size_t(i - 1)]).trimmed();
+            events.append(name.isEmpty() ? QStringLiteral("event %1").arg(i) : name);
+        }
+        if (!events.isEmpty())
+            sides.append(QStringLiteral("side %1's %2").arg(side).arg(events.join(QStringLiteral(", "))));
+    }
+    if (sides.isEmpty())
+        return {};
+    return QStringLiteral("No board slot for %1: six events already fill the boards")
+        .arg(sides.join(QStringLiteral(" and ")));
+}
+
+void ScoringController::reportNoBoardSlot()
+{
+    QString text = NoBoardSlotText();
+    if (text == noBoardSlotText_)
+        return;
+    noBoardSlotText_ = std::move(text);
+    if (!noBoardSlotText_.isEmpty())
+        qCWarning(lcQueue, "%s", qPrintable(noBoardSlotText_));
+    if (noBoardSlotChanged)
+        noBoardSlotChanged(noBoardSlotText_);
 }
 
 QString ScoringController::takenElsewhereList() const

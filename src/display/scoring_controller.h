@@ -204,6 +204,17 @@ public:
     // The scores the texts name at most; more are cut with an ellipsis.
     static constexpr int TakenElsewhereShown = 8;
 
+    // The checked events that have no place on the boards now, because the
+    // events before them fill the six display slots (side 2's events in
+    // dual-session mode): what the status line says, naming them, or empty
+    // when every checked event has a slot. Their scores wait in the queue
+    // until a slot frees.
+    QString NoBoardSlotText() const;
+    // Called with that text at Start and when a change of the choices while
+    // scoring runs changes it; while stopped, a text shown is kept to the
+    // choices (emptied when they fit).
+    std::function<void(const QString& text)> noBoardSlotChanged;
+
     // Main window creation: both status columns empty, the live records'
     // display times at 0.
     void Initialise();
@@ -286,6 +297,7 @@ private:
     void notify();
     void setEditable(const EditableChoices& editable);
     void reportUnjoined();
+    void reportNoBoardSlot();
     void reportTakenElsewhere();
     // "101 Vault, 205 Floor" of the scores taken elsewhere.
     QString takenElsewhereList() const;
@@ -314,6 +326,7 @@ private:
     std::array<bool, 2> tickFailing_ {};
     QString tickProblem_;
     QString unjoinedText_;
+    QString noBoardSlotText_;
     // The scores taken elsewhere reported in this run, and whether its box
     // was asked for.
     std::size_t takenReported_ = 0;

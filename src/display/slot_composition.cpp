@@ -42,7 +42,11 @@ void dispatch(DisplayContext& ctx, SlotKind kind, int slot, int side, const char
 
 int DisplaySlot(DisplayContext& ctx, int event, int side)
 {
-    const GeneratorState& g = ctx.generator;
+    return DisplaySlot(ctx.generator, event, side);
+}
+
+int DisplaySlot(const GeneratorState& g, int event, int side)
+{
     // A group has at most six events, whatever its record says.
     const int numEvents1 = std::min(g.EventDisp1.NumEvents, 6);
     const int numEvents2 = std::min(g.EventDisp2.NumEvents, 6);

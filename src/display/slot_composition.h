@@ -19,6 +19,7 @@ struct DisplayContext;
 // side 2 follow in dual-session mode. 0 when the event has no slot (not
 // checked, side 2 outside dual mode, or past the sixth slot).
 int DisplaySlot(DisplayContext& ctx, int event, int side);
+int DisplaySlot(const GeneratorState& g, int event, int side);
 
 // The upper-cased name of event `event` of the side's event group (a to z
 // become A to Z; nothing else changes).

@@ -235,6 +235,37 @@ TEST_F(MainWindowTest, ScoresAnotherCopyTookAreNamedOnceInABoxAndOnTheStatusLine
     control<QPushButton>("btnScoreStop")->click();
 }
 
+// In dual-session mode with side 1's six events checked, side 2's events
+// have no place on the boards: the status line names them from Start on,
+// and the line goes once the boxes leave them room.
+TEST_F(MainWindowTest, EventsWithoutBoardSlotAreNamedOnTheStatusLine)
+{
+    writeOption("UseVireon", "0");
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QCheckBox>("chkDual")->click();
+    choose("dblcboEvent2", QStringLiteral("Women"));
+    choose("cboSession1", QStringLiteral("A"));
+    choose("cboSession2", QStringLiteral("A"));
+    QStatusBar* bar = window->statusBar();
+    const QString none = QStringLiteral("No board slot for");
+    EXPECT_FALSE(bar->currentMessage().contains(none)) << bar->currentMessage().toStdString();
+    control<QPushButton>("btnScoreStart")->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    ASSERT_EQ(window->Scoring().State(), ScoringState::Running);
+    EXPECT_TRUE(bar->currentMessage().contains(
+        "No board slot for side 2's Vault, Bars, Beam, Floor: six events already fill the boards"))
+        << bar->currentMessage().toStdString();
+
+    control<QCheckBox>("chkEvent61")->click();
+    EXPECT_TRUE(bar->currentMessage().contains("No board slot for side 2's Bars, Beam, Floor:"))
+        << bar->currentMessage().toStdString();
+    for (const char* box : {"chkEvent51", "chkEvent41", "chkEvent31"})
+        control<QCheckBox>(box)->click();
+    EXPECT_FALSE(bar->currentMessage().contains(none)) << bar->currentMessage().toStdString();
+    control<QPushButton>("btnScoreStop")->click();
+}
+
 // Long messages on the status line at the two laptop sizes (1366x768 and
 // 1280x720): each is wrapped whole onto the lines it needs, beside the
 // restart note, never cut in the middle of a word.

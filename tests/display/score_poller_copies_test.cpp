@@ -293,5 +293,42 @@ TEST_F(CopiesTest, ACopyAloneOrBesideACopyOfOtherEventsNeverNamesScoresTakenElse
     EXPECT_THAT(others.controller->Poller().TakenElsewhere(), IsEmpty());
 }
 
+// A copy whose boards have no slot for side 2's events (side 1's six fill
+// them) leaves their scores in the queue to a copy beside it that shows
+// them; neither names scores taken elsewhere.
+TEST_F(CopiesTest, ScoresOfEventsWithoutBoardSlotAreLeftToTheCopyThatShowsThem)
+{
+    choices.side(2).sessions[0] = QStringLiteral("1");
+    choices.Interval = 0; // a score goes up on the tick after it came
+    GeneratorState full = dc.generator; // every box checked
+    full.EventDisp1 = group(Group1, 6);
+    full.chkDual = true;
+    Copy& men = newCopy(full);
+    GeneratorState womenOnly = dc.generator;
+    womenOnly.EventDisp1 = group(Group2, 4);
+    Copy& women = newCopy(womenOnly);
+    ASSERT_EQ(men.controller->btnScoreStartClick(), std::nullopt);
+    ASSERT_EQ(women.controller->btnScoreStartClick(), std::nullopt);
+    std::vector<int> queued;
+    for (int k = 0; k < 30; ++k) {
+        if (k % 3 == 0) {
+            const int num = 300 + k;
+            addGymnast(num);
+            queue(Group2, 1 + k / 3 % 4, "1", k, num);
+            queued.push_back(num);
+        }
+        men.controller->Timer1Timer();
+        men.controller->Timer3Timer();
+        clock += 2000;
+        women.controller->Timer1Timer();
+        clock += 2000;
+    }
+    EXPECT_THAT(men.shown(), IsEmpty());
+    EXPECT_EQ(women.shown(), queued);
+    EXPECT_THAT(men.reports.status, IsEmpty());
+    EXPECT_THAT(men.controller->Poller().TakenElsewhere(), IsEmpty());
+    EXPECT_THAT(women.reports.status, IsEmpty());
+}
+
 } // namespace
 } // namespace orvane::test

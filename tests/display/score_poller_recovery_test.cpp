@@ -608,6 +608,7 @@ TEST_F(RecoveryTest, UnderAnotherProgramsLockOnlyOneSideATickRoundWaits)
     addScoreApp();
     addGymnast(64);
     addGymnast(65);
+    dc.generator.chkDual = true; // side 2 scores in dual-session mode
     MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
     WaitLongForLocks(link.db.Connection());
     for (const Case& c : cases) {

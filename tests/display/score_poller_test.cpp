@@ -367,12 +367,73 @@ TEST_F(PollerTest, SidesKeepTheirOwnRecordsAndGroups)
     addScoreApp();
     addGymnast(61);
     addGymnast(62);
+    dc.generator.chkDual = true; // side 2 scores in dual-session mode
     queue(Group1, 1, "1", 0, 61);
     queue(Group2, 1, "1", 0, 62);
     EXPECT_THAT(only(tick(2), "send"), ElementsAre("send 1/2 62"));
     EXPECT_EQ(status.row(1, 2).EditNum, "62");
     EXPECT_EQ(status.row(1, 1), RowStatus {});
     EXPECT_THAT(only(tick(1), "send"), ElementsAre("send 1/1 61"));
+}
+
+// In dual-session mode side 2's checked events follow side 1's on the six
+// display slots. An event past the sixth has no slot: its scores stay in the
+// queue, neither taken nor recorded, and come up in queue order once a slot
+// frees.
+TEST_F(PollerTest, ScoresOfAnEventWithoutBoardSlotWaitUntilASlotFrees)
+{
+    struct Case {
+        const char* name;
+        int side1Events; // all of side 1's events are checked
+        int event; // side 2's event without a slot
+        std::function<void()> release;
+    };
+    const Case cases[] = {
+        {"side 1's six events fill the boards, then one of its boxes is cleared", 6, 1,
+            [this] { dc.generator.setChkEvent(6, 1, false); }},
+        {"side 2's third event comes seventh, then side 2's first box is cleared", 4, 3,
+            [this] { dc.generator.setChkEvent(1, 2, false); }},
+    };
+    choices.Interval = 0; // the next score may go up on the next tick
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyQueueTables();
+        poller->ResetDisplayTimes();
+        GeneratorState& g = dc.generator;
+        g.EventDisp1 = group(Group1, c.side1Events);
+        g.chkDual = true;
+        for (int e = 1; e <= 6; ++e)
+            for (int side = 1; side <= 2; ++side)
+                g.setChkEvent(e, side, true);
+        addScoreApp();
+        for (int num : {51, 52, 53})
+            addGymnast(num);
+        poller->Restart();
+        const int first = queue(Group2, c.event, "1", 1, 51);
+        const int second = queue(Group2, c.event, "1", 2, 52);
+        const QString sends = QStringLiteral("send %1/2").arg(c.event);
+        for (int i = 0; i < 8; ++i) {
+            queue(Group1, 1, "1", 3, 53); // side 1 takes scores, the queue grows past the waiting rows
+            tick(1);
+            EXPECT_THAT(only(tick(2), sends), IsEmpty());
+        }
+        EXPECT_FALSE(queueDone().count({4, first}));
+        EXPECT_FALSE(queueDone().count({4, second}));
+        EXPECT_EQ(status.row(c.event, 2), RowStatus {});
+
+        c.release();
+        QStringList sent;
+        int ticks = 0;
+        while (sent.size() < 2 && ticks < 10) {
+            sent += only(tick(2), sends);
+            ++ticks;
+        }
+        EXPECT_EQ(sent, (QStringList {sends + QStringLiteral(" 51"), sends + QStringLiteral(" 52")}));
+        EXPECT_LE(ticks, 3);
+        EXPECT_TRUE(queueDone().count({4, first}));
+        EXPECT_TRUE(queueDone().count({4, second}));
+        EXPECT_EQ(status.row(c.event, 2).EditNum, "52");
+    }
 }
 
 TEST_F(PollerTest, OnlyTheEventGroupsEventsArePolled)
@@ -403,6 +464,7 @@ TEST_F(PollerTest, NestedTickOfTheSameSideIsSkipped)
     addScoreApp();
     addGymnast(81);
     addGymnast(82);
+    dc.generator.chkDual = true; // side 2 scores in dual-session mode
     queue(Group1, 1, "1", 0, 81);
     queue(Group2, 1, "1", 0, 82);
     ReenteringWriter reentering;

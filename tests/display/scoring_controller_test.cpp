@@ -692,6 +692,107 @@ TEST_F(ControllerTest, QueuedScoresWithoutGymnastAreNamedForTheShownEvents)
     EXPECT_TRUE(reported.back().isEmpty());
 }
 
+// Start names the checked events that have no place on the boards; a
+// choice that fits says nothing.
+TEST_F(ControllerTest, StartNamesTheEventsThatHaveNoBoardSlot)
+{
+    struct Case {
+        const char* name;
+        bool dual;
+        int side1Events; // all checked but `cleared1`
+        std::vector<int> cleared1, cleared2; // boxes cleared on side 1 and side 2
+        const char* text;
+    };
+    const Case cases[] = {
+        {"six events, single-session mode", false, 6, {}, {}, ""},
+        {"four and two events", true, 4, {}, {3, 4}, ""},
+        {"six and four events", true, 6, {}, {},
+            "No board slot for side 2's Vault, Bars, Beam, Floor: six events already fill the boards"},
+        {"four and four events", true, 4, {}, {},
+            "No board slot for side 2's Beam, Floor: six events already fill the boards"},
+        {"five and three events", true, 6, {2}, {1},
+            "No board slot for side 2's Beam, Floor: six events already fill the boards"},
+    };
+    choices.side(1).sessions[0] = "1";
+    choices.side(2).sessions[0] = "2";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GeneratorState& g = dc.generator;
+        g.chkDual = c.dual;
+        g.EventDisp1 = group(Group1, c.side1Events);
+        for (int e = 1; e <= 6; ++e)
+            for (int side = 1; side <= 2; ++side)
+                g.setChkEvent(e, side, true);
+        for (int e : c.cleared1)
+            g.setChkEvent(e, 1, false);
+        for (int e : c.cleared2)
+            g.setChkEvent(e, 2, false);
+        ScoringController fresh(dc, choices, writer, [this] { return clock; });
+        fresh.SetDatabase(db);
+        QStringList reported;
+        fresh.noBoardSlotChanged = [&](const QString& text) { reported.append(text); };
+        fresh.ChoicesChanged(); // as the window does before Start
+        EXPECT_THAT(reported, IsEmpty());
+        ASSERT_EQ(fresh.btnScoreStartClick(), std::nullopt);
+        EXPECT_EQ(fresh.NoBoardSlotText(), c.text);
+        EXPECT_EQ(reported, *c.text ? QStringList {c.text} : QStringList {});
+        fresh.Timer1Timer();
+        if (c.dual)
+            fresh.Timer3Timer();
+        EXPECT_EQ(reported.size(), *c.text ? 1 : 0); // ticks do not repeat it
+    }
+}
+
+// While scoring runs, every change of the boxes that changes which events
+// have no slot is told; a choice that fits again empties the line. While
+// stopped, a line shown keeps to the choices and goes once they fit; a new
+// one waits for Start.
+TEST_F(ControllerTest, ChangedChoicesKeepTheNoBoardSlotLineTrue)
+{
+    QStringList reported;
+    controller->noBoardSlotChanged = [&](const QString& text) { reported.append(text); };
+    GeneratorState& g = dc.generator;
+    g.chkDual = true;
+    g.EventDisp1 = group(Group1, 6);
+    choices.side(1).sessions[0] = "1";
+    choices.side(2).sessions[0] = "2";
+    ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+    auto line = [](const char* events) {
+        return QStringLiteral("No board slot for side 2's %1: six events already fill the boards")
+            .arg(QLatin1String(events));
+    };
+    EXPECT_EQ(reported, QStringList {line("Vault, Bars, Beam, Floor")});
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QStringList reported; // what the change reports
+    };
+    const Step steps[] = {
+        {"a box of side 1 cleared", [&] { g.setChkEvent(6, 1, false); }, {line("Bars, Beam, Floor")}},
+        {"a pause box checked", [&] { choices.side(1).paused[0] = true; }, {}},
+        {"three more boxes of side 1 cleared",
+            [&] {
+                for (int e : {3, 4, 5})
+                    g.setChkEvent(e, 1, false);
+            },
+            {""}},
+        {"one of them checked again", [&] { g.setChkEvent(3, 1, true); }, {line("Floor")}},
+        {"stopped", [&] { controller->btnScoreStopClick(); }, {}},
+        {"stopped, and more boxes of side 1 checked", [&] { g.setChkEvent(4, 1, true); }, {line("Beam, Floor")}},
+        {"stopped, and dual-session mode turned off", [&] { g.chkDual = false; }, {""}},
+        {"stopped, and dual-session mode turned on", [&] { g.chkDual = true; }, {}},
+        {"started", [&] { ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt); }, {line("Beam, Floor")}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        reported.clear();
+        step.change();
+        controller->ChoicesChanged(); // as the window does after every change
+        EXPECT_EQ(reported, step.reported);
+    }
+}
+
 TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
 {
     for (int k = 0; k < ScoringController::UnjoinedNumbersShown + 3; ++k)
