@@ -146,9 +146,18 @@ bool ProgramLife::Start(const QList<QTimer*>& timers)
     // Start showing, the status columns empty, the live records free.
     scoring_->Initialise();
     // Scores the program before the restart had recorded, or may have, but
-    // not yet shown: the ticks show those found recorded.
-    if (restartNote_)
-        scoring_->Poller().AddUnshownScores(restartNote_->unshown);
+    // not yet shown: the ticks show those found recorded, on the meet
+    // database they were taken from. A note that does not say which one (of
+    // an earlier version) leaves them alone: on another server the same
+    // DataIDs are other scores, and a score recorded long ago would go up as
+    // a new one, where leaving them costs at most the few scores of this
+    // one restart.
+    if (restartNote_ && restartNote_->unshownPlace)
+        scoring_->Poller().AddUnshownScores(restartNote_->unshown, *restartNote_->unshownPlace);
+    else if (restartNote_ && !restartNote_->unshown.empty())
+        qCWarning(lcQueue).noquote() << "The restart note does not say which meet database its"
+                                     << restartNote_->unshown.size()
+                                     << "unshown scores come from; they are not looked for";
     if (window_.applyOutputChoice)
         window_.applyOutputChoice(LoadOutputChoice(*appRegistry_));
     settings_.LoadMySQLValues(*appRegistry_);
@@ -308,6 +317,7 @@ bool ProgramLife::KeepStateForRestart()
     note.quickRestarts = *quickRestarts;
     note.names = window_.names ? window_.names() : ChoiceNames {};
     note.unshown = scoring_->Poller().UnshownScores();
+    note.unshownPlace = scoring_->Poller().Place();
     if (window_.resultsState)
         note.results = window_.resultsState();
     // The next program gets the note on its command line too: a settings

@@ -56,6 +56,11 @@ void SaveRestartNote(RegistryIniFile& key, const RestartNote& note)
     }
     for (const UnshownScore& score : UnshownOnce(note.unshown))
         key.Write(rk::Unshown, int(score.dataID), {.first = score.side, .second = score.event});
+    if (note.unshownPlace) {
+        writeName(rk::UnshownHost, note.unshownPlace->host);
+        key.Write(rk::UnshownPort, note.unshownPlace->port);
+        writeName(rk::UnshownDatabase, note.unshownPlace->database);
+    }
     if (note.results)
         note.results->Save(key);
 }
@@ -95,6 +100,8 @@ std::optional<RestartNote> TakeRestartNote(RegistryIniFile& key, const QDateTime
                 if (dataID > 0)
                     note.unshown.push_back({side, event, dataID});
             }
+        if (const QString database = key.Read(rk::UnshownDatabase); !database.isEmpty())
+            note.unshownPlace = MeetDatabasePlace {key.Read(rk::UnshownHost), key.Read(rk::UnshownPort), database};
     }
     try {
         key.Erase(setting_catalogue::Restart);
@@ -183,6 +190,11 @@ QJsonObject NoteToJson(const RestartNote& note)
     }
     for (const UnshownScore& score : UnshownOnce(note.unshown))
         object.insert(rk::Unshown.Name(score.side, score.event), double(score.dataID));
+    if (note.unshownPlace) {
+        insertName(rk::UnshownHost.Name(), note.unshownPlace->host);
+        object.insert(rk::UnshownPort.Name(), note.unshownPlace->port);
+        insertName(rk::UnshownDatabase.Name(), note.unshownPlace->database);
+    }
     if (note.results) {
         namespace rr = restart_results_keys;
         QJsonObject results;
@@ -216,6 +228,9 @@ RestartNote NoteFromJson(const QJsonObject& object)
         for (int event = 1; event <= 6; ++event)
             if (const int dataID = NumberOf(object, rk::Unshown, rk::Unshown.Name(side, event)); dataID > 0)
                 note.unshown.push_back({side, event, dataID});
+    if (const QString database = TextOf(object, rk::UnshownDatabase.Name()); !database.isEmpty())
+        note.unshownPlace
+            = MeetDatabasePlace {TextOf(object, rk::UnshownHost.Name()), NumberOf(object, rk::UnshownPort), database};
     const QJsonValue results = object.value(ResultsName);
     if (!results.isUndefined()) {
         namespace rr = restart_results_keys;

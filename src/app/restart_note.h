@@ -36,6 +36,10 @@ struct RestartNote {
     // as consumed but never reached the boards (one per side and event at
     // most): the program started shows those it finds recorded.
     std::vector<UnshownScore> unshown {};
+    // The meet database they were taken from: the program started looks for
+    // them there only. None in a note of an earlier version, whose scores
+    // are then left alone.
+    std::optional<MeetDatabasePlace> unshownPlace {};
     bool operator==(const RestartNote&) const = default;
 };
 // The results window's part of the note: a section of its own under it.

@@ -61,6 +61,17 @@ struct UnshownScore {
     bool operator==(const UnshownScore&) const = default;
 };
 
+// Which meet database a score queue is: the server's host and port as the
+// connection reached it, and the database in use there. Another server, or
+// another database on the same one, has rows of its own under the same
+// DataIDs.
+struct MeetDatabasePlace {
+    QString host;
+    int port = 0;
+    QString database;
+    bool operator==(const MeetDatabasePlace&) const = default;
+};
+
 // An event group (a record of the meet's `Events` table) as one generator
 // side shows it.
 struct EventGroupRecord {

@@ -65,11 +65,45 @@ ScorePoller::~ScorePoller() = default;
 void ScorePoller::SetDatabase(QSqlDatabase db)
 {
     forgetRun();
+    // The handle tells nothing certain of the meet database behind it (a
+    // server change passes through an empty one, and a connection opened
+    // again is a new one on the same database): Restart asks the server.
     db_ = db;
-    // Another server's rows tell nothing of this one's.
+}
+
+void ScorePoller::moveTo(const MeetDatabasePlace& place)
+{
+    if (place_ == place)
+        return;
+    // Another meet database's rows under the same DataIDs are other scores.
+    std::size_t unshown = 0;
+    for (const auto& side : unshown_)
+        unshown += std::size_t(std::count_if(side.begin(), side.end(), [](const auto& id) { return id.has_value(); }));
+    if (place_ && unshown > 0)
+        qCWarning(lcQueue).noquote() << QStringLiteral(
+            "Scores left unshown on %1:%2/%3 (%4) are not looked for on %5:%6/%7")
+                                            .arg(place_->host)
+                                            .arg(place_->port)
+                                            .arg(place_->database)
+                                            .arg(unshown)
+                                            .arg(place.host)
+                                            .arg(place.port)
+                                            .arg(place.database);
+    unshown_ = {};
     ownSince_.reset();
     recorded_.clear();
     knownElsewhere_.clear();
+    queueEnd_ = 0;
+    place_ = place;
+}
+
+void ScorePoller::checkAfresh(std::int64_t end)
+{
+    ownSince_ = end;
+    recorded_.clear();
+    knownElsewhere_.clear();
+    checkedUpTo_ = {};
+    queueEnd_ = end;
 }
 
 void ScorePoller::forgetRun()
@@ -88,23 +122,30 @@ void ScorePoller::forgetRun()
 void ScorePoller::Restart()
 {
     forgetRun();
+    // The queue's end, and the database it is in.
+    Statement& st = statements().get(
+        QStringLiteral("select coalesce(max(DataID), 0), database() from ScoreQueue"), QStringLiteral("ScoreQueue"));
+    st.exec({});
+    std::int64_t high = 0;
+    QString database;
+    while (st.next()) {
+        high = st.integer(0);
+        database = st.text(1);
+    }
+    moveTo({db_.hostName(), std::max(db_.port(), 0), database});
+    if (ownSince_ && high < queueEnd_) {
+        qCInfo(lcQueue).noquote() << QStringLiteral("The queue's end went down from %1 to %2 since the last run; the "
+                                                    "check for scores taken elsewhere starts again")
+                                         .arg(queueEnd_)
+                                         .arg(high);
+        checkAfresh(high);
+    }
     // Rows up to the queue's end now have had the time until the first tick
     // to be committed.
-    const std::int64_t high = readHigh();
     settledHigh_ = {high, high};
     if (!ownSince_)
         ownSince_ = high;
-}
-
-std::int64_t ScorePoller::readHigh()
-{
-    Statement& st = statements().get(
-        QStringLiteral("select coalesce(max(DataID), 0) from ScoreQueue"), QStringLiteral("ScoreQueue"));
-    st.exec({});
-    std::int64_t high = 0;
-    while (st.next())
-        high = st.integer(0);
-    return high;
+    queueEnd_ = std::max(queueEnd_, high);
 }
 
 StatementCache& ScorePoller::statements()
@@ -349,6 +390,7 @@ void ScorePoller::pass1(int side)
     std::optional<std::int64_t> high;
     std::map<int, std::int64_t> sweptLowest; // per event, the lowest unconsumed row the sweep found
     std::optional<std::int64_t> uncheckedLowest; // the lowest checked row nobody recorded yet
+    std::vector<TakenElsewhereScore> recordedRows; // the checked rows recorded under this program's number
     using C = SideQueueColumn;
     while (q.next()) {
         const std::int64_t kind = q.integer(int(C::RowKind));
@@ -356,8 +398,8 @@ void ScorePoller::pass1(int side)
             const std::int64_t id = q.integer(int(C::DataID));
             if (kind == 4)
                 uncheckedLowest = std::min(uncheckedLowest.value_or(id), id);
-            else if (!recorded_.count(id))
-                noteTakenElsewhere({id, side, int(q.integer(int(C::Event))), int(q.integer(int(C::Num)))});
+            else
+                recordedRows.push_back({id, side, int(q.integer(int(C::Event))), int(q.integer(int(C::Num)))});
             continue;
         }
         if (kind == 1) {
@@ -389,10 +431,23 @@ void ScorePoller::pass1(int side)
     }
     if (!high)
         throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
-    // A row not recorded yet is checked again until it is.
-    if (check)
+    if (ownSince_ && *high < queueEnd_) {
+        // The rows this tick checked were judged by what this program
+        // recorded in a queue that is no longer there.
+        qCInfo(lcQueue).noquote() << QStringLiteral("The queue's end went down from %1 to %2; the check for scores "
+                                                    "taken elsewhere starts again")
+                                         .arg(queueEnd_)
+                                         .arg(*high);
+        checkAfresh(*high);
+    } else if (check) {
+        for (const TakenElsewhereScore& row : recordedRows)
+            if (!recorded_.count(row.dataID))
+                noteTakenElsewhere(row);
+        // A row not recorded yet is checked again until it is.
         checkedUpTo_[std::size_t(side - 1)] = std::max(check->range.first,
             uncheckedLowest ? std::min(check->range.second, *uncheckedLowest - 1) : check->range.second);
+    }
+    queueEnd_ = std::max(queueEnd_, *high);
 
     if (betweenReadAndWrite)
         betweenReadAndWrite();
@@ -724,8 +779,9 @@ std::vector<UnshownScore> ScorePoller::UnshownScores() const
     return scores;
 }
 
-void ScorePoller::AddUnshownScores(const std::vector<UnshownScore>& scores)
+void ScorePoller::AddUnshownScores(const std::vector<UnshownScore>& scores, const MeetDatabasePlace& place)
 {
+    moveTo(place);
     for (const UnshownScore& score : scores)
         if (score.side >= 1 && score.side <= 2 && score.event >= 1 && score.event <= 6 && score.dataID > 0)
             unshown_[std::size_t(score.side - 1)][std::size_t(score.event - 1)] = score.dataID;

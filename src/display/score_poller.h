@@ -162,8 +162,10 @@ struct TakenElsewhereScore {
 // the oldest one it saw unconsumed, among the newest TakenElsewhereWindow
 // ids at most: a row recorded under this program's number that this
 // program did not record is another consumer's. Rows queued before this
-// program first started on the server (those of an earlier run of it among
-// them) are not judged.
+// program first started on the meet database (those of an earlier run of it
+// among them) are not judged. A queue whose end goes down (put back from a
+// backup) is judged afresh from its new end: the rows below it may be ones
+// this program recorded before, and no longer remembers.
 inline constexpr std::int64_t TakenElsewhereWindow = 2048;
 
 // A tick could not write the QueueDone rows of the scores it took; none of
@@ -193,12 +195,17 @@ public:
     ScorePoller(const ScorePoller&) = delete;
     ScorePoller& operator=(const ScorePoller&) = delete;
 
-    // The meet database (the connection the main window keeps open).
+    // The meet database (the connection the main window keeps open). What
+    // this program knows of a queue's rows (the unshown scores, the rows it
+    // recorded) stays with the meet database it was learnt on: the next
+    // Restart tells whether the connection reaches that one again.
     void SetDatabase(QSqlDatabase db);
 
     // Scoring starts: the statements are prepared afresh and every queue
-    // mark is found again from the queue on the next tick. Raises
-    // DatabaseError.
+    // mark is found again from the queue on the next tick. On another meet
+    // database than the last one (another server, or another database on
+    // it) the unshown scores and what the second-copy check remembers are
+    // forgotten; on the same one they stay. Raises DatabaseError.
     void Restart();
 
     // One poller tick of side k (1 or 2): pass 1 takes new scores, pass 2
@@ -227,12 +234,18 @@ public:
     // or a tick that ended before its scores went out. What a restart hands
     // on to the program it starts.
     std::vector<UnshownScore> UnshownScores() const;
-    // Adds such scores (of the program before a restart): the side's next
-    // tick sends each one it finds recorded under this program's number to
-    // its slot, before any later row of its event (one held by its event's
-    // pause or display box waits with it); the others are the queue's, and
-    // taken from it as usual.
-    void AddUnshownScores(const std::vector<UnshownScore>& scores);
+    // Adds such scores (of the program before a restart), taken from the
+    // queue of `place`: once Restart finds the connection on that same meet
+    // database, the side's next tick sends each one it finds recorded under
+    // this program's number to its slot, before any later row of its event
+    // (one held by its event's pause or display box waits with it); the
+    // others are the queue's, and taken from it as usual. On another meet
+    // database Restart forgets them.
+    void AddUnshownScores(const std::vector<UnshownScore>& scores, const MeetDatabasePlace& place);
+    // The meet database the unshown scores and the second-copy check's
+    // memory belong to: that of the last Restart, or of the scores added
+    // since. None before either.
+    const std::optional<MeetDatabasePlace>& Place() const { return place_; }
     // The scores of the shown events found recorded by another consumer
     // under this program's number since Start, in the order found. A score
     // is found once while this program stays on the server.
@@ -257,6 +270,12 @@ private:
     };
     // Forgets the marks, sweeps and statements of the run so far.
     void forgetRun();
+    // Makes `place` the meet database of what the poller knows of a queue,
+    // forgetting what it knew of another one.
+    void moveTo(const MeetDatabasePlace& place);
+    // The second-copy check starts again from the queue's end `end`: rows
+    // up to it are not judged.
+    void checkAfresh(std::int64_t end);
     void pass1(int side);
     // Whether the event's rows wait in the queue, like those of an event
     // held back by its box or its pause: its box is cleared, its row paused,
@@ -302,7 +321,6 @@ private:
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     StatementCache& statements();
-    std::int64_t readHigh();
 
     GeneratorState& state_;
     ScoringChoices& choices_;
@@ -330,9 +348,16 @@ private:
     std::array<bool, 2> lockWaitsOff_ {};
     // Per side and event, the DataID of the score UnshownScores names.
     std::array<std::array<std::optional<std::int64_t>, 6>, 2> unshown_ {};
-    // The queue's end when this program first started on the server: rows
-    // up to it may have been recorded by an earlier run of it.
+    // The meet database that unshown_, ownSince_, recorded_ and
+    // knownElsewhere_ are of.
+    std::optional<MeetDatabasePlace> place_;
+    // The queue's end when this program first started on the meet database
+    // (or when the end last went down there): rows up to it may have been
+    // recorded by an earlier run of it, or be others than it recorded.
     std::optional<std::int64_t> ownSince_;
+    // The highest queue end seen there since: an end lower than it is a
+    // queue put back from a backup (or its newest rows deleted).
+    std::int64_t queueEnd_ = 0;
     // The rows this program recorded in QueueDone on the server (or may
     // have: a write whose outcome is unknown), within the checked window.
     std::set<std::int64_t> recorded_;

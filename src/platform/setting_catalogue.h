@@ -231,9 +231,17 @@ inline constexpr TextKey SessionName {{.section = &setting_catalogue::Restart, .
 // such a score; 0, or a number outside its limits, reads as none.
 inline constexpr IntegerKey Unshown {{.section = &setting_catalogue::Restart, .name = "Unshown", .number = 0, .min = 0,
     .outside = options::Outside::Default, .numbers = 2}};
+// The meet database those scores come from: the server's host and port as
+// connected to, and the database there. The program started looks for them
+// only on that one. A note without a database (of an earlier version)
+// leaves them alone.
+inline constexpr TextKey UnshownHost {{.section = &setting_catalogue::Restart, .name = "UnshownHost"}};
+inline constexpr IntegerKey UnshownPort {{.section = &setting_catalogue::Restart, .name = "UnshownPort", .number = 0,
+    .min = 0, .max = 65535, .outside = options::Outside::Default}};
+inline constexpr TextKey UnshownDatabase {{.section = &setting_catalogue::Restart, .name = "UnshownDatabase"}};
 
-inline constexpr std::array<const Key*, 8> All {
-    &LostAt, &Server, &ResumeScoring, &QuickRestarts, &MeetName, &EventGroupName, &SessionName, &Unshown};
+inline constexpr std::array<const Key*, 11> All {&LostAt, &Server, &ResumeScoring, &QuickRestarts, &MeetName,
+    &EventGroupName, &SessionName, &Unshown, &UnshownHost, &UnshownPort, &UnshownDatabase};
 static_assert(options::detail::AllSound(All), "a name used twice, or a default of the wrong type");
 
 } // namespace orvane::restart_keys

@@ -137,6 +137,40 @@ TEST_F(ProgramLifeTest, ALostConnectionLeavesTheNoteInTheSettingsAndOnTheNewCopy
     EXPECT_TRUE(op.noticed.isEmpty());
 }
 
+// The unshown scores of a restart note go to the poller with the meet
+// database they came from, and on to the next note should the server be
+// lost again before scoring starts. A note of an earlier version does not
+// say which database they came from: they are left alone, since on another
+// server the same DataIDs are other scores.
+TEST_F(ProgramLifeTest, TheNotesUnshownScoresGoOnOnlyWithTheirMeetDatabase)
+{
+    const MeetDatabasePlace place {QStringLiteral("10.0.0.5"), 3306, QStringLiteral("Tallyra")};
+    const struct {
+        const char* name;
+        std::optional<MeetDatabasePlace> place;
+    } cases[] = {{"with its meet database", place}, {"of an earlier version, without it", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartNote note;
+        note.lostAt = QDateTime::currentDateTimeUtc();
+        note.server = QStringLiteral("Main");
+        note.unshown = {{1, 2, 41}, {2, 1, 907}};
+        note.unshownPlace = c.place;
+        arguments = {RestartNoteArgument(note)};
+        ProgramLife& program = Make();
+        ASSERT_TRUE(program.Start({}));
+        const std::vector<UnshownScore> kept = c.place ? note.unshown : std::vector<UnshownScore> {};
+        EXPECT_EQ(program.Scoring().Poller().UnshownScores(), kept);
+        EXPECT_EQ(program.Scoring().Poller().Place(), c.place);
+
+        ASSERT_TRUE(link->lostHook());
+        const auto again = RestartNoteFromArguments(link->restartArguments, QDateTime::currentDateTimeUtc());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->unshown, kept);
+        EXPECT_EQ(again->unshownPlace, c.place);
+    }
+}
+
 // A copy started by a restart waits for the server, and one that loses it
 // again right away after the last restart allowed in a row stays and says so.
 TEST_F(ProgramLifeTest, LostAgainRightAfterTheLastQuickRestartTheProgramWaitsInPlace)

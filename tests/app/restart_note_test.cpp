@@ -81,10 +81,13 @@ TEST(RestartNote, RestartNoteKeepsNamesQuickRestartsAndTheResultsQueue)
     results.nameFormat = 2;
     note.results = results;
     note.unshown = {{1, 2, 41}, {2, 6, 2147483647}};
+    note.unshownPlace = MeetDatabasePlace {QStringLiteral("scores.local"), 3307, QStringLiteral("Tallyra")};
     RegistryIniFile key(ProgramKey);
     SaveRestartNote(key, note);
     EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(RestartSection, QStringLiteral("SessionName2_4")), QStringLiteral("O'K  Quoted"));
     EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(RestartSection, QStringLiteral("Unshown1_2")), QStringLiteral("41"));
+    EXPECT_EQ(IniFile::FromFile(key.FileName()).ReadString(RestartSection, QStringLiteral("UnshownDatabase")),
+        QStringLiteral("Tallyra"));
     EXPECT_EQ(TakeRestartNote(key, lost), note);
 
     // A score's queue row outside its limits is no score; the others stay.
@@ -142,6 +145,8 @@ TEST(RestartNote, RestartNoteOnTheCommandLineComesBackWhole)
     results.nameFormat = 2;
     note.results = results;
     note.unshown = {{1, 1, 1}, {1, 6, 907}, {2, 3, 2147483647}};
+    note.unshownPlace
+        = MeetDatabasePlace {QStringLiteral("[fe80::1]"), 65535, QStringLiteral("Meet `2026` \u00E9t\u00E9")};
 
     const QString argument = RestartNoteArgument(note);
     ASSERT_TRUE(argument.startsWith(QLatin1String(RestartNoteOption))) << argument.toStdString();

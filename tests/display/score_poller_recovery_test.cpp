@@ -976,6 +976,7 @@ TEST_F(RecoveryTest, ScoreWhoseWriteWentUnansweredIsShownOnceAfterTheRestart)
                 RestartNote left;
                 left.lostAt = QDateTime::currentDateTimeUtc();
                 left.unshown = p.UnshownScores();
+                left.unshownPlace = p.Place();
                 note = RestartNoteFromArguments({RestartNoteArgument(left)}, QDateTime::currentDateTimeUtc());
                 ASSERT_TRUE(note);
             } else {
@@ -993,7 +994,8 @@ TEST_F(RecoveryTest, ScoreWhoseWriteWentUnansweredIsShownOnceAfterTheRestart)
             ScorePoller p(dc.generator, choices, status, writer, [this] { return clock; });
             p.SetDatabase(link.db.Connection());
             p.ResetDisplayTimes();
-            p.AddUnshownScores(note->unshown);
+            ASSERT_TRUE(note->unshownPlace);
+            p.AddUnshownScores(note->unshown, *note->unshownPlace);
             p.Restart();
             for (int i = 0; i < 3; ++i) {
                 p.Tick(1);

@@ -576,7 +576,7 @@ TEST_F(PollerTest, UnshownScoreGoesOutOnceWhenRecordedAndIsTheQueuesOtherwise)
         queue(Group1, 1, "1", 2, 96); // a later score of the same event
         if (c.recorded)
             exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) VALUES (4, ?)"), {unshown});
-        poller->AddUnshownScores({{1, 1, unshown}});
+        poller->AddUnshownScores({{1, 1, unshown}}, {db.hostName(), db.port(), scratch->name()});
         poller->Restart();
         c.hold();
         QStringList sent;
