@@ -25,8 +25,8 @@
 // for --hold=S seconds (default 40), and when the server stops answering:
 // the longest gap of a 100 ms timer on the thread the ticks run on.
 // --sides=2 ticks both sides, as in dual-session mode (each side on its own
-// 4 s timer, started together, side 1 on sessions 1 and 2, side 2 on 3 and
-// 4), and adds a case where another program holds one of side 1's rows
+// 4 s timer, started together, side 1 on sessions 1 and 2 and events 1 to 3,
+// side 2 on sessions 3 and 4 and events 4 to 6), and adds a case where another program holds one of side 1's rows
 // (SELECT ... FOR UPDATE) while the scoring system locks side 2's next rows
 // for 300 ms of every second; the tick errors are then counted by side.
 //
@@ -497,8 +497,11 @@ int RunFreeze(const QString& cnf, int holdSeconds, int sides)
         choices.side(1).paused.fill(false);
         if (sides == 2) {
             generator.EventDisp2 = generator.EventDisp1;
-            for (int e = 1; e <= 6; ++e)
-                generator.setChkEvent(e, 2, true);
+            // Three events a side, so that both sides have board slots.
+            for (int e = 1; e <= 6; ++e) {
+                generator.setChkEvent(e, 1, e <= 3);
+                generator.setChkEvent(e, 2, e > 3);
+            }
             generator.chkDual = true;
             choices.side(2) = choices.side(1);
             choices.side(1).sessions = {QStringLiteral("1"), QStringLiteral("2"), QString(), QString()};
