@@ -191,12 +191,12 @@ TEST_F(PlaceTest, AfterTheQueuesEndWentDownOnlyAnotherConsumersScoreIsTakenElsew
         poller->ResetDisplayTimes();
         poller->SetDatabase(db);
         addScoreApp();
+        poller->Restart();
         for (int k = 0; k < 8; ++k) {
             addGymnast(101 + k);
             queue(Group1, 1 + k % 4, "1", k, 101 + k);
         }
         const int backedUp = ScalarSql(db, QStringLiteral("SELECT MAX(DataID) FROM ScoreQueue")).toInt();
-        poller->Restart();
         for (int i = 0; i < 3; ++i)
             tick();
         ASSERT_EQ(queueDone().size(), 8U);
