@@ -760,6 +760,7 @@ TEST_F(RecoveryTest, LockOnOneSidesRowCostsThatSideAlone)
     addScoreApp();
     for (int num : {81, 82, 83})
         addGymnast(num);
+    dc.generator.chkDual = true; // side 2 scores in dual-session mode
     MeetLink link(testDb().port, MeetServerSettings::DefaultReadTimeoutSeconds, scratch->name());
     WaitLongForLocks(link.db.Connection());
     QSqlQuery id(link.db.Connection());
