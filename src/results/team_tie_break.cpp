@@ -11,24 +11,6 @@ namespace orvane {
 
 namespace {
 
-int CompareDesc(double a, double b)
-{
-    if (a > b)
-        return -1;
-    if (a < b)
-        return 1;
-    return 0;
-}
-
-int CompareDesc(int a, int b)
-{
-    if (a > b)
-        return -1;
-    if (a < b)
-        return 1;
-    return 0;
-}
-
 // Team id values compare by character codes, larger first.
 int CompareTextDesc(const QString& a, const QString& b)
 {

@@ -68,15 +68,6 @@ void Format3(double value, char* buf, std::size_t size)
     std::snprintf(buf, size, "%.3f", v);
 }
 
-int CompareDesc(double a, double b)
-{
-    if (a > b)
-        return -1;
-    if (a < b)
-        return 1;
-    return 0;
-}
-
 int CompareVectors(const std::array<double, 18>& a, const std::array<double, 18>& b)
 {
     for (std::size_t k = 0; k < a.size(); ++k) {

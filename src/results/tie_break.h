@@ -47,6 +47,17 @@ struct TTieBreakRec {
     qint64 RowId = 0;
 };
 
+// One key compared larger first: 1 when `a` belongs after `b`, -1 before, 0
+// when equal (or not comparable).
+template<typename T> int CompareDesc(T a, T b)
+{
+    if (a > b)
+        return -1;
+    if (a < b)
+        return 1;
+    return 0;
+}
+
 // Compare functions: 1 when `a` belongs after `b`, -1 before, 0 when equal.
 int CompareFinalThenAA(const TTieBreakRec& a, const TTieBreakRec& b);
 int CompareFinalThenTieBreak(const TTieBreakRec& a, const TTieBreakRec& b);

@@ -310,6 +310,9 @@ TEST_F(ResultsWindow, QueueLinesMoveAndGo)
     EXPECT_EQ(titles(), "BCA");
     click("sbtnDown"); // the last line stays
     EXPECT_EQ(titles(), "BCA");
+    click("sbtnUp");
+    EXPECT_EQ(titles(), "BAC");
+    EXPECT_TRUE(queue->item(1)->isSelected());
     queue->item(0)->setSelected(true);
     EXPECT_FALSE(c<QWidget>("sbtnUp")->isEnabled());
     EXPECT_FALSE(c<QWidget>("sbtnDown")->isEnabled());

@@ -620,24 +620,15 @@ void TfrmResultsGraphic::btnRemoveClick()
 
 void TfrmResultsGraphic::sbtnUpClick()
 {
-    const QList<QListWidgetItem*> selected = lstQueue->selectedItems();
-    if (selected.isEmpty())
-        return;
-    int k = lstQueue->count();
-    for (QListWidgetItem* item : selected)
-        k = std::min(k, lstQueue->row(item));
-    if (k < 1)
-        return;
-    QListWidgetItem* above = lstQueue->item(k - 1);
-    QListWidgetItem* here = lstQueue->item(k);
-    const QString text = above->text();
-    above->setText(here->text());
-    here->setText(text);
-    above->setSelected(true);
-    here->setSelected(false);
+    moveSelectedLine(-1);
 }
 
 void TfrmResultsGraphic::sbtnDownClick()
+{
+    moveSelectedLine(1);
+}
+
+void TfrmResultsGraphic::moveSelectedLine(int step)
 {
     const QList<QListWidgetItem*> selected = lstQueue->selectedItems();
     if (selected.isEmpty())
@@ -645,14 +636,15 @@ void TfrmResultsGraphic::sbtnDownClick()
     int k = lstQueue->count();
     for (QListWidgetItem* item : selected)
         k = std::min(k, lstQueue->row(item));
-    if (k >= lstQueue->count() - 1)
+    const int to = k + step;
+    if (to < 0 || to >= lstQueue->count())
         return;
+    QListWidgetItem* other = lstQueue->item(to);
     QListWidgetItem* here = lstQueue->item(k);
-    QListWidgetItem* below = lstQueue->item(k + 1);
-    const QString text = below->text();
-    below->setText(here->text());
+    const QString text = other->text();
+    other->setText(here->text());
     here->setText(text);
-    below->setSelected(true);
+    other->setSelected(true);
     here->setSelected(false);
 }
 

@@ -172,6 +172,10 @@ private:
     void moveMeet(int n, std::int32_t meetID);
     void moveEvents(std::int32_t eventID);
     void addQueueLine(const QString& line);
+    // The first selected queue line changes places with its neighbour above
+    // (step -1) or below (step 1), and the selection goes with it; at the
+    // end of the queue nothing moves.
+    void moveSelectedLine(int step);
     void widen(const QString& line);
     bool isTeam() const;
     int teamIndex() const;
