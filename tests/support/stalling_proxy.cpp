@@ -101,18 +101,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One client's connection through the relay.
+// One client's connection through the relay, made from its two sockets
+// (every other member starts empty).
 struct Pair {
     int client;
     int server;
-    std::string fromClient; // the start of a client packet not yet whole
-    std::string fromServer; // the start of a server packet not yet whole
+    std::string fromClient {}; // the start of a client packet not yet whole
+    std::string fromServer {}; // the start of a server packet not yet whole
     bool prepareAnswerDue = false; // the next server packet answers a prepare
     bool prepareArmed = false; // of the armed statement's text
-    std::vector<std::uint32_t> armedIds; // the armed statement's ids on this connection
+    std::vector<std::uint32_t> armedIds {}; // the armed statement's ids on this connection
     enum class Answer { Pass, Hold, Drop } answer = Answer::Pass;
-    Clock::time_point until; // the end of Hold or Drop
-    std::string held;
+    Clock::time_point until {}; // the end of Hold or Drop
+    std::string held {};
 };
 
 // The whole packets at the start of `buffer`, taken off it.
