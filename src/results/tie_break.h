@@ -49,8 +49,7 @@ struct TTieBreakRec {
 
 // One key compared larger first: 1 when `a` belongs after `b`, -1 before, 0
 // when equal (or not comparable).
-template <typename T>
-int CompareDesc(T a, T b)
+template<typename T> int CompareDesc(T a, T b)
 {
     if (a > b)
         return -1;
