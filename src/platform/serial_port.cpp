@@ -216,9 +216,8 @@ void SerialLine::stall()
     // never gets it cut short in front of another. The driver's queue is
     // left as it is (see the class comment), and the notifier stays on to
     // see it move.
-    qCWarning(lcLink).noquote() << "The serial line took no bytes for" << writeTimeoutMs_ << "ms; the"
-                                << waiting_.size() << "frames waiting are dropped, and so is every frame until it "
-                                                      "takes bytes again";
+    qCWarning(lcLink).noquote() << "The serial line took no bytes for" << writeTimeoutMs_ << "ms;" << waiting_.size()
+                                << "waiting frames are dropped, and every frame until it takes bytes again";
     waiting_.clear();
     stalled_ = true;
     if (stallHandler_)

@@ -320,15 +320,17 @@ TEST_F(OutputErrorsTest, ABoardThatStopsReadingIsOneFailureUntilItReadsAgain)
     QStringList said;
     QObject::connect(bar, &QStatusBar::messageChanged, bar, [&](const QString& text) { said << text; });
     // The scores go on as the ticks send them; nobody reads the board's side.
+    int sent = 0;
     int failingTicks = 0;
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         if (const std::int32_t code = link.SendToDisplay(QByteArray(2000, 's')); code != DeviceSuccess)
             link.ShowOutputError(QStringLiteral("Error sending event score"), code);
+        ++sent;
         failingTicks += link.Failing() ? 1 : 0;
     });
     ticks.start(10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentErrorNotice() != nullptr; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentErrorNotice() != nullptr; }, 30000)) << "the stall was not told";
     QMessageBox* box = CurrentErrorNotice();
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Device Communication Error"));
     EXPECT_TRUE(box->text().contains(QStringLiteral("The board has taken no bytes")));
@@ -342,9 +344,11 @@ TEST_F(OutputErrorsTest, ABoardThatStopsReadingIsOneFailureUntilItReadsAgain)
     box->button(QMessageBox::Ok)->click();
     QElapsedTimer stopped;
     stopped.start();
+    const int sentBefore = sent;
     const int failingBefore = failingTicks;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return stopped.elapsed() >= 3 * stallLimitMs && failingTicks - failingBefore >= 50; }, 120000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stopped.elapsed() >= 3 * stallLimitMs && sent - sentBefore >= 50; }, 30000));
+    EXPECT_EQ(failingTicks - failingBefore, sent - sentBefore) << "the link was called working while nothing was read";
     EXPECT_EQ(CurrentErrorNotice(), nullptr);
     EXPECT_TRUE(link.Failing());
     EXPECT_TRUE(said.filter(QStringLiteral("is back")).isEmpty()) << said.join('\n').toStdString();
@@ -352,9 +356,9 @@ TEST_F(OutputErrorsTest, ABoardThatStopsReadingIsOneFailureUntilItReadsAgain)
 
     // The board reads again.
     SlowBoard board(pty, 192000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !link.Failing(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Failing(); }, 30000)) << "the link never came back";
     const QString back = QStringLiteral("The board link is back on COM1 (%1)").arg(pty.slavePath());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().contains(back); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().contains(back); }, 10000))
         << bar->currentMessage().toStdString();
     ticks.stop();
     EXPECT_FALSE(bar->currentMessage().contains(failure)) << bar->currentMessage().toStdString();

@@ -304,11 +304,10 @@ TEST_F(DeviceLinkTest, ABoardThatStopsReadingIsFailingUntilItReadsAgain)
 
     // Nobody reads: the driver's queue fills up, a send has to wait, and the
     // link fails within the stall limit.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dc.link.Failing(); }, 60000)) << "the stall was never told";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dc.link.Failing(); }, 30000)) << "the stall was never told";
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith("Device Communication Error: ")) << reports[0].toStdString();
-    EXPECT_TRUE(reports[0].endsWith(
-        "\r\rError while sending data: COM1 (" + pty.slavePath() + ")"))
+    EXPECT_TRUE(reports[0].endsWith("\r\rError while sending data: COM1 (" + pty.slavePath() + ")"))
         << reports[0].toStdString();
 
     // Several times the stall limit, frames coming all along.
@@ -318,7 +317,7 @@ TEST_F(DeviceLinkTest, ABoardThatStopsReadingIsFailingUntilItReadsAgain)
     const int failingBefore = stream.failingSamples;
     const int failedBefore = stream.failedSends;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return stopped.elapsed() >= 5 * stallLimitMs && stream.samples - samplesBefore >= 100; }, 120000));
+        [&] { return stopped.elapsed() >= 5 * stallLimitMs && stream.samples - samplesBefore >= 100; }, 30000));
     EXPECT_EQ(stream.failingSamples - failingBefore, stream.samples - samplesBefore)
         << "the link was called working while the board read nothing";
     EXPECT_EQ(stream.failedSends - failedBefore, stream.samples - samplesBefore) << "a frame counted as sent";
@@ -329,9 +328,9 @@ TEST_F(DeviceLinkTest, ABoardThatStopsReadingIsFailingUntilItReadsAgain)
 
     // The board reads again: the link is back, once.
     orvane::test::SlowBoard board(pty, 192000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backs > 0; }, 60000)) << "the link never came back";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backs > 0; }, 20000)) << "the link never came back";
     const int samplesBack = stream.samples;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.samples - samplesBack >= 20; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.samples - samplesBack >= 20; }, 10000));
     stream.timer.stop();
     EXPECT_EQ(backs, 1);
     EXPECT_FALSE(dc.link.Failing());
@@ -339,10 +338,10 @@ TEST_F(DeviceLinkTest, ABoardThatStopsReadingIsFailingUntilItReadsAgain)
     EXPECT_EQ(dc.link.SendToDisplay(numberedImage(++stream.newest), SerialFrame::WholeImage), DeviceSuccess);
 
     // Every image the board gets is whole, and the newest comes last.
-    EXPECT_TRUE(lineDrained(dc.link));
+    EXPECT_TRUE(lineDrained(dc.link, 20000));
     QByteArray received;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (received = board.received()).endsWith(numberedImage(stream.newest)); }, 60000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (received = board.received()).endsWith(numberedImage(stream.newest)); }, 20000));
     const QList<int> numbers = imageNumbers(received);
     EXPECT_FALSE(numbers.contains(-1)) << "an image was cut: " << received.size() << " bytes";
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << "an older image came after a newer one";
@@ -372,17 +371,17 @@ TEST_F(DeviceLinkTest, ASlowButSteadyBoardIsNeverAStall)
 
     // Three stall limits' worth of bytes, beyond what the line holds.
     const qsizetype enough = 3 * stallLimitMs * bytesPerSecond / 1000 + 25000;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return board.received().size() >= enough; }, 120000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.received().size() >= enough; }, 60000));
     stream.timer.stop();
     EXPECT_EQ(stream.failingSamples, 0) << "of " << stream.samples;
     EXPECT_EQ(stream.failedSends, 0);
     EXPECT_EQ(backs, 0);
     EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 
-    EXPECT_TRUE(lineDrained(dc.link));
+    EXPECT_TRUE(lineDrained(dc.link, 20000));
     QByteArray received;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return (received = board.received()).endsWith(numberedImage(stream.newest)); }, 60000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (received = board.received()).endsWith(numberedImage(stream.newest)); }, 20000));
     const QList<int> numbers = imageNumbers(received);
     EXPECT_FALSE(numbers.contains(-1)) << "an image was cut: " << received.size() << " bytes";
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
