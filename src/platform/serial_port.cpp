@@ -126,10 +126,8 @@ bool SerialLine::send(const QByteArray& frame, SerialFrame kind)
     if (stalled_) {
         // The line may have taken bytes since the event loop last looked.
         pump();
-        if (stalled_) {
-            qCDebug(lcLink) << "A frame is dropped: the serial line takes no bytes";
-            return false;
-        }
+        if (stalled_)
+            return false; // the stall's warning told that frames are dropped
     }
     if (kind == SerialFrame::WholeImage) {
         for (auto it = waiting_.begin(); it != waiting_.end();) {

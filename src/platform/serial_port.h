@@ -34,8 +34,8 @@ inline const QString SerialPortsSection = setting_catalogue::SerialPorts.Name();
 // The write bound: how long the driver may take no byte while a frame waits
 // for it before the line counts as stalled. A line at 19200 baud, however
 // full, makes room every few hundred bytes; a pseudo-terminal lets a blocked
-// writer in again once its reader has freed about 4 KB (about 2 s at 1,920
-// bytes a second). A healthy line never reaches it.
+// writer in again once its reader has freed at most about 4 KB (about 2 s at
+// 1,920 bytes a second). A healthy line never reaches it.
 inline constexpr int DefaultSerialWriteTimeoutMs = 5000;
 
 // The write bound a setting of `ms` gives: zero or less means the default.
