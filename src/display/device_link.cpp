@@ -73,9 +73,10 @@ std::int32_t DeviceLink::sendSerial(const QByteArray& frame, SerialFrame kind)
     TransmitBuffer = frame;
     // The line's notifier and timer go with the link, which its owner
     // destroys while the application (and its event dispatcher) still exists.
-    if (!line_ || line_->fd() != PortHandle)
+    if (!line_ || line_->fd() != PortHandle) {
         line_ = std::make_unique<SerialLine>(PortHandle, serial_.WriteTimeoutMs());
-    else
+        line_->SetStallHandler([this](bool stalled) { lineStalled(stalled); });
+    } else
         line_->SetWriteTimeoutMs(serial_.WriteTimeoutMs()); // a changed setting takes effect with this frame
     const bool handedOver = line_->send(TransmitBuffer, kind);
     // Handed over is not written: a failing link is back only once the
@@ -88,7 +89,21 @@ std::int32_t DeviceLink::sendSerial(const QByteArray& frame, SerialFrame kind)
         closeHandle();
         reopenPending_ = true;
     }
-    return failed(DeviceSendError); // a frame given up on a stalled line: the port stays open
+    return failed(DeviceSendError); // a frame dropped on a stalled line: the port stays open
+}
+
+void DeviceLink::lineStalled(bool stalled)
+{
+    if (!stalled) {
+        succeeded(); // the board read: what it missed goes again
+        return;
+    }
+    // The board stopped reading. No send may come for a while (scores come
+    // when they come), so the link tells it itself, at once; the sends that
+    // fail while it lasts are this same failure (ShowOutputError).
+    failed(DeviceSendError);
+    report(QStringLiteral("The board has taken no bytes for %1 s").arg(serial_.WriteTimeoutMs() / 1000.0),
+        DeviceSendError);
 }
 
 std::int32_t DeviceLink::failed(std::int32_t code)
@@ -202,6 +217,14 @@ QString OutputErrorMessage(const QString& text, std::int32_t code)
 }
 
 void DeviceLink::ShowOutputError(const QString& text, std::int32_t code) const
+{
+    // A stalled line was told by the link when it stalled.
+    if (line_ && line_->stalled())
+        return;
+    report(text, code);
+}
+
+void DeviceLink::report(const QString& text, std::int32_t code) const
 {
     if (!reporter_)
         return;

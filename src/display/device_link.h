@@ -73,9 +73,14 @@ public:
     // the call never waits for the line; `kind` says whether it is a packet
     // (sent in order) or a whole image (only the newest waits). 0 means the
     // frame went to the driver or waits behind the frame on the line; 2 means
-    // the device failed it, or that a frame handed over earlier failed or was
-    // given up after the write bound since the previous send (reported once,
-    // by this send).
+    // the device failed it, that the line is stalled (the frame is dropped),
+    // or that a frame handed over earlier failed since the previous send
+    // (reported once, by this send).
+    //
+    // A line that stalls (the board stopped reading: its driver took no byte
+    // for the write bound) is a failure from that moment, told by the link
+    // itself through the reporter, once, and going on until the board takes
+    // bytes again; then the link is back.
     std::int32_t SendToDisplay(const QByteArray& frame, SerialFrame kind = SerialFrame::Packet);
     // A frame is still on the serial line or waiting for it.
     bool SerialLineBusy() const;
@@ -95,14 +100,15 @@ public:
     // made anew by the next send.
 
     // Runs, from the event loop (never inside a send), when the link may work
-    // again after a failure: a send went through, or the failed device was
-    // opened again. What the boards missed meanwhile is for it to send. The
-    // link is back only once a write went through (Failing() false after
-    // the handler's sends): a device that opens but takes no byte stays
-    // failing, and is opened again later.
+    // again after a failure: a send went through, a stalled line took bytes
+    // again, or the failed device was opened again. What the boards missed
+    // meanwhile is for it to send. The link is back only once a write went
+    // through (Failing() false after the handler's sends): a device that
+    // opens but takes no byte stays failing, and is opened again later.
     void SetLinkBackHandler(std::function<void()> handler) { linkBack_ = std::move(handler); }
     void SetReopenIntervalMs(int ms) { reopenTimer_.setInterval(ms > 0 ? ms : DefaultReopenIntervalMs); }
-    // A send failed and none has gone through since.
+    // A send failed and none has gone through since, or the serial line is
+    // stalled.
     bool Failing() const { return failing_; }
     // Where the frames go, for the operator: "COM1 (/dev/ttyUSB0)",
     // "UDP 10.1.1.255:12345"; empty while no port is chosen.
@@ -111,7 +117,8 @@ public:
     // The reporter of failed sends (ShowOutputError); none: dropped.
     void SetOutputErrorReporter(OutputErrorReporter reporter) { reporter_ = std::move(reporter); }
     // Names the port after the code's text, so the operator knows which
-    // connection failed.
+    // connection failed. Nothing while the serial line is stalled: the link
+    // told that failure when it began.
     void ShowOutputError(const QString& text, std::int32_t code) const;
 
     // ---- Debug copy of the frames ("DebugIOOutput.txt") --------------------
@@ -153,6 +160,8 @@ private:
     std::int32_t sendSerial(const QByteArray& frame, SerialFrame kind);
     std::int32_t failed(std::int32_t code);
     std::int32_t succeeded();
+    void lineStalled(bool stalled);
+    void report(const QString& text, std::int32_t code) const;
     void reopen();
     void closeHandle();
 

@@ -110,21 +110,25 @@ SerialLine::SerialLine(int fd, int writeTimeoutMs)
     QObject::connect(&writable_, &QSocketNotifier::activated, &writable_, [this] { pump(); });
     bound_.setSingleShot(true);
     bound_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&bound_, &QTimer::timeout, &bound_, [this] {
-        // The line stopped taking bytes. Drop the rest of this frame that is
-        // still queued, so the board never gets it cut short in front of the
-        // next one.
-        qCWarning(lcLink).noquote() << "The serial line took no bytes for" << writeTimeoutMs_
-                                    << "ms; the frame on it and" << waiting_.size() << "waiting are dropped";
-        drop(true);
-        failed_ = true;
-    });
+    QObject::connect(&bound_, &QTimer::timeout, &bound_, [this] { stall(); });
 }
 
-SerialLine::~SerialLine() = default;
+SerialLine::~SerialLine()
+{
+    // A real serial port waits, when it is closed, until its queue has gone
+    // out (up to 30 s); a stalled one never would.
+    if (stalled_)
+        ::tcflush(fd_, TCOFLUSH);
+}
 
 bool SerialLine::send(const QByteArray& frame, SerialFrame kind)
 {
+    if (stalled_) {
+        // The line may have taken bytes since the event loop last looked.
+        pump();
+        if (stalled_)
+            return false; // the stall's warning told that frames are dropped
+    }
     if (kind == SerialFrame::WholeImage) {
         for (auto it = waiting_.begin(); it != waiting_.end();) {
             if (it->kind == SerialFrame::WholeImage) {
@@ -170,6 +174,15 @@ void SerialLine::pump()
         if (written > 0) {
             taken_ += written;
             progress_ = true;
+            // The bound counts from the last byte the driver took.
+            bound_.start(writeTimeoutMs_);
+            if (std::exchange(stalled_, false)) {
+                // The queue was left full, so only the far end can have made
+                // this room.
+                qCInfo(lcLink) << "The serial line takes bytes again";
+                if (stallHandler_)
+                    stallHandler_(false);
+            }
             continue;
         }
         if (written < 0 && errno == EINTR)
@@ -182,17 +195,36 @@ void SerialLine::pump()
         // The device failed (a hung-up line, a pulled adapter).
         const int error = errno;
         qCWarning(lcLink).noquote() << "The serial device failed:" << QString::fromLocal8Bit(std::strerror(error));
-        drop(false);
+        drop();
         failed_ = true;
         deviceFailed_ = true;
         return;
     }
 }
 
-void SerialLine::drop(bool discardQueued)
+// The driver took no byte for the write bound while a frame waited.
+void SerialLine::stall()
 {
-    if (discardQueued)
-        ::tcflush(fd_, TCOFLUSH);
+    // The event loop may have been held past the room the driver made (a
+    // busy machine): the line is stalled only if it takes nothing now.
+    pump();
+    if (bound_.isActive() || !onLine_)
+        return;
+    // What waits is dropped; the frame on the line stays, so that the board
+    // never gets it cut short in front of another. The driver's queue is
+    // left as it is (see the class comment), and the notifier stays on to
+    // see it move.
+    qCWarning(lcLink).noquote() << "The serial line took no bytes for" << writeTimeoutMs_ << "ms;" << waiting_.size()
+                                << "waiting frames are dropped, and every frame until it takes bytes again";
+    waiting_.clear();
+    stalled_ = true;
+    if (stallHandler_)
+        stallHandler_(true);
+}
+
+void SerialLine::drop()
+{
+    stalled_ = false;
     onLine_ = false;
     line_.clear();
     taken_ = 0;

@@ -8,7 +8,7 @@
 // existing device only, and set to 19200 baud 8N1 with software flow control
 // (XON/XOFF) off; hardware flow control and modem line handling stay as the
 // driver has them. Writes never wait for the line (see SerialLine), and a line
-// that stops taking bytes gives the frame up within a bound.
+// that stops taking bytes is told within a bound.
 #include "platform/setting_catalogue.h"
 
 #include <QByteArray>
@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace orvane {
@@ -30,10 +31,11 @@ class RegistryIniFile;
 // devices (COM1=/dev/ttyUSB0, ...).
 inline const QString SerialPortsSection = setting_catalogue::SerialPorts.Name();
 
-// The bound of one frame: the time from its first byte handed to the driver
-// until the driver has taken its last. At 19200 baud the driver's queue and
-// the largest frame (5,701 bytes) pass in about 3 s, so a healthy line never
-// reaches it.
+// The write bound: how long the driver may take no byte while a frame waits
+// for it before the line counts as stalled. A line at 19200 baud, however
+// full, makes room every few hundred bytes; a pseudo-terminal lets a blocked
+// writer in again once its reader has freed at most about 4 KB (about 2 s at
+// 1,920 bytes a second). A healthy line never reaches it.
 inline constexpr int DefaultSerialWriteTimeoutMs = 5000;
 
 // The write bound a setting of `ms` gives: zero or less means the default.
@@ -50,10 +52,6 @@ public:
     QString DevicePath(const QString& portName) const;
     // Points a port name at another device file; an empty path restores the default.
     void SetDevicePath(const QString& portName, const QString& devicePath);
-    // The names that currently point away from their default, with their devices.
-    QMap<QString, QString> DeviceOverrides() const { return overrides_; }
-    // Drops every override.
-    void ResetDevicePaths() { overrides_.clear(); }
     // Reads the section SerialPortsSection of the program's settings; a name
     // without a value keeps its default device.
     void LoadDevicePaths(const RegistryIniFile& programKey);
@@ -88,12 +86,19 @@ enum class SerialFrame {
 // One frame is on the line at a time and always goes out whole, never mixed
 // with another. Frames given meanwhile wait: packets in the order they were
 // given; of whole images only the newest waits, since an older one would only
-// delay it. A frame the driver has not taken whole within the write bound is
-// given up: what is still queued of it is discarded (so the next frame starts
-// whole on the line), and with it every frame waiting behind it.
+// delay it.
+//
+// A line whose driver takes no byte for the write bound while a frame waits
+// is stalled: the far end stopped reading (or holds its handshake). The
+// frames waiting are dropped, and so is every frame given while the stall
+// lasts; the frame on the line keeps its place, so that it still goes out
+// whole. Nothing queued in the driver is discarded: its queue stays full, so
+// the line taking bytes again shows that the far end read. A queue emptied
+// by the program would take bytes although nobody reads, and a
+// pseudo-terminal tells nothing else (its TIOCOUTQ reads 0 whatever waits).
 //
 // Needs the event loop of the thread it lives on; the port's descriptor stays
-// the caller's. `writeTimeoutMs` is the write bound of each frame.
+// the caller's. `writeTimeoutMs` is the write bound.
 class SerialLine {
 public:
     explicit SerialLine(int fd, int writeTimeoutMs = DefaultSerialWriteTimeoutMs);
@@ -102,13 +107,20 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     int fd() const { return fd_; }
-    // The write bound of the frames that go on the line from now on.
+    // The write bound from the next byte the driver takes on.
     void SetWriteTimeoutMs(int ms) { writeTimeoutMs_ = SerialWriteTimeoutMs(ms); }
     // Hands `frame` to the line. False when the device reported a failure for
-    // it, or when since the previous call a frame was given up or failed while
-    // going out (that failure is reported once, by the next call, whose own
-    // frame still goes out).
+    // it, when the line is stalled (the frame is dropped), or when since the
+    // previous call a frame failed while going out (that failure is reported
+    // once, by the next call, whose own frame still goes out).
     bool send(const QByteArray& frame, SerialFrame kind);
+    // The line is stalled: its driver took no byte for the write bound while
+    // a frame waited, and has taken none since.
+    bool stalled() const { return stalled_; }
+    // Runs when the line stalls (true), from the event loop, and when it
+    // takes bytes again (false), from the event loop or inside send(). It
+    // must not destroy the line.
+    void SetStallHandler(std::function<void(bool stalled)> handler) { stallHandler_ = std::move(handler); }
     // A frame is on the line or waiting.
     bool busy() const { return onLine_ || !waiting_.empty(); }
     // Whether the driver took any byte since the previous call: a frame
@@ -117,7 +129,7 @@ public:
     bool TakeProgress() { return std::exchange(progress_, false); }
     // The device itself failed a write (a hung-up line, a pulled adapter):
     // this descriptor will not carry bytes again; the device must be opened
-    // anew. A frame given up after the write bound does not count.
+    // anew. A stalled line does not count.
     bool deviceFailed() const { return deviceFailed_; }
 
 private:
@@ -126,7 +138,8 @@ private:
         SerialFrame kind;
     };
     void pump();
-    void drop(bool discardQueued);
+    void drop();
+    void stall();
 
     int fd_;
     int writeTimeoutMs_;
@@ -137,6 +150,8 @@ private:
     bool progress_ = false; // the driver took bytes (TakeProgress)
     bool failed_ = false;
     bool deviceFailed_ = false;
+    bool stalled_ = false;
+    std::function<void(bool)> stallHandler_;
     QSocketNotifier writable_;
     QTimer bound_;
 };

@@ -11,6 +11,7 @@
 #include "support/file_faults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -294,6 +295,75 @@ TEST_F(OutputErrorsTest, ABoardThatOpensButTakesNothingIsOneFailureAndNeverBack)
     EXPECT_EQ(CurrentErrorNotice(), nullptr);
     EXPECT_TRUE(said.filter(QStringLiteral("is back")).isEmpty()) << said.join('\n').toStdString();
     ticks.stop();
+}
+
+// A board on a serial line that stops reading while scores go on: within the
+// stall limit one box and the status line tell it, and they go on telling it
+// while nothing is read, also after the box is answered; nothing calls the
+// link back until the board reads again, and then the status line says so
+// once.
+TEST_F(OutputErrorsTest, ABoardThatStopsReadingIsOneFailureUntilItReadsAgain)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    SetMessageBoxHook({});
+    start();
+    ASSERT_FALSE(window->Closing());
+    control<QRadioButton>("rdoVireon")->click();
+    DeviceLink& link = window->Display().link;
+    link.Serial().SetDevicePath(QStringLiteral("COM1"), pty.slavePath());
+    link.ComPortName = QStringLiteral("COM1");
+    link.PortBaseAddr = 0x3F8;
+    const int stallLimitMs = 1000;
+    link.Serial().SetWriteTimeoutMs(stallLimitMs);
+    QStatusBar* bar = window->statusBar();
+    QStringList said;
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [&](const QString& text) { said << text; });
+    // The scores go on as the ticks send them; nobody reads the board's side.
+    int sent = 0;
+    int failingTicks = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        if (const std::int32_t code = link.SendToDisplay(QByteArray(2000, 's')); code != DeviceSuccess)
+            link.ShowOutputError(QStringLiteral("Error sending event score"), code);
+        ++sent;
+        failingTicks += link.Failing() ? 1 : 0;
+    });
+    ticks.start(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentErrorNotice() != nullptr; }, 30000)) << "the stall was not told";
+    QMessageBox* box = CurrentErrorNotice();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Device Communication Error"));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("The board has taken no bytes")));
+    const QString failure = QStringLiteral("Error while sending data: COM1 (%1)").arg(pty.slavePath());
+    EXPECT_TRUE(box->text().contains(failure)) << box->text().toStdString();
+    EXPECT_TRUE(bar->currentMessage().contains(failure)) << bar->currentMessage().toStdString();
+    EXPECT_TRUE(link.Failing());
+
+    // Answered, the box does not come back while the board reads nothing,
+    // and the status line keeps the failure.
+    box->button(QMessageBox::Ok)->click();
+    QElapsedTimer stopped;
+    stopped.start();
+    const int sentBefore = sent;
+    const int failingBefore = failingTicks;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return stopped.elapsed() >= 3 * stallLimitMs && sent - sentBefore >= 50; }, 30000));
+    EXPECT_EQ(failingTicks - failingBefore, sent - sentBefore) << "the link was called working while nothing was read";
+    EXPECT_EQ(CurrentErrorNotice(), nullptr);
+    EXPECT_TRUE(link.Failing());
+    EXPECT_TRUE(said.filter(QStringLiteral("is back")).isEmpty()) << said.join('\n').toStdString();
+    EXPECT_TRUE(bar->currentMessage().contains(failure)) << bar->currentMessage().toStdString();
+
+    // The board reads again.
+    SlowBoard board(pty, 192000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.Failing(); }, 30000)) << "the link never came back";
+    const QString back = QStringLiteral("The board link is back on COM1 (%1)").arg(pty.slavePath());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->currentMessage().contains(back); }, 10000))
+        << bar->currentMessage().toStdString();
+    ticks.stop();
+    EXPECT_FALSE(bar->currentMessage().contains(failure)) << bar->currentMessage().toStdString();
+    EXPECT_EQ(said.filter(QStringLiteral("is back")).size(), 1) << said.join('\n').toStdString();
+    EXPECT_EQ(CurrentErrorNotice(), nullptr);
 }
 
 // The board link comes back: the boards get every area of the image as it is

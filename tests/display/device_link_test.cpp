@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <climits>
 #include <future>
 #include <gtest/gtest.h>
@@ -230,27 +232,160 @@ TEST_F(DeviceLinkTest, AnXoffFromTheBoardDoesNotStopAWholeImageFrame)
     EXPECT_EQ(received.get(), frame);
 }
 
-// A line that takes nothing more gives the frame on it up within the write
-// bound, without holding the caller; the next send reports it with code 2
-// and still goes out, the port stays open, and later sends give 0 again.
-TEST_F(DeviceLinkTest, AStalledLineGives2AndTheNextSendTriesAgain)
+// A numbered whole image of 2,000 bytes (STX, number, filler, ETX).
+QByteArray numberedImage(int n)
+{
+    QByteArray image = '\x02' + QByteArray::number(n).rightJustified(8, '0');
+    image += QByteArray(2000 - image.size() - 1, static_cast<char>('a' + n % 26));
+    return image + '\x03';
+}
+
+// The numbers of the images in `bytes`, in order; -1 for a piece that is not
+// a whole image.
+QList<int> imageNumbers(const QByteArray& bytes)
+{
+    QList<int> numbers;
+    for (qsizetype at = 0; at < bytes.size(); at += 2000) {
+        const QByteArray piece = bytes.mid(at, 2000);
+        const int n = piece.mid(1, 8).toInt();
+        numbers << (piece == numberedImage(n) ? n : -1);
+    }
+    return numbers;
+}
+
+// Frames that keep coming, as the timers and the scores make them: a newer
+// whole image every `intervalMs`, a failure reported as the callers report
+// it. Samples the link after every send.
+struct ImageStream {
+    ImageStream(DeviceLink& link, int intervalMs)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &link] {
+            ++newest;
+            const std::int32_t code = link.SendToDisplay(numberedImage(newest), SerialFrame::WholeImage);
+            if (code != DeviceSuccess) {
+                ++failedSends;
+                link.ShowOutputError("Error sending event score", code);
+            }
+            failingSamples += link.Failing() ? 1 : 0;
+            ++samples;
+        });
+        timer.start(intervalMs);
+    }
+    QTimer timer;
+    int newest = 0;
+    int samples = 0;
+    int failingSamples = 0;
+    int failedSends = 0;
+};
+
+// A board that stops reading for longer than the stall limit while frames
+// keep coming: the link fails within the limit and says so once, stays
+// failing while nothing is read (nothing it writes meanwhile counts: the
+// frames are dropped, and the driver's full queue is left as it is), and is
+// back once the board reads again; then the last image the board gets is the
+// newest.
+TEST_F(DeviceLinkTest, ABoardThatStopsReadingIsFailingUntilItReadsAgain)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     useSerial(pty);
-    dc.link.Serial().SetWriteTimeoutMs(200);
-    const QByteArray frame = binaryFrame(5701);
-    // Nobody reads the far end, so its buffer fills up.
-    for (int i = 0; i < 200 && !dc.link.SerialLineBusy(); ++i)
-        ASSERT_EQ(dc.link.SendToDisplay(frame), 0);
-    ASSERT_TRUE(dc.link.SerialLineBusy());
-    EXPECT_TRUE(lineDrained(dc.link)) << "the stalled frame was never given up";
-    EXPECT_NE(dc.link.PortHandle, -1);
-    pty.readAvailable();
-    EXPECT_EQ(dc.link.SendToDisplay("next"), 2);
-    EXPECT_TRUE(pty.readAvailable().endsWith("next"));
-    EXPECT_EQ(dc.link.SendToDisplay("again"), 0);
-    EXPECT_EQ(pty.readAvailable(), QByteArray("again"));
+    const int stallLimitMs = 1000;
+    dc.link.Serial().SetWriteTimeoutMs(stallLimitMs);
+    QStringList reports;
+    dc.link.SetOutputErrorReporter(
+        [&](const QString& caption, const QString& message) { reports << caption + ": " + message; });
+    int backs = 0;
+    ImageStream stream(dc.link, 10);
+    dc.link.SetLinkBackHandler([&] {
+        // What the program does: the whole display again.
+        dc.link.SendToDisplay(numberedImage(stream.newest), SerialFrame::WholeImage);
+        backs += dc.link.Failing() ? 0 : 1;
+    });
+
+    // Nobody reads: the driver's queue fills up, a send has to wait, and the
+    // link fails within the stall limit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dc.link.Failing(); }, 30000)) << "the stall was never told";
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith("Device Communication Error: ")) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].endsWith("\r\rError while sending data: COM1 (" + pty.slavePath() + ")"))
+        << reports[0].toStdString();
+
+    // Several times the stall limit, frames coming all along.
+    QElapsedTimer stopped;
+    stopped.start();
+    const int samplesBefore = stream.samples;
+    const int failingBefore = stream.failingSamples;
+    const int failedBefore = stream.failedSends;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return stopped.elapsed() >= 5 * stallLimitMs && stream.samples - samplesBefore >= 100; }, 30000));
+    EXPECT_EQ(stream.failingSamples - failingBefore, stream.samples - samplesBefore)
+        << "the link was called working while the board read nothing";
+    EXPECT_EQ(stream.failedSends - failedBefore, stream.samples - samplesBefore) << "a frame counted as sent";
+    EXPECT_EQ(backs, 0);
+    EXPECT_TRUE(dc.link.Failing());
+    EXPECT_NE(dc.link.PortHandle, -1) << "the port stays open";
+    EXPECT_EQ(reports.size(), 1) << "the failure going on was told again: " << reports.join('\n').toStdString();
+
+    // The board reads again: the link is back, once.
+    orvane::test::SlowBoard board(pty, 192000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backs > 0; }, 20000)) << "the link never came back";
+    const int samplesBack = stream.samples;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stream.samples - samplesBack >= 20; }, 10000));
+    stream.timer.stop();
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(dc.link.Failing());
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(dc.link.SendToDisplay(numberedImage(++stream.newest), SerialFrame::WholeImage), DeviceSuccess);
+
+    // Every image the board gets is whole, and the newest comes last.
+    EXPECT_TRUE(lineDrained(dc.link, 20000));
+    QByteArray received;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (received = board.received()).endsWith(numberedImage(stream.newest)); }, 20000));
+    const QList<int> numbers = imageNumbers(received);
+    EXPECT_FALSE(numbers.contains(-1)) << "an image was cut: " << received.size() << " bytes";
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << "an older image came after a newer one";
+}
+
+// A board that reads slowly but steadily never stalls, however busy the line
+// is: the link never fails, and only the newest image follows the one on
+// the line.
+TEST_F(DeviceLinkTest, ASlowButSteadyBoardIsNeverAStall)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    useSerial(pty);
+    // Five bytes a millisecond: the board frees room for the link every
+    // 0.4 s, a fifth of the stall limit, while frames come ten times faster
+    // than it reads.
+    const int bytesPerSecond = 9600;
+    const int stallLimitMs = 2000;
+    dc.link.Serial().SetWriteTimeoutMs(stallLimitMs);
+    QStringList reports;
+    dc.link.SetOutputErrorReporter(
+        [&](const QString& caption, const QString& message) { reports << caption + ": " + message; });
+    int backs = 0;
+    dc.link.SetLinkBackHandler([&] { ++backs; });
+    orvane::test::SlowBoard board(pty, bytesPerSecond);
+    ImageStream stream(dc.link, 20);
+
+    // Three stall limits' worth of bytes, beyond what the line holds.
+    const qsizetype enough = 3 * stallLimitMs * bytesPerSecond / 1000 + 25000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return board.received().size() >= enough; }, 60000));
+    stream.timer.stop();
+    EXPECT_EQ(stream.failingSamples, 0) << "of " << stream.samples;
+    EXPECT_EQ(stream.failedSends, 0);
+    EXPECT_EQ(backs, 0);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
+
+    EXPECT_TRUE(lineDrained(dc.link, 20000));
+    QByteArray received;
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return (received = board.received()).endsWith(numberedImage(stream.newest)); }, 20000));
+    const QList<int> numbers = imageNumbers(received);
+    EXPECT_FALSE(numbers.contains(-1)) << "an image was cut: " << received.size() << " bytes";
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_LT(numbers.size(), stream.newest) << "every image went out: the line never had to wait";
 }
 
 // A whole image on a slow line: a board at 19,200 baud (1,920 bytes a second)

@@ -3,6 +3,7 @@
 #include "support/device_link_state.h"
 #include "support/temp_env.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,7 +48,8 @@ TEST_F(SerialPortTest, PortNamesNameTheFirstFourSerialDevicesUntilPointedElsewhe
     serial.SetDevicePath("COM2", "/dev/ttyUSB0");
     EXPECT_EQ(serial.DevicePath("COM2"), "/dev/ttyUSB0");
     EXPECT_EQ(serial.DevicePath("COM1"), "/dev/ttyS0");
-    EXPECT_EQ(serial.DeviceOverrides(), (QMap<QString, QString> {{"COM2", "/dev/ttyUSB0"}}));
+    EXPECT_EQ(serial.DevicePath("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(serial.DevicePath("COM4"), "/dev/ttyS3");
     serial.SetDevicePath("COM2", QString());
     EXPECT_EQ(serial.DevicePath("COM2"), "/dev/ttyS1");
 }
@@ -97,11 +99,13 @@ bool drained(const SerialLine& line, int timeoutMs = 60000)
     return QTest::qWaitFor([&line] { return !line.busy(); }, timeoutMs);
 }
 
-// A line that stops taking bytes (a board that holds its handshake, a stuck
-// adapter) gives the frame up within its bound instead of holding the
-// program, and the next send reports it; the port stays open and the next
-// frame goes through once the line moves.
-TEST_F(SerialPortTest, AFrameTheLineStopsTakingIsGivenUpWithinItsBound)
+// A line that stops taking bytes (a board that stopped reading or holds its
+// handshake, a stuck adapter) is told stalled within its bound instead of
+// holding the program. What waits is dropped, and so is every frame given
+// while the stall lasts; the frame on the line keeps its place. The driver's
+// queue is left full, so the line is stalled until the far end reads, and
+// then every frame it gets is whole.
+TEST_F(SerialPortTest, ALineThatStopsTakingBytesIsStalledUntilTheFarEndReads)
 {
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
@@ -110,6 +114,8 @@ TEST_F(SerialPortTest, AFrameTheLineStopsTakingIsGivenUpWithinItsBound)
     ASSERT_GE(fd, 0);
     {
         SerialLine line(fd, 200);
+        QList<bool> told;
+        line.SetStallHandler([&](bool stalled) { told << stalled; });
         // Nobody reads the far end, so its buffer fills up and a frame stays
         // on the line; the caller is never held.
         const QByteArray frame(5701, 'x');
@@ -117,12 +123,28 @@ TEST_F(SerialPortTest, AFrameTheLineStopsTakingIsGivenUpWithinItsBound)
             ASSERT_TRUE(line.send(frame, SerialFrame::Packet));
         ASSERT_TRUE(line.busy()) << "the far end took every frame";
         ASSERT_TRUE(line.send("behind", SerialFrame::Packet)) << "waits behind the frame on the line";
-        EXPECT_TRUE(drained(line)) << "the frame was never given up";
-        pty.readAvailable();
-        EXPECT_FALSE(line.send("next", SerialFrame::Packet)) << "the give-up is reported by the next send";
-        EXPECT_TRUE(pty.readAvailable().endsWith("next"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return line.stalled(); }, 30000)) << "the stall was never told";
+        EXPECT_EQ(told, QList<bool> {true});
+        EXPECT_FALSE(line.send("dropped", SerialFrame::Packet)) << "a frame given while the line is stalled";
+        EXPECT_FALSE(line.deviceFailed());
+        // Sends and the event loop go on; nobody reads, so nothing moves.
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(line.send("dropped", SerialFrame::Packet));
+        }
+        EXPECT_TRUE(line.stalled());
+        EXPECT_EQ(told, QList<bool> {true});
+
+        orvane::test::SlowBoard board(pty, 192000); // the far end reads again
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !line.stalled(); }, 30000));
+        EXPECT_EQ(told, (QList<bool> {true, false}));
+        EXPECT_TRUE(drained(line));
         EXPECT_TRUE(line.send("again", SerialFrame::Packet));
-        EXPECT_EQ(pty.readAvailable(), QByteArray("again")) << "what waited behind the given-up frame is dropped";
+        QByteArray received;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (received = board.received()).endsWith("again"); }, 30000));
+        received.chop(5);
+        EXPECT_EQ(received.size() % frame.size(), 0) << "a frame was cut: " << received.size() << " bytes";
+        EXPECT_EQ(received.count('x'), received.size()) << "what waited or was given during the stall went out";
     }
     SerialClose(fd);
 }
@@ -147,7 +169,8 @@ TEST_F(SerialPortTest, EveryByteValueArrivesUnchanged)
 }
 
 // A device that hangs up fails the write and says so: its descriptor will
-// not carry bytes again. A frame given up on a stalled line is not that.
+// not carry bytes again. A stalled line is not that, but a stalled line whose
+// device hangs up is.
 TEST_F(SerialPortTest, ADeviceThatHangsUpIsToldFromAStalledLine)
 {
     PseudoTerminal pty;
@@ -160,8 +183,8 @@ TEST_F(SerialPortTest, ADeviceThatHangsUpIsToldFromAStalledLine)
         const QByteArray frame(5701, 'x');
         for (int i = 0; i < 200 && !line.busy(); ++i)
             ASSERT_TRUE(line.send(frame, SerialFrame::Packet));
-        EXPECT_TRUE(drained(line));
-        EXPECT_FALSE(line.send("next", SerialFrame::Packet)) << "the stalled frame was given up";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return line.stalled(); }, 30000));
+        EXPECT_FALSE(line.send("next", SerialFrame::Packet)) << "the line is stalled";
         EXPECT_FALSE(line.deviceFailed());
         pty.closeMaster();
         EXPECT_FALSE(line.send("gone", SerialFrame::Packet));
