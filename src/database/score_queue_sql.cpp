@@ -52,7 +52,7 @@ QString knownList(QVariantList& values, const KnownRows& known)
 // every id of the range (the usual case in a meet it shows alone) one count
 // along a narrow key settles it, and its rows are not read (the server
 // evaluates the count once, first).
-void addSweptRange(QStringList& lines, QVariantList& values, const QString& select, std::int32_t meetID,
+void addFoundRange(QStringList& lines, QVariantList& values, const QString& select, std::int32_t meetID,
     std::int32_t eventID, const std::array<QString, 4>& sessions, const IdRange& range, const KnownRows& known,
     std::int64_t perEvent)
 {
@@ -77,6 +77,34 @@ void addSweptRange(QStringList& lines, QVariantList& values, const QString& sele
     lines.append(QStringLiteral("and d.DataID is null) f"));
     lines.append(QStringLiteral("where f.k <= ?"));
     values << qint64(perEvent);
+}
+
+// One swept range as a branch selecting `select` per event, read along the
+// queue's key over the range alone. Where this program consumed every id of
+// the range (the usual case in a meet it shows alone) one count along a
+// narrow key settles it, and its rows are not read (the server evaluates
+// the count once, first).
+void addSweptRange(QStringList& lines, QVariantList& values, const QString& select, std::int32_t meetID,
+    std::int32_t eventID, const std::array<QString, 4>& sessions, const IdRange& range, const KnownRows& known)
+{
+    const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
+    lines.append(select);
+    lines.append(QStringLiteral("from ScoreQueue s"));
+    lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?) < ?")
+                     .arg(OrvaneAppID));
+    values << qint64(lo) << qint64(hi) << qint64(hi - lo);
+    lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
+    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+    values << qint64(lo) << qint64(hi) << meetID << eventID;
+    addSessionCondition(lines, values, sessions);
+    lines.append(QStringLiteral("and s.DataID not in (") + knownList(values, known) + QLatin1Char(')'));
+    lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?)")
+                     .arg(OrvaneAppID));
+    values << qint64(lo) << qint64(hi);
+    lines.append(QStringLiteral("group by s.Event"));
 }
 
 } // namespace
@@ -172,13 +200,13 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     // The swept ranges.
     QStringList found(columns.size(), QStringLiteral("null"));
     found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
-    found[int(SideQueueColumn::DataID)] = QStringLiteral("f.DataID");
-    found[int(SideQueueColumn::Event)] = QStringLiteral("f.Event");
-    found[int(SideQueueColumn::Num)] = QStringLiteral("f.Num");
-    found[int(SideQueueColumn::Joined)] = QStringLiteral("f.Joined");
+    found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
+    found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
+    found[int(SideQueueColumn::Num)] = QStringLiteral("0");
+    found[int(SideQueueColumn::Joined)] = QStringLiteral("1");
     for (const IdRange& range : swept)
         addSweptRange(lines, q.values, QStringLiteral("union all select ") + found.join(QStringLiteral(", ")), meetID,
-            eventID, sessions, range, known, SweptRowsPerEvent);
+            eventID, sessions, range, known);
     // The checked rows, read along the queue's key over their range alone.
     if (check) {
         QStringList checked(columns.size(), QStringLiteral("null"));
@@ -211,11 +239,15 @@ QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const
 {
     QueueQuery q;
     QStringList lines;
-    for (const IdRange& range : swept)
-        addSweptRange(lines, q.values,
-            QStringLiteral("%1select f.Event, f.DataID, f.Joined, f.Num")
-                .arg(lines.isEmpty() ? QString() : QStringLiteral("union all ")),
-            meetID, eventID, sessions, range, known, perEvent);
+    for (const IdRange& range : swept) {
+        const QString unionAll = lines.isEmpty() ? QString() : QStringLiteral("union all ");
+        if (perEvent > 1)
+            addFoundRange(lines, q.values, unionAll + QStringLiteral("select f.Event, f.DataID, f.Joined, f.Num"),
+                meetID, eventID, sessions, range, known, perEvent);
+        else
+            addSweptRange(lines, q.values, unionAll + QStringLiteral("select s.Event, min(s.DataID), 1, 0"), meetID,
+                eventID, sessions, range, known);
+    }
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }

@@ -213,9 +213,9 @@ TEST_F(PollerTest, QueueQueryBindsEveryValue)
     EXPECT_EQ(q.values,
         QVariantList({qint64(7)}) + knownValues + QVariantList({3, 9, "A'B", "C"}) + perEvent + knownValues
             + QVariantList({qint64(10), qint64(20), qint64(10), qint64(10), qint64(20), 3, 9, "A'B", "C"}) + knownValues
-            + QVariantList({qint64(SweptRowsPerEvent)})
+            + QVariantList({qint64(10), qint64(20)})
             + QVariantList({qint64(0), qint64(0), qint64(0), qint64(0), qint64(0), 3, 9, "A'B", "C"}) + knownValues
-            + QVariantList({qint64(SweptRowsPerEvent)}));
+            + QVariantList({qint64(0), qint64(0)}));
     EXPECT_FALSE(BuildSideQueueQuery(3, 9, {"", "B", "C", "D"}, above).sql.contains("s.Session ="));
     EXPECT_FALSE(BuildQueueMarkQuery(3, 9, {"", "B", "C", "D"}, 0, 5).sql.contains("Session"));
 }
