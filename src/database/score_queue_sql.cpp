@@ -45,6 +45,40 @@ QString knownList(QVariantList& values, const KnownRows& known)
     return marks.join(QStringLiteral(", "));
 }
 
+// One swept range as a branch: per event, the `perEvent` unconsumed rows
+// of the range that `select` picks from `f` (Event, DataID, Num, Joined),
+// rows whose competitor joins a gymnast and gym first, then by DataID; read
+// along the queue's key over the range alone. Where this program consumed
+// every id of the range (the usual case in a meet it shows alone) one count
+// along a narrow key settles it, and its rows are not read (the server
+// evaluates the count once, first).
+void addFoundRange(QStringList& lines, QVariantList& values, const QString& select, std::int32_t meetID,
+    std::int32_t eventID, const std::array<QString, 4>& sessions, const IdRange& range, const KnownRows& known,
+    std::int64_t perEvent)
+{
+    const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
+    lines.append(select);
+    lines.append(QStringLiteral("from (select s.Event, s.DataID, s.Num, g2.GymID is not null as Joined,"
+                                " row_number() over (partition by s.Event order by g2.GymID is null, s.DataID) as k"));
+    lines.append(QStringLiteral("from ScoreQueue s"));
+    lines.append(QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID));
+    lines.append(QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"));
+    lines.append(QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"));
+    lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?) < ?")
+                     .arg(OrvaneAppID));
+    values << qint64(lo) << qint64(hi) << qint64(hi - lo);
+    lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
+    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+    values << qint64(lo) << qint64(hi) << meetID << eventID;
+    addSessionCondition(lines, values, sessions);
+    lines.append(QStringLiteral("and s.DataID not in (") + knownList(values, known) + QLatin1Char(')'));
+    lines.append(QStringLiteral("and d.DataID is null) f"));
+    lines.append(QStringLiteral("where f.k <= ?"));
+    values << qint64(perEvent);
+}
+
 // One swept range as a branch selecting `select` per event, read along the
 // queue's key over the range alone. Where this program consumed every id of
 // the range (the usual case in a meet it shows alone) one count along a
@@ -168,9 +202,11 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     found[int(SideQueueColumn::RowKind)] = QStringLiteral("2");
     found[int(SideQueueColumn::DataID)] = QStringLiteral("min(s.DataID)");
     found[int(SideQueueColumn::Event)] = QStringLiteral("s.Event");
+    found[int(SideQueueColumn::Num)] = QStringLiteral("0");
+    found[int(SideQueueColumn::Joined)] = QStringLiteral("1");
     for (const IdRange& range : swept)
-        addSweptRange(lines, q.values, QStringLiteral("union all select ") + found.join(QStringLiteral(", ")),
-            meetID, eventID, sessions, range, known);
+        addSweptRange(lines, q.values, QStringLiteral("union all select ") + found.join(QStringLiteral(", ")), meetID,
+            eventID, sessions, range, known);
     // The checked rows, read along the queue's key over their range alone.
     if (check) {
         QStringList checked(columns.size(), QStringLiteral("null"));
@@ -199,14 +235,19 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
 }
 
 QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<IdRange, 2>& swept, const KnownRows& known)
+    const std::array<IdRange, 2>& swept, const KnownRows& known, std::int64_t perEvent)
 {
     QueueQuery q;
     QStringList lines;
-    for (const IdRange& range : swept)
-        addSweptRange(lines, q.values,
-            QStringLiteral("%1select s.Event, min(s.DataID)").arg(lines.isEmpty() ? QString() : QStringLiteral("union all ")),
-            meetID, eventID, sessions, range, known);
+    for (const IdRange& range : swept) {
+        const QString unionAll = lines.isEmpty() ? QString() : QStringLiteral("union all ");
+        if (perEvent > 1)
+            addFoundRange(lines, q.values, unionAll + QStringLiteral("select f.Event, f.DataID, f.Joined, f.Num"),
+                meetID, eventID, sessions, range, known, perEvent);
+        else
+            addSweptRange(lines, q.values, unionAll + QStringLiteral("select s.Event, min(s.DataID), 1, 0"), meetID,
+                eventID, sessions, range, known);
+    }
     q.sql = lines.join(QLatin1Char('\n'));
     return q;
 }

@@ -29,13 +29,13 @@ struct QueueQuery {
 // columns of SideQueueColumn (RowKind 0); then one more row (RowKind 1) whose
 // High is the highest DataID of the queue, read in the same statement; then,
 // for each range of `swept`, one row per event (RowKind 2, with Event and
-// DataID) with the lowest DataID in the range this program has not consumed
-// under the session choice (gymnast or not). A range every id of which this
-// program consumed is not read at all. Values bound in order: the lowest
-// mark, the known rows (see below), meet, event group, the sessions, event
-// number and mark of events 1 to 6, the known rows again; then per range its
-// bounds and length, its bounds, meet, event group, the sessions, the known
-// rows and its bounds again.
+// DataID, Num 0 and Joined 1: not known) with the lowest DataID in the range
+// this program has not consumed under the session choice (gymnast or not). A
+// range every id of which this program consumed is not read at all. Values
+// bound in order: the lowest mark, the known rows (see below), meet, event
+// group, the sessions, event number and mark of events 1 to 6, the known
+// rows again; then per range its bounds and length, its bounds, meet, event
+// group, the sessions, the known rows and its bounds again.
 //
 // The session condition is there only when the primary session is not
 // empty; it then holds the primary and every non-empty additional session.
@@ -80,6 +80,8 @@ struct RecordedCheck {
 // statement's text stays the same.
 inline constexpr std::size_t KnownRowsRead = 96;
 using KnownRows = std::array<std::int64_t, KnownRowsRead>;
+// The unconsumed rows per event a swept range returns.
+inline constexpr std::int64_t SweptRowsPerEvent = 1;
 // `known` rows come back too (RowKind 0), under their event if it is read,
 // whatever the marks; the swept ranges leave them out, so a known row does
 // not hide an unconsumed row above it in the same range.
@@ -92,12 +94,13 @@ QueueQuery BuildSideQueueQuery(std::int32_t meetID, std::int32_t eventID, const 
     const std::array<std::optional<std::int64_t>, 6>& above, const std::array<IdRange, 2>& swept = {},
     const KnownRows& known = {}, const std::optional<RecordedCheck>& check = std::nullopt);
 
-// The ranges of `swept` alone, as BuildSideQueueQuery reads them: per range,
-// one row per event with columns Event and the lowest DataID in the range
-// this program has not consumed under the session choice, `known` rows left
-// out.
+// The ranges of `swept` alone, with columns Event, DataID, Joined and Num,
+// `known` rows left out: as BuildSideQueueQuery reads them, or, with
+// `perEvent` above 1, up to that many rows per event and range, those whose
+// competitor joins a gymnast and gym first, then the lowest DataIDs (read
+// through the whole range: for the find).
 QueueQuery BuildQueueSweepQuery(std::int32_t meetID, std::int32_t eventID, const std::array<QString, 4>& sessions,
-    const std::array<IdRange, 2>& swept, const KnownRows& known = {});
+    const std::array<IdRange, 2>& swept, const KnownRows& known = {}, std::int64_t perEvent = SweptRowsPerEvent);
 
 // The query that finds where the marks of a side's events belong within a
 // range of DataIDs (above, upTo]: per event of the group, the lowest DataID

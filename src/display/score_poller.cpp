@@ -110,6 +110,9 @@ void ScorePoller::forgetRun()
 {
     statements_.reset();
     unjoined_ = {};
+    moreUnjoined_ = {};
+    belowRead_ = {};
+    roundFromBottom_ = {};
     marks_ = {};
     settledHigh_ = {};
     nearNext_ = {};
@@ -164,6 +167,21 @@ const std::vector<int>& ScorePoller::UnjoinedNumbers(int event, int side) const
     if (event < 1 || event > 6 || (side != 1 && side != 2))
         return none;
     return unjoined_[std::size_t(side - 1)][std::size_t(event - 1)];
+}
+
+bool ScorePoller::MoreUnjoined(int event, int side) const
+{
+    if (event < 1 || event > 6 || (side != 1 && side != 2))
+        return false;
+    return moreUnjoined_[std::size_t(side - 1)][std::size_t(event - 1)];
+}
+
+bool ScorePoller::WaitForSweep(int side, int waitMs)
+{
+    if (side != 1 && side != 2)
+        return true;
+    const Sweep& sweep = sweeps_[std::size_t(side - 1)];
+    return !sweep.statement || !sweep.started || sweep.statement->finish(waitMs);
 }
 
 void ScorePoller::ResetDisplayTimes()
@@ -240,14 +258,6 @@ std::map<int, std::int64_t> lowestPerEvent(Statement& st, const QueueQuery& q)
     while (st.next())
         lowest[int(st.integer(0))] = st.integer(1);
     return lowest;
-}
-
-// Keeps the lowest DataID found per event.
-void KeepLowest(std::map<int, std::int64_t>& lowest, int event, std::int64_t id)
-{
-    const auto it = lowest.find(event);
-    if (it == lowest.end() || id < it->second)
-        lowest[event] = id;
 }
 
 void copyRow(const Statement& q, TDisplay_Data& r)
@@ -336,16 +346,21 @@ void ScorePoller::pass1(int side)
             const std::int64_t above = it == lowest.end() ? settled : std::min(settled, it->second - 1);
             QueueMark& mark = marks[std::size_t(i - 1)];
             mark = {true, choices_.MeetID, group.EventID, choices.sessions, std::max<std::int64_t>(above, 0),
-                std::move(mark.held)};
+                std::move(mark.held), false};
         }
+        // What lies below the window is the find's (and the sweep's) to
+        // find.
+        belowRead_[std::size_t(side - 1)] = settled <= MarkWindowRows;
+        roundFromBottom_[std::size_t(side - 1)] = false;
+        sweeps_[std::size_t(side - 1)].findWanted = settled > MarkWindowRows;
     }
 
     // Where the sweep cannot run on its own connection (or its last run
-    // there failed), this tick's statement sweeps; a tick that looked back
-    // for marks has done its share of reading then, and the sweep goes on
-    // with the next tick.
+    // there failed, or the find holds it), this tick's statement sweeps; a
+    // tick that looked back for marks has done its share of reading then,
+    // and the sweep goes on with the next tick.
     Sweep& sweep = sweeps_[std::size_t(side - 1)];
-    const bool sweepHere = (!sweep.statement || sweep.inlineTicks > 0) && stale.empty();
+    const bool sweepHere = (!sweep.statement || sweep.inlineTicks > 0 || sweep.finding) && stale.empty();
     if (sweep.inlineTicks > 0)
         --sweep.inlineTicks;
 
@@ -353,9 +368,13 @@ void ScorePoller::pass1(int side)
     // queue's end; it runs on every tick, also while every event is on
     // show, so a server that went away is noticed within the read time-out.
     std::array<std::optional<std::int64_t>, 6> read {};
+    std::array<std::vector<std::int64_t>, 6> heldRead {};
     for (int i = 1; i <= n; ++i) {
-        if (state_.liveRecord(i, side).DisplayUntil == 0)
+        if (state_.liveRecord(i, side).DisplayUntil == 0) {
             read[std::size_t(i - 1)] = marks[std::size_t(i - 1)].above;
+            if (MarkHolds(marks[std::size_t(i - 1)], choices_, group, side))
+                heldRead[std::size_t(i - 1)] = readRows(marks[std::size_t(i - 1)]);
+        }
     }
     // Scores an earlier tick took that are recorded as consumed but never
     // went out go to their slots now, ahead of their events' later rows.
@@ -382,13 +401,13 @@ void ScorePoller::pass1(int side)
     struct EventRows {
         std::optional<std::int64_t> taken;
         TDisplay_Data row; // the taken row, for the live record once it is marked
-        std::vector<std::pair<std::int64_t, bool>> left; // the unconsumed rows not taken, and whether joined
+        std::vector<KeptRow> left; // the unconsumed rows not taken
         int joined = 0;
-        std::vector<int> unjoined; // numbers of the rows no tick can take
+        std::vector<std::pair<std::int64_t, int>> unjoined; // the rows no tick can take: DataID, number
     };
     std::array<EventRows, 6> rows {};
     std::optional<std::int64_t> high;
-    std::map<int, std::int64_t> sweptLowest; // per event, the lowest unconsumed row the sweep found
+    std::vector<FoundRow> sweptRows; // the unconsumed rows the sweep found
     std::optional<std::int64_t> uncheckedLowest; // the lowest checked row nobody recorded yet
     std::vector<TakenElsewhereScore> recordedRows; // the checked rows recorded under this program's number
     using C = SideQueueColumn;
@@ -407,7 +426,8 @@ void ScorePoller::pass1(int side)
             continue;
         }
         if (kind == 2) {
-            KeepLowest(sweptLowest, int(q.integer(int(C::Event))), q.integer(int(C::DataID)));
+            sweptRows.push_back({int(q.integer(int(C::Event))),
+                {q.integer(int(C::DataID)), int(q.integer(int(C::Num))), q.integer(int(C::Joined)) != 0}});
             continue;
         }
         const int i = int(q.integer(int(C::Event)));
@@ -424,10 +444,10 @@ void ScorePoller::pass1(int side)
                 e.taken = dataID;
             }
         } else {
-            e.unjoined.push_back(int(q.integer(int(C::Num))));
+            e.unjoined.emplace_back(dataID, int(q.integer(int(C::Num))));
         }
         if (dataID != e.taken)
-            e.left.emplace_back(dataID, joined);
+            e.left.push_back({dataID, int(q.integer(int(C::Num))), joined});
     }
     if (!high)
         throw DatabaseError(QStringLiteral("ScoreQueue: the queue's end was not read"));
@@ -513,31 +533,55 @@ void ScorePoller::pass1(int side)
         if (!read[std::size_t(i - 1)])
             continue;
         EventRows& e = rows[std::size_t(i - 1)];
-        unjoined_[std::size_t(side - 1)][std::size_t(i - 1)] = std::move(e.unjoined);
         const TDisplay_Data& r = state_.liveRecord(i, side);
         if (!e.taken && r.BlankAt == 0)
             status_.set(i, side, {});
         // Every row up to the settled high that is still unconsumed came back
         // (a row of another session or event is not the query's business),
-        // with the held rows that still are: the mark goes up to the settled
-        // high, past the rows it holds by id. A row the event could take
-        // that finds no room holds the mark below it; one it cannot take is
-        // left to the sweep.
+        // with the held rows read that still are; the held rows not read stay
+        // as they were: the mark goes up to the settled high, past the rows
+        // it holds by id. A row the event could take that finds no room
+        // holds the mark below it; one it cannot take is left to the sweep.
         const bool takeable = !heldBack(i, side);
-        std::sort(e.left.begin(), e.left.end());
         QueueMark& mark = marks[std::size_t(i - 1)];
+        const std::vector<std::int64_t>& wasRead = heldRead[std::size_t(i - 1)];
+        // The rows no tick can take: those read, and those held but not read
+        // as last seen (a row passed before may be one more).
+        std::vector<std::pair<std::int64_t, int>>& unjoined = e.unjoined;
+        const bool passedUnread = mark.passed;
+        std::vector<KeptRow> kept;
+        for (const KeptRow& k : mark.held) {
+            if (std::find(wasRead.begin(), wasRead.end(), k.id) != wasRead.end())
+                continue;
+            kept.push_back(k);
+            if (!k.joined)
+                unjoined.emplace_back(k.id, k.num);
+        }
+        for (const KeptRow& k : e.left)
+            if (k.id <= settled)
+                kept.push_back(k);
+        std::sort(kept.begin(), kept.end(), [](const KeptRow& a, const KeptRow& b) { return a.id < b.id; });
+        kept.erase(
+            std::unique(kept.begin(), kept.end(), [](const KeptRow& a, const KeptRow& b) { return a.id == b.id; }),
+            kept.end());
         mark.above = settled;
         mark.held.clear();
-        for (const auto& [id, joined] : e.left) {
-            if (id > settled)
+        for (const KeptRow& k : kept) {
+            if (mark.held.size() < KeptRowsPerEvent) {
+                mark.held.push_back(k);
+            } else if (takeable && k.joined) {
+                mark.above = k.id - 1;
                 break;
-            if (mark.held.size() < HeldRowsPerEvent) {
-                mark.held.push_back(id);
-            } else if (takeable && joined) {
-                mark.above = id - 1;
-                break;
+            } else {
+                mark.passed = true;
             }
         }
+        std::sort(unjoined.begin(), unjoined.end());
+        std::vector<int>& numbers = unjoined_[std::size_t(side - 1)][std::size_t(i - 1)];
+        numbers.clear();
+        for (const auto& [id, num] : unjoined)
+            numbers.push_back(num);
+        moreUnjoined_[std::size_t(side - 1)][std::size_t(i - 1)] = passedUnread || !belowRead_[std::size_t(side - 1)];
     }
     settled = *high;
     // Rows below every side's checked window are not looked at again.
@@ -547,33 +591,62 @@ void ScorePoller::pass1(int side)
     // Rows the sweep found unconsumed below a mark are read from the next
     // tick on.
     if (sweepHere)
-        applySweep(side, sweptLowest, swept);
+        applySweep(side, sweptRows, swept, /*find=*/false);
 }
 
-void ScorePoller::applySweep(int side, const std::map<int, std::int64_t>& lowest, const std::array<IdRange, 2>& ranges)
+void ScorePoller::applySweep(
+    int side, const std::vector<FoundRow>& found, const std::array<IdRange, 2>& ranges, bool find)
 {
     const EventGroupRecord& group = state_.eventDisp(side);
     const int n = std::min(group.NumEvents, 6);
     auto& marks = marks_[std::size_t(side - 1)];
-    for (const auto& [event, id] : lowest) {
-        if (event < 1 || event > n)
+    std::array<std::size_t, 6> count {};
+    for (const FoundRow& f : found) {
+        if (f.event < 1 || f.event > n)
             continue;
-        QueueMark& m = marks[std::size_t(event - 1)];
-        if (!MarkHolds(m, choices_, group, side) || id > m.above)
+        ++count[std::size_t(f.event - 1)];
+        QueueMark& m = marks[std::size_t(f.event - 1)];
+        if (!MarkHolds(m, choices_, group, side) || f.row.id > m.above)
             continue;
-        // Read by its id from the next tick on, where there is room: a row
-        // the list holds already may be one the event can take (past the
-        // list it would hold the mark), so none makes way for it.
-        const auto at = std::lower_bound(m.held.begin(), m.held.end(), id);
-        if (m.held.size() >= HeldRowsPerEvent || (at != m.held.end() && *at == id))
-            continue;
-        m.held.insert(at, id);
+        // Kept by its id, and read from the next tick on as room allows; a
+        // row kept already is as found now.
+        const auto at = std::lower_bound(
+            m.held.begin(), m.held.end(), f.row.id, [](const KeptRow& k, std::int64_t id) { return k.id < id; });
+        if (at != m.held.end() && at->id == f.row.id) {
+            *at = f.row;
+        } else if (m.held.size() < KeptRowsPerEvent) {
+            m.held.insert(at, f.row);
+        } else if (f.row.joined && at != m.held.end()) {
+            // A row an event may take goes before the newest kept row.
+            m.held.pop_back();
+            m.held.insert(at, f.row);
+            m.passed = true;
+        } else {
+            m.passed = true;
+        }
     }
-    // The sweep goes on where these ranges ended.
+    if (find) {
+        // Every row below the marks was looked at; an event that had fewer
+        // rows than the find returns has them all kept.
+        for (int i = 1; i <= n; ++i)
+            if (count[std::size_t(i - 1)] < KeptRowsPerEvent)
+                marks[std::size_t(i - 1)].passed = false;
+        belowRead_[std::size_t(side - 1)] = true;
+        return;
+    }
+    // The sweep goes on where these ranges ended; a round of the whole
+    // queue from its bottom has looked at every row below the marks.
     if (ranges[0].second > ranges[0].first)
         nearNext_[std::size_t(side - 1)] = ranges[0].second;
-    if (ranges[1].second > ranges[1].first)
+    if (ranges[1].second > ranges[1].first) {
+        if (ranges[1].first == 0)
+            roundFromBottom_[std::size_t(side - 1)] = true;
+        else if (roundFromBottom_[std::size_t(side - 1)] && ranges[1].second <= farNext_[std::size_t(side - 1)])
+            roundFromBottom_[std::size_t(side - 1)] = false;
         farNext_[std::size_t(side - 1)] = ranges[1].second;
+        if (roundFromBottom_[std::size_t(side - 1)] && ranges[1].second >= marksTop(side))
+            belowRead_[std::size_t(side - 1)] = true;
+    }
 }
 
 void ScorePoller::takeSweep(int side)
@@ -581,16 +654,31 @@ void ScorePoller::takeSweep(int side)
     Sweep& sweep = sweeps_[std::size_t(side - 1)];
     if (!sweep.statement || !sweep.started)
         return;
-    sweep.started = false;
-    if (!sweep.statement->finish(SweepWaitMs)) {
+    const bool find = sweep.finding;
+    if (find) {
+        // The find reads the whole queue: the ticks go on meanwhile.
+        if (!sweep.statement->finish(0)) {
+            if (++sweep.findTicks < FindTicks)
+                return;
+            qCWarning(lcQueue) << "The queue find of side" << side << "took longer than" << FindTicks
+                               << "ticks; the sweep finds the rows below the marks";
+            sweep.statement->abandon();
+            sweep.started = false;
+            sweep.finding = false;
+            return;
+        }
+    } else if (!sweep.statement->finish(SweepWaitMs)) {
         qCWarning(lcQueue) << "The queue sweep of side" << side << "took longer than" << SweepWaitMs
                            << "ms; the ticks sweep themselves for a while";
         sweep.statement->abandon();
+        sweep.started = false;
         sweep.inlineTicks = SweepFallbackTicks;
         return;
     }
+    sweep.started = false;
+    sweep.finding = false;
     if (!sweep.statement->failure().isEmpty()) {
-        qCWarning(lcQueue).noquote() << "The queue sweep of side" << side
+        qCWarning(lcQueue).noquote() << "The queue" << (find ? "find" : "sweep") << "of side" << side
                                      << "failed; the ticks sweep themselves for a while:" << sweep.statement->failure();
         sweep.inlineTicks = SweepFallbackTicks;
         return;
@@ -600,10 +688,10 @@ void ScorePoller::takeSweep(int side)
     if (sweep.meetID != choices_.MeetID || sweep.eventID != group.EventID
         || sweep.sessions != choices_.side(side).sessions)
         return;
-    std::map<int, std::int64_t> lowest;
-    for (const std::vector<std::int64_t>& row : sweep.statement->rows()) // Event, lowest DataID
-        KeepLowest(lowest, int(row[0]), row[1]);
-    applySweep(side, lowest, sweep.ranges);
+    std::vector<FoundRow> found;
+    for (const std::vector<std::int64_t>& row : sweep.statement->rows()) // Event, DataID, Joined, Num
+        found.push_back({int(row[0]), {row[1], int(row[3]), row[2] != 0}});
+    applySweep(side, found, sweep.ranges, find);
 }
 
 void ScorePoller::startSweep(int side)
@@ -616,7 +704,10 @@ void ScorePoller::startSweep(int side)
             return;
         sweep.statement = std::make_unique<BackgroundStatement>(db_, MaxLockWaitSeconds);
     }
-    const std::array<IdRange, 2> ranges = nextSweepRanges(side);
+    std::array<IdRange, 2> ranges = nextSweepRanges(side);
+    const bool find = std::exchange(sweep.findWanted, false);
+    if (find) // the whole queue below the marks, at once
+        ranges = {IdRange {0, marksTop(side)}, IdRange {}};
     if (ranges[0].second <= ranges[0].first && ranges[1].second <= ranges[1].first)
         return;
     const EventGroupRecord& group = state_.eventDisp(side);
@@ -624,13 +715,15 @@ void ScorePoller::startSweep(int side)
     sweep.eventID = group.EventID;
     sweep.sessions = choices_.side(side).sessions;
     sweep.ranges = ranges;
-    const QueueQuery q
-        = BuildQueueSweepQuery(sweep.meetID, sweep.eventID, sweep.sessions, ranges, knownRows(side, false));
+    const QueueQuery q = BuildQueueSweepQuery(sweep.meetID, sweep.eventID, sweep.sessions, ranges,
+        knownRows(side, false), find ? std::int64_t(KeptRowsPerEvent) : SweptRowsPerEvent);
     sweep.statement->start(q.sql, q.values);
     sweep.started = true;
+    sweep.finding = find;
+    sweep.findTicks = 0;
 }
 
-std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
+std::int64_t ScorePoller::marksTop(int side) const
 {
     const EventGroupRecord& group = state_.eventDisp(side);
     const int n = std::min(group.NumEvents, 6);
@@ -641,6 +734,12 @@ std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
         if (MarkHolds(m, choices_, group, side))
             top = std::max(top, m.above);
     }
+    return top;
+}
+
+std::array<IdRange, 2> ScorePoller::nextSweepRanges(int side)
+{
+    const std::int64_t top = marksTop(side);
     if (top <= 0)
         return {};
     // A fixed number of ids per range, so a tick costs the same in a long
@@ -679,11 +778,25 @@ KnownRows ScorePoller::knownRows(int side, bool onlyFree) const
         const QueueMark& m = marks[std::size_t(i - 1)];
         if (!MarkHolds(m, choices_, group, side) || (onlyFree && state_.liveRecord(i, side).DisplayUntil != 0))
             continue;
-        for (std::int64_t id : m.held)
+        for (std::int64_t id : readRows(m))
             if (k < known.size())
                 known[k++] = id;
     }
     return known;
+}
+
+std::vector<std::int64_t> ScorePoller::readRows(const QueueMark& mark)
+{
+    // Those last seen with gymnast and gym first (a backlog the event may
+    // take), then the oldest.
+    std::vector<const KeptRow*> order;
+    for (const KeptRow& k : mark.held)
+        order.push_back(&k);
+    std::stable_partition(order.begin(), order.end(), [](const KeptRow* k) { return k->joined; });
+    std::vector<std::int64_t> ids;
+    for (std::size_t k = 0; k < order.size() && k < HeldRowsPerEvent; ++k)
+        ids.push_back(order[k]->id);
+    return ids;
 }
 
 std::vector<std::int64_t> ScorePoller::markConsumed(

@@ -108,43 +108,58 @@ private:
 };
 
 // A mark found afresh looks back over the newest MarkWindowRows ids only, so
-// that finding it stays cheap in a long meet. Below the marks the poller
-// sweeps the queue in the side's queue query, two ranges per tick of a
-// bounded number of ids each, whatever the queue's length: one goes round
-// the newest NearSweepWindow ids NearSweepIds at a time, the other round the
-// whole queue in FarSweepTicks ticks, at most FarSweepIds at a time (a
-// longer queue takes longer). A mark is lowered to every row the sweep finds
-// unconsumed below it (a late commit, a QueueDone row deleted to show a
-// score again, a row moved into a shown event), and the next tick takes it:
-// within 11 ticks among the newest ids, and within 201 ticks (about 13
-// minutes of 4-second ticks) anywhere in a queue of up to a million ids.
+// that finding it stays cheap in a long meet. What lies below is found by
+// the side's find: where the meet server can run it, a statement on a
+// connection of its own reads the whole queue below the marks while the
+// window goes on (started at the end of the tick that found the marks, and
+// taken at the end of the first tick after it has finished; it may take
+// several seconds of the server's time in a long meet, and the ticks do not
+// wait for it, but sweep in their own statement meanwhile). Every unconsumed row of the side's events it finds is kept
+// by id, up to KeptRowsPerEvent per event, the lowest first, so the rows
+// queued before Start come up from the second or third tick after it on
+// (within FindTicks ticks at most), however old they are.
+//
+// Below the marks the poller also sweeps the queue, two ranges per tick of
+// a bounded number of ids each, whatever the queue's length: one goes round
+// the newest NearSweepWindow ids NearSweepIds at a time, the other round
+// the whole queue in FarSweepTicks ticks, at most FarSweepIds at a time (a
+// longer queue takes longer). Every row the sweep finds unconsumed below a
+// mark (a late commit, a QueueDone row deleted to show a score again, a row
+// moved into a shown event, a row whose gymnast was entered since), up to
+// SweptRowsPerEvent per event and range, is kept like the find's, and the
+// next tick reads it: within 11 ticks among the newest ids, and within 201
+// ticks (about 13 minutes of 4-second ticks) anywhere in a queue of up to a
+// million ids.
 //
 // A mark passes the rows no tick can take yet (no gymnast or gym, the event
 // held back by its box or its pause), so that a tick reads about as much
-// with such a row far below as without it: the oldest HeldRowsPerEvent of
-// them per event are kept by id and read again by their ids on every tick,
-// and each goes up as soon as it may (its gymnast entered, the event
-// released), in queue order with the rows above the mark. Rows past that
-// number, and rows the sweep finds below a mark, join the event's kept rows
-// as room allows (the sweep leaves the kept rows out, so one that stays
-// does not hide another): an event with more such rows than it keeps shows
-// the others as the sweep finds them. A backlog of rows the event can take
-// holds the mark below it instead, as it goes up one per display period.
+// with such a row far below as without it. The kept rows of the free events
+// are read again by their ids on every tick, HeldRowsPerEvent per event at
+// most: those last seen with gymnast and gym first, then the oldest. So a
+// backlog comes up in queue order, one row per display period of its event,
+// and a row goes up as soon as it may (its gymnast entered, the event
+// released), in queue order with the rows above the mark. A row the event
+// could take that finds no room among the kept rows holds the mark below it
+// instead; other rows past that number are left to the sweep.
 inline constexpr std::int64_t MarkWindowRows = 4096;
 inline constexpr std::size_t HeldRowsPerEvent = KnownRowsRead / 6;
+inline constexpr std::size_t KeptRowsPerEvent = 256;
+inline constexpr int FindTicks = 75;
 inline constexpr std::int64_t NearSweepWindow = 10240;
 inline constexpr std::int64_t NearSweepIds = 1024;
 inline constexpr std::int64_t FarSweepTicks = 200;
 inline constexpr std::int64_t FarSweepIds = 5120;
-// Where the meet server can run it, a side's sweep runs on a connection of
-// its own while the window goes on: started at the end of a tick, its finds
-// lower the marks at the end of the side's next tick (4 seconds later), and
+// Where the meet server can run it, a side's sweep runs on the find's
+// connection while the window goes on: started at the end of a tick, its
+// finds are kept at the end of the side's next tick (4 seconds later), and
 // the tick after takes the rows (within 12 ticks among the newest ids,
 // within 202 anywhere). That tick waits for it at most SweepWaitMs, once
 // the server has answered its own statement and its scores are out. After a sweep that failed or
 // was not done by then, the next SweepFallbackTicks ticks sweep in their own
 // statement (so the rounds go on at their pace), and then the sweep's own
-// connection is tried again.
+// connection is tried again. Without that connection the ticks sweep in
+// their own statement all along, and there is no find: rows below the
+// marks come up as the sweep finds them.
 inline constexpr int SweepWaitMs = 1000;
 inline constexpr int SweepFallbackTicks = 15;
 
@@ -222,11 +237,22 @@ public:
     void ResetDisplayTimes();
 
     // The competitor numbers of event `event`'s unconsumed queue rows whose
-    // competitor has no Gymnasts row, or whose gym is missing, in queue
-    // order, as the side's last tick that read the event found them (a tick
-    // reads only the events that are free, and below the event's mark only
-    // the rows it keeps by id). No tick takes such a row.
+    // competitor has no Gymnasts row, or whose gym is missing, in the order
+    // of their DataIDs, as the side's last tick that read the event found
+    // them (a tick reads only the events that are free; of the rows it
+    // keeps below the event's mark and does not read, as they were last
+    // seen). No tick takes such a row.
     const std::vector<int>& UnjoinedNumbers(int event, int side) const;
+    // More such rows may wait than UnjoinedNumbers names: the event had
+    // more rows below its mark than it keeps, or the queue below the marks
+    // has not been read through since they were found.
+    bool MoreUnjoined(int event, int side) const;
+
+    // Waits up to `waitMs` for the side's statement on its own connection
+    // (the find or the sweep), as the time between two ticks gives it; true
+    // when none is running. For tests and benchmarks, whose ticks follow
+    // each other at once.
+    bool WaitForSweep(int side, int waitMs);
 
     // The scores of both sides taken for a slot that are, or may be,
     // recorded as consumed but have not been sent yet: a write whose answer
@@ -256,18 +282,33 @@ public:
     std::function<void()> betweenReadAndWrite;
 
 private:
+    // An unconsumed row below a mark, kept by id: its competitor number and
+    // whether it joined a gymnast and gym when last seen.
+    struct KeptRow {
+        std::int64_t id = 0;
+        int num = 0;
+        bool joined = false;
+    };
     // Below `above`, every row the queue query of one side and event can
-    // match is consumed, or is one of `held` (rows no tick could take when
-    // read, lowest id first), or is left to the sweep. Valid for the
-    // conditions it was derived under.
+    // match is consumed, or is one of `held` (rows found unconsumed, lowest
+    // id first, at most KeptRowsPerEvent), or is left to the sweep (then
+    // `passed`). Valid for the conditions it was derived under.
     struct QueueMark {
         bool valid = false;
         std::int32_t meetID = 0;
         std::int32_t eventID = 0;
         std::array<QString, 4> sessions;
         std::int64_t above = 0;
-        std::vector<std::int64_t> held;
+        std::vector<KeptRow> held;
+        bool passed = false;
     };
+    // A row a find or sweep found unconsumed.
+    struct FoundRow {
+        int event = 0;
+        KeptRow row;
+    };
+    // The ids of the held rows of `mark` a tick reads.
+    static std::vector<std::int64_t> readRows(const QueueMark& mark);
     // Forgets the marks, sweeps and statements of the run so far.
     void forgetRun();
     // Makes `place` the meet database of what the poller knows of a queue,
@@ -297,13 +338,19 @@ private:
     std::array<std::optional<TDisplay_Data>, 6> recordedUnshown(int side);
     // The ranges the side's next sweep reads: near, far.
     std::array<IdRange, 2> nextSweepRanges(int side);
+    // The highest mark of the side's events (0: none holds).
+    std::int64_t marksTop(int side) const;
     // The held rows of the side's events whose marks hold (of the free
     // events only, with `onlyFree`), for the statements to read or leave out.
     KnownRows knownRows(int side, bool onlyFree) const;
-    // The side's sweep on its own connection, started at the end of a tick.
+    // The side's find and sweep on their own connection, started at the end
+    // of a tick.
     struct Sweep {
         std::unique_ptr<BackgroundStatement> statement;
         bool started = false; // not taken yet
+        bool finding = false; // the statement started is the find
+        bool findWanted = false; // the marks were found afresh: the next statement is the find
+        int findTicks = 0; // the ticks the find has run so far
         int inlineTicks = 0; // the next ticks that sweep in their own statement
         // The choices and ranges it was started with.
         std::int32_t meetID = 0;
@@ -315,9 +362,9 @@ private:
     // marks.
     void takeSweep(int side);
     void startSweep(int side);
-    // Lowers the marks of the side to the rows a sweep found, and goes on
-    // after its ranges.
-    void applySweep(int side, const std::map<int, std::int64_t>& lowest, const std::array<IdRange, 2>& ranges);
+    // Keeps the rows a sweep found below the marks of the side, and goes on
+    // after its ranges; or, after the find, the rows it found.
+    void applySweep(int side, const std::vector<FoundRow>& found, const std::array<IdRange, 2>& ranges, bool find);
     void pass2(int side);
     std::int64_t now() const { return clock_(); }
     StatementCache& statements();
@@ -340,6 +387,12 @@ private:
     std::array<std::int64_t, 2> farNext_ {};
     std::array<Sweep, 2> sweeps_;
     std::array<std::array<std::vector<int>, 6>, 2> unjoined_ {};
+    std::array<std::array<bool, 6>, 2> moreUnjoined_ {};
+    // Per side: every unconsumed row below the marks has been looked at
+    // since they were found (by the find, or a whole round of the sweep),
+    // and where the round of the sweep began.
+    std::array<bool, 2> belowRead_ {};
+    std::array<bool, 2> roundFromBottom_ {};
     // The side whose last tick waited for a lock to no avail, while the
     // other side has not ticked since (0: none).
     int lockWaited_ = 0;

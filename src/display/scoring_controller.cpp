@@ -495,6 +495,7 @@ void ScoringController::reportOutputProblem(const QString& failure)
 QString ScoringController::UnjoinedScoresText() const
 {
     int scores = 0;
+    bool more = false; // only a lower bound is known
     std::vector<int> numbers;
     for (int side = 1; side <= 2; ++side) {
         // Side 2's events are shown only in dual-session mode.
@@ -506,6 +507,7 @@ QString ScoringController::UnjoinedScoresText() const
                 continue;
             const std::vector<int>& found = poller_.UnjoinedNumbers(i, side);
             scores += int(found.size());
+            more = more || (!found.empty() && poller_.MoreUnjoined(i, side));
             numbers.insert(numbers.end(), found.begin(), found.end());
         }
     }
@@ -520,9 +522,12 @@ QString ScoringController::UnjoinedScoresText() const
         listed.append(QStringLiteral("\u2026"));
     const QString which
         = numbers.size() == 1 ? QStringLiteral("competitor %1 has") : QStringLiteral("competitors %1 have");
+    const QString count = more
+        ? QStringLiteral("At least %1 queued %2").arg(scores).arg(scores == 1 ? "score is" : "scores are")
+        : scores == 1 ? QStringLiteral("1 queued score is")
+                      : QStringLiteral("%1 queued scores are").arg(scores);
     return QStringLiteral("%1 not shown: %2 no gymnast or gym in the meet.")
-        .arg(scores == 1 ? QStringLiteral("1 queued score is") : QStringLiteral("%1 queued scores are").arg(scores),
-            which.arg(listed.join(QStringLiteral(", "))));
+        .arg(count, which.arg(listed.join(QStringLiteral(", "))));
 }
 
 void ScoringController::reportUnjoined()

@@ -182,8 +182,9 @@ public:
 
     // What the status line says about the queued scores of the shown
     // events that no tick can take, since their competitor number has no
-    // gymnast (or no gym) in the meet: how many, and the numbers. Empty when
-    // there are none. The pollers find them among the rows they read.
+    // gymnast (or no gym) in the meet: how many ("At least" how many where
+    // more may wait unread), and the numbers. Empty when there are none. The
+    // pollers find them among the rows they read and keep.
     QString UnjoinedScoresText() const;
     // Called with that text whenever it changes.
     std::function<void(const QString& text)> unjoinedChanged;

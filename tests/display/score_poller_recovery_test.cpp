@@ -200,6 +200,80 @@ TEST_F(RecoveryTest, RowFarBelowTheLookBackAtStartIsTakenWithinAMinute)
     EXPECT_TRUE(queueDone().count({4, old}));
 }
 
+// Scores queued before Start far below where a mark looks back (all rows
+// above them consumed) come up from the first ticks after it, in queue
+// order, one per tick with Interval 0; so do such rows whose competitor is
+// entered in the meet only after Start. The tick on which each was taken.
+TEST_F(RecoveryTest, BacklogFarBelowComesUpInQueueOrderOnePerTick)
+{
+    constexpr int above = 12000; // consumed rows above the backlog, past the newest sweep window too
+    struct Case {
+        const char* name;
+        int backlog; // rows of event 1 at the queue's bottom
+        bool entered; // their competitors are in the meet at Start
+        int lastTick; // all taken by this tick (counted from Start, or from their entry)
+    };
+    const Case cases[] = {
+        {"ten rows the event can take", 10, true, 10 + 3},
+        {"fifty rows whose competitors are entered after Start", 50, false, 50 + 2},
+    };
+    addScoreApp();
+    addGymnast(42);
+    choices.Interval = 0; // an event may take a score on every tick
+    // Ticks side 1 once the side's find or sweep has finished, as the four
+    // seconds between two ticks let it.
+    auto tickAfterSweep = [this] {
+        EXPECT_TRUE(poller->WaitForSweep(1, 60000));
+        return only(tick(), "send 1/1 ");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyQueueTables();
+        exec(QStringLiteral("ALTER TABLE ScoreQueue AUTO_INCREMENT = 1"));
+        ResetDisplayTimes();
+        poller->SetDatabase(db); // the rows below were consumed by an earlier run
+        addScoreApp();
+        addGymnast(42);
+        QStringList expected;
+        for (int k = 0; k < c.backlog; ++k) {
+            const int num = 200 + k;
+            if (c.entered)
+                addGymnast(num);
+            queue(Group1, 1, "1", 1, num); // one stamp: queue order is the ids'
+            expected << QStringLiteral("send 1/1 %1").arg(num);
+        }
+        exec(QStringLiteral("INSERT INTO ScoreQueue (MeetID, EventID, Event, Session, DT, Num, Level, Score, Changed)"
+                            " SELECT ?, ?, 1 + seq MOD 4, '1', '2026-03-01 10:00:02', 42, '4', 9.0, 0"
+                            " FROM seq_1_to_%1")
+                 .arg(above),
+            {Meet, Group1});
+        exec(QStringLiteral("INSERT INTO QueueDone (AppID, DataID) SELECT 4, DataID FROM ScoreQueue WHERE Num = 42"));
+        poller->Restart();
+        if (!c.entered) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_THAT(tickAfterSweep(), IsEmpty());
+            for (int k = 0; k < c.backlog; ++k)
+                addGymnast(200 + k);
+        }
+        QStringList sent;
+        std::vector<int> ticks; // the tick on which each was taken
+        for (int t = 1; t <= c.lastTick + 20 && sent.size() < c.backlog; ++t) {
+            const QStringList now = tickAfterSweep();
+            EXPECT_LE(now.size(), 1) << "tick " << t;
+            for (const QString& s : now) {
+                sent << s;
+                ticks.push_back(t);
+            }
+        }
+        EXPECT_EQ(sent, expected);
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_LE(ticks.back(), c.lastTick);
+        for (std::size_t k = 1; k < ticks.size(); ++k)
+            EXPECT_EQ(ticks[k], ticks[k - 1] + 1) << "row " << k;
+        std::printf("%s: taken on ticks %d to %d\n", c.name, ticks.front(), ticks.back());
+    }
+}
+
 // In a long meet every tick sweeps a fixed number of ids, yet a score shown
 // again is taken within a minute among the newest ten thousand ids and
 // within a quarter of an hour anywhere.

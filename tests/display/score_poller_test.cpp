@@ -212,8 +212,8 @@ TEST_F(PollerTest, QueueQueryBindsEveryValue)
         knownValues << qint64(id);
     EXPECT_EQ(q.values,
         QVariantList({qint64(7)}) + knownValues + QVariantList({3, 9, "A'B", "C"}) + perEvent + knownValues
-            + QVariantList({qint64(10), qint64(20), qint64(10), qint64(10), qint64(20), 3, 9, "A'B", "C"})
-            + knownValues + QVariantList({qint64(10), qint64(20)})
+            + QVariantList({qint64(10), qint64(20), qint64(10), qint64(10), qint64(20), 3, 9, "A'B", "C"}) + knownValues
+            + QVariantList({qint64(10), qint64(20)})
             + QVariantList({qint64(0), qint64(0), qint64(0), qint64(0), qint64(0), 3, 9, "A'B", "C"}) + knownValues
             + QVariantList({qint64(0), qint64(0)}));
     EXPECT_FALSE(BuildSideQueueQuery(3, 9, {"", "B", "C", "D"}, above).sql.contains("s.Session ="));

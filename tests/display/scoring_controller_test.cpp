@@ -805,6 +805,39 @@ TEST_F(ControllerTest, ManyNumbersWithoutGymnastAreCutShort)
     EXPECT_TRUE(text.contains(QStringLiteral(", 511, \u2026 have"))) << text.toStdString();
 }
 
+// The count of queued scores without a gymnast is the true one on every
+// tick, however many wait; where more wait than the poller keeps, it says
+// how many at least.
+TEST_F(ControllerTest, QueuedScoresWithoutGymnastAreCountedOnEveryTick)
+{
+    struct Case {
+        int waiting;
+        QString first, later; // the count on the first tick and on the next ones
+    };
+    const Case cases[] = {
+        {20, "20 queued scores are", "20 queued scores are"},
+        {50, "50 queued scores are", "50 queued scores are"},
+        {int(KeptRowsPerEvent) + 20, QStringLiteral("%1 queued scores are").arg(KeptRowsPerEvent + 20),
+            QStringLiteral("At least %1 queued scores are").arg(KeptRowsPerEvent)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.waiting);
+        emptyQueueTables();
+        for (int k = 0; k < c.waiting; ++k)
+            queue(Group1, 1, "1", 1, 500 + k);
+        ASSERT_EQ(controller->btnScoreStartClick(), std::nullopt);
+        controller->Timer1Timer();
+        const QString text = controller->UnjoinedScoresText();
+        EXPECT_TRUE(text.startsWith(c.first + " not shown: competitors 500, 501,")) << text.toStdString();
+        for (int i = 0; i < 3; ++i) {
+            controller->Timer1Timer();
+            const QString later = controller->UnjoinedScoresText();
+            EXPECT_TRUE(later.startsWith(c.later + " not shown:")) << later.toStdString();
+        }
+        controller->btnScoreStopClick();
+    }
+}
+
 // The graphics system's table of the event slots.
 void addScoreboard(QSqlDatabase& db)
 {
