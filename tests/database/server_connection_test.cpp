@@ -4,13 +4,13 @@
 #include "database/meet_schema.h"
 #include "database/statement.h"
 #include "database/sql_text.h"
+#include "support/closed_port.h"
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
 
 #include <QFile>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
@@ -61,13 +61,6 @@ public:
     int manageServersRuns = 0;
     int restarts = 0;
 };
-
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 MeetServerSettings TestDbSettings()
 {
@@ -214,7 +207,9 @@ TEST(ConnectionDialogs, CaptionAndLostConnectionText)
 TEST_F(Connection, OnePassAgainstTheServer)
 {
     const QString serverPort = QString::number(testDb().port);
-    const QString closedHost = Local + QStringLiteral(":") + QString::number(ClosedPort());
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString closedHost = Local + QStringLiteral(":") + QString::number(closed.port());
     const QString openHost = Local + QStringLiteral(":") + serverPort;
     enum Dialog { None, D1, D2, D3, D4, D5, D6 };
     struct Case {
@@ -265,7 +260,7 @@ TEST_F(Connection, OnePassAgainstTheServer)
         TallyraDatabase tallyra(c.state, c.version);
         MeetServerSettings settings = TestDbSettings();
         if (c.closedPort)
-            settings.port = ClosedPort();
+            settings.port = closed.port();
         FakeUi ui;
         ServerConnection connection(registry, ui, settings);
         connection.SetServerName(c.serverName);
@@ -334,6 +329,8 @@ TEST_F(Connection, ServerEntryAccountAndOptionFile)
         f.write("[client]\nuser=" + testDb().user.toUtf8() + "\npassword=not-the-password-4711\n");
     }
     const QString serverPort = QString::number(testDb().port);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     struct Case {
         const char* what;
         QString optionFile;
@@ -368,7 +365,7 @@ TEST_F(Connection, ServerEntryAccountAndOptionFile)
         MeetServerSettings settings = TestDbSettings();
         settings.optionFile = c.optionFile;
         if (!c.settingsPortOpen)
-            settings.port = ClosedPort();
+            settings.port = closed.port();
         FakeUi ui;
         ServerConnection connection(registry, ui, settings);
         connection.SetServerName(Main);
@@ -501,8 +498,10 @@ TEST_F(Connection, YesThenOkStartsOverWithTheChosenServer)
 TEST_F(Connection, AServerIsRecordedAsTheChosenOneOnlyOnceItWorks)
 {
     TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     RegisteredServer dead = Entry(QStringLiteral("Spare"), Local, {});
-    dead.Port = QString::number(ClosedPort());
+    dead.Port = QString::number(closed.port());
     SaveServers(registry, {Entry(Main, Local, {}), dead});
     {
         ServerConnection first(registry, ui, TestDbSettings());
