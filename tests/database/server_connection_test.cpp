@@ -10,6 +10,7 @@
 #include "support/testdb.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <deque>
@@ -71,6 +72,24 @@ MeetServerSettings TestDbSettings()
     return s;
 }
 
+// Drops the meet database "Tallyra". The ones made here have no triggers, so
+// they go without the server's trigger lock: every test that creates a meet
+// database holds that lock while it creates the triggers, and queuing for it
+// twice per case kept a table of cases waiting for minutes on a busy machine.
+// Only one with triggers (another test's sample meet, left over) waits for it.
+void DropTallyra(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ?"));
+    q.addBindValue(QStringLiteral("Tallyra"));
+    ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+    if (q.value(0).toInt() > 0) {
+        EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
+        return;
+    }
+    EXPECT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS Tallyra"))) << q.lastError().text().toStdString();
+}
+
 // The meet database "Tallyra" on the throwaway server, in one of the states
 // the check tells apart. Dropped again at the end.
 class TallyraDatabase {
@@ -80,8 +99,11 @@ public:
     TallyraDatabase(State state, std::uint32_t version = 0)
     {
         QSqlDatabase db = openTestConnection(connection_);
-        EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
         QSqlQuery q(db);
+        // A metadata lock that is never let go fails the case with the
+        // server's message instead of holding it for good (a year, by default).
+        EXPECT_TRUE(q.exec(QStringLiteral("SET SESSION lock_wait_timeout = 30"))) << q.lastError().text().toStdString();
+        DropTallyra(db);
         if (state == Absent)
             return;
         EXPECT_TRUE(q.exec(QStringLiteral("CREATE DATABASE Tallyra CHARACTER SET latin1")));
@@ -96,10 +118,7 @@ public:
     }
     ~TallyraDatabase()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
-        }
+        DropTallyra(QSqlDatabase::database(connection_, false));
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
     }
