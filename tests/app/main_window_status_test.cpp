@@ -2,12 +2,12 @@
 #include "display/generator_settings.h"
 #include "main_window_fixture.h"
 #include "platform/secret_store.h"
+#include "support/closed_port.h"
 
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -89,12 +89,9 @@ TEST_F(MainWindowTest, AQueuedScoreWithoutGymnastIsNamedInTheStatusBar)
 // taken for the score queue, and scoring goes on.
 TEST_F(MainWindowTest, AGraphicsServerThatCannotBeReachedIsNamedInTheStatusBar)
 {
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-        port = closed.serverPort();
-    }
+    const ClosedPort closed;
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
     writeOption("UseVireon", "0");
     writeOption("UseXpression", "1");
     IniFile(ProgramKey)

@@ -6,6 +6,7 @@
 #include "display/whole_image.h"
 #include "platform/registry_ini.h"
 #include "platform/ui/message_box.h"
+#include "support/closed_port.h"
 #include "support/file_faults.h"
 #include "support/sample_meet.h"
 #include "support/stalling_proxy.h"
@@ -23,7 +24,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -253,11 +253,10 @@ TEST_F(ProgramTest, AServerChangeGivenUpLeavesTheServerThatWorkedForTheNextStart
     const QString meet = window->findChild<QComboBox*>(QStringLiteral("dblcboMeets"))->currentText();
     const WindowSelection choices = LoadWindowSelection(RegistryIniFile(ProgramKey));
     ASSERT_EQ(choices.Sessions[0][0], QStringLiteral("A"));
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const ClosedPort closed; // nothing answers there
+    ASSERT_NE(closed.port(), 0);
     RegisteredServer spare {QStringLiteral("Spare"), QStringLiteral("127.0.0.1"), {}, serverlist::LocationLocalPc};
-    spare.Port = QString::number(closed.serverPort());
-    closed.close(); // nothing answers there
+    spare.Port = QString::number(closed.port());
     {
         RegistryIniFile family(FamilyKey);
         SaveServers(family, {ReadServerEntries(family).value(0), spare});

@@ -1,5 +1,6 @@
 #include "database/ui/find_nx_server.h"
 
+#include "support/closed_port.h"
 #include "support/meet_responder.h"
 
 #include <QListWidget>
@@ -10,17 +11,10 @@
 #include <memory>
 
 using namespace orvane;
-using orvane::test::ClosedUdpPort;
+using orvane::test::ClosedPort;
 using orvane::test::Responder;
 
 namespace {
-
-quint16 ClosedTcpPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 QStringList Entries(QListWidget* list)
 {
@@ -51,6 +45,9 @@ TEST(LocateServerDialog, ScansAsSoonAsVisible)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTcpServer meetServer;
+        const ClosedPort closedTcp;
+        const ClosedPort closedUdp(ClosedPort::Udp);
+        ASSERT_TRUE(closedTcp.port() != 0 && closedUdp.port() != 0);
         std::unique_ptr<Responder> responder;
         MeetServerSettings settings = MeetServerSettings::Defaults();
         settings.discoveryAddress = QStringLiteral("127.0.0.1");
@@ -58,14 +55,14 @@ TEST(LocateServerDialog, ScansAsSoonAsVisible)
             ASSERT_TRUE(meetServer.listen(QHostAddress::LocalHost, 0));
             settings.port = meetServer.serverPort();
         } else {
-            settings.port = ClosedTcpPort();
+            settings.port = closedTcp.port();
         }
         if (c.responder) {
             responder = std::make_unique<Responder>(QStringLiteral("Main"), QStringLiteral("192.168.1.20"));
             ASSERT_NE(responder->Port(), 0);
             settings.discoveryPort = responder->Port();
         } else {
-            settings.discoveryPort = ClosedUdpPort();
+            settings.discoveryPort = closedUdp.port();
         }
 
         TfrmFindNXServer dialog(nullptr, settings);
@@ -88,10 +85,13 @@ TEST(LocateServerDialog, ScansAsSoonAsVisible)
 
 TEST(LocateServerDialog, SelectedAddressOfAnEntryAndOk)
 {
+    const ClosedPort closedTcp;
+    const ClosedPort closedUdp(ClosedPort::Udp);
+    ASSERT_TRUE(closedTcp.port() != 0 && closedUdp.port() != 0);
     MeetServerSettings settings = MeetServerSettings::Defaults();
     settings.discoveryAddress = QStringLiteral("127.0.0.1");
-    settings.discoveryPort = ClosedUdpPort();
-    settings.port = ClosedTcpPort();
+    settings.discoveryPort = closedUdp.port();
+    settings.port = closedTcp.port();
     TfrmFindNXServer dialog(nullptr, settings);
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstServers"));
     list->addItems({QStringLiteral("NexusDB@127.0.0.1"), QStringLiteral("Main@192.168.1.20")});

@@ -3,6 +3,7 @@
 #include "database/statement.h"
 #include "database/sql_text.h"
 #include "platform/registry_ini.h"
+#include "support/closed_port.h"
 #include "support/temp_env.h"
 #include "support/stalling_proxy.h"
 #include "support/testdb.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,16 +29,6 @@ MeetServerSettings TestDbSettings()
     s.optionGroup = QStringLiteral("client");
     s.discoveryAddress = QStringLiteral("127.0.0.1");
     return s;
-}
-
-// A TCP port on 127.0.0.1 where nothing listens.
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const int port = server.serverPort();
-    server.close();
-    return port;
 }
 
 // The client chain of the program, wired in its order.
@@ -155,8 +145,10 @@ TEST(Transport, SplitServerAddressTakesThePortAndReachesLocalhostOverTcp)
 TEST(Transport, LocalhostWithAPortConnectsOverTcpToThatPort)
 {
     ORVANE_REQUIRE_TESTDB();
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     MeetServerSettings s = TestDbSettings();
-    s.port = ClosedPort(); // only the port given with the host leads to the server
+    s.port = closed.port(); // only the port given with the host leads to the server
     {
         Chain chain(s);
         ASSERT_NO_THROW(chain.Connect(QStringLiteral("localhost:%1").arg(testDb().port)));
@@ -171,7 +163,7 @@ TEST(Transport, LocalhostWithAPortConnectsOverTcpToThatPort)
     }
     Chain chain(s);
     try {
-        chain.Connect(QStringLiteral("localhost:%1").arg(ClosedPort()));
+        chain.Connect(QStringLiteral("localhost:%1").arg(closed.port()));
         ADD_FAILURE() << "connected to a closed port";
     } catch (const TransportError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("refused the connection"))) << e.what();
@@ -182,8 +174,10 @@ TEST(Transport, LocalhostWithAPortConnectsOverTcpToThatPort)
 TEST(Transport, UnreachableServerRaisesTransportErrorWithTheDriversMessage)
 {
     ORVANE_REQUIRE_TESTDB();
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     MeetServerSettings s = TestDbSettings();
-    s.port = ClosedPort();
+    s.port = closed.port();
     Chain chain(s);
     try {
         chain.Connect(QStringLiteral("127.0.0.1"));
@@ -230,8 +224,10 @@ TEST(Transport, ProbeOnlyChecksThatThePortAnswers)
     EXPECT_NO_THROW(open.SetActive(true));
     open.SetActive(false);
 
+    const ClosedPort nothingListens;
+    ASSERT_NE(nothingListens.port(), 0);
     MeetServerSettings s = TestDbSettings();
-    s.port = ClosedPort();
+    s.port = nothingListens.port();
     Transport closed(s);
     closed.SetProbeOnly(true);
     closed.SetServerName(QStringLiteral("NexusDB@127.0.0.1"));
@@ -455,13 +451,15 @@ TEST(Transport, FailedConnectionsSayWhatWentWrong)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[client]\nuser=" + testDb().user.toUtf8() + "\npassword=not-the-password-4711\n");
     }
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     struct Case {
         const char* what;
         std::function<void(MeetServerSettings&)> fault;
         QStringList says;
     };
     const Case cases[] = {
-        {"nothing listens on the port", [](MeetServerSettings& s) { s.port = ClosedPort(); },
+        {"nothing listens on the port", [&](MeetServerSettings& s) { s.port = closed.port(); },
             {QStringLiteral("refused the connection"), QStringLiteral("127.0.0.1 port")}},
         {"wrong password", [&](MeetServerSettings& s) { s.optionFile = wrong; },
             {QStringLiteral("Access denied"), wrong, QStringLiteral("[MeetServer]"), QStringLiteral("OptionFile")}},

@@ -4,13 +4,14 @@
 #include "database/meet_schema.h"
 #include "database/statement.h"
 #include "database/sql_text.h"
+#include "support/closed_port.h"
 #include "support/stalling_proxy.h"
 #include "support/temp_env.h"
 #include "support/testdb.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
@@ -62,13 +63,6 @@ public:
     int restarts = 0;
 };
 
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
 MeetServerSettings TestDbSettings()
 {
     MeetServerSettings s = MeetServerSettings::Defaults();
@@ -76,6 +70,24 @@ MeetServerSettings TestDbSettings()
     s.optionFile = testDb().optionFile;
     s.discoveryAddress = QStringLiteral("127.0.0.1");
     return s;
+}
+
+// Drops the meet database "Tallyra". The ones made here have no triggers, so
+// they go without the server's trigger lock: every test that creates a meet
+// database holds that lock while it creates the triggers, and queuing for it
+// twice per case kept a table of cases waiting for minutes on a busy machine.
+// Only one with triggers (another test's sample meet, left over) waits for it.
+void DropTallyra(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ?"));
+    q.addBindValue(QStringLiteral("Tallyra"));
+    ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+    if (q.value(0).toInt() > 0) {
+        EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
+        return;
+    }
+    EXPECT_TRUE(q.exec(QStringLiteral("DROP DATABASE IF EXISTS Tallyra"))) << q.lastError().text().toStdString();
 }
 
 // The meet database "Tallyra" on the throwaway server, in one of the states
@@ -87,8 +99,11 @@ public:
     TallyraDatabase(State state, std::uint32_t version = 0)
     {
         QSqlDatabase db = openTestConnection(connection_);
-        EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
         QSqlQuery q(db);
+        // A metadata lock that is never let go fails the case with the
+        // server's message instead of holding it for good (a year, by default).
+        EXPECT_TRUE(q.exec(QStringLiteral("SET SESSION lock_wait_timeout = 30"))) << q.lastError().text().toStdString();
+        DropTallyra(db);
         if (state == Absent)
             return;
         EXPECT_TRUE(q.exec(QStringLiteral("CREATE DATABASE Tallyra CHARACTER SET latin1")));
@@ -103,10 +118,7 @@ public:
     }
     ~TallyraDatabase()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            EXPECT_NO_THROW(DropDatabaseIfExists(db, QStringLiteral("Tallyra")));
-        }
+        DropTallyra(QSqlDatabase::database(connection_, false));
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
     }
@@ -214,7 +226,9 @@ TEST(ConnectionDialogs, CaptionAndLostConnectionText)
 TEST_F(Connection, OnePassAgainstTheServer)
 {
     const QString serverPort = QString::number(testDb().port);
-    const QString closedHost = Local + QStringLiteral(":") + QString::number(ClosedPort());
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    const QString closedHost = Local + QStringLiteral(":") + QString::number(closed.port());
     const QString openHost = Local + QStringLiteral(":") + serverPort;
     enum Dialog { None, D1, D2, D3, D4, D5, D6 };
     struct Case {
@@ -265,7 +279,7 @@ TEST_F(Connection, OnePassAgainstTheServer)
         TallyraDatabase tallyra(c.state, c.version);
         MeetServerSettings settings = TestDbSettings();
         if (c.closedPort)
-            settings.port = ClosedPort();
+            settings.port = closed.port();
         FakeUi ui;
         ServerConnection connection(registry, ui, settings);
         connection.SetServerName(c.serverName);
@@ -334,6 +348,8 @@ TEST_F(Connection, ServerEntryAccountAndOptionFile)
         f.write("[client]\nuser=" + testDb().user.toUtf8() + "\npassword=not-the-password-4711\n");
     }
     const QString serverPort = QString::number(testDb().port);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     struct Case {
         const char* what;
         QString optionFile;
@@ -368,7 +384,7 @@ TEST_F(Connection, ServerEntryAccountAndOptionFile)
         MeetServerSettings settings = TestDbSettings();
         settings.optionFile = c.optionFile;
         if (!c.settingsPortOpen)
-            settings.port = ClosedPort();
+            settings.port = closed.port();
         FakeUi ui;
         ServerConnection connection(registry, ui, settings);
         connection.SetServerName(Main);
@@ -501,8 +517,10 @@ TEST_F(Connection, YesThenOkStartsOverWithTheChosenServer)
 TEST_F(Connection, AServerIsRecordedAsTheChosenOneOnlyOnceItWorks)
 {
     TallyraDatabase tallyra(TallyraDatabase::WithVersion, DatabaseVersion);
+    const ClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
     RegisteredServer dead = Entry(QStringLiteral("Spare"), Local, {});
-    dead.Port = QString::number(ClosedPort());
+    dead.Port = QString::number(closed.port());
     SaveServers(registry, {Entry(Main, Local, {}), dead});
     {
         ServerConnection first(registry, ui, TestDbSettings());

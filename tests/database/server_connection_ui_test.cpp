@@ -4,13 +4,13 @@
 #include "platform/ui/app_exception.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/task_dialog.h"
+#include "support/closed_port.h"
 #include "support/temp_env.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -95,11 +95,10 @@ TEST(WidgetServerConnectionUi, AServerChangeGivenUpKeepsTheServerThatWorked)
         SCOPED_TRACE(answer);
         orvane::test::ScopedConfigHome home;
         RegistryIniFile registry(FamilyKey);
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+        const orvane::test::ClosedPort closed; // nothing answers there
+        ASSERT_NE(closed.port(), 0);
         RegisteredServer spare {QStringLiteral("Spare"), QStringLiteral("127.0.0.1"), {}, {}};
-        spare.Port = QString::number(closed.serverPort());
-        closed.close(); // nothing answers there
+        spare.Port = QString::number(closed.port());
         SaveServers(registry, {{QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, {}}, spare});
         WriteChosenServer(registry, QStringLiteral("Main")); // the server the program runs on
         QWidget mainWindow;
@@ -141,10 +140,9 @@ TEST(WidgetServerConnectionUi, AMistypedPasswordDoesNotReplaceTheStoredOne)
 {
     orvane::test::ScopedConfigHome home;
     RegistryIniFile registry(FamilyKey);
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString port = QString::number(closed.serverPort());
-    closed.close(); // nothing answers there
+    const orvane::test::ClosedPort closed; // nothing answers there
+    ASSERT_NE(closed.port(), 0);
+    const QString port = QString::number(closed.port());
     RegisteredServer entry {QStringLiteral("Main"), QStringLiteral("127.0.0.1"), {}, {}};
     entry.Port = port;
     entry.User = QStringLiteral("meet");

@@ -6,11 +6,11 @@
 #include "display/display_image.h"
 #include "display/xpression_output.h"
 #include "queue_db_fixture.h"
+#include "support/closed_port.h"
 #include "support/stalling_proxy.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QTcpServer>
 #include <functional>
 #include <gmock/gmock.h>
 #include <optional>
@@ -929,10 +929,9 @@ TEST_F(ControllerTest, AGraphicsServerThatGoesDownIsNamedAndScoringGoesOn)
 
 TEST_F(ControllerTest, AGraphicsServerDownAtStartDoesNotHoldScoringUp)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close(); // nothing listens there now
+    const ClosedPort closed; // nothing listens there
+    const quint16 port = closed.port();
+    ASSERT_NE(port, 0);
     dc.xpression.accountSource = [port] {
         XpressionAccount account;
         account.server = QStringLiteral("127.0.0.1:%1").arg(port);

@@ -1,5 +1,6 @@
 #include "database/meet_client.h"
 #include "platform/server_discovery.h"
+#include "support/closed_port.h"
 #include "support/meet_responder.h"
 
 #include <QElapsedTimer>
@@ -7,7 +8,7 @@
 #include <memory>
 
 using namespace orvane;
-using orvane::test::ClosedUdpPort;
+using orvane::test::ClosedPort;
 using orvane::test::Responder;
 
 namespace {
@@ -47,7 +48,9 @@ TEST(ServerDiscovery, ResponderAnswersWithNameAndAddress)
 
 TEST(ServerDiscovery, NoAnswerGivesAnEmptyListAfterTheTimeout)
 {
-    Transport transport(LocalDiscovery(ClosedUdpPort()));
+    const ClosedPort closed(ClosedPort::Udp);
+    ASSERT_NE(closed.port(), 0);
+    Transport transport(LocalDiscovery(closed.port()));
     QStringList list;
     QElapsedTimer clock;
     clock.start();

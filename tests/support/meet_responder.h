@@ -2,12 +2,11 @@
 // The discovery responder program (tools/meet-responder) for the tests that
 // locate servers: started on 127.0.0.1 and a free port, killed with the
 // object. A test program that uses it names the program's file in
-// MEET_RESPONDER; ClosedUdpPort gives a port where nothing answers.
+// MEET_RESPONDER. A port where nothing answers: ClosedPort (closed_port.h).
 #include <QHostAddress>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QUdpSocket>
 
 #ifndef MEET_RESPONDER
 #error "MEET_RESPONDER must name the meet-responder program"
@@ -48,13 +47,5 @@ private:
     QProcess process_;
     quint16 port_ = 0;
 };
-
-// A UDP port on 127.0.0.1 where nothing listens.
-inline quint16 ClosedUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
 
 } // namespace orvane::test

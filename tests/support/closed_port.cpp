@@ -1,0 +1,31 @@
+#include "support/closed_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orvane::test {
+
+ClosedPort::ClosedPort(Protocol protocol)
+{
+    fd_ = ::socket(AF_INET, (protocol == Tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return;
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+        || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+        return;
+    port_ = ntohs(a.sin_port);
+}
+
+ClosedPort::~ClosedPort()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+} // namespace orvane::test
