@@ -45,6 +45,25 @@ QString knownList(QVariantList& values, const KnownRows& known)
     return marks.join(QStringLiteral(", "));
 }
 
+// The conditions of a swept range on the queue rows `s`: those of the
+// range, meet, event group and sessions, but for the known rows. Where this
+// program consumed every id of the range one count along a narrow key
+// settles it, and no row is read.
+void addRangeConditions(QStringList& lines, QVariantList& values, std::int32_t meetID, std::int32_t eventID,
+    const std::array<QString, 4>& sessions, std::int64_t lo, std::int64_t hi, const KnownRows& known)
+{
+    lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
+                                " and DataID > ? and DataID <= ?) < ?")
+                     .arg(OrvaneAppID));
+    values << qint64(lo) << qint64(hi) << qint64(hi - lo);
+    lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
+    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
+    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
+    values << qint64(lo) << qint64(hi) << meetID << eventID;
+    addSessionCondition(lines, values, sessions);
+    lines.append(QStringLiteral("and s.DataID not in (") + knownList(values, known) + QLatin1Char(')'));
+}
+
 // One swept range as a branch: per event, the `perEvent` unconsumed rows
 // of the range that `select` picks from `f` (Event, DataID, Num, Joined),
 // rows whose competitor joins a gymnast and gym first, then by DataID; read
@@ -64,16 +83,7 @@ void addFoundRange(QStringList& lines, QVariantList& values, const QString& sele
     lines.append(QStringLiteral("left join QueueDone d on d.AppID = %1 and d.DataID = s.DataID").arg(OrvaneAppID));
     lines.append(QStringLiteral("left join Gymnasts g1 on g1.MeetID = s.MeetID and g1.Num = s.Num"));
     lines.append(QStringLiteral("left join Gyms g2 on g2.GymID = g1.Gym"));
-    lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
-                                " and DataID > ? and DataID <= ?) < ?")
-                     .arg(OrvaneAppID));
-    values << qint64(lo) << qint64(hi) << qint64(hi - lo);
-    lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
-    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
-    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
-    values << qint64(lo) << qint64(hi) << meetID << eventID;
-    addSessionCondition(lines, values, sessions);
-    lines.append(QStringLiteral("and s.DataID not in (") + knownList(values, known) + QLatin1Char(')'));
+    addRangeConditions(lines, values, meetID, eventID, sessions, lo, hi, known);
     lines.append(QStringLiteral("and d.DataID is null) f"));
     lines.append(QStringLiteral("where f.k <= ?"));
     values << qint64(perEvent);
@@ -90,16 +100,7 @@ void addSweptRange(QStringList& lines, QVariantList& values, const QString& sele
     const std::int64_t lo = range.first, hi = std::max(range.first, range.second);
     lines.append(select);
     lines.append(QStringLiteral("from ScoreQueue s"));
-    lines.append(QStringLiteral("where (select count(*) from QueueDone where AppID = %1"
-                                " and DataID > ? and DataID <= ?) < ?")
-                     .arg(OrvaneAppID));
-    values << qint64(lo) << qint64(hi) << qint64(hi - lo);
-    lines.append(QStringLiteral("and s.DataID > ? and s.DataID <= ?"));
-    lines.append(QStringLiteral("and s.MeetID + 0 = ?"));
-    lines.append(QStringLiteral("and s.EventID + 0 = ?"));
-    values << qint64(lo) << qint64(hi) << meetID << eventID;
-    addSessionCondition(lines, values, sessions);
-    lines.append(QStringLiteral("and s.DataID not in (") + knownList(values, known) + QLatin1Char(')'));
+    addRangeConditions(lines, values, meetID, eventID, sessions, lo, hi, known);
     lines.append(QStringLiteral("and s.DataID not in (select DataID from QueueDone where AppID = %1"
                                 " and DataID > ? and DataID <= ?)")
                      .arg(OrvaneAppID));
